@@ -1,12 +1,194 @@
 #include "driver/entry.h"
 
 #include <cstdio>
+#include <exception>
+#include <new>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "driver/command_line.h"
+#include "driver/compile.h"
+#include "driver/diagnostics.h"
+#include "driver/files.h"
+#include "driver/launch.h"
+#include "driver/option_values.h"
+#include "driver/options.h"
+#include "driver/response_files.h"
 
 namespace kvl {
+namespace fs = std::filesystem;
 
-int runMain(int, char**) {
-  std::fputs("Korvale: error KVL001: not built yet\n", stderr);
+namespace {
+
+void writeStream(std::FILE* stream, std::string_view text) {
+  if (!text.empty()) std::fwrite(text.data(), 1, text.size(), stream);
+}
+
+int commandLineError(const std::string& message) {
+  writeStream(stderr, "Korvale: error KVL200: " + message + "\n");
+  writeStream(stderr, "Try 'Korvale --help'.\n");
+  return 2;
+}
+
+int runError(const std::string& message) {
+  writeStream(stderr, "Korvale: error KVL001: " + message + "\n");
   return 1;
+}
+
+// Standard output holds the usage text, the banner or a simulated program's
+// output; losing it (a full disk behind a redirection) is a failure.
+int finishStdout(int status) {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    writeStream(stderr, "Korvale: error KVL001: cannot write to standard output\n");
+    return 1;
+  }
+  return status;
+}
+
+// Starts an .xex given as the input, after storing it on the --atr image.
+int startExecutable(const Options& options) {
+  fs::path image;
+  if (!options.atr.empty()) {
+    std::string error;
+    const std::optional<std::vector<uint8_t>> bytes = readFileBytes(options.input, error);
+    if (!bytes) return runError(options.input.string() + ": " + error);
+    Diagnostics diagnostics(nullptr);
+    try {
+      image = runStoreOnAtr(options, *bytes, diagnostics);
+    } catch (const CompilationAborted&) {
+    }
+    if (diagnostics.errors > 0) return 1;
+  }
+  std::string error;
+  if (!runEmulator(options, options.input, image, error)) return runError(error);
+  return 0;
+}
+
+int compileAndRun(const Options& options) {
+  const CompileResult result = compile(options);
+  writeStream(stderr, result.stderrText);
+  if (!result.stdoutText.empty()) {
+    writeStream(stdout, result.stdoutText);
+    if (finishStdout(0) != 0) return 1;
+  }
+  if (!result.ok) return 1;
+  if (options.run && !options.xexListOnly) {
+    std::string error;
+    if (!runEmulator(options, options.output, result.runTarget, error)) return runError(error);
+  }
+  return 0;
+}
+
+int runWords(const std::vector<std::string>& arguments) {
+  std::vector<std::string> words;
+  std::string error;
+  if (!expandResponseFiles(arguments, words, error)) {
+    writeStream(stderr, "Korvale: error KVL200: " + error + "\n");
+    return 2;
+  }
+
+  Options options;
+  if (!parseCommandLine(words, options, error)) return commandLineError(error);
+
+  if (!options.help && !options.version && options.dir.empty()) {
+    if (options.input.empty()) return commandLineError("no input file");
+    const std::string extension = inputExtension(options.input);
+    if (!options.inputKind.set)
+      options.inputKind.value =
+          extension == ".asm" || extension == ".a65" ? InputKind::Assembler : InputKind::Basic;
+    if (options.output.empty() && options.inputKind.value == InputKind::Basic &&
+        extension == ".xex" && (!options.list.empty() || !options.save.empty()))
+      options.xexListOnly = true;
+    if (options.output.empty()) options.output = defaultOutputPath(options.input);
+  }
+
+  if (options.help) {
+    writeStream(stdout, bannerText());
+    writeStream(stdout, usageText());
+    return finishStdout(0);
+  }
+  if (options.version) {
+    writeStream(stdout, bannerText());
+    return finishStdout(0);
+  }
+  if (!options.dir.empty()) return finishStdout(runListDisk(options));
+  if (options.run && inputExtension(options.input) == ".xex" && options.list.empty() &&
+      options.save.empty())
+    return startExecutable(options);
+  return compileAndRun(options);
+}
+
+// The extension of a file name as the driver tests it: from the last dot on,
+// unless that dot is the name's first byte.
+std::string_view extensionOf(std::string_view name) {
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return {};
+  return name.substr(dot);
+}
+
+// Where a path into a disk image ("dir/games.atr:SNAKE.BAS") splits: the
+// index of the colon after ".atr", or npos.
+std::size_t imageColon(const std::string& text) {
+  const std::string lower = toLower(text);
+  const std::size_t at = lower.find(".atr:");
+  if (at == std::string::npos || at + 5 >= text.size()) return std::string::npos;
+  return at + 4;
+}
+
+}  // namespace
+
+std::string inputExtension(const fs::path& input) {
+  const std::string text = input.string();
+  // A file on a disk image is tested as the image, even when the name inside
+  // the image holds a directory.
+  if (imageColon(text) != std::string::npos) return ".atr";
+  const std::size_t slash = text.rfind('/');
+  std::string_view name = std::string_view(text).substr(slash == std::string::npos ? 0 : slash + 1);
+  name = name.substr(0, name.find(':'));
+  return toLower(extensionOf(name));
+}
+
+fs::path defaultOutputPath(const fs::path& input) {
+  std::string text = input.string();
+  const std::size_t colon = text.rfind(':');
+  std::size_t nameStart = 0;
+  if (colon != std::string::npos && colon >= 2) {
+    // The file's name inside a disk image, without the directories inside
+    // the image, so the executable lands in the current directory.
+    text = text.substr(colon + 1);
+    const std::size_t separator = text.find_last_of("/>\\");
+    if (separator != std::string::npos) text = text.substr(separator + 1);
+  } else {
+    const std::size_t slash = text.rfind('/');
+    if (slash != std::string::npos) nameStart = slash + 1;
+  }
+  const std::string_view extension = extensionOf(std::string_view(text).substr(nameStart));
+  text.resize(text.size() - extension.size());
+  text += ".xex";
+  return fs::path(text);
+}
+
+int runMain(int argc, char** argv) {
+  try {
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+    return runWords(arguments);
+  } catch (const CompilationAborted&) {
+    // Its diagnostic has been printed already.
+    return 1;
+  } catch (const std::bad_alloc&) {
+    std::fputs("Korvale: error KVL001: out of memory\n", stderr);
+    return 1;
+  } catch (const std::exception& e) {
+    std::fputs("Korvale: error KVL001: ", stderr);
+    std::fputs(e.what(), stderr);
+    std::fputc('\n', stderr);
+    return 1;
+  } catch (...) {
+    std::fputs("Korvale: error KVL001: unexpected failure\n", stderr);
+    return 1;
+  }
 }
 
 }  // namespace kvl

@@ -1,0 +1,662 @@
+#include "asm/asm_source.h"
+
+#include <utility>
+
+#include "basic/source_file.h"
+
+namespace kvl {
+
+namespace {
+
+// Deeper nesting of brackets and signs than this inside one expression is
+// refused, so that a crafted line cannot exhaust the stack.
+constexpr int kMaxNesting = 256;
+constexpr uint32_t kMaxNumber = 0xFFFFFF;
+constexpr const char* kTooComplex = "expression too complex (only label + constant is allowed)";
+
+inline bool isWhite(unsigned char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
+inline bool isLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+inline bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+// The first character of a name in the first column or of a statement word.
+inline bool isNameStart(unsigned char c) {
+  return isLetter(c) || c == '?' || c == '@' || c == '_' || c == '.';
+}
+inline bool isNameChar(unsigned char c) { return isNameStart(c) || isDigit(c); }
+// The first character of a name inside an expression (not '.').
+inline bool isLabelStart(unsigned char c) { return isLetter(c) || c == '?' || c == '@' || c == '_'; }
+inline char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+inline int hexDigit(unsigned char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// Two's-complement wrap of a 64-bit result to the 32 bits expressions keep.
+inline int32_t wrap32(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
+
+// Compares a word against an upper-case text without regard to case.
+bool equalsUpper(std::string_view word, std::string_view upperText) {
+  if (word.size() != upperText.size()) return false;
+  for (size_t i = 0; i < word.size(); ++i)
+    if (upper(word[i]) != upperText[i]) return false;
+  return true;
+}
+
+bool hasMode(Mnemonic m, AddressMode mode) {
+  return opcodeTable[static_cast<size_t>(m)][static_cast<size_t>(mode)] >= 0;
+}
+
+}  // namespace
+
+void assembleSource(const SourceFile& file, Assembler& assembler, Diagnostics& diagnostics) {
+  const int number = static_cast<int>(file.number);
+  int lineNumber = 0;
+  for (const std::string& line : file.lines) {
+    ++lineNumber;
+    AsmParser parser(line, number, lineNumber, assembler, diagnostics);
+    parser.parseLine();
+  }
+}
+
+AsmParser::AsmParser(std::string_view lineText, int fileNumber, int lineNumber,
+                     Assembler& assembler_, Diagnostics& diagnostics_)
+    : text(lineText.substr(0, codeLength(lineText))),
+      file(fileNumber),
+      line(lineNumber),
+      assembler(&assembler_),
+      diagnostics(&diagnostics_) {}
+
+size_t AsmParser::codeLength(std::string_view line) {
+  const size_t n = line.size();
+  size_t i = 0;
+  while (i < n) {
+    const char c = line[i];
+    if (c == '"') {
+      ++i;
+      while (i < n && line[i] != '"') ++i;
+      if (i < n) ++i;  // the closing quote
+    } else if (c == '\'') {
+      // A character constant: the character after the quote, whatever it
+      // is, and the closing quote the expression reader skips as well.
+      i += 2;
+      if (i < n && line[i] == '\'') ++i;
+    } else if (c == ';') {
+      return i;
+    } else {
+      ++i;
+    }
+  }
+  return n;
+}
+
+std::string AsmParser::toUpper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = upper(c);
+  return out;
+}
+
+void AsmParser::skipWhite() {
+  while (position < text.size() && isWhite(static_cast<unsigned char>(text[position]))) ++position;
+}
+
+bool AsmParser::atEnd() {
+  skipWhite();
+  return position >= text.size();
+}
+
+bool AsmParser::accept(char c) {
+  skipWhite();
+  if (position < text.size() && text[position] == c) {
+    ++position;
+    return true;
+  }
+  return false;
+}
+
+bool AsmParser::matchWord(std::string_view upperWord) {
+  skipWhite();
+  const size_t n = upperWord.size();
+  if (text.size() - position < n) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (upper(text[position + i]) != upperWord[i]) return false;
+  if (position + n < text.size() && isNameChar(static_cast<unsigned char>(text[position + n])))
+    return false;
+  position += n;
+  return true;
+}
+
+std::string_view AsmParser::readName() {
+  skipWhite();
+  const size_t start = position;
+  while (position < text.size() && isNameChar(static_cast<unsigned char>(text[position]))) ++position;
+  return text.substr(start, position - start);
+}
+
+AsmParser::Directive AsmParser::directiveOf(std::string_view w) {
+  switch (w.size()) {
+    case 2:
+      if (equalsUpper(w, "DB")) return Directive::Byte;
+      if (equalsUpper(w, "DW")) return Directive::Word;
+      if (equalsUpper(w, "DS")) return Directive::Reserve;
+      break;
+    case 3:
+      if (equalsUpper(w, "ORG")) return Directive::Org;
+      if (equalsUpper(w, "RUN")) return Directive::Run;
+      if (equalsUpper(w, "INI")) return Directive::Init;
+      if (equalsUpper(w, "DTA")) return Directive::Byte;
+      if (equalsUpper(w, ".BY")) return Directive::Byte;
+      if (equalsUpper(w, ".WO")) return Directive::Word;
+      if (equalsUpper(w, ".DS")) return Directive::Reserve;
+      break;
+    case 4:
+      if (equalsUpper(w, "INIT")) return Directive::Init;
+      if (equalsUpper(w, ".RES")) return Directive::Reserve;
+      break;
+    case 5:
+      if (equalsUpper(w, ".BYTE")) return Directive::Byte;
+      if (equalsUpper(w, ".WORD")) return Directive::Word;
+      break;
+    default:
+      break;
+  }
+  return Directive::None;
+}
+
+bool AsmParser::isReserved(std::string_view word) {
+  return directiveOf(word) != Directive::None || findMnemonic(word).has_value();
+}
+
+void AsmParser::errorAt(int column, std::string message) {
+  if (errorReported) return;
+  errorReported = true;
+  diagnostics->error(220, at(column), std::move(message));
+}
+
+void AsmParser::error(std::string message) {
+  errorAt(static_cast<int>(position) + 1, std::move(message));
+}
+
+bool AsmParser::acceptEquateSign() {
+  const size_t save = position;
+  if (accept('=')) return true;
+  if (matchWord("EQU")) return true;
+  position = save;
+  return false;
+}
+
+void AsmParser::parseLine() {
+  size_t first = 0;
+  while (first < text.size() && isWhite(static_cast<unsigned char>(text[first]))) ++first;
+  if (first == text.size()) return;  // empty, blanks or only a comment
+
+  if (first == 0) {
+    if (!isNameStart(static_cast<unsigned char>(text[0]))) {
+      errorAt(1, "expected a label or a statement");
+      return;
+    }
+    const std::string_view name = readName();
+    const size_t nameEnd = position;
+    if (accept(':')) {
+      assembler->defineLabel(assembler->label(name), at(1));
+      statement();
+      return;
+    }
+    if (acceptEquateSign()) {
+      equate(name, 1);
+      return;
+    }
+    // A reserved word is a statement unless another reserved word follows,
+    // which makes the first one a label.
+    if (isReserved(name)) {
+      skipWhite();
+      const bool nextReserved = isReserved(readName());
+      if (!nextReserved) {
+        position = 0;
+        statement();
+        return;
+      }
+    }
+    assembler->defineLabel(assembler->label(name), at(1));
+    position = nameEnd;
+  }
+  statement();
+}
+
+void AsmParser::statement() {
+  if (atEnd()) return;
+  if (!isNameStart(static_cast<unsigned char>(text[position]))) {
+    error("expected a statement");
+    return;
+  }
+  const int column = static_cast<int>(position) + 1;
+  const std::string_view word = readName();
+  if (acceptEquateSign()) {
+    equate(word, column);
+    return;
+  }
+  const SourcePos pos = at(column);
+
+  bool done = false;
+  switch (directiveOf(word)) {
+    case Directive::Org: {
+      std::optional<int32_t> v = constant("ORG address");
+      if (!v) return;
+      if (*v < 0 || *v > 0xFFFF) {
+        error("ORG address out of range");
+        return;
+      }
+      assembler->org(static_cast<uint16_t>(*v), pos);
+      done = true;
+      break;
+    }
+    case Directive::Run: {
+      std::optional<AsmExpr> e = expression();
+      if (!e) return;
+      assembler->setRunAddress(*e);
+      done = true;
+      break;
+    }
+    case Directive::Init: {
+      std::optional<AsmExpr> e = expression();
+      if (!e) return;
+      assembler->setInitAddress(*e);
+      done = true;
+      break;
+    }
+    case Directive::Byte:
+      done = byteList(pos);
+      break;
+    case Directive::Word:
+      done = wordList(pos);
+      break;
+    case Directive::Reserve: {
+      std::optional<int32_t> v = constant("reserved size");
+      if (!v) return;
+      if (*v < 0 || *v > 0xFFFF) {
+        error("reserved size out of range");
+        return;
+      }
+      AsmItem item;
+      item.kind = AsmItemKind::Reserve;
+      item.operand = AsmExpr::number(*v);
+      item.pos = pos;
+      assembler->add(std::move(item));
+      done = true;
+      break;
+    }
+    case Directive::None: {
+      std::optional<Mnemonic> m = findMnemonic(word);
+      if (!m) {
+        errorAt(column, "unknown instruction or directive '" + std::string(word) + "'");
+        return;
+      }
+      done = instructionOperand(*m, pos);
+      break;
+    }
+  }
+  if (done && !errorReported && !atEnd())
+    error("unexpected text '" + std::string(text.substr(position)) + "'");
+}
+
+bool AsmParser::byteList(const SourcePos& pos) {
+  std::vector<uint8_t> data;
+  for (;;) {
+    skipWhite();
+    if (position < text.size() && text[position] == '"') {
+      ++position;
+      data.clear();
+      for (;;) {
+        if (position >= text.size()) {
+          error("missing '\"'");
+          return false;
+        }
+        const char c = text[position++];
+        if (c == '"') {
+          if (position < text.size() && text[position] == '"') {
+            data.push_back('"');
+            ++position;
+            continue;
+          }
+          break;
+        }
+        data.push_back(static_cast<uint8_t>(c));
+      }
+      assembler->bytes(data, pos);
+    } else {
+      OperandPart part = OperandPart::Whole;
+      if (accept('<'))
+        part = OperandPart::Low;
+      else if (accept('>'))
+        part = OperandPart::High;
+      std::optional<AsmExpr> e = expression();
+      if (!e) return false;
+      assembler->byte(*e, part, pos);
+    }
+    if (!accept(',')) return true;
+  }
+}
+
+bool AsmParser::wordList(const SourcePos& pos) {
+  for (;;) {
+    std::optional<AsmExpr> e = expression();
+    if (!e) return false;
+    assembler->word(*e, pos);
+    if (!accept(',')) return true;
+  }
+}
+
+bool AsmParser::instructionOperand(Mnemonic m, const SourcePos& pos) {
+  const std::string_view name = mnemonicNames[static_cast<size_t>(m)];
+
+  // No operand, or the accumulator written as A or @.
+  const size_t start = position;
+  bool none = atEnd();
+  if (!none) {
+    if (matchWord("A") && atEnd()) {
+      none = true;
+    } else {
+      position = start;
+      if (accept('@') && atEnd())
+        none = true;
+      else
+        position = start;
+    }
+  }
+  if (none) {
+    AddressMode mode;
+    if (hasMode(m, AddressMode::Implied)) {
+      mode = AddressMode::Implied;
+    } else if (hasMode(m, AddressMode::Accumulator)) {
+      mode = AddressMode::Accumulator;
+    } else {
+      error(std::string(name) + " needs an operand");
+      return false;
+    }
+    assembler->instruction(m, mode, AsmExpr{}, OperandPart::Whole, pos, true);
+    return true;
+  }
+
+  if (hasMode(m, AddressMode::Relative)) {
+    std::optional<AsmExpr> e = expression();
+    if (!e) return false;
+    assembler->branch(m, *e, pos);
+    return true;
+  }
+
+  if (accept('#')) {
+    OperandPart part = OperandPart::Whole;
+    if (accept('<'))
+      part = OperandPart::Low;
+    else if (accept('>'))
+      part = OperandPart::High;
+    std::optional<AsmExpr> e = expression();
+    if (!e) return false;
+    assembler->instruction(m, AddressMode::Immediate, *e, part, pos, true);
+    return true;
+  }
+
+  // Z: asks for the zero-page form, A: forbids the zero-page choice.
+  bool zeroPage = false;
+  bool absolute = false;
+  {
+    skipWhite();
+    const size_t operandStart = position;
+    const std::string_view prefix = readName();
+    if (position < text.size() && text[position] == ':' && prefix.size() == 1 &&
+        (upper(prefix[0]) == 'Z' || upper(prefix[0]) == 'A')) {
+      ++position;
+      zeroPage = upper(prefix[0]) == 'Z';
+      absolute = !zeroPage;
+    } else {
+      position = operandStart;
+    }
+  }
+
+  AddressMode mode;
+  std::optional<AsmExpr> e;
+  if (accept('(')) {
+    e = expression();
+    if (!e) return false;
+    if (accept(',')) {
+      if (!expectRegister('X') || !expectCloseParen()) return false;
+      mode = AddressMode::IndirectX;
+    } else {
+      if (!expectCloseParen()) return false;
+      if (accept(',')) {
+        if (!expectRegister('Y')) return false;
+        mode = AddressMode::IndirectY;
+      } else {
+        mode = AddressMode::Indirect;
+      }
+    }
+  } else {
+    e = expression();
+    if (!e) return false;
+    if (accept(',')) {
+      if (matchWord("X")) {
+        mode = zeroPage ? AddressMode::ZeroPageX : AddressMode::AbsoluteX;
+      } else if (matchWord("Y")) {
+        mode = zeroPage ? AddressMode::ZeroPageY : AddressMode::AbsoluteY;
+      } else {
+        error("expected register X or Y");
+        return false;
+      }
+    } else {
+      mode = zeroPage ? AddressMode::ZeroPage : AddressMode::Absolute;
+    }
+  }
+  assembler->instruction(m, mode, *e, OperandPart::Whole, pos, !absolute);
+  return true;
+}
+
+bool AsmParser::expectRegister(char reg) {
+  const char word[2] = {reg, '\0'};
+  if (matchWord(std::string_view(word, 1))) return true;
+  error(std::string("expected register ") + reg);
+  return false;
+}
+
+bool AsmParser::expectCloseParen() {
+  if (accept(')')) return true;
+  error("expected ')'");
+  return false;
+}
+
+void AsmParser::equate(std::string_view name, int column) {
+  std::optional<AsmExpr> e = expression();
+  if (!e) return;
+  if (!atEnd()) {
+    error("unexpected text after the expression");
+    return;
+  }
+  assembler->defineEquate(assembler->label(name), *e, at(column));
+}
+
+std::optional<int32_t> AsmParser::valueNow(const AsmExpr& e) const {
+  int64_t v = e.constant;
+  if (e.label >= 0) {
+    std::optional<int32_t> l = assembler->labelValue(e.label);
+    if (!l) return std::nullopt;
+    v += *l;
+  }
+  if (e.minusLabel >= 0) {
+    std::optional<int32_t> m = assembler->labelValue(e.minusLabel);
+    if (!m) return std::nullopt;
+    v -= *m;
+  }
+  return wrap32(v);
+}
+
+std::optional<int32_t> AsmParser::constant(std::string_view subject) {
+  std::optional<AsmExpr> e = expression();
+  if (!e) return std::nullopt;
+  std::optional<int32_t> v = valueNow(*e);
+  if (!v) error(std::string(subject) + " must be a constant");
+  return v;
+}
+
+std::optional<AsmExpr> AsmParser::expression() {
+  std::optional<AsmExpr> a = term();
+  while (a) {
+    char op;
+    if (accept('+'))
+      op = '+';
+    else if (accept('-'))
+      op = '-';
+    else
+      break;
+    std::optional<AsmExpr> b = term();
+    if (!b) return std::nullopt;
+    a = combine(*a, op, *b);
+  }
+  return a;
+}
+
+std::optional<AsmExpr> AsmParser::term() {
+  std::optional<AsmExpr> a = primary();
+  while (a) {
+    char op;
+    if (accept('*'))
+      op = '*';
+    else if (accept('/'))
+      op = '/';
+    else
+      break;
+    std::optional<AsmExpr> b = primary();
+    if (!b) return std::nullopt;
+    a = combine(*a, op, *b);
+  }
+  return a;
+}
+
+std::optional<AsmExpr> AsmParser::primary() {
+  skipWhite();
+  if (position >= text.size()) {
+    error("expected an expression");
+    return std::nullopt;
+  }
+  const unsigned char c = static_cast<unsigned char>(text[position]);
+  if (isDigit(c) || c == '$' || c == '%') return number();
+  if (c == '\'') {
+    ++position;
+    if (position >= text.size()) {
+      error("expected a character after '");
+      return std::nullopt;
+    }
+    const auto value = static_cast<unsigned char>(text[position++]);
+    if (position < text.size() && text[position] == '\'') ++position;
+    return AsmExpr::number(value);
+  }
+  if (c == '*') {
+    if (starLabel < 0) {
+      starLabel = assembler->newLabel("");
+      assembler->defineLabel(starLabel, at(static_cast<int>(position) + 1));
+    }
+    ++position;
+    return AsmExpr::of(starLabel);
+  }
+  if (isLabelStart(c)) {
+    const size_t start = position;
+    while (position < text.size() && isNameChar(static_cast<unsigned char>(text[position]))) ++position;
+    return AsmExpr::of(assembler->label(text.substr(start, position - start)));
+  }
+  if (c == '[' || c == '-') {
+    if (depth >= kMaxNesting) {
+      error("expression nested too deeply");
+      return std::nullopt;
+    }
+    ++position;
+    ++depth;
+    std::optional<AsmExpr> result;
+    if (c == '[') {
+      result = expression();
+      if (result && !accept(']')) {
+        error("expected ']'");
+        result.reset();
+      }
+    } else {
+      std::optional<AsmExpr> p = primary();
+      if (p) result = combine(AsmExpr::number(0), '-', *p);
+    }
+    --depth;
+    return result;
+  }
+  error(std::string("unexpected '") + static_cast<char>(c) + "' in expression");
+  return std::nullopt;
+}
+
+std::optional<AsmExpr> AsmParser::number() {
+  const char c = text[position];
+  uint32_t value = 0;
+  if (c == '$' || c == '%') {
+    const uint32_t base = c == '$' ? 16 : 2;
+    ++position;
+    size_t digits = 0;
+    for (; position < text.size(); ++position, ++digits) {
+      const unsigned char d = static_cast<unsigned char>(text[position]);
+      const int v = base == 16 ? hexDigit(d) : (d == '0' || d == '1' ? d - '0' : -1);
+      if (v < 0) break;
+      value = value * base + static_cast<uint32_t>(v);
+      if (value > kMaxNumber) {
+        error("number too large");
+        return std::nullopt;
+      }
+    }
+    if (digits == 0) {
+      error("expected digits");
+      return std::nullopt;
+    }
+  } else {
+    // Checked digit by digit, so the value never grows past $FFFFFF * 10 + 9.
+    for (; position < text.size() && isDigit(static_cast<unsigned char>(text[position])); ++position) {
+      value = value * 10 + static_cast<uint32_t>(text[position] - '0');
+      if (value > kMaxNumber) {
+        error("number too large");
+        return std::nullopt;
+      }
+    }
+  }
+  return AsmExpr::number(static_cast<int32_t>(value));
+}
+
+std::optional<AsmExpr> AsmParser::combine(const AsmExpr& a, char op, const AsmExpr& b) {
+  if (op == '+') {
+    if (a.isNumber()) return AsmExpr{b.label, wrap32(int64_t{a.constant} + b.constant), b.minusLabel};
+    if (b.isNumber()) return AsmExpr{a.label, wrap32(int64_t{a.constant} + b.constant), a.minusLabel};
+  } else if (op == '-') {
+    if (b.isNumber()) return AsmExpr{a.label, wrap32(int64_t{a.constant} - b.constant), a.minusLabel};
+    if (a.minusLabel < 0 && b.minusLabel < 0) {
+      const int32_t constant = wrap32(int64_t{a.constant} - b.constant);
+      if (a.label == b.label) return AsmExpr::number(constant);
+      return AsmExpr{a.label, constant, b.label};
+    }
+  }
+  // Anything else is evaluated now from the labels' present values.
+  const std::optional<int32_t> va = valueNow(a);
+  const std::optional<int32_t> vb = valueNow(b);
+  if (!va || !vb) {
+    error(kTooComplex);
+    return std::nullopt;
+  }
+  const int64_t x = *va;
+  const int64_t y = *vb;
+  switch (op) {
+    case '+':
+      return AsmExpr::number(wrap32(x + y));
+    case '-':
+      return AsmExpr::number(wrap32(x - y));
+    case '*':
+      return AsmExpr::number(wrap32(x * y));
+    default:
+      if (y == 0) {
+        error("division by zero");
+        return std::nullopt;
+      }
+      // In 64 bits INT_MIN / -1 is 2^31, which wraps back to INT_MIN.
+      return AsmExpr::number(wrap32(x / y));
+  }
+}
+
+}  // namespace kvl

@@ -1,0 +1,363 @@
+#include "asm/assembler.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace kvl {
+
+namespace {
+
+// Expression arithmetic is carried out in 64 bits and wrapped to 32, so that
+// no combination of constants and label values can overflow.
+int32_t wrap32(int64_t value) { return static_cast<int32_t>(static_cast<uint32_t>(value)); }
+
+std::string upperName(std::string_view name) {
+  std::string upper(name);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return upper;
+}
+
+bool validMnemonic(Mnemonic m) { return static_cast<int>(m) < kMnemonicCount; }
+bool validMode(AddressMode mode) { return static_cast<int>(mode) < kAddressModeCount; }
+
+}  // namespace
+
+void MemoryImage::clear() {
+  std::fill(bytes.begin(), bytes.end(), 0);
+  std::fill(used.begin(), used.end(), 0);
+}
+
+std::string formatHex(uint32_t value, int digits) {
+  digits = std::clamp(digits, 0, 16);
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "$%0*X", digits, static_cast<unsigned>(value));
+  return buffer;
+}
+
+// ---- Labels ----
+
+int32_t Assembler::label(std::string_view name) {
+  std::string key = upperName(name);
+  auto found = index.find(key);
+  if (found != index.end()) return found->second;
+  int32_t id = newLabel(name);
+  index.emplace(std::move(key), id);
+  return id;
+}
+
+int32_t Assembler::newLabel(std::string_view name) {
+  const auto id = static_cast<int32_t>(labels.size());
+  AsmLabel entry;
+  entry.name = name.empty() ? "__L" + std::to_string(id) : std::string(name);
+  labels.push_back(std::move(entry));
+  return id;
+}
+
+std::optional<int32_t> Assembler::findLabel(std::string_view name) const {
+  auto found = index.find(upperName(name));
+  if (found == index.end()) return std::nullopt;
+  return found->second;
+}
+
+// Reports a second definition of a label that is already an Address or an
+// Equate; returns true when the label may be defined here.
+bool Assembler::checkRedefinition(int32_t id, const SourcePos& pos) {
+  if (!validLabel(id)) return false;
+  const AsmLabel& entry = labels[id];
+  if (entry.kind == AsmLabelKind::Undefined) return true;
+  diagnostics->error(222, pos, "label '" + entry.name + "' is defined twice");
+  if (entry.definedAt.line != 0) {
+    diagnostics->report(Note, 211, entry.definedAt, "previous definition of '" + entry.name + "'");
+  }
+  return false;
+}
+
+bool Assembler::claimLabel(int32_t id, const SourcePos& pos) {
+  if (!checkRedefinition(id, pos)) return false;
+  labels[id].definedAt = pos;
+  return true;
+}
+
+void Assembler::defineLabel(int32_t id, const SourcePos& pos) {
+  if (!checkRedefinition(id, pos)) return;
+  labels[id].definedAt = pos;
+  labels[id].kind = AsmLabelKind::Address;
+  AsmItem item;
+  item.kind = AsmItemKind::Label;
+  item.label = id;
+  item.pos = pos;
+  add(std::move(item));
+}
+
+void Assembler::defineEquate(int32_t id, const AsmExpr& expr, const SourcePos& pos) {
+  if (!checkRedefinition(id, pos)) return;
+  AsmLabel& entry = labels[id];
+  entry.definedAt = pos;
+  entry.kind = AsmLabelKind::Equate;
+  entry.expr = expr;
+}
+
+std::optional<int32_t> Assembler::labelValue(int32_t id, int depth) const {
+  if (!validLabel(id) || depth > 32) return std::nullopt;
+  const AsmLabel& entry = labels[id];
+  switch (entry.kind) {
+    case AsmLabelKind::Address:
+      if (entry.hasValue) return static_cast<int32_t>(entry.value);
+      return std::nullopt;
+    case AsmLabelKind::Equate:
+      return expressionValue(entry.expr, depth + 1);
+    case AsmLabelKind::Undefined:
+      break;
+  }
+  return std::nullopt;
+}
+
+std::optional<int32_t> Assembler::expressionValue(const AsmExpr& expr, int depth) const {
+  int64_t value = expr.constant;
+  if (expr.label >= 0) {
+    auto plus = labelValue(expr.label, depth);
+    if (!plus) return std::nullopt;
+    value += *plus;
+  }
+  if (expr.minusLabel >= 0) {
+    auto minus = labelValue(expr.minusLabel, depth);
+    if (!minus) return std::nullopt;
+    value -= *minus;
+  }
+  return wrap32(value);
+}
+
+void Assembler::setRunAddress(const AsmExpr& expr) {
+  run = expr;
+  hasRun = true;
+}
+
+void Assembler::setInitAddress(const AsmExpr& expr) {
+  init = expr;
+  hasInit = true;
+}
+
+std::optional<uint16_t> Assembler::addressOf(const AsmExpr& expr) const {
+  auto value = expressionValue(expr);
+  if (!value) return std::nullopt;
+  return static_cast<uint16_t>(static_cast<uint32_t>(*value));
+}
+
+std::optional<uint16_t> Assembler::runAddress() const {
+  if (!hasRun) return std::nullopt;
+  return addressOf(run);
+}
+
+std::optional<uint16_t> Assembler::initAddress() const {
+  if (!hasInit) return std::nullopt;
+  return addressOf(init);
+}
+
+// The label that keeps an expression from having a value: the added label
+// when it is the one, else the subtracted one.
+std::string Assembler::missingLabelName(const AsmExpr& expr) const {
+  int32_t id = expr.minusLabel;
+  if (expr.label >= 0 && !labelValue(expr.label)) id = expr.label;
+  if (!validLabel(id)) return "__L" + std::to_string(id);
+  return labels[id].name;
+}
+
+// ---- Appending ----
+
+void Assembler::add(AsmItem&& item) {
+  switch (item.kind) {
+    case AsmItemKind::Org:
+      address = item.orgAddress;
+      originKnown = true;
+      addressExact = true;
+      break;
+    case AsmItemKind::Label:
+      if (originKnown && addressExact && validLabel(item.label)) {
+        labels[item.label].value = static_cast<uint16_t>(address);
+        labels[item.label].hasValue = true;
+      }
+      break;
+    default:
+      break;
+  }
+  address += static_cast<uint32_t>(itemSize(item));
+  if (item.kind == AsmItemKind::Branch) addressExact = false;
+  items.push_back(std::move(item));
+}
+
+void Assembler::org(uint16_t orgAddress, const SourcePos& pos) {
+  AsmItem item;
+  item.kind = AsmItemKind::Org;
+  item.orgAddress = orgAddress;
+  item.pos = pos;
+  add(std::move(item));
+}
+
+void Assembler::instruction(Mnemonic mnemonic, AddressMode mode, const AsmExpr& operand,
+                            OperandPart part, const SourcePos& pos, bool zeroPageAllowed) {
+  const int m = static_cast<int>(mnemonic);
+  const bool known = validMnemonic(mnemonic) && validMode(mode);
+  if (known && mode == AddressMode::Relative) {
+    if (opcodeTable[m][static_cast<int>(AddressMode::Relative)] < 0) {
+      instruction(mnemonic, AddressMode::Absolute, operand, OperandPart::Whole, pos, true);
+      return;
+    }
+    AsmItem item;
+    item.kind = AsmItemKind::Branch;
+    item.mnemonic = mnemonic;
+    item.mode = AddressMode::Relative;
+    item.operand = operand;
+    item.pos = pos;
+    add(std::move(item));
+    return;
+  }
+  if (part != OperandPart::Whole && mode != AddressMode::Immediate) {
+    diagnostics->error(224, pos, "'<' and '>' can only be used with immediate operands");
+    part = OperandPart::Whole;
+  }
+  if (known && zeroPageAllowed &&
+      (mode == AddressMode::Absolute || mode == AddressMode::AbsoluteX ||
+       mode == AddressMode::AbsoluteY)) {
+    auto value = expressionValue(operand);
+    if (value && static_cast<uint32_t>(*value) <= 255) {
+      AddressMode zeroPage = mode == AddressMode::Absolute    ? AddressMode::ZeroPage
+                             : mode == AddressMode::AbsoluteX ? AddressMode::ZeroPageX
+                                                              : AddressMode::ZeroPageY;
+      if (opcodeTable[m][static_cast<int>(zeroPage)] >= 0) mode = zeroPage;
+    }
+  }
+  if (!known || opcodeTable[m][static_cast<int>(mode)] < 0) {
+    std::string name = validMnemonic(mnemonic) ? std::string(mnemonicNames[m]) : "???";
+    diagnostics->error(224, pos, name + " does not support this addressing mode");
+    return;
+  }
+  AsmItem item;
+  item.kind = AsmItemKind::Instruction;
+  item.mnemonic = mnemonic;
+  item.mode = mode;
+  item.part = part;
+  item.operand = operand;
+  item.pos = pos;
+  add(std::move(item));
+}
+
+void Assembler::branch(Mnemonic mnemonic, const AsmExpr& target, const SourcePos& pos) {
+  if (validMnemonic(mnemonic) &&
+      opcodeTable[static_cast<int>(mnemonic)][static_cast<int>(AddressMode::Relative)] >= 0) {
+    AsmItem item;
+    item.kind = AsmItemKind::Branch;
+    item.mnemonic = mnemonic;
+    item.mode = AddressMode::Relative;
+    item.operand = target;
+    item.pos = pos;
+    add(std::move(item));
+    return;
+  }
+  instruction(mnemonic, AddressMode::Absolute, target, OperandPart::Whole, pos, true);
+}
+
+void Assembler::byte(const AsmExpr& value, OperandPart part, const SourcePos& pos) {
+  AsmItem item;
+  item.kind = AsmItemKind::Byte;
+  item.operand = value;
+  item.part = part;
+  item.pos = pos;
+  add(std::move(item));
+}
+
+void Assembler::word(const AsmExpr& value, const SourcePos& pos) {
+  AsmItem item;
+  item.kind = AsmItemKind::Word;
+  item.operand = value;
+  item.pos = pos;
+  add(std::move(item));
+}
+
+void Assembler::bytes(const std::vector<uint8_t>& data, const SourcePos& pos) {
+  if (data.empty()) return;
+  AsmItem item;
+  item.kind = AsmItemKind::Bytes;
+  item.bytes = data;
+  item.pos = pos;
+  add(std::move(item));
+}
+
+void Assembler::comment(std::string text) {
+  AsmItem item;
+  item.kind = AsmItemKind::Comment;
+  item.text = std::move(text);
+  add(std::move(item));
+}
+
+void Assembler::splitPoint() {
+  AsmItem item;
+  item.kind = AsmItemKind::Comment;
+  item.splitPoint = true;
+  add(std::move(item));
+}
+
+// ---- Editing and reading ----
+
+std::vector<size_t> Assembler::splitPoints() const {
+  std::vector<size_t> result;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (items[i].kind == AsmItemKind::Comment && items[i].splitPoint) result.push_back(i);
+  }
+  return result;
+}
+
+void Assembler::insertOrg(size_t at, uint16_t orgAddress) {
+  AsmItem item;
+  item.kind = AsmItemKind::Org;
+  item.orgAddress = orgAddress;
+  at = std::min(at, items.size());
+  items.insert(items.begin() + static_cast<std::ptrdiff_t>(at), std::move(item));
+}
+
+int Assembler::itemSize(const AsmItem& item) {
+  switch (item.kind) {
+    case AsmItemKind::Instruction: return instructionLength(item.mode);
+    case AsmItemKind::Branch: return item.isLong ? 5 : 2;
+    case AsmItemKind::Byte: return 1;
+    case AsmItemKind::Word: return 2;
+    case AsmItemKind::Bytes: return static_cast<int>(item.bytes.size());
+    case AsmItemKind::Reserve: return item.operand.constant;
+    case AsmItemKind::Org:
+    case AsmItemKind::Label:
+    case AsmItemKind::Comment: return 0;
+  }
+  return 0;
+}
+
+std::optional<int32_t> Assembler::operandValue(const AsmItem& item) const {
+  auto value = expressionValue(item.operand);
+  if (!value) {
+    diagnostics->error(221, item.pos, "undefined label '" + missingLabelName(item.operand) + "'");
+  }
+  return value;
+}
+
+std::optional<uint16_t> Assembler::checkRange(const AsmItem& item, int32_t value, int width) const {
+  if (width == 1) {
+    if (value >= -128 && value <= 255) return static_cast<uint16_t>(value & 0xFF);
+  } else {
+    if (value >= -32768 && value <= 65535) return static_cast<uint16_t>(value & 0xFFFF);
+  }
+  diagnostics->error(223, item.pos,
+                     "value " + std::to_string(value) + " does not fit into " +
+                         (width == 1 ? "a byte" : "a word"));
+  return std::nullopt;
+}
+
+std::optional<SourcePos> Assembler::firstCodePosition(size_t start) const {
+  for (size_t i = start; i < items.size(); ++i) {
+    if (items[i].kind == AsmItemKind::Instruction || items[i].kind == AsmItemKind::Branch) {
+      return items[i].pos;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace kvl

@@ -1,0 +1,224 @@
+#pragma once
+// The code model of one compilation: the ordered list of assembler items
+// (origins, labels, instructions, relaxable branches, data, reserved space,
+// comments and split points), the label table with its case-insensitive name
+// index, and the run and init address expressions. The source parser, the
+// code generator and the driver fill it; the peephole pass and the leaving-out
+// pass trim it; the layout inserts origins; assemble() turns it into bytes.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "asm/opcodes.h"
+#include "driver/diagnostics.h"
+
+namespace kvl {
+
+// label + constant - minusLabel; a plain number is {-1, n, -1}. Its value is
+// computed in 32-bit integers and exists only while every label it names has
+// one.
+struct AsmExpr {
+  int32_t label = -1;
+  int32_t constant = 0;
+  int32_t minusLabel = -1;
+
+  static AsmExpr number(int32_t n) { return AsmExpr{-1, n, -1}; }
+  static AsmExpr of(int32_t labelId, int32_t offset = 0) { return AsmExpr{labelId, offset, -1}; }
+  bool isNumber() const { return label < 0 && minusLabel < 0; }
+  friend bool operator==(const AsmExpr&, const AsmExpr&) = default;
+};
+
+enum class AsmLabelKind : uint8_t {
+  Undefined = 0,
+  Address = 1,  // defined by a Label item or by an aligned Reserve item
+  Equate = 2,   // defined by an expression
+};
+
+struct AsmLabel {
+  std::string name;  // as first written
+  AsmLabelKind kind = AsmLabelKind::Undefined;
+  AsmExpr expr;         // an Equate's expression
+  uint16_t value = 0;   // an Address label's value
+  bool hasValue = false;
+  SourcePos definedAt;  // zero when never defined or defined without a place
+};
+
+enum class AsmItemKind : uint8_t {
+  Org = 0,
+  Label = 1,
+  Instruction = 2,
+  Branch = 3,
+  Byte = 4,
+  Word = 5,
+  Bytes = 6,
+  Reserve = 7,
+  Comment = 8,
+};
+
+enum class OperandPart : uint8_t {
+  Whole = 0,
+  Low = 1,   // <: the low byte
+  High = 2,  // >: bits 8-15
+};
+
+struct AsmItem {
+  AsmItemKind kind = AsmItemKind::Comment;
+  Mnemonic mnemonic = Mnemonic::NOP;     // Instruction, Branch
+  AddressMode mode = AddressMode::Implied;  // Instruction; Relative in a Branch
+  OperandPart part = OperandPart::Whole;  // Instruction (immediate only), Byte
+  bool isLong = false;                   // Branch: widened to five bytes (set by assembly)
+  AsmExpr operand;                       // Instruction, Branch, Byte, Word; Reserve: size
+  int32_t label = -1;                    // Label; aligned Reserve: receives the aligned address
+  std::vector<uint8_t> bytes;            // Bytes: the data; after assembly: what was emitted
+  std::string text;                      // Comment
+  SourcePos pos;                         // zero for items the program makes itself
+  uint16_t orgAddress = 0;               // Org
+  uint32_t address = 0;                  // set by assembly
+  uint32_t size = 0;                     // set by assembly, padding included
+  bool splitPoint = false;               // a Comment where the layout may insert an origin
+  uint16_t noPageCross = 0;              // marker: bytes after it that must share one page
+  uint16_t align = 0;                    // aligned Reserve: alignment (0 = none)
+  uint16_t alignOffset = 0;              // aligned Reserve: where inside the block use begins
+  bool fence = false;                    // the page-run step moves nothing across this item
+};
+
+// The assembled 64 KB and one bit per address where assembly stored a byte
+// (address a at bit a % 64 of word a / 64). Created zeroed.
+struct MemoryImage {
+  std::vector<uint8_t> bytes = std::vector<uint8_t>(65536, 0);
+  std::vector<uint64_t> used = std::vector<uint64_t>(1024, 0);
+
+  bool isUsed(uint32_t address) const {
+    address &= 0xFFFF;
+    return (used[address >> 6] >> (address & 63)) & 1;
+  }
+  // Zeroes every byte and every used bit.
+  void clear();
+};
+
+// "$" and the value in upper-case hexadecimal, zero-padded to at least
+// `digits` digits.
+std::string formatHex(uint32_t value, int digits);
+
+class Assembler {
+ public:
+  explicit Assembler(Diagnostics& diagnostics) : diagnostics(&diagnostics) {}
+
+  // ---- Labels ----
+
+  // The indexed label of that name (case-insensitive); made Undefined and
+  // indexed when new.
+  int32_t label(std::string_view name);
+  // A new Undefined label outside the index; an empty name becomes "__L<id>".
+  int32_t newLabel(std::string_view name);
+  // The indexed label of that name, never creating one.
+  std::optional<int32_t> findLabel(std::string_view name) const;
+  // Records where the label is defined without changing its kind; false (with
+  // error 222) when it is defined already.
+  bool claimLabel(int32_t id, const SourcePos& pos);
+  // Makes the label an Address label defined by a Label item appended here.
+  void defineLabel(int32_t id, const SourcePos& pos);
+  // Makes the label an Equate of the expression; no item is appended.
+  void defineEquate(int32_t id, const AsmExpr& expr, const SourcePos& pos);
+  // The label's value: an Address label's 16-bit value when known, an
+  // Equate's expression followed through at most 33 levels; none otherwise.
+  std::optional<int32_t> labelValue(int32_t id, int depth = 0) const;
+  // The value of an expression from its labels' current values (an absent
+  // label counts 0); none while a named label has none.
+  std::optional<int32_t> expressionValue(const AsmExpr& expr, int depth = 0) const;
+
+  void setRunAddress(const AsmExpr& expr);
+  void setInitAddress(const AsmExpr& expr);
+  // The run/init expression's value cut to 16 bits; none when not set or
+  // when one of its labels has no value.
+  std::optional<uint16_t> runAddress() const;
+  std::optional<uint16_t> initAddress() const;
+
+  // ---- Appending ----
+
+  // Updates the append state (running address, early label values) and
+  // moves the item to the end of the list.
+  void add(AsmItem&& item);
+  void org(uint16_t address, const SourcePos& pos);
+  // Appends an instruction, making the zero-page choice now; reports error
+  // 224 (and appends nothing) for a mode the instruction lacks.
+  void instruction(Mnemonic mnemonic, AddressMode mode, const AsmExpr& operand, OperandPart part,
+                   const SourcePos& pos, bool zeroPageAllowed);
+  // A relaxable branch for a branch mnemonic, else an absolute instruction.
+  void branch(Mnemonic mnemonic, const AsmExpr& target, const SourcePos& pos);
+  void byte(const AsmExpr& value, OperandPart part, const SourcePos& pos);
+  void word(const AsmExpr& value, const SourcePos& pos);
+  // One Bytes item holding a copy; nothing for an empty vector.
+  void bytes(const std::vector<uint8_t>& data, const SourcePos& pos);
+  void comment(std::string text);
+  void splitPoint();
+  size_t itemCount() const { return items.size(); }
+
+  // ---- Editing and reading ----
+
+  std::vector<size_t> splitPoints() const;
+  // Inserts an Org before the item at `index` (at the end when it is the
+  // count); the append state is not touched.
+  void insertOrg(size_t index, uint16_t address);
+  // The nominal size of an item.
+  static int itemSize(const AsmItem& item);
+  // The value of the item's operand; error 221 at the item when a label has
+  // none.
+  std::optional<int32_t> operandValue(const AsmItem& item) const;
+  // A byte (width 1) takes -128..255, a word (width 2) -32768..65535; the low
+  // 8 or 16 bits, or error 223 at the item and none.
+  std::optional<uint16_t> checkRange(const AsmItem& item, int32_t value, int width) const;
+  // The pos of the first Instruction or Branch item at or after `start`.
+  std::optional<SourcePos> firstCodePosition(size_t start) const;
+
+  // ---- Assembly ----
+
+  // Lays the items out (page runs, alignment, branch widening) and stores
+  // their bytes into the image; true when no error was reported by the call.
+  bool assemble(MemoryImage& image);
+
+  // ---- Passes over the list ----
+
+  // Removes or rewrites useless instructions; returns the number of changes.
+  int peephole();
+  // Drops the runtime blocks (among the first `count` items) that nothing
+  // reaches; returns the bytes saved.
+  uint32_t leaveOutUnreachable(size_t count);
+
+  // ---- Text outputs ----
+
+  std::string expressionText(const AsmExpr& expr, OperandPart part) const;
+  std::string operandText(const AsmItem& item, bool mads) const;
+  std::string listing() const;
+  std::string symbolList() const;
+  std::string labelTable() const;
+  std::string madsSource() const;
+
+  // ---- State ----
+
+  Diagnostics* diagnostics;
+  std::vector<AsmItem> items;
+  std::vector<AsmLabel> labels;
+  std::unordered_map<std::string, int32_t> index;  // upper-cased name -> label id
+  AsmExpr run;
+  bool hasRun = false;
+  AsmExpr init;
+  bool hasInit = false;
+  // Append state.
+  uint32_t address = 0;
+  bool originKnown = false;
+  bool addressExact = false;
+
+ private:
+  bool validLabel(int32_t id) const { return id >= 0 && static_cast<size_t>(id) < labels.size(); }
+  bool checkRedefinition(int32_t id, const SourcePos& pos);
+  std::optional<uint16_t> addressOf(const AsmExpr& expr) const;
+  std::string missingLabelName(const AsmExpr& expr) const;
+};
+
+}  // namespace kvl

@@ -1,0 +1,238 @@
+// The layout of a compiled BASIC program around the reserved ranges, and the
+// choice of where its heap lies. Everything here works by inserting origins at
+// the split points the code generator left between its movable tables and by
+// reassembling the whole list after each change: moving one block shifts every
+// block behind it, so nothing is updated incrementally.
+
+#include "asm/layout.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "driver/files.h"
+
+namespace kvl {
+
+namespace {
+
+// Past this many moved blocks the layout gives up.
+constexpr int kMaxMoves = 10000;
+
+// The screen the OS puts below RAMTOP $C0, and the one --basic-screen keeps.
+constexpr int64_t kOsScreen = 0xBC20;
+constexpr int64_t kBasicScreen = 0x9C00;
+// Where free memory begins above the BASIC screen.
+constexpr int64_t kAboveBasicScreen = 0xA000;
+
+std::string hex4(int64_t value) { return formatHex(static_cast<uint32_t>(value), 4); }
+
+// The end of the items [from, to) other than origins: the largest address +
+// size among them, never less than `floor`.
+int64_t endOfItems(const Assembler& assembler, size_t from, size_t to, int64_t floor) {
+  int64_t end = floor;
+  for (size_t i = from; i < to; ++i) {
+    const AsmItem& item = assembler.items[i];
+    if (item.kind == AsmItemKind::Org) continue;
+    end = std::max(end, static_cast<int64_t>(item.address) + item.size);
+  }
+  return end;
+}
+
+// The reserved range with the lowest first address at or above `from` (the
+// first in the list among equal ones).
+const AddressRange* lowestRangeFrom(const std::vector<AddressRange>& reserved, int64_t from) {
+  const AddressRange* best = nullptr;
+  for (const AddressRange& range : reserved) {
+    if (range.first < from) continue;
+    if (!best || range.first < best->first) best = &range;
+  }
+  return best;
+}
+
+std::optional<int32_t> valueOf(const Assembler& assembler, const char* name) {
+  auto id = assembler.findLabel(name);
+  if (!id) return std::nullopt;
+  return assembler.labelValue(*id);
+}
+
+bool reassemble(Assembler& assembler, MemoryImage& scratch) {
+  scratch.clear();
+  return assembler.assemble(scratch);
+}
+
+}  // namespace
+
+std::vector<AddressRange> reservedRanges(const Options& options) {
+  std::vector<AddressRange> ranges = options.reserve;
+  if (options.basicScreen) ranges.push_back(AddressRange{0x9C00, 0x9FFF});
+  for (const EmbedSpec& embed : options.embed) {
+    if (!embed.address || (embed.bank && *embed.bank > 0) || *embed.address >= 0xC000) continue;
+    // A file that cannot be found is reported when it is loaded, not here.
+    const std::filesystem::path path = resolveProgramPath(options, embed.file);
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) continue;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error || size == 0) continue;
+    const uint32_t first = *embed.address;
+    const uint64_t last = std::min<uint64_t>(first + static_cast<uint64_t>(size) - 1, 0xFFFF);
+    ranges.push_back(AddressRange{static_cast<uint16_t>(first), static_cast<uint16_t>(last)});
+  }
+  return ranges;
+}
+
+bool layoutAroundReserve(Assembler& assembler, const std::vector<AddressRange>& reserved,
+                         uint16_t origin, Diagnostics& diagnostics) {
+  auto scratch = std::make_unique<MemoryImage>();
+  int moves = 0;
+  for (;;) {
+    if (!reassemble(assembler, *scratch)) return false;
+    const std::vector<size_t> splits = assembler.splitPoints();
+    if (splits.empty()) return true;
+
+    // The fixed part (origin, runtime, start-up code, byte code) is read by
+    // the opcode machine in one run and can never be split.
+    const int64_t fixedEnd = endOfItems(assembler, 0, splits.front(), 0);
+    for (const AddressRange& range : reserved) {
+      if (range.last >= origin && range.first < fixedEnd) {
+        diagnostics.error(227, SourcePos{},
+                          "the code runs from " + hex4(origin) + " to " + hex4(fixedEnd) +
+                              " and would have to keep out of " + hex4(range.first) + "-" +
+                              hex4(range.last) +
+                              ", which it cannot: the loop reads it in a row. A lower --origin, "
+                              "or less code, makes it fit");
+        return false;
+      }
+    }
+
+    bool moved = false;
+    for (size_t b = 0; b < splits.size() && !moved; ++b) {
+      const bool last = b + 1 == splits.size();
+      const size_t begin = splits[b];
+      const size_t end = last ? begin + 1 : splits[b + 1];
+      const int64_t start = assembler.items[begin].address;
+      int64_t finish = endOfItems(assembler, begin, end, start);
+      // The heap's first byte counts as part of the last block.
+      if (last) finish = std::max(finish, start + 1);
+
+      const AddressRange* hit = nullptr;
+      for (const AddressRange& range : reserved) {
+        if (range.last >= start && range.first < finish) {
+          hit = &range;
+          break;
+        }
+      }
+      if (!hit) continue;
+      if (hit->last == 0xFFFF) {
+        diagnostics.error(227, SourcePos{},
+                          "nothing is left after the reserved " + hex4(hit->first) + "-" +
+                              hex4(hit->last));
+        return false;
+      }
+      assembler.insertOrg(begin, static_cast<uint16_t>(hit->last + 1));
+      if (++moves >= kMaxMoves) {
+        diagnostics.error(227, SourcePos{}, "the program could not be laid out around --reserve");
+        return false;
+      }
+      moved = true;
+    }
+    if (!moved) return true;
+  }
+}
+
+void placeHeap(const Options& options, const std::vector<AddressRange>& reserved,
+               Assembler& assembler, MemoryImage& scratch) {
+  const std::optional<int32_t> heapValue = valueOf(assembler, "kvl_heap");
+  if (!heapValue) return;
+  std::vector<size_t> splits = assembler.splitPoints();
+  if (splits.empty()) return;
+  const int64_t heap = *heapValue;
+
+  const AddressRange* range = lowestRangeFrom(reserved, heap);
+  if (!range) return;
+  const int64_t rangeFirst = range->first;
+  const int64_t behind = static_cast<int64_t>(range->last) + 1;
+  const int64_t below = rangeFirst - heap;
+
+  const int64_t limit = options.basicScreen ? kBasicScreen : kOsScreen;
+  const AddressRange* next = lowestRangeFrom(reserved, behind);
+  const int64_t end = next ? std::min<int64_t>(limit, next->first) : limit;
+  const int64_t after = end > behind ? end - behind : 0;
+
+  // The free memory from $A000 up, which the BASIC screen leaves apart.
+  int64_t high = 0;
+  if (options.basicScreen && heap < kAboveBasicScreen && options.ramtop > kAboveBasicScreen) {
+    bool covered = false;
+    int64_t top = options.ramtop;
+    for (const AddressRange& r : reserved) {
+      if (r.first <= kAboveBasicScreen && kAboveBasicScreen <= r.last) {
+        covered = true;
+        break;
+      }
+      if (r.first > kAboveBasicScreen) top = std::min<int64_t>(top, r.first);
+    }
+    high = covered ? 0 : top - kAboveBasicScreen;
+  }
+
+  if (high > below && high > after) {
+    assembler.insertOrg(splits.back(), static_cast<uint16_t>(kAboveBasicScreen));
+    reassemble(assembler, scratch);
+    return;
+  }
+  if (range->last == 0xFFFF) return;
+  if (after > below) {
+    assembler.insertOrg(splits.back(), static_cast<uint16_t>(behind));
+    reassemble(assembler, scratch);
+    return;
+  }
+
+  // Less room behind the range than before it: fill the room behind it with
+  // the tables just before the heap, as many as fit.
+  splits = assembler.splitPoints();
+  const int64_t heapSplit = assembler.items[splits.back()].address;
+  std::optional<size_t> earliest;
+  for (size_t k = splits.size() - 1; k-- > 0;) {
+    const int64_t at = assembler.items[splits[k]].address;
+    if (!(at < heapSplit && heapSplit - at <= after && at < rangeFirst)) break;
+    earliest = k;
+  }
+  if (!earliest) return;
+  const size_t firstMoved = splits[*earliest];
+  const uint16_t heapStart = static_cast<uint16_t>(assembler.items[firstMoved].address);
+  // The later index first, so that the earlier one stays valid.
+  assembler.insertOrg(splits.back(), heapStart);
+  assembler.insertOrg(firstMoved, static_cast<uint16_t>(behind));
+  reassemble(assembler, scratch);
+}
+
+void layoutProgram(const Options& options, const std::vector<AddressRange>& reserved,
+                   Assembler& assembler, Diagnostics& diagnostics) {
+  if (options.inputKind.value == InputKind::Assembler) return;
+  if (diagnostics.errors != 0 || reserved.empty()) return;
+  if (!layoutAroundReserve(assembler, reserved, options.origin, diagnostics)) return;
+
+  auto scratch = std::make_unique<MemoryImage>();
+  // The list assembled at the end of layoutAroundReserve; an assembly that
+  // failed there has ended the layout already, so a failure here is new.
+  if (!reassemble(assembler, *scratch)) return;
+  placeHeap(options, reserved, assembler, *scratch);
+  if (!reassemble(assembler, *scratch)) return;
+
+  // The heap ends at RAMTOP or at the first reserved range above its start.
+  const std::optional<int32_t> heap = valueOf(assembler, "kvl_heap");
+  const std::optional<int32_t> top = assembler.findLabel("kvl_heaptop");
+  if (!heap || !top) return;
+  int64_t end = options.ramtop;
+  for (const AddressRange& range : reserved) {
+    if (range.first >= *heap) end = std::min<int64_t>(end, range.first);
+  }
+  AsmLabel& label = assembler.labels[static_cast<size_t>(*top)];
+  label.kind = AsmLabelKind::Equate;
+  label.expr = AsmExpr::number(static_cast<int32_t>(end));
+}
+
+}  // namespace kvl

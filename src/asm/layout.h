@@ -1,0 +1,41 @@
+#pragma once
+// Laying a compiled BASIC program out in Atari memory: the ranges it must keep
+// out of (--reserve, the BASIC screen, --embed files at an address), moving
+// the movable data tables past those ranges by inserting origins at the split
+// points the code generator left, choosing where the heap goes so that it
+// gets the larger free area, and fixing the heap's end (kvl_heaptop).
+
+#include <vector>
+
+#include "asm/assembler.h"
+#include "driver/diagnostics.h"
+#include "driver/options.h"
+
+namespace kvl {
+
+// The ranges the program keeps out of, in this order: --reserve as given,
+// $9C00-$9FFF with --basic-screen, then every --embed file with an address
+// below $C000 outside the banks (files that are missing or empty are skipped;
+// loading them reports that).
+std::vector<AddressRange> reservedRanges(const Options& options);
+
+// The whole layout: moves blocks past the reserved ranges, places the heap and
+// turns kvl_heaptop into a constant. Does nothing for assembler source, after
+// an error, or without reserved ranges. Failures are reported through the
+// Diagnostics only.
+void layoutProgram(const Options& options, const std::vector<AddressRange>& reserved,
+                   Assembler& assembler, Diagnostics& diagnostics);
+
+// Moves one block per pass behind the first reserved range it meets, until
+// none meets one. False after an error (error 227, or an error of assembly).
+bool layoutAroundReserve(Assembler& assembler, const std::vector<AddressRange>& reserved,
+                         uint16_t origin, Diagnostics& diagnostics);
+
+// Moves the heap, or the tables just before it, so that the heap gets the
+// larger free area around the first reserved range above it. `scratch` holds
+// a successful assembly of the list on entry and is reassembled into after a
+// change.
+void placeHeap(const Options& options, const std::vector<AddressRange>& reserved,
+               Assembler& assembler, MemoryImage& scratch);
+
+}  // namespace kvl

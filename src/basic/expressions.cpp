@@ -1,0 +1,549 @@
+// The expression parser: both dialects' precedence (NOT binds tighter than
+// the comparisons in Atari BASIC and looser in Turbo-BASIC XL), string and
+// number checks, folding of whole-number constants, the function table with
+// the count and types of arguments, and variables with subscripts.
+
+#include <charconv>
+
+#include "basic/parser.h"
+
+namespace kvl {
+
+namespace {
+
+bool isComparison(TokenSymbol s) {
+  return s >= TokenSymbol::Equal && s <= TokenSymbol::GreaterEqual;
+}
+
+bool currentIsComparison(const Token& t) {
+  return t.kind == TokenKind::Symbol && isComparison(t.symbol);
+}
+
+// What a function takes: the count of values and which of them are strings.
+struct FunctionShape {
+  int minimum = 1;
+  int maximum = 1;
+  bool stringArguments = false;  // the values are strings (INSTR: the first two)
+  bool lastIsNumber = false;     // INSTR, UINSTR: the third value is a number
+};
+
+FunctionShape functionShape(KeywordCode code) {
+  switch (code) {
+    case KeywordCode::Usr: return {1, 9, false, false};
+    case KeywordCode::Asc:
+    case KeywordCode::Val:
+    case KeywordCode::Len:
+    case KeywordCode::Adr:
+    case KeywordCode::Dec: return {1, 1, true, false};
+    case KeywordCode::Rnd: return {0, 1, false, false};
+    case KeywordCode::Instr:
+    case KeywordCode::Uinstr: return {2, 3, true, true};
+    case KeywordCode::Time:
+    case KeywordCode::TimeS:
+    case KeywordCode::InkeyS:
+    case KeywordCode::Err:
+    case KeywordCode::Erl:
+    case KeywordCode::Xbanks: return {0, 0, false, false};
+    case KeywordCode::Xpeek:
+    case KeywordCode::Xdpeek:
+    case KeywordCode::Pmhit:
+    case KeywordCode::Pmoverlap: return {2, 2, false, false};
+    case KeywordCode::XgetS: return {3, 3, false, false};
+    default: return {1, 1, false, false};
+  }
+}
+
+bool wantsString(const FunctionShape& shape, std::size_t index) {
+  if (!shape.stringArguments) return false;
+  return !(shape.lastIsNumber && index >= 2);
+}
+
+std::string keywordName(KeywordCode code) {
+  const Keyword* k = keywordByCode(static_cast<unsigned>(code));
+  return k != nullptr ? std::string(k->name) : std::string();
+}
+
+std::unique_ptr<Expr> makeUnary(SourcePos pos, std::unique_ptr<Expr> operand) {
+  auto node = makeExpr();
+  node->kind = ExprKind::Unary;
+  node->pos = pos;
+  node->left = std::move(operand);
+  return node;
+}
+
+std::unique_ptr<Expr> makeNot(SourcePos pos, std::unique_ptr<Expr> operand) {
+  auto node = makeUnary(pos, std::move(operand));
+  node->keyword = KeywordCode::Not;
+  node->wordOperator = true;
+  return node;
+}
+
+std::unique_ptr<Expr> makeMinus(SourcePos pos, std::unique_ptr<Expr> operand) {
+  auto node = makeUnary(pos, std::move(operand));
+  node->symbol = TokenSymbol::Minus;
+  return node;
+}
+
+}  // namespace
+
+std::optional<std::int64_t> constantValue(const Expr& expr) {
+  if (expr.kind != ExprKind::Number || expr.isString) return std::nullopt;
+  const std::string text = formatAtariFloat(expr.value);
+  if (text.find_first_of(".E") != std::string::npos) return std::nullopt;
+  std::int64_t v = 0;
+  const char* first = text.data();
+  const char* last = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(first, last, v);
+  if (ec != std::errc() || ptr != last) return std::nullopt;
+  if (v < -999999999 || v > 999999999) return std::nullopt;
+  return v;
+}
+
+std::unique_ptr<Expr> makeNumberNode(std::int64_t r, SourcePos pos) {
+  if (r < -999999999 || r > 999999999) return nullptr;
+  auto node = makeExpr();
+  node->kind = ExprKind::Number;
+  node->pos = pos;
+  node->value = atariFloatFromInt(static_cast<std::int32_t>(r));
+  return node;
+}
+
+// ---- Binary levels. Each is left-associative; after the operator the left
+// operand is finished (NOT behind an operator) before the right one is read.
+
+std::unique_ptr<Expr> Parser::parseOr() {
+  auto left = parseAnd();
+  while (lexer.current.isKeyword(KeywordCode::Or)) {
+    const Token op = advance();
+    left = finishExpression(std::move(left));
+    auto right = parseAnd();
+    left = combineBinary(std::move(left), op, std::move(right), false);
+  }
+  return left;
+}
+
+std::unique_ptr<Expr> Parser::parseAnd() {
+  auto left = parseComparison();
+  while (lexer.current.isKeyword(KeywordCode::And)) {
+    const Token op = advance();
+    left = finishExpression(std::move(left));
+    auto right = parseComparison();
+    left = combineBinary(std::move(left), op, std::move(right), false);
+  }
+  return left;
+}
+
+std::unique_ptr<Expr> Parser::parseComparison() {
+  checkNotName();
+  if (dialect == 1 && lexer.current.isKeyword(KeywordCode::Not)) {
+    NestingGuard nesting(*this, lexer.current.pos);
+    if (!nesting.ok) return nullptr;
+    const Token notToken = advance();
+    auto operand = parseComparison();
+    if (!operand) return nullptr;
+    expectType(*operand, false);
+    return makeNot(notToken.pos, std::move(operand));
+  }
+  auto left = parseAdditive();
+  while (currentIsComparison(lexer.current)) {
+    const Token op = advance();
+    left = finishExpression(std::move(left));
+    auto right = parseAdditive();
+    left = combineBinary(std::move(left), op, std::move(right), true);
+  }
+  return left;
+}
+
+std::unique_ptr<Expr> Parser::parseAdditive() {
+  auto left = parseMultiplicative();
+  while (lexer.current.isSymbol(TokenSymbol::Plus) || lexer.current.isSymbol(TokenSymbol::Minus)) {
+    const Token op = advance();
+    left = finishExpression(std::move(left));
+    auto right = parseMultiplicative();
+    left = combineBinary(std::move(left), op, std::move(right), true);
+  }
+  return left;
+}
+
+std::unique_ptr<Expr> Parser::parseMultiplicative() {
+  auto left = parseBitwise();
+  while (lexer.current.isSymbol(TokenSymbol::Star) || lexer.current.isSymbol(TokenSymbol::Slash) ||
+         lexer.current.isKeyword(KeywordCode::Div) || lexer.current.isKeyword(KeywordCode::Mod)) {
+    const Token op = advance();
+    left = finishExpression(std::move(left));
+    auto right = parseBitwise();
+    left = combineBinary(std::move(left), op, std::move(right), true);
+  }
+  return left;
+}
+
+std::unique_ptr<Expr> Parser::parseBitwise() {
+  auto left = parsePower();
+  while (lexer.current.isSymbol(TokenSymbol::Ampersand) ||
+         lexer.current.isSymbol(TokenSymbol::Exclamation) ||
+         lexer.current.isKeyword(KeywordCode::Exor)) {
+    const Token op = advance();
+    left = finishExpression(std::move(left));
+    auto right = parsePower();
+    left = combineBinary(std::move(left), op, std::move(right), true);
+  }
+  return left;
+}
+
+std::unique_ptr<Expr> Parser::parsePower() {
+  auto left = parseUnary();
+  while (left && lexer.current.isSymbol(TokenSymbol::Caret)) {
+    const Token op = advance();
+    left = finishExpression(std::move(left));
+    auto right = parseUnary();
+    left = combineBinary(std::move(left), op, std::move(right), true);
+  }
+  return left;
+}
+
+bool Parser::countOperator(SourcePos pos) {
+  if (++operatorCount <= kMaxOperators) return true;
+  diagnostics->error(14, pos,
+                     "expression too long: at most " + std::to_string(kMaxOperators) +
+                         " operators in one expression");
+  skipLine();
+  return false;
+}
+
+// ---- Signs, NOT in Atari BASIC, and the string comparison.
+
+std::unique_ptr<Expr> Parser::parseUnary() {
+  checkNotName();
+  const Token& t = lexer.current;
+
+  if (t.isKeyword(KeywordCode::Not)) {
+    if (dialect == 1) return parseNotBehindOperator();
+    NestingGuard nesting(*this, t.pos);
+    if (!nesting.ok) return nullptr;
+    const Token notToken = advance();
+    if (lexer.current.isKeyword(KeywordCode::Not)) {
+      diagnostics->error(17, lexer.current.pos, "NOT cannot follow NOT");
+      return nullptr;
+    }
+    auto operand = parseUnary();
+    if (!operand) return nullptr;
+    expectType(*operand, false);
+    return makeNot(notToken.pos, std::move(operand));
+  }
+
+  if (!t.isSymbol(TokenSymbol::Plus) && !t.isSymbol(TokenSymbol::Minus)) {
+    auto left = parsePrimary();
+    if (left && left->isString && currentIsComparison(lexer.current)) {
+      const Token op = advance();
+        auto right = parsePrimary();
+      return makeBinary(std::move(left), op, std::move(right));
+    }
+    return left;
+  }
+
+  NestingGuard nesting(*this, t.pos);
+  if (!nesting.ok) return nullptr;
+  const Token sign = advance();
+  const bool minus = sign.symbol == TokenSymbol::Minus;
+  if (dialect == 0 && minus && lexer.current.isKeyword(KeywordCode::Not)) {
+    diagnostics->error(17, lexer.current.pos, "NOT cannot follow a minus");
+    return nullptr;
+  }
+  auto operand = parseUnary();
+  if (!operand) return nullptr;
+  if (!minus) return operand;
+
+  // A minus held back by a NOT behind an operator.
+  if (pending.active && !pending.noReplay && !pending.current.op) {
+    pending.current.minuses.push_back(sign);
+    return operand;
+  }
+
+  expectType(*operand, false);
+  if (operand->kind == ExprKind::Number && operand->value[0] != 0) {
+    operand->value[0] ^= 0x80;
+    // A constant made by folding has no text, and keeps none.
+    if (!operand->numberText.empty()) {
+      if (operand->numberText.front() == '-') {
+        operand->numberText.erase(0, 1);
+      } else {
+        operand->numberText.insert(0, 1, '-');
+      }
+    }
+    operand->pos = sign.pos;
+    return operand;
+  }
+  return makeMinus(sign.pos, std::move(operand));
+}
+
+// A NOT right behind an operator or a sign in Turbo-BASIC XL. The interpreter
+// loses what stood before it; that is refused here.
+std::unique_ptr<Expr> Parser::parseNotBehindOperator() {
+  diagnostics->error(17, lexer.current.pos,
+                     "NOT behind an operator: Turbo-BASIC XL loses what stood before it (put the "
+                     "NOT in brackets, or --quirks to compile what it does)");
+  return nullptr;
+}
+
+// ---- Primaries.
+
+std::unique_ptr<Expr> Parser::parsePrimary() {
+  const Token& t = lexer.current;
+  switch (t.kind) {
+    case TokenKind::Number: {
+      auto node = makeExpr();
+      node->kind = ExprKind::Number;
+      node->pos = t.pos;
+      node->value = t.value;
+      node->numberText = t.text;
+      advance();
+      return node;
+    }
+    case TokenKind::String: {
+      auto node = makeExpr();
+      node->kind = ExprKind::String;
+      node->pos = t.pos;
+      node->text = t.text;
+      node->isString = true;
+      advance();
+      return node;
+    }
+    case TokenKind::Name: {
+      auto node = parseVariable();
+      if (node && node->varIndex >= 0) {
+        variableTable.variables[static_cast<std::size_t>(node->varIndex)].read = true;
+      }
+      return node;
+    }
+    case TokenKind::Keyword: {
+      const Keyword* k = keywordByCode(static_cast<unsigned>(t.keyword));
+      if (k != nullptr && k->keywordClass == KeywordClass::Function) return parseFunction();
+      break;
+    }
+    case TokenKind::Symbol: {
+      if (!t.isSymbol(TokenSymbol::LeftParen)) break;
+      NestingGuard nesting(*this, t.pos);
+      if (!nesting.ok) return nullptr;
+      advance();
+      auto e = parseOr();
+      if (!e) return nullptr;
+      if (pending.active) pending.noReplay = true;
+      if (lexer.current.isSymbol(TokenSymbol::RightParen)) {
+        advance();
+      } else {
+        diagnostics->error(41, lexer.current.pos, "expected ')'");
+      }
+      return e;
+    }
+    default:
+      break;
+  }
+  diagnostics->error(40, t.pos, "expected a value, found " + describeToken(t));
+  return nullptr;
+}
+
+std::unique_ptr<Expr> Parser::parseFunction() {
+  const Token word = advance();
+  const Keyword* k = keywordByCode(static_cast<unsigned>(word.keyword));
+  const std::string name = keywordName(word.keyword);
+  const FunctionShape shape = functionShape(word.keyword);
+
+  auto node = makeExpr();
+  node->kind = ExprKind::Function;
+  node->pos = word.pos;
+  node->keyword = word.keyword;
+  node->isString = k != nullptr && k->stringResult;
+
+  if (!lexer.current.isSymbol(TokenSymbol::LeftParen)) {
+    if (shape.minimum == 0) return node;
+    diagnostics->error(17, lexer.current.pos, name + " needs a value in brackets");
+    return nullptr;
+  }
+  NestingGuard nesting(*this, lexer.current.pos);
+  if (!nesting.ok) return nullptr;
+  advance();
+
+  if (!lexer.current.isSymbol(TokenSymbol::RightParen)) {
+    while (true) {
+      std::unique_ptr<Expr> value;
+      if (node->args.empty()) {
+        value = parseOr();
+        if (value && pending.active) pending.noReplay = true;
+      } else {
+        value = parseFirstOperand(node->args, "argument that follows a string");
+      }
+      if (!value) return nullptr;
+      expectType(*value, wantsString(shape, node->args.size()));
+      node->args.push_back(std::move(value));
+      if (acceptSymbol(TokenSymbol::Comma)) continue;
+      if (lexer.current.isSymbol(TokenSymbol::RightParen)) break;
+      diagnostics->error(41, lexer.current.pos, "expected ')'");
+      return node;
+    }
+  }
+  advance();  // ')'
+
+  if ((word.keyword == KeywordCode::Peek || word.keyword == KeywordCode::Dpeek) &&
+      node->args.size() == 1) {
+    if (auto c = constantValue(*node->args[0])) {
+      const std::int64_t first = *c;
+      const std::int64_t last = word.keyword == KeywordCode::Dpeek ? first + 1 : first;
+      if (last >= 0x82 && first <= 0x85) readsNamePointers = true;
+      if (last >= 0x8A && first <= 0x8B) readsStatementPointer = true;
+    }
+  }
+
+  const int count = static_cast<int>(node->args.size());
+  if (count < shape.minimum || count > shape.maximum) {
+    diagnostics->error(17, word.pos,
+                       name + " takes " + std::to_string(shape.maximum) + " value(s), not " +
+                           std::to_string(count));
+  }
+  return node;
+}
+
+std::unique_ptr<Expr> Parser::parseVariable() {
+  const Token name = advance();
+  auto node = makeExpr();
+  node->kind = ExprKind::Variable;
+  node->pos = name.pos;
+  node->text = name.text;
+  node->varKind = name.nameKind;
+  node->isString = name.nameKind == VariableKind::String;
+  node->varIndex = variableTable.add(name.text, name.nameKind, name.pos, diagnostics);
+
+  if (name.nameKind == VariableKind::Number) return node;
+
+  if (lexer.current.isSymbol(TokenSymbol::LeftParen)) {
+    NestingGuard nesting(*this, lexer.current.pos);
+    if (!nesting.ok) return nullptr;
+    advance();
+    while (true) {
+      auto sub = parseFirstOperand(node->args, "subscript");
+      if (!sub) return nullptr;
+      expectType(*sub, false);
+      node->args.push_back(std::move(sub));
+      if (!acceptSymbol(TokenSymbol::Comma)) break;
+    }
+    if (!lexer.current.isSymbol(TokenSymbol::RightParen)) {
+      diagnostics->error(41, lexer.current.pos, "expected ')'");
+      return node;
+    }
+    advance();
+    if (node->args.size() >= 3) {
+      if (name.nameKind == VariableKind::Array) {
+        diagnostics->error(9, name.pos, "an array has at most two subscripts");
+      } else {
+        diagnostics->error(5, name.pos, "a substring is written A$(from) or A$(from,to)");
+      }
+    }
+    return node;
+  }
+
+  if (name.nameKind == VariableKind::String) return node;
+  diagnostics->error(17, name.pos, "array " + name.text + " needs a subscript");
+  return nullptr;
+}
+
+// ---- Types, NOT names and binary nodes.
+
+bool Parser::expectType(const Expr& expr, bool string) {
+  if (expr.isString == string) return true;
+  diagnostics->error(42, expr.pos, string ? "expected a string" : "expected a number");
+  return false;
+}
+
+void Parser::checkNotName() {
+  const Token& t = lexer.current;
+  const bool candidate =
+      (t.kind == TokenKind::Name && t.nameKind != VariableKind::String && t.text.size() >= 4 &&
+       t.text.compare(0, 3, "NOT") == 0) ||
+      t.isKeyword(KeywordCode::Note);
+  if (!candidate) return;
+  const SourcePos pos = t.pos;
+  const std::string word = t.kind == TokenKind::Keyword ? std::string("NOTE") : t.text;
+  if (!lexer.splitNot()) return;
+  diagnostics->warning(230, pos,
+                       word + " is read as NOT " + word.substr(3) +
+                           " here, as the interpreter reads it: a name that begins with NOT is "
+                           "one only where a value is stored");
+}
+
+std::unique_ptr<Expr> Parser::makeBinary(std::unique_ptr<Expr> left, const Token& op,
+                                         std::unique_ptr<Expr> right) {
+  if (!left || !right) return nullptr;
+
+  auto node = makeExpr();
+  node->kind = ExprKind::Binary;
+  node->pos = op.pos;
+  const bool word = op.kind == TokenKind::Keyword;
+  if (word) {
+    node->wordOperator = true;
+    node->keyword = op.keyword;
+  } else {
+    node->symbol = op.symbol;
+  }
+
+  if (!word && isComparison(op.symbol)) {
+    if (left->isString != right->isString) {
+      diagnostics->error(42, op.pos, "cannot compare a string with a number");
+    }
+  } else if (left->isString || right->isString) {
+    diagnostics->error(42, op.pos, "a string cannot be used in an arithmetic expression");
+  }
+
+  if (!word && op.symbol <= TokenSymbol::Slash) {
+    const auto a = constantValue(*left);
+    const auto b = a ? constantValue(*right) : std::nullopt;
+    if (a && b) {
+      std::optional<std::int64_t> r;
+      switch (op.symbol) {
+        case TokenSymbol::Plus: r = *a + *b; break;
+        case TokenSymbol::Minus: r = *a - *b; break;
+        case TokenSymbol::Star: r = *a * *b; break;
+        case TokenSymbol::Slash:
+          if (*b != 0 && *a % *b == 0) r = *a / *b;
+          break;
+        default: break;
+      }
+      if (r) {
+        if (auto folded = makeNumberNode(*r, op.pos)) return folded;
+      }
+    }
+  }
+
+  if (!countOperator(op.pos)) return nullptr;
+  node->left = std::move(left);
+  node->right = std::move(right);
+  return node;
+}
+
+// ---- The hooks of NOT behind an operator. The record only becomes active
+// through a NOT behind an operator with --quirks; until then every binary
+// level builds its node directly and a finished expression stays as it is.
+
+std::unique_ptr<Expr> Parser::combineBinary(std::unique_ptr<Expr> left, const Token& op,
+                                            std::unique_ptr<Expr> right, bool /*replayable*/) {
+  return makeBinary(std::move(left), op, std::move(right));
+}
+
+std::unique_ptr<Expr> Parser::finishExpression(std::unique_ptr<Expr> expr) { return expr; }
+
+std::unique_ptr<Expr> Parser::applyPending(std::unique_ptr<Expr> operand, PendingOperator& entry) {
+  for (const Token& minus : entry.minuses) {
+    if (!operand) break;
+    operand = makeMinus(minus.pos, std::move(operand));
+  }
+  if (entry.op) operand = makeBinary(std::move(operand), *entry.op, std::move(entry.lost));
+  return operand;
+}
+
+std::unique_ptr<Expr> Parser::replayPending(std::unique_ptr<Expr> operand) {
+  PendingOperators saved = std::move(pending);
+  pending = PendingOperators{};
+  operand = applyPending(std::move(operand), saved.current);
+  for (PendingOperator& entry : saved.stack) operand = applyPending(std::move(operand), entry);
+  return operand;
+}
+
+}  // namespace kvl

@@ -1,0 +1,443 @@
+// The lexer's lines, numbers, constants, strings, symbols, the token window
+// and the held messages. The word scanner is in lexer_words.cpp.
+#include "basic/lexer.h"
+
+#include <cstring>
+#include <utility>
+
+#include "basic/charset.h"
+
+namespace kvl {
+
+namespace {
+
+bool isBlank(unsigned char c) { return c == ' ' || c == '\t' || c == 0x7F; }
+bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+
+int hexValue(unsigned char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// Printable ASCII stays what it is in every conversion to ATASCII, so such a
+// text needs none.
+bool plainAscii(std::string_view text) {
+  for (unsigned char c : text)
+    if (c < 0x20 || c > 0x7E) return false;
+  return true;
+}
+
+// The length of the well-formed UTF-8 sequence at the start of text, or 1.
+std::size_t utf8Length(std::string_view text) {
+  const unsigned char lead = static_cast<unsigned char>(text[0]);
+  std::size_t n = lead >= 0xF0 && lead <= 0xF7 ? 4 : lead >= 0xE0 && lead <= 0xEF ? 3
+                  : lead >= 0xC0 && lead <= 0xDF                           ? 2
+                                                                           : 1;
+  if (n > text.size()) return 1;
+  for (std::size_t i = 1; i < n; ++i)
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return 1;
+  return n;
+}
+
+}  // namespace
+
+Lexer::Lexer(const SourceFile* mainFileIn, Diagnostics* diagnosticsIn, int dialectIn,
+             int extensionsIn, bool noLineNumbersIn, const Charmap* charmapIn,
+             const std::vector<LineRef>* lineList)
+    : mainFile(mainFileIn),
+      diagnostics(diagnosticsIn),
+      dialect(dialectIn),
+      extensions(extensionsIn),
+      noLineNumbers(noLineNumbersIn),
+      charmap(charmapIn),
+      currentFile(mainFileIn) {
+  if (lineList) {
+    lines = *lineList;
+  } else if (mainFile) {
+    lines.reserve(mainFile->lines.size());
+    for (std::size_t i = 0; i < mainFile->lines.size(); ++i)
+      lines.push_back({mainFile, static_cast<std::uint32_t>(i + 1)});
+  }
+  nextLine();
+  // The first token is read while the token before it is the default (end of
+  // program) token in `current`.
+  Token first;
+  scanInto(first);
+  currentSerial_ = scanCount_;
+  current = std::move(first);
+  releaseMessages();
+  scanInto(next);
+  nextSerial_ = scanCount_;
+}
+
+bool Lexer::isNameChar(unsigned char c) const {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || isDigit(c) ||
+         (c == '_' && dialect == 1);
+}
+
+SourcePos Lexer::here() const {
+  return SourcePos{currentFile ? static_cast<int>(currentFile->number) : 0,
+                   static_cast<int>(currentLine), static_cast<int>(pos + 1)};
+}
+
+void Lexer::skipBlanks() {
+  while (pos < lineText.size() && isBlank(static_cast<unsigned char>(lineText[pos]))) ++pos;
+}
+
+bool Lexer::nextLine() {
+  for (;;) {
+    if (nextLineIndex >= lines.size()) {
+      endOfProgram = true;
+      return false;
+    }
+    const LineRef& ref = lines[nextLineIndex++];
+    currentFile = ref.file;
+    currentLine = ref.line;
+    if (ref.file && ref.line >= 1 && ref.line <= ref.file->lines.size())
+      lineText.assign(ref.file->lines[ref.line - 1]);
+    else
+      lineText.clear();
+    pos = 0;
+    atLineStart = true;
+    atStatementStart = true;
+    skipBlanks();
+    if (pos < lineText.size()) return true;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Held messages
+
+void Lexer::hold(Severity severity, int code, SourcePos where, std::string text) {
+  held_.push_back({scanCount_, severity, code, where, std::move(text)});
+}
+
+void Lexer::releaseUpTo(std::uint32_t serial) {
+  while (heldHead_ < held_.size() && held_[heldHead_].serial <= serial) {
+    HeldMessage message = std::move(held_[heldHead_]);
+    ++heldHead_;
+    if (heldHead_ == held_.size()) {
+      held_.clear();
+      heldHead_ = 0;
+    }
+    // Reporting may end the compilation (an error that reaches the limit);
+    // the queue is consistent by then.
+    if (diagnostics)
+      diagnostics->report(message.severity, message.code, message.where, std::move(message.text));
+  }
+}
+
+void Lexer::releaseMessages() { releaseUpTo(currentSerial_); }
+
+// ---------------------------------------------------------------------------
+// The window
+
+Token Lexer::scan() {
+  Token token;
+  scanInto(token);
+  releaseUpTo(scanCount_);
+  return token;
+}
+
+const Token& Lexer::advance(bool release) {
+  // Rotate the slots rather than copy: the old current goes to previous_,
+  // and the slot that previous_ held is scanned into next.
+  std::swap(previous_, current);
+  std::swap(current, next);
+  currentSerial_ = nextSerial_;
+  if (hasThird) {
+    std::swap(next, third);
+    nextSerial_ = thirdSerial_;
+    hasThird = false;
+  } else {
+    scanInto(next);
+    nextSerial_ = scanCount_;
+  }
+  if (release) releaseMessages();
+  return previous_;
+}
+
+// ---------------------------------------------------------------------------
+// Reading a token
+
+void Lexer::scanInto(Token& t) {
+  ++scanCount_;
+  t.kind = TokenKind::EndOfProgram;
+  t.pos = SourcePos{};
+  t.value = AtariFloat{};
+  t.status = 0;
+  t.text.clear();
+  t.nameKind = VariableKind::Number;
+  t.lineNumber = 0;
+  t.keyword = KeywordCode::Rem;
+  t.symbol = TokenSymbol::Plus;
+
+  if (endOfProgram) {
+    t.pos = here();
+    return;
+  }
+  skipBlanks();
+  if (pos >= lineText.size()) {
+    t.kind = TokenKind::EndOfLine;
+    t.pos = here();
+    nextLine();
+    return;
+  }
+  const unsigned char c = peek(0);
+  if (noLineNumbers && atLineStart) {
+    scanLineNumberMadeUp(t);
+  } else if (atStatementStart && c == '.') {
+    scanWord(t);
+  } else if (isDigit(c) || (c == '.' && isDigit(peek(1)))) {
+    scanNumber(t);
+  } else if (dialect == 1 && c == '$' && hexValue(peek(1)) >= 0) {
+    scanHex(t);
+  } else if (dialect == 1 && c == '%' && peek(1) >= '0' && peek(1) <= '3' && !isNameChar(peek(2))) {
+    turboWordsUsed.insert("%n");
+    t.kind = TokenKind::Number;
+    t.pos = here();
+    t.value = atariFloatFromInt(peek(1) - '0');
+    t.text.assign(lineText, pos, 2);
+    pos += 2;
+    atLineStart = false;
+    atStatementStart = false;
+  } else if (c == '"') {
+    scanString(t);
+  } else if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '#' || c == '?' ||
+             c == '_') {
+    scanWord(t);
+  } else if (atStatementStart &&
+             (c == '%' || c == '*' || (c == '-' && (peek(1) == 'M' || peek(1) == '-')))) {
+    scanWord(t);
+  } else {
+    scanSymbol(t);
+  }
+  noteToken(t);
+}
+
+void Lexer::noteToken(const Token& t) {
+  if (t.kind == TokenKind::Keyword) {
+    const Keyword* keyword = keywordByCode(static_cast<unsigned>(t.keyword));
+    if (!keyword) return;
+    if (keyword->family == KeywordFamily::Xmem) usesXmemWords = true;
+    if (keyword->family == KeywordFamily::Modern) usesPmWords = true;
+    if (dialect == 1 && keyword->turboOnly) turboWordsUsed.insert(std::string(keyword->name));
+  } else if (dialect == 1) {
+    if (t.kind == TokenKind::Label) turboWordsUsed.insert("#label");
+    else if (t.isSymbol(TokenSymbol::Ampersand)) turboWordsUsed.insert("&");
+    else if (t.isSymbol(TokenSymbol::Exclamation)) turboWordsUsed.insert("!");
+  }
+}
+
+bool Lexer::endsOperand(const Token& t) const {
+  return t.kind == TokenKind::Number || t.kind == TokenKind::String || t.kind == TokenKind::Name ||
+         t.isSymbol(TokenSymbol::RightParen);
+}
+
+bool Lexer::available(const Keyword& keyword) const {
+  return keywordAvailable(keyword, dialect, static_cast<unsigned>(extensions));
+}
+
+void Lexer::scanLineNumberMadeUp(Token& t) {
+  t.kind = TokenKind::LineNumber;
+  t.pos = here();
+  std::uint32_t number = nextLineIndex;  // the line's place in the list, from 1
+  if (number > 32767) {
+    hold(Error, 44, t.pos, "a program without line numbers has at most 32767 lines");
+    number = 32767;
+  }
+  t.lineNumber = number;
+  if (isDigit(peek(0))) {
+    hold(Error, 44, t.pos,
+         "a line begins with a number, and this program has none (--no-line-numbers)");
+    while (isDigit(peek(0))) ++pos;
+  }
+  atLineStart = false;
+  atStatementStart = true;
+}
+
+void Lexer::scanNumber(Token& t) {
+  t.pos = here();
+  const std::optional<ParsedFloat> parsed =
+      parseAtariFloat(std::string_view(lineText).substr(pos));
+  // A digit or a '.' and a digit always begin a number; the guard keeps the
+  // lexer moving should the reader ever refuse one.
+  const std::size_t length = parsed && parsed->length > 0 ? parsed->length : 1;
+  t.text.assign(lineText, pos, length);
+  pos += length;
+  const bool lineStart = atLineStart;
+  atLineStart = false;
+  atStatementStart = lineStart;
+  if (lineStart) {
+    t.kind = TokenKind::LineNumber;
+    std::optional<std::uint16_t> word;
+    if (parsed && parsed->status == 0) word = atariFloatToWord(parsed->value);
+    if (!word || *word > 32767) {
+      hold(Error, 44, t.pos, "line number must be a whole number in 0..32767");
+      t.lineNumber = 0;
+    } else {
+      t.lineNumber = *word;
+    }
+    return;
+  }
+  t.kind = TokenKind::Number;
+  if (parsed) {
+    t.value = parsed->value;
+    t.status = parsed->status;
+  }
+  if (t.status == 1)
+    hold(Error, 11, t.pos, "constant is too large for the floating point range");
+}
+
+void Lexer::scanHex(Token& t) {
+  turboWordsUsed.insert("$hex");
+  t.kind = TokenKind::Number;
+  t.pos = here();
+  atLineStart = false;
+  atStatementStart = false;
+  std::size_t p = pos + 1;
+  std::uint32_t v = 0;  // kept within 16 bits, so it never wraps
+  bool overflow = false;
+  for (int digit; p < lineText.size() && (digit = hexValue(lineText[p])) >= 0; ++p) {
+    v = v * 16u + static_cast<std::uint32_t>(digit);
+    if (v > 0xFFFFu) {
+      overflow = true;
+      v &= 0xFFFFu;
+    }
+  }
+  t.text.assign(lineText, pos, p - pos);
+  pos = p;
+  if (overflow) hold(Error, 7, t.pos, "a hexadecimal constant goes up to $FFFF");
+  t.value = atariFloatFromInt(static_cast<std::int32_t>(v));
+}
+
+void Lexer::scanString(Token& t) {
+  t.kind = TokenKind::String;
+  t.pos = here();
+  atLineStart = false;
+  atStatementStart = false;
+  const std::size_t size = lineText.size();
+  std::size_t p = pos + 1;
+  bool closed = false;
+  while (p < size) {
+    const void* found = std::memchr(lineText.data() + p, '"', size - p);
+    const std::size_t quote =
+        found ? static_cast<std::size_t>(static_cast<const char*>(found) - lineText.data()) : size;
+    t.text.append(lineText, p, quote - p);
+    if (quote == size) {
+      p = size;
+      break;
+    }
+    if (dialect == 1 && quote + 1 < size && lineText[quote + 1] == '"') {
+      t.text.push_back('"');
+      p = quote + 2;
+      continue;
+    }
+    p = quote + 1;
+    closed = true;
+    break;
+  }
+  pos = p;
+  if (!closed) hold(Warning, 48, t.pos, std::string());
+  convertText(t.text, t.pos, true, false);
+}
+
+void Lexer::convertText(std::string& text, SourcePos where, bool screenCodesAllowed,
+                        bool silent) {
+  if (currentFile && currentFile->encoding == SourceEncoding::Text && !plainAscii(text)) {
+    int unmapped = 0;
+    text = utf8ToAtascii(text, &unmapped, charmap);
+    if (unmapped != 0 && !silent)
+      hold(Warning, 210, where,
+           "a character ATASCII does not have is a '?' in the program (--charmap says where "
+           "the program's character set keeps it)");
+  }
+  if (screenCodesAllowed && charmap && charmap->screenCodes) text = toScreenCodes(text);
+}
+
+void Lexer::scanSymbol(Token& t) {
+  t.kind = TokenKind::Symbol;
+  t.pos = here();
+  atLineStart = false;
+  const unsigned char c = peek(0);
+  std::size_t length = 1;
+  TokenSymbol symbol = TokenSymbol::Colon;
+  bool known = true;
+  switch (c) {
+    case '+': symbol = TokenSymbol::Plus; break;
+    case '-': symbol = TokenSymbol::Minus; break;
+    case '*': symbol = TokenSymbol::Star; break;
+    case '/': symbol = TokenSymbol::Slash; break;
+    case '^': symbol = TokenSymbol::Caret; break;
+    case '=': symbol = TokenSymbol::Equal; break;
+    case '&': symbol = TokenSymbol::Ampersand; break;
+    case '!': symbol = TokenSymbol::Exclamation; break;
+    case '(': symbol = TokenSymbol::LeftParen; break;
+    case ')': symbol = TokenSymbol::RightParen; break;
+    case ',': symbol = TokenSymbol::Comma; break;
+    case ';': symbol = TokenSymbol::Semicolon; break;
+    case ':': symbol = TokenSymbol::Colon; break;
+    case '#': symbol = TokenSymbol::Hash; break;
+    case '<':
+      if (peek(1) == '>') symbol = TokenSymbol::NotEqual, length = 2;
+      else if (peek(1) == '=') symbol = TokenSymbol::LessEqual, length = 2;
+      else symbol = TokenSymbol::Less;
+      break;
+    case '>':
+      if (peek(1) == '=') symbol = TokenSymbol::GreaterEqual, length = 2;
+      else if (peek(1) == '<') symbol = TokenSymbol::NotEqual, length = 2;
+      else symbol = TokenSymbol::Greater;
+      break;
+    default: known = false; break;
+  }
+  if (known) {
+    t.symbol = symbol;
+    pos += length;
+    atStatementStart = c == ':';
+    return;
+  }
+  // Any other character: reported, and read as a ':' so that the parser
+  // stops the statement there. A character of a text file is its whole
+  // UTF-8 sequence; one of an ATASCII file is shown as its code point.
+  std::string shown;
+  if (currentFile && currentFile->encoding == SourceEncoding::Atascii) {
+    shown = atasciiToUtf8(std::string_view(lineText).substr(pos, 1));
+  } else {
+    length = utf8Length(std::string_view(lineText).substr(pos));
+    shown.assign(lineText, pos, length);
+  }
+  hold(Error, 49, t.pos, "unexpected character '" + shown + "'");
+  t.symbol = TokenSymbol::Colon;
+  pos += length;
+  atStatementStart = false;
+}
+
+// ---------------------------------------------------------------------------
+
+std::string describeToken(const Token& token) {
+  switch (token.kind) {
+    case TokenKind::EndOfProgram: return "end of program";
+    case TokenKind::EndOfLine: return "end of line";
+    case TokenKind::LineNumber: return "line number " + std::to_string(token.lineNumber);
+    case TokenKind::Number: return "number " + formatAtariFloat(token.value);
+    case TokenKind::String: return "a string";
+    case TokenKind::Name: return "variable " + token.text;
+    case TokenKind::Keyword: {
+      const Keyword* keyword = keywordByCode(static_cast<unsigned>(token.keyword));
+      return keyword ? std::string(keyword->name) : std::string("a keyword");
+    }
+    case TokenKind::Label: return "label #" + token.text;
+    case TokenKind::Symbol: {
+      static constexpr const char* kSymbols[] = {
+          "'+'", "'-'", "'*'", "'/'", "'^'", "'='", "'<>'", "'<'", "'>'", "'<='",
+          "'>='", "'&'", "'!'", "'('", "')'", "','", "';'", "':'", "'#'"};
+      const unsigned s = static_cast<unsigned>(token.symbol);
+      return s < std::size(kSymbols) ? kSymbols[s] : "a symbol";
+    }
+  }
+  return "a token";
+}
+
+}  // namespace kvl

@@ -1,0 +1,225 @@
+#pragma once
+// The lexer: reads the program line by line from the flat list of LineRefs and
+// cuts each line into tokens the way the Atari interpreters read a line (a
+// statement word at the front of a longer word, abbreviations with '.', word
+// operators right after an operand, REM and DATA taking the rest of the line,
+// the Turbo-BASIC XL constants, labels and words with signs). It also holds
+// the parser's token window (current, next and, after splitNot, third) and
+// records facts that are reported after the parse.
+//
+// Messages and the look-ahead. The lexer always reads one or two tokens ahead
+// of the parser, so a message about a token is not reported when the token is
+// scanned: it is held with the token and reported when the token becomes
+// `current`, through advance() (or releaseMessages()). That way a message
+// lands in the deferral of the line the token belongs to. The parser, at the
+// start of a line:
+//
+//     lexer.advance(false);          // take the line number, hold the rest
+//     diagnostics->deferring = true; // --quirks
+//     lexer.releaseMessages();       // the first statement token's messages
+//
+// (or simply sets `deferring` before advancing past the line number). The
+// messages of the next line's number are released only when that number
+// becomes current, after the parser has stopped deferring for the line before.
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "basic/atari_float.h"
+#include "basic/keywords.h"
+#include "basic/source_file.h"
+#include "basic/variables.h"
+#include "driver/diagnostics.h"
+
+namespace kvl {
+
+struct Charmap;
+
+enum class TokenKind : std::uint8_t {
+  EndOfProgram = 0,
+  EndOfLine = 1,
+  LineNumber = 2,
+  Number = 3,  // a number constant
+  String = 4,  // a string constant
+  Name = 5,    // a variable
+  Keyword = 6,
+  Symbol = 7,
+  Label = 8,   // #NAME
+};
+
+// The symbol of a symbol token; 0 to 12 are also the operators of Expr nodes.
+enum class TokenSymbol : std::uint8_t {
+  Plus = 0,          // +
+  Minus = 1,         // -
+  Star = 2,          // *
+  Slash = 3,         // /
+  Caret = 4,         // ^
+  Equal = 5,         // =
+  NotEqual = 6,      // <> (also ><)
+  Less = 7,          // <
+  Greater = 8,       // >
+  LessEqual = 9,     // <=
+  GreaterEqual = 10, // >=
+  Ampersand = 11,    // &
+  Exclamation = 12,  // !
+  LeftParen = 13,    // (
+  RightParen = 14,   // )
+  Comma = 15,        // ,
+  Semicolon = 16,    // ;
+  Colon = 17,        // :
+  Hash = 18,         // #
+};
+
+// One token, copied by value.
+//  text: a number's or line number's characters as written ($1F, %2, 1E5,
+//  007); a string's bytes after conversion, without the quotes; a name in
+//  upper case with its '$'; a label's name in upper case without '#'; for
+//  REM and DATA the rest of the line; for a keyword read as a whole word or
+//  at the front of a word, its table name; for an abbreviation the letters
+//  as written and the '.'; for GO# the letters as written and '#'; empty for
+//  the words with signs, "--", "?", symbols and the ends of line and program.
+struct Token {
+  TokenKind kind = TokenKind::EndOfProgram;
+  SourcePos pos;                                 // where the token begins
+  AtariFloat value{};                            // number constants
+  int status = 0;                                // number constants: 0 in range, 1 too large, 2 too small
+  std::string text;
+  VariableKind nameKind = VariableKind::Number;  // names: String for '$', Array when '(' follows
+  std::uint32_t lineNumber = 0;                  // line-number tokens
+  KeywordCode keyword = KeywordCode::Rem;        // keyword tokens
+  TokenSymbol symbol = TokenSymbol::Plus;        // symbol tokens
+
+  bool isKeyword(KeywordCode code) const { return kind == TokenKind::Keyword && keyword == code; }
+  bool isSymbol(TokenSymbol s) const { return kind == TokenKind::Symbol && symbol == s; }
+  bool isEnd() const { return kind == TokenKind::EndOfLine || kind == TokenKind::EndOfProgram; }
+};
+
+// A statement word cut off the front of a longer word at the start of a
+// statement (PRINTX is PRINT X).
+struct StatementWordSplit {
+  SourcePos pos;        // of the word
+  std::string word;     // the whole word in upper case, with its '$'
+  KeywordCode keyword;  // the statement word
+};
+
+// The first word with a lower-case letter on a line (Atari BASIC only).
+struct LowerCaseWord {
+  SourcePos pos;     // of the word
+  std::string word;  // as written
+};
+
+class Lexer {
+ public:
+  // Without a line list, the lines are those of the main file, 1 to n. Reads
+  // the first line that is not blank, then `current` and `next`. The
+  // messages of `current` are reported at once.
+  Lexer(const SourceFile* mainFile, Diagnostics* diagnostics, int dialect, int extensions,
+        bool noLineNumbers, const Charmap* charmap, const std::vector<LineRef>* lines);
+
+  Lexer(const Lexer&) = delete;
+  Lexer& operator=(const Lexer&) = delete;
+
+  // The next token out of the line text, its messages reported at once (and
+  // any still held before them). After the last line, an end of program at
+  // every call. The token window does not use this; it uses advance().
+  Token scan();
+
+  // Moves the window: `next` becomes `current`, and `third` (when
+  // `hasThird`) or a newly scanned token becomes `next`. Gives the token that
+  // was current; the reference stays valid until the next advance() (copy it
+  // to keep it longer). The token slots are reused, so the window allocates
+  // nothing once its texts have grown. With releaseMessages, the held
+  // messages of the new `current` (and of every token before it) are
+  // reported.
+  const Token& advance(bool releaseMessages = true);
+
+  // Reports the held messages of `current` and of every token before it;
+  // those of `next` and `third` stay held.
+  void releaseMessages();
+
+  // Reads a `current` name (not a string name) or the keyword NOTE that
+  // begins with NOT as NOT followed by the rest; false when that does not
+  // apply. Reports nothing.
+  bool splitNot();
+
+  // Fields, in this order.
+  const SourceFile* mainFile = nullptr;
+  Diagnostics* diagnostics = nullptr;
+  int dialect = 0;      // 0 Atari BASIC, 1 Turbo-BASIC XL
+  int extensions = 0;   // bit 0: --xmem; bit 1: --modern
+  bool noLineNumbers = false;
+  const Charmap* charmap = nullptr;
+  std::vector<LineRef> lines;
+  const SourceFile* currentFile = nullptr;
+  std::uint32_t currentLine = 0;
+  std::string lineText;           // a copy of the current line
+  std::uint32_t nextLineIndex = 0;
+  std::size_t pos = 0;            // offset of the next character in lineText
+  bool atLineStart = true;
+  bool atStatementStart = true;
+  bool endOfProgram = false;
+  std::set<std::string> turboWordsUsed;  // Turbo-BASIC XL dialect only
+  bool usesXmemWords = false;
+  bool usesPmWords = false;
+  std::map<std::uint32_t, LowerCaseWord> lowerCaseWords;  // by the line's number in its file
+  std::vector<StatementWordSplit> statementWordSplits;
+  Token current;
+  Token next;
+  bool hasThird = false;
+  Token third;
+
+ private:
+  // A message about a token, held until the token becomes current.
+  struct HeldMessage {
+    std::uint32_t serial;
+    Severity severity;
+    int code;
+    SourcePos where;
+    std::string text;
+  };
+
+  bool nextLine();
+  void skipBlanks();
+  unsigned char peek(std::size_t distance) const {
+    const std::size_t at = pos + distance;
+    return at < lineText.size() ? static_cast<unsigned char>(lineText[at]) : 0;
+  }
+  bool isNameChar(unsigned char c) const;
+  SourcePos here() const;
+
+  void scanInto(Token& token);
+  void scanLineNumberMadeUp(Token& token);
+  void scanNumber(Token& token);
+  void scanHex(Token& token);
+  void scanString(Token& token);
+  void scanSymbol(Token& token);
+  void scanWord(Token& token);
+  bool scanSignWord(Token& token);
+  void scanRestOfLine(KeywordCode code, Token& token);
+  void convertText(std::string& text, SourcePos where, bool screenCodesAllowed, bool silent);
+  void noteToken(const Token& token);
+  bool endsOperand(const Token& token) const;
+  bool available(const Keyword& keyword) const;
+
+  void hold(Severity severity, int code, SourcePos where, std::string text);
+  void releaseUpTo(std::uint32_t serial);
+
+  std::uint32_t scanCount_ = 0;      // serial of the token being scanned
+  std::uint32_t currentSerial_ = 0;
+  std::uint32_t nextSerial_ = 0;
+  std::uint32_t thirdSerial_ = 0;
+  std::vector<HeldMessage> held_;    // in the order reported, oldest from heldHead_
+  std::size_t heldHead_ = 0;
+  std::string work_;                 // scratch for upper-cased words
+  Token previous_;                   // the token advance() moved out of `current`
+};
+
+// The words for a token in messages ("end of line", "variable X", "'+'" ...).
+std::string describeToken(const Token& token);
+
+}  // namespace kvl

@@ -1,0 +1,429 @@
+// The parser's walk over the program: lines, statement lists, recovery,
+// deferral of a line's messages with --quirks, REM @FLOAT, and the checks
+// that need the whole program.
+
+#include "basic/parser.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace kvl {
+
+namespace {
+
+bool isBlankOrTab(char c) { return c == ' ' || c == '\t'; }
+
+std::string upperAscii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+std::string_view trimBlanksAndTabs(std::string_view text) {
+  while (!text.empty() && isBlankOrTab(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isBlankOrTab(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// Ends the deferral of --quirks however the parse is left (a fatal error, the
+// error limit), so that later steps of the compilation report as usual.
+struct DeferralGuard {
+  Diagnostics* diagnostics;
+  ~DeferralGuard() {
+    if (diagnostics != nullptr) {
+      diagnostics->deferring = false;
+      diagnostics->deferred.clear();
+    }
+  }
+};
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A DATA item that is the text of a number followed by at least one blank.
+bool isNumberWithTrailingBlank(const std::string& item) {
+  std::size_t e = item.size();
+  while (e > 0 && item[e - 1] == ' ') --e;
+  if (e == 0 || e == item.size()) return false;  // empty, all blanks, or no blank after
+  std::size_t i = 0;
+  while (i < e && item[i] == ' ') ++i;
+  if (i < e && (item[i] == '+' || item[i] == '-')) ++i;
+  std::size_t digits = 0;
+  while (i < e && isDigit(item[i])) ++i, ++digits;
+  if (i < e && item[i] == '.') {
+    ++i;
+    while (i < e && isDigit(item[i])) ++i, ++digits;
+  }
+  if (digits == 0) return false;
+  if (i == e) return true;
+  if (item[i] != 'E') return false;
+  ++i;
+  if (i < e && (item[i] == '+' || item[i] == '-')) ++i;
+  std::size_t expDigits = 0;
+  while (i < e && isDigit(item[i])) ++i, ++expDigits;
+  return expDigits > 0 && i == e;
+}
+
+void gatherDataAndReads(const std::vector<std::unique_ptr<Stmt>>& statements,
+                        std::vector<const Stmt*>& data, bool& readsNumber) {
+  for (const auto& stmt : statements) {
+    if (!stmt) continue;
+    if (stmt->kind == StmtKind::Data) data.push_back(stmt.get());
+    if (stmt->kind == StmtKind::Read) {
+      for (const auto& v : stmt->variables) {
+        if (v && !v->isString) readsNumber = true;
+      }
+    }
+    gatherDataAndReads(stmt->body, data, readsNumber);
+  }
+}
+
+}  // namespace
+
+NestingGuard::NestingGuard(Parser& parser, SourcePos pos) : parser_(parser) {
+  if (++parser_.nestingDepth > kMaxNestingDepth) {
+    ok = false;
+    parser_.diagnostics->error(14, pos,
+                               "nested too deeply: at most " + std::to_string(kMaxNestingDepth) +
+                                   " levels of brackets, signs, NOT and IF ... THEN IF in a line");
+    // Nothing more of this line can be read sensibly; every open level sees
+    // the end of the line and closes without further messages.
+    parser_.skipLine();
+  }
+}
+
+Parser::Parser(const SourceFile* mainFile, Diagnostics* diagnostics_, int dialect_, int extensions,
+               bool noLineNumbers_, const Charmap* charmap, const std::vector<LineRef>* lines)
+    : diagnostics(diagnostics_),
+      dialect(dialect_),
+      noLineNumbers(noLineNumbers_),
+      lexer(mainFile, diagnostics_, dialect_, extensions, noLineNumbers_, charmap, lines) {
+  variableTable.limit = dialect_ == 1 ? 256 : 128;
+}
+
+Token Parser::advance() { return lexer.advance(); }
+
+bool Parser::acceptSymbol(TokenSymbol symbol) {
+  if (!lexer.current.isSymbol(symbol)) return false;
+  advance();
+  return true;
+}
+
+void Parser::skipStatement() {
+  while (!lexer.current.isEnd() && !lexer.current.isSymbol(TokenSymbol::Colon)) advance();
+}
+
+void Parser::skipLine() {
+  while (!lexer.current.isEnd()) advance();
+}
+
+Program Parser::parseProgram() {
+  Program program;
+  DeferralGuard guard{quirks ? diagnostics : nullptr};
+
+  // 1. Every line.
+  std::vector<BasicLine> parsed;
+  while (lexer.current.kind != TokenKind::EndOfProgram) {
+    if (lexer.current.kind == TokenKind::EndOfLine) {
+      advance();
+    } else {
+      parseLine(program);
+    }
+  }
+  parsed.swap(program.lines);
+
+  // 2. What the lexer and the expression parser noted.
+  program.usesXmemWords = lexer.usesXmemWords;
+  program.usesPmWords = lexer.usesPmWords;
+  program.readsNamePointers = readsNamePointers;
+  program.readsStatementPointer = readsStatementPointer;
+  program.floatDirectives = std::move(floatDirectives);
+  floatDirectives.clear();
+
+  // 3. Line order.
+  for (std::size_t i = 1; i < parsed.size(); ++i) {
+    const std::uint32_t n = parsed[i].number;
+    const std::uint32_t p = parsed[i - 1].number;
+    if (n > p) continue;
+    std::string text = "line " + std::to_string(n);
+    text += n == p ? " comes again" : " comes after line " + std::to_string(p);
+    text += "; ENTER puts it in its place, the last one of a number counts";
+    diagnostics->warning(230, parsed[i].pos, std::move(text));
+  }
+
+  // 4. Sort, keeping the last line of every number.
+  std::stable_sort(parsed.begin(), parsed.end(),
+                   [](const BasicLine& a, const BasicLine& b) { return a.number < b.number; });
+  for (std::size_t i = 0; i < parsed.size(); ++i) {
+    if (i + 1 < parsed.size() && parsed[i + 1].number == parsed[i].number) continue;
+    program.lines.push_back(std::move(parsed[i]));
+  }
+
+  // 5. Jump targets.
+  std::vector<bool> lineExists(32768, false);
+  for (const BasicLine& line : program.lines) {
+    if (line.number < lineExists.size()) lineExists[line.number] = true;
+  }
+  for (const BasicLine& line : program.lines) {
+    checkJumpTargets(line.statements, lineExists, quirks, diagnostics);
+  }
+
+  // 6. The variables.
+  program.variables = variableTable.variables;
+
+  // 7. The warnings that look at the whole program.
+  warnDataBlanks(program);
+  warnStatementWordNames(program);
+
+  // 8. The DATA items of the statements that stand directly in a line.
+  for (const BasicLine& line : program.lines) {
+    for (const auto& stmt : line.statements) {
+      if (stmt && stmt->kind == StmtKind::Data) {
+        program.dataItems.insert(program.dataItems.end(), stmt->dataItems.begin(),
+                                 stmt->dataItems.end());
+      }
+    }
+  }
+  return program;
+}
+
+void Parser::parseLine(Program& program) {
+  BasicLine line;
+  line.pos = lexer.current.pos;
+
+  if (lexer.current.kind != TokenKind::LineNumber) {
+    const Token& first = lexer.current;
+    if (first.isKeyword(KeywordCode::Rem)) {
+      const std::string head = upperAscii(trimBlanksAndTabs(first.text));
+      if (head.starts_with("@FLOAT")) {
+        parseFloatDirective(first.text, first.pos);
+      } else if (!head.starts_with("@COMPILE")) {
+        diagnostics->warning(230, first.pos,
+                             "a REM without a line number is a command to the editor, and does nothing");
+      }
+    } else {
+      diagnostics->error(44, first.pos,
+                         dialect == 1 ? "line does not start with a number (--no-line-numbers is "
+                                        "for a program written without them)"
+                                      : "line does not start with a number");
+    }
+    skipLine();
+    return;
+  }
+
+  // 2. The number. The lexer holds the messages of the tokens it has read
+  // ahead until they become current, so with deferral switched on here every
+  // message of this line's tokens lands in this line's deferral.
+  line.number = lexer.current.lineNumber;
+  lexer.advance(false);
+  if (quirks) diagnostics->deferring = true;
+  lexer.releaseMessages();
+
+  // 3. The statements.
+  nestingDepth = 0;
+  parseStatementList(line);
+
+  // 4.
+  for (const auto& stmt : line.statements) {
+    if (stmt && stmt->kind != StmtKind::Rem) {
+      sawStatement = true;
+      break;
+    }
+  }
+
+  // 5. Lower case in Atari BASIC. The lexer keeps one word per line number
+  // of a file; the entry is used up here, so that a line of the same number
+  // in another file can record its own.
+  auto lower = lexer.lowerCaseWords.find(static_cast<std::uint32_t>(line.pos.line));
+  if (lower != lexer.lowerCaseWords.end() && lower->second.pos.file == line.pos.file &&
+      lower->second.pos.line == line.pos.line) {
+    diagnostics->error(17, lower->second.pos,
+                       "Atari BASIC takes no lower case in \"" + lower->second.word + "\"");
+    lexer.lowerCaseWords.erase(lower);
+  }
+
+  // 6. The deferred messages.
+  if (quirks) finishDeferral(line);
+
+  // 7.
+  if (lexer.current.kind == TokenKind::EndOfLine) advance();
+  program.lines.push_back(std::move(line));
+}
+
+void Parser::finishDeferral(BasicLine& line) {
+  diagnostics->deferring = false;
+  std::vector<Diagnostic> held;
+  held.swap(diagnostics->deferred);
+
+  const Diagnostic* firstError = nullptr;
+  bool onlySyntaxErrors = true;
+  for (const Diagnostic& d : held) {
+    if (d.severity != Severity::Error && d.severity != Severity::FatalError) continue;
+    if (firstError == nullptr) firstError = &d;
+    if (d.code != 17) onlySyntaxErrors = false;
+  }
+
+  if (firstError != nullptr && onlySyntaxErrors) {
+    std::string text = firstError->message.empty() ? diagnosticDescription(17) : firstError->message;
+    text += "; the interpreter keeps the line and stops with error 17 there";
+    const SourcePos where = firstError->where;
+    line.statements.clear();
+    auto stmt = makeStmt();
+    stmt->kind = StmtKind::ErrorLine;
+    stmt->pos = line.pos;
+    line.statements.push_back(std::move(stmt));
+    diagnostics->warning(230, where, std::move(text));
+    return;
+  }
+  for (Diagnostic& d : held) {
+    diagnostics->report(d.severity, d.code, d.where, std::move(d.message));
+  }
+}
+
+void Parser::parseStatementList(BasicLine& line) {
+  firstStatement = true;
+  while (!lexer.current.isEnd()) {
+    if (acceptSymbol(TokenSymbol::Colon)) {
+      firstStatement = false;
+      continue;
+    }
+    auto stmt = parseStatement();
+    firstStatement = false;
+    if (stmt) line.statements.push_back(std::move(stmt));
+    if (lexer.current.isEnd()) break;
+    if (acceptSymbol(TokenSymbol::Colon)) continue;
+    if (acceptTrailingRem()) continue;
+    diagnostics->error(17, lexer.current.pos,
+                       "expected ':' or end of line, found " + describeToken(lexer.current));
+    skipLine();
+    break;
+  }
+}
+
+void Parser::parseBody(std::vector<std::unique_ptr<Stmt>>& body) {
+  while (!lexer.current.isEnd()) {
+    firstStatement = false;
+    if (acceptSymbol(TokenSymbol::Colon)) continue;
+    auto stmt = parseStatement();
+    firstStatement = false;
+    if (stmt) body.push_back(std::move(stmt));
+    if (lexer.current.isEnd()) break;
+    if (acceptSymbol(TokenSymbol::Colon)) continue;
+    if (acceptTrailingRem()) continue;
+    diagnostics->error(17, lexer.current.pos,
+                       "expected ':' or end of line, found " + describeToken(lexer.current));
+    skipLine();
+    break;
+  }
+}
+
+bool Parser::acceptTrailingRem() {
+  if (!lexer.current.isKeyword(KeywordCode::Rem)) return false;
+  if (strict) diagnostics->warning(219, lexer.current.pos, "REM without a ':' in front of it");
+  return true;
+}
+
+void Parser::parseFloatDirective(const std::string& text, SourcePos pos) {
+  const std::string upper = upperAscii(text);
+  std::string_view rest(upper);
+  while (!rest.empty() && isBlankOrTab(rest.front())) rest.remove_prefix(1);
+  if (!rest.starts_with("@FLOAT")) return;
+  rest.remove_prefix(6);
+  if (!rest.empty() && !isBlankOrTab(rest.front())) return;
+  while (true) {
+    const std::size_t comma = rest.find(',');
+    const std::string_view piece = trimBlanksAndTabs(rest.substr(0, comma));
+    if (!piece.empty()) floatDirectives.push_back(FloatDirective{std::string(piece), pos, !sawStatement});
+    if (comma == std::string_view::npos) break;
+    rest.remove_prefix(comma + 1);
+  }
+}
+
+std::unique_ptr<Expr> Parser::parseExpression() {
+  operatorCount = 0;
+  return finishExpression(parseOr());
+}
+
+std::unique_ptr<Expr> Parser::parseFirstOperand(std::vector<std::unique_ptr<Expr>>& list,
+                                                const std::string& what) {
+  PendingOperators kept = std::move(pending);
+  pending = PendingOperators{};
+  auto operand = parseOr();
+  if (pending.active) {
+    if (!list.empty() && list.back() && !list.back()->isString) {
+      list.back() = replayPending(std::move(list.back()));
+    } else {
+      diagnostics->error(99, operand ? operand->pos : lexer.current.pos,
+                         "NOT behind an operator in the first " + what +
+                             ": the interpreter works on what stands before it there");
+      operand.reset();
+    }
+    pending = PendingOperators{};
+  }
+  pending = std::move(kept);
+  return operand;
+}
+
+void checkJumpTargets(const std::vector<std::unique_ptr<Stmt>>& statements,
+                      const std::vector<bool>& lineExists, bool quirks, Diagnostics* diagnostics) {
+  auto exists = [&](std::uint32_t n) { return n < lineExists.size() && lineExists[n]; };
+  for (const auto& stmt : statements) {
+    if (!stmt) continue;
+    for (std::uint32_t n : stmt->onLines) {
+      if (exists(n)) continue;
+      std::string text = "line " + std::to_string(n) + " does not exist";
+      if (quirks) {
+        diagnostics->warning(230, stmt->pos, std::move(text));
+      } else {
+        diagnostics->error(12, stmt->pos, std::move(text));
+      }
+    }
+    if ((stmt->kind == StmtKind::Goto || stmt->kind == StmtKind::Gosub) && stmt->lineIsConstant &&
+        !exists(stmt->line)) {
+      std::string text = "line " + std::to_string(stmt->line) + " does not exist";
+      if (quirks) {
+        diagnostics->warning(230, stmt->pos, text + "; it will fail when the jump is taken");
+      } else {
+        diagnostics->error(12, stmt->pos, std::move(text));
+      }
+    }
+    checkJumpTargets(stmt->body, lineExists, quirks, diagnostics);
+  }
+}
+
+void Parser::warnDataBlanks(const Program& program) {
+  std::vector<const Stmt*> data;
+  bool readsNumber = false;
+  for (const BasicLine& line : program.lines) gatherDataAndReads(line.statements, data, readsNumber);
+  if (!readsNumber) return;
+  for (const Stmt* stmt : data) {
+    for (const std::string& item : stmt->dataItems) {
+      if (!isNumberWithTrailingBlank(item)) continue;
+      diagnostics->warning(235, stmt->pos,
+                           "DATA item \"" + item +
+                               "\" has a blank after the number; READ of it as a number is error "
+                               "8, in the interpreter too");
+    }
+  }
+}
+
+void Parser::warnStatementWordNames(const Program& program) {
+  for (const StatementWordSplit& split : lexer.statementWordSplits) {
+    std::string name = split.word;
+    if (!name.empty() && name.back() == '$') name.pop_back();
+    const bool known = std::any_of(program.variables.begin(), program.variables.end(),
+                                   [&](const VariableInfo& v) { return v.name == name; });
+    if (!known) continue;
+    const Keyword* keyword = keywordByCode(static_cast<unsigned>(split.keyword));
+    const std::string word = keyword != nullptr ? std::string(keyword->name) : std::string();
+    const std::string rest = word.size() < split.word.size() ? split.word.substr(word.size()) : "";
+    diagnostics->warning(236, split.pos,
+                         split.word + " is read as " + word + " " + rest +
+                             " here, as the interpreter reads it: a statement begins with the "
+                             "statement word its text begins with, and " +
+                             name + " elsewhere in the program is another variable");
+  }
+}
+
+}  // namespace kvl

@@ -1,0 +1,181 @@
+#pragma once
+// The parser: turns the tokens of one BASIC program into a Program. It walks
+// the lines and their statement lists, recovers after an error at the next
+// ':' or line, keeps a line whose only errors are syntax errors with
+// --quirks, and runs the checks that need the whole program (jump targets,
+// blanks after numbers in DATA, names read as statement words). The
+// expression grammar of both dialects lives in expressions.cpp, the
+// statements in statements.cpp.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "basic/lexer.h"
+#include "basic/parse_tree.h"
+#include "basic/variables.h"
+#include "driver/diagnostics.h"
+
+namespace kvl {
+
+struct Charmap;
+
+// What a NOT behind an operator (Turbo-BASIC XL, --quirks) holds back at one
+// level: the minus signs read before it, the operator whose left operand was
+// lost, and that operand.
+struct PendingOperator {
+  std::vector<Token> minuses;
+  std::optional<Token> op;
+  std::unique_ptr<Expr> lost;
+};
+
+// The record of NOTs behind operators that are not finished yet.
+struct PendingOperators {
+  bool active = false;
+  bool noReplay = false;
+  PendingOperator current;
+  std::vector<PendingOperator> stack;
+};
+
+// The deepest nesting of brackets, signs, NOT and IF ... THEN IF in one line
+// that the parser follows; deeper is an error rather than an exhausted stack.
+inline constexpr int kMaxNestingDepth = 100;
+
+// The most binary operator nodes one expression may hold (operators folded
+// into a constant do not count). A long chain of operators makes a tree as
+// deep as the chain is long, and everything that walks the tree would need a
+// stack as deep.
+inline constexpr int kMaxOperators = 1000;
+
+class Parser {
+ public:
+  // Makes the lexer over the line list (or the main file's lines) and sets the
+  // dialect, --no-line-numbers and the variable table's limit (128 in Atari
+  // BASIC, 256 in Turbo-BASIC XL). The caller sets quirks and strict.
+  Parser(const SourceFile* mainFile, Diagnostics* diagnostics, int dialect, int extensions,
+         bool noLineNumbers, const Charmap* charmap, const std::vector<LineRef>* lines);
+
+  Parser(const Parser&) = delete;
+  Parser& operator=(const Parser&) = delete;
+
+  // ---- Fields, in this order.
+  std::vector<FloatDirective> floatDirectives;
+  bool sawStatement = false;
+  PendingOperators pending;
+  Diagnostics* diagnostics = nullptr;
+  int dialect = 0;  // 0 Atari BASIC, 1 Turbo-BASIC XL
+  bool quirks = false;
+  bool noLineNumbers = false;
+  bool readsNamePointers = false;
+  bool readsStatementPointer = false;
+  bool strict = false;
+  bool sawClr = false;
+  Lexer lexer;
+  VariableTable variableTable;
+  bool firstStatement = false;
+  int nestingDepth = 0;   // brackets, signs, NOT and IF levels open in this line
+  int operatorCount = 0;  // binary operator nodes made in the expression being read
+
+  // ---- Program and lines.
+  Program parseProgram();
+  Token advance();
+  bool acceptSymbol(TokenSymbol symbol);
+  void skipStatement();
+  void skipLine();
+  void parseLine(Program& program);
+  void parseStatementList(BasicLine& line);
+  bool acceptTrailingRem();
+  void parseFloatDirective(const std::string& text, SourcePos pos);
+  std::unique_ptr<Expr> parseExpression();
+  std::unique_ptr<Expr> parseFirstOperand(std::vector<std::unique_ptr<Expr>>& list,
+                                          const std::string& what);
+  void warnDataBlanks(const Program& program);
+  void warnStatementWordNames(const Program& program);
+
+  // ---- Statements.
+  std::unique_ptr<Stmt> parseStatement();
+  std::unique_ptr<Stmt> simpleStatement(StmtKind kind);
+  std::unique_ptr<Stmt> parseLet(bool wordWritten);
+  std::unique_ptr<Stmt> parseIf();
+  std::unique_ptr<Stmt> parseFor();
+  std::unique_ptr<Stmt> parseNext();
+  std::unique_ptr<Stmt> parseOn();
+  std::unique_ptr<Stmt> parseGoto(StmtKind kind);
+  std::unique_ptr<Stmt> parseRem();
+  std::unique_ptr<Stmt> parseData();
+  std::unique_ptr<Stmt> parseRead();
+  std::unique_ptr<Stmt> parsePrint();
+  bool refuseLineNumber(SourcePos pos, const std::string& hint);
+  bool parseLineTarget(Stmt& stmt);
+  bool parseName(std::string& into, const std::string& word);
+  // Statements whose own parser is not here: the statement of that kind at
+  // the word, its operands passed over.
+  std::unique_ptr<Stmt> parseWordOnly(StmtKind kind);
+  // The statements of an IF ... THEN body, up to the end of the line.
+  void parseBody(std::vector<std::unique_ptr<Stmt>>& body);
+
+  // ---- Expressions.
+  std::unique_ptr<Expr> parseOr();
+  std::unique_ptr<Expr> parseAnd();
+  std::unique_ptr<Expr> parseComparison();
+  std::unique_ptr<Expr> parseAdditive();
+  std::unique_ptr<Expr> parseMultiplicative();
+  std::unique_ptr<Expr> parseBitwise();
+  std::unique_ptr<Expr> parsePower();
+  std::unique_ptr<Expr> parseUnary();
+  std::unique_ptr<Expr> parsePrimary();
+  std::unique_ptr<Expr> parseVariable();
+  std::unique_ptr<Expr> parseFunction();
+  bool expectType(const Expr& expr, bool string);
+  void checkNotName();
+  std::unique_ptr<Expr> makeBinary(std::unique_ptr<Expr> left, const Token& op,
+                                   std::unique_ptr<Expr> right);
+
+  // ---- NOT behind an operator: the hooks of the expression levels.
+  std::unique_ptr<Expr> combineBinary(std::unique_ptr<Expr> left, const Token& op,
+                                      std::unique_ptr<Expr> right, bool replayable);
+  std::unique_ptr<Expr> finishExpression(std::unique_ptr<Expr> expr);
+  std::unique_ptr<Expr> applyPending(std::unique_ptr<Expr> operand, PendingOperator& entry);
+  std::unique_ptr<Expr> replayPending(std::unique_ptr<Expr> operand);
+
+ private:
+  // Counts one binary operator node; false, after error 14 and with the rest
+  // of the line skipped, when the expression holds too many.
+  bool countOperator(SourcePos pos);
+  // The NOT behind an operator in Turbo-BASIC XL, with --quirks.
+  std::unique_ptr<Expr> parseNotBehindOperator();
+  // Passes the deferred messages of one line on (or replaces them by the
+  // kind-46 warning), --quirks only.
+  void finishDeferral(BasicLine& line);
+};
+
+// Holds one level of nesting open for as long as it lives; `ok` is false,
+// after error 14 at the given place and with the rest of the line skipped,
+// when the line nests deeper than kMaxNestingDepth.
+class NestingGuard {
+ public:
+  NestingGuard(Parser& parser, SourcePos pos);
+  ~NestingGuard() { --parser_.nestingDepth; }
+  NestingGuard(const NestingGuard&) = delete;
+  NestingGuard& operator=(const NestingGuard&) = delete;
+  bool ok = true;
+
+ private:
+  Parser& parser_;
+};
+
+// The whole-number value of a number node, when its value prints without '.'
+// or 'E' and lies in -999,999,999..999,999,999.
+std::optional<std::int64_t> constantValue(const Expr& expr);
+
+// A number node for r at the position; null when r is out of that range.
+std::unique_ptr<Expr> makeNumberNode(std::int64_t r, SourcePos pos);
+
+// The jump-target check over one list of statements and, to any depth, the
+// bodies of its IF statements. `lineExists` is indexed by line number.
+void checkJumpTargets(const std::vector<std::unique_ptr<Stmt>>& statements,
+                      const std::vector<bool>& lineExists, bool quirks, Diagnostics* diagnostics);
+
+}  // namespace kvl

@@ -1,0 +1,415 @@
+#include "basic/source_file.h"
+
+#include <algorithm>
+#include <fstream>
+#include <system_error>
+#include <utility>
+
+#include "basic/saved_program.h"
+#include "driver/files.h"
+
+namespace kvl {
+
+namespace fs = std::filesystem;
+
+// An ATR image opened for input and the file system found on it; the file
+// system refers to the image, so it is destroyed first.
+// Disk images are not read yet: the cache stays empty until they are.
+struct OpenDiskImage {};
+
+namespace {
+
+constexpr std::uint8_t kEol = 0x9B;
+constexpr std::uint8_t kCr = 0x0D;
+constexpr std::uint8_t kLf = 0x0A;
+
+std::string pathText(const fs::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+fs::path pathFromText(std::string_view text) {
+  return fs::path(std::u8string(reinterpret_cast<const char8_t*>(text.data()), text.size()));
+}
+
+template <typename Bytes>
+std::span<const std::uint8_t> asBytes(const Bytes& bytes) {
+  return {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
+}
+
+enum class LineEnds { Atascii, CrLf, Mixed };
+
+// Cuts the bytes into lines; a final line end makes no empty last line.
+void splitLines(std::span<const std::uint8_t> data, LineEnds mode, std::vector<std::string>& lines) {
+  const auto* chars = reinterpret_cast<const char*>(data.data());
+  const std::size_t n = data.size();
+  std::size_t start = 0;
+  std::size_t i = 0;
+  while (i < n) {
+    const std::uint8_t b = data[i];
+    std::size_t endLength = 0;  // bytes of the line end at i, 0 when none
+    switch (mode) {
+      case LineEnds::Atascii:
+        if (b == kEol) endLength = 1;
+        break;
+      case LineEnds::CrLf:
+        if (b == kCr && i + 1 < n && data[i + 1] == kLf) endLength = 2;
+        break;
+      case LineEnds::Mixed:
+        if (b == kLf) {
+          endLength = 1;
+        } else if (b == kCr) {
+          endLength = (i + 1 < n && data[i + 1] == kLf) ? 2 : 1;
+        }
+        break;
+    }
+    if (endLength == 0) {
+      ++i;
+      continue;
+    }
+    lines.emplace_back(chars + start, i - start);
+    i += endLength;
+    start = i;
+  }
+  if (start < n) lines.emplace_back(chars + start, n - start);
+}
+
+bool isContinuation(std::uint8_t b) { return b >= 0x80 && b <= 0xBF; }
+
+// The directory names and file name of an Atari path: a leading "D:" or
+// "D1:" is dropped, the text is cut at '/', ':', '>' and '\', empty names are
+// left out.
+std::vector<std::string> atariPathNames(std::string_view path) {
+  auto isLetter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  if (path.size() >= 2 && isLetter(path[0]) && path[1] == ':') {
+    path.remove_prefix(2);
+  } else if (path.size() >= 3 && isLetter(path[0]) && path[1] >= '0' && path[1] <= '9' &&
+             path[2] == ':') {
+    path.remove_prefix(3);
+  }
+  std::vector<std::string> names;
+  std::string current;
+  for (const char c : path) {
+    if (c == '/' || c == ':' || c == '>' || c == '\\') {
+      if (!current.empty()) names.push_back(std::move(current));
+      current.clear();
+    } else {
+      current.push_back(c);
+    }
+  }
+  if (!current.empty()) names.push_back(std::move(current));
+  return names;
+}
+
+// Reads a whole file from an opened image.
+std::optional<std::vector<std::uint8_t>> readImageMember(output::DiskFileSystem* fileSystem,
+                                                         const std::string& innerPath,
+                                                         std::string& error) {
+  (void)fileSystem;
+  (void)innerPath;
+  error = "disk images are not supported yet";
+  return std::nullopt;
+}
+
+bool isRegularFile(const fs::path& path) {
+  std::error_code ec;
+  return fs::is_regular_file(path, ec);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Decoding
+
+bool isCleanText(std::span<const std::uint8_t> bytes) {
+  const std::size_t n = bytes.size();
+  std::size_t i = 0;
+  while (i < n) {
+    const std::uint8_t b = bytes[i];
+    if (b == 0x09 || b == kLf || b == kCr || (b >= 0x20 && b <= 0x7F)) {
+      ++i;
+      continue;
+    }
+    std::size_t follow;
+    if (b >= 0xC2 && b <= 0xDF) {
+      follow = 1;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      follow = 2;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      follow = 3;
+    } else {
+      return false;
+    }
+    if (follow > n - i - 1) return false;
+    for (std::size_t k = 1; k <= follow; ++k) {
+      if (!isContinuation(bytes[i + k])) return false;
+    }
+    i += follow + 1;
+  }
+  return true;
+}
+
+SourceText decodeSourceText(std::span<const std::uint8_t> bytes) {
+  SourceText out;
+
+  SavedLayout layout;
+  if (readSavedHeader(bytes, layout)) {
+    SavedListing listing = listSavedProgram(bytes, false);
+    if (listing.ok && listing.turboTokens) listing = listSavedProgram(bytes, true);
+    if (listing.ok) {
+      // The listing is ATASCII by construction: its lines end at $9B and
+      // nowhere else, whatever CR or LF bytes its strings and REMs hold.
+      out.savedProgram.assign(bytes.begin(), bytes.end());
+      out.fromSaved = true;
+      out.turboTokens = listing.turboTokens;
+      out.encoding = SourceEncoding::Atascii;
+      splitLines(asBytes(listing.text), LineEnds::Atascii, out.lines);
+      return out;
+    }
+    out.savedError = listing.error;
+  }
+
+  std::span<const std::uint8_t> data = bytes;
+  if (data.size() >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF) {
+    data = data.subspan(3);
+  }
+
+  // One pass for the counts of both tests. A $9B right after E2 94 is the
+  // last byte of a UTF-8 box-drawing character, not an ATASCII line end.
+  std::size_t eolCount = 0;
+  std::size_t crLfBytes = 0;
+  std::size_t crCount = 0;
+  std::size_t crLfPairs = 0;
+  const std::size_t n = data.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint8_t b = data[i];
+    if (b == kEol) {
+      if (!(i >= 2 && data[i - 2] == 0xE2 && data[i - 1] == 0x94)) ++eolCount;
+    } else if (b == kCr) {
+      ++crLfBytes;
+      ++crCount;
+      if (i + 1 < n && data[i + 1] == kLf) ++crLfPairs;
+    } else if (b == kLf) {
+      ++crLfBytes;
+    }
+  }
+  const bool clean = isCleanText(data);
+
+  if (eolCount > 0 && (crLfBytes == 0 || crLfBytes < eolCount)) {
+    out.encoding = SourceEncoding::Atascii;
+  }
+
+  LineEnds mode = LineEnds::Atascii;
+  if (out.encoding == SourceEncoding::Text) {
+    if (crLfPairs == 0) {
+      mode = LineEnds::Mixed;
+    } else if (crCount == crLfPairs) {
+      mode = LineEnds::CrLf;
+    } else {
+      mode = clean ? LineEnds::Mixed : LineEnds::CrLf;
+    }
+  }
+  splitLines(data, mode, out.lines);
+
+  if (out.encoding == SourceEncoding::Text && !clean) out.encoding = SourceEncoding::Atascii;
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+// Paths into images
+
+std::optional<ImagePath> splitImagePath(std::string_view text) {
+  if (text.size() < 5) return std::nullopt;
+  static constexpr std::string_view kMarker = ".atr:";
+  for (std::size_t i = 0; i + kMarker.size() <= text.size(); ++i) {
+    bool match = true;
+    for (std::size_t k = 0; k < kMarker.size(); ++k) {
+      char c = text[i + k];
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      if (c != kMarker[k]) {
+        match = false;
+        break;
+      }
+    }
+    if (!match) continue;
+    const std::size_t colon = i + kMarker.size() - 1;
+    if (colon + 1 >= text.size()) return std::nullopt;
+    return ImagePath{std::string(text.substr(0, colon)), std::string(text.substr(colon + 1))};
+  }
+  return std::nullopt;
+}
+
+// ---------------------------------------------------------------------------
+// InputFiles
+
+InputFiles::InputFiles() = default;
+
+InputFiles::~InputFiles() {
+  // The images go first: nothing registered refers to them, but their file
+  // systems must not outlive the image bytes they read.
+  images.clear();
+}
+
+output::DiskFileSystem* InputFiles::openImage(const std::string& imagePath, std::string& error) {
+  if (images.contains(imagePath)) {
+    // Only opened images are stored; none is until disk images are read.
+    error = imagePath + ": disk images are not supported yet";
+    return nullptr;
+  }
+  const auto bytes = readFileBytes(pathFromText(imagePath), error);
+  if (!bytes) return nullptr;
+  // Parsing the ATR image and opening its file system go here; a failed
+  // image is not stored, so the next request tries it again.
+  error = imagePath + ": disk images are not supported yet";
+  return nullptr;
+}
+
+SourceFile* InputFiles::load(const fs::path& path, SourcePos includedFrom, std::string& error) {
+  const std::string text = pathText(path);
+
+  if (const auto split = splitImagePath(text)) {
+    output::DiskFileSystem* fileSystem = openImage(split->imagePath, error);
+    if (!fileSystem) return nullptr;
+    std::string memberError;
+    auto bytes = readImageMember(fileSystem, split->innerPath, memberError);
+    if (!bytes) {
+      error = split->imagePath + ": " + memberError;
+      return nullptr;
+    }
+    return addFile(path, text, decodeSourceText(*bytes), includedFrom);
+  }
+
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) {
+    error = "file not found: " + text;
+    return nullptr;
+  }
+  const std::uintmax_t size = fs::file_size(path, ec);
+  if (ec) {
+    error = "cannot read file: " + text;
+    return nullptr;
+  }
+  if (size > kMaxHostFileBytes) {
+    error = "input file is too large: " + text;
+    return nullptr;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot open file: " + text;
+    return nullptr;
+  }
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+  if (size > 0) {
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
+    if (static_cast<std::uintmax_t>(in.gcount()) != size) {
+      error = "cannot read file: " + text;
+      return nullptr;
+    }
+  }
+  // A file that grew after its size was taken would be cut short silently.
+  if (in.peek() != std::char_traits<char>::eof()) {
+    error = "cannot read file: " + text;
+    return nullptr;
+  }
+  return addFile(path, text, decodeSourceText(bytes), includedFrom);
+}
+
+SourceFile* InputFiles::addFile(const fs::path& path, std::string name, SourceText text,
+                                SourcePos includedFrom) {
+  auto file = std::make_unique<SourceFile>();
+  file->number = static_cast<std::uint32_t>(files.size() + 1);
+  file->path = path;
+  file->name = std::move(name);
+  file->encoding = text.encoding;
+  file->fromSaved = text.fromSaved;
+  file->turboTokens = text.turboTokens;
+  file->savedProgram = std::move(text.savedProgram);
+  file->savedError = std::move(text.savedError);
+  file->lines = std::move(text.lines);
+  file->includedFrom = includedFrom;
+  files.push_back(std::move(file));
+  return files.back().get();
+}
+
+// ---------------------------------------------------------------------------
+// INCLUDE search
+
+std::optional<fs::path> resolveInclude(InputFiles& inputs, std::string_view name,
+                                       const SourceFile& includer,
+                                       const std::vector<fs::path>& places) {
+  auto isLetter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  if (name.size() >= 2 && isLetter(name[0]) && name[1] == ':') {
+    name.remove_prefix(2);
+  } else if (name.size() >= 3 && isLetter(name[0]) && name[1] >= '0' && name[1] <= '9' &&
+             name[2] == ':') {
+    name.remove_prefix(3);
+  }
+  std::string normal(name);
+  std::replace(normal.begin(), normal.end(), '>', '/');
+  std::replace(normal.begin(), normal.end(), '\\', '/');
+  if (normal.empty()) return std::nullopt;
+
+  std::vector<std::string> candidates{normal};
+  const std::size_t slash = normal.rfind('/');
+  const std::string_view last =
+      std::string_view(normal).substr(slash == std::string::npos ? 0 : slash + 1);
+  const std::size_t dot = last.find('.', 1);
+  if (dot == std::string_view::npos) {
+    for (const char* suffix : {".TBAS", ".BAS", ".LST"}) candidates.push_back(normal + suffix);
+  }
+  auto atariForm = [](std::string candidate) {
+    std::replace(candidate.begin(), candidate.end(), '/', '>');
+    return candidate;
+  };
+
+  const std::string includerText = pathText(includer.path);
+  const auto includerImage = splitImagePath(includerText);
+
+  // Inside the includer's own image, in the includer's directory there.
+  if (includerImage) {
+    std::string ignored;
+    if (output::DiskFileSystem* fileSystem = inputs.openImage(includerImage->imagePath, ignored)) {
+      std::vector<std::string> dirs = atariPathNames(includerImage->innerPath);
+      if (!dirs.empty()) dirs.pop_back();
+      std::string prefix;
+      for (const std::string& dir : dirs) prefix += dir + '>';
+      for (const std::string& candidate : candidates) {
+        const std::string inner = prefix + atariForm(candidate);
+        if (readImageMember(fileSystem, inner, ignored)) {
+          return pathFromText(includerImage->imagePath + ':' + inner);
+        }
+      }
+    }
+  }
+
+  // On the host: beside the includer (beside its image, for a member of an
+  // image), then the further places.
+  std::vector<fs::path> searched;
+  if (!includerText.empty()) {
+    searched.push_back(includerImage ? pathFromText(includerImage->imagePath).parent_path()
+                                     : includer.path.parent_path());
+  }
+  searched.insert(searched.end(), places.begin(), places.end());
+
+  for (const fs::path& place : searched) {
+    if (!place.empty() && isRegularFile(place)) {
+      std::string ignored;
+      output::DiskFileSystem* fileSystem = inputs.openImage(pathText(place), ignored);
+      if (!fileSystem) continue;
+      for (const std::string& candidate : candidates) {
+        const std::string inner = atariForm(candidate);
+        if (readImageMember(fileSystem, inner, ignored)) {
+          return pathFromText(pathText(place) + ':' + inner);
+        }
+      }
+      continue;
+    }
+    for (const std::string& candidate : candidates) {
+      const fs::path path = place.empty() ? pathFromText(candidate) : place / pathFromText(candidate);
+      if (isRegularFile(path)) return path.lexically_normal();
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace kvl

@@ -1,0 +1,113 @@
+#pragma once
+// The texts a compilation reads: decoding raw bytes into lines (byte-order
+// mark, ATASCII or ASCII/UTF-8, line ends, SAVEd programs), the numbered
+// source files of one compilation with the disk images opened for input, and
+// the search for the file an INCLUDE directive names.
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/diagnostics.h"
+
+namespace kvl {
+
+namespace output {
+class DiskFileSystem;
+}
+
+// How the bytes of a file's lines are to be read.
+enum class SourceEncoding : std::int32_t {
+  Text = 0,     // ASCII or UTF-8; strings, REM and DATA are converted to ATASCII
+  Atascii = 1,  // ATASCII bytes, taken as they are
+};
+
+// The result of decoding one file's bytes.
+struct SourceText {
+  SourceEncoding encoding = SourceEncoding::Text;
+  std::vector<std::string> lines;           // without their line ends
+  bool fromSaved = false;                   // the bytes were a SAVEd program; lines hold its listing
+  bool turboTokens = false;                 // that program holds Turbo-BASIC XL tokens
+  std::vector<std::uint8_t> savedProgram;   // the SAVEd bytes as read (only when fromSaved)
+  std::string savedError;                   // why bytes with a SAVEd header cannot be listed
+};
+
+// One registered file. Owned by InputFiles and never moved, so pointers to it
+// stay valid for the whole compilation.
+struct SourceFile {
+  std::uint32_t number = 0;                 // from 1
+  std::filesystem::path path;               // for a member of an image: "image.atr:NAME"
+  std::string name;                         // shown in messages (UTF-8)
+  SourceEncoding encoding = SourceEncoding::Text;
+  bool fromSaved = false;
+  bool turboTokens = false;
+  std::vector<std::uint8_t> savedProgram;
+  std::string savedError;
+  std::vector<std::string> lines;           // line n is element n-1
+  SourcePos includedFrom;                   // all zero for the program and the runtime texts
+};
+
+// One line of the flat line list that the lexer and --list read.
+struct LineRef {
+  const SourceFile* file = nullptr;
+  std::uint32_t line = 0;                   // from 1
+};
+
+// A path split at ".atr:".
+struct ImagePath {
+  std::string imagePath;                    // up to and including ".atr", case as written
+  std::string innerPath;                    // the text after the colon
+};
+
+// An ATR image opened for input together with the file system found on it.
+struct OpenDiskImage;
+
+// The source files of one compilation and the images opened for input.
+class InputFiles {
+ public:
+  InputFiles();
+  ~InputFiles();
+  InputFiles(const InputFiles&) = delete;
+  InputFiles& operator=(const InputFiles&) = delete;
+
+  // The file system of the image, opened once per compilation; null with a
+  // message in error when the image cannot be read, parsed or opened.
+  output::DiskFileSystem* openImage(const std::string& imagePath, std::string& error);
+
+  // Reads a host file or a member of an image ("games.atr:SNAKE.BAS"),
+  // decodes and registers it; null with a message in error. Every successful
+  // call registers a new file.
+  SourceFile* load(const std::filesystem::path& path, SourcePos includedFrom, std::string& error);
+
+  // Registers an already decoded text under the next number.
+  SourceFile* addFile(const std::filesystem::path& path, std::string name, SourceText text,
+                      SourcePos includedFrom);
+
+  // Declared first so that it is destroyed last, after the image cache.
+  std::vector<std::unique_ptr<SourceFile>> files;  // file n at index n-1
+  std::map<std::string, std::unique_ptr<OpenDiskImage>> images;
+};
+
+// Bytes to lines. Never fails.
+SourceText decodeSourceText(std::span<const std::uint8_t> bytes);
+
+// Whether every byte is tab, LF, CR, $20-$7F or starts a well-formed UTF-8
+// multi-byte sequence.
+bool isCleanText(std::span<const std::uint8_t> bytes);
+
+// Splits "dir/GAMES.ATR:SNAKE.BAS" into the image and the name inside it.
+std::optional<ImagePath> splitImagePath(std::string_view text);
+
+// The file that an INCLUDE directive's name denotes, searched inside the
+// includer's image, beside the includer and in the further places.
+std::optional<std::filesystem::path> resolveInclude(InputFiles& inputs, std::string_view name,
+                                                    const SourceFile& includer,
+                                                    const std::vector<std::filesystem::path>& places);
+
+}  // namespace kvl

@@ -1,0 +1,634 @@
+// The statements: the choice of a statement's parser by its word, and the
+// statements that assign, jump, branch, loop, hold text and print.
+
+#include "basic/parser.h"
+
+namespace kvl {
+
+namespace {
+
+// The statement kind of every statement word.
+std::optional<StmtKind> statementKindOf(KeywordCode code) {
+  using K = KeywordCode;
+  using S = StmtKind;
+  switch (code) {
+    case K::Rem: return S::Rem;
+    case K::DashDash: return S::Rem;
+    case K::Print:
+    case K::Lprint: return S::Print;
+    case K::Let: return S::Let;
+    case K::Dim:
+    case K::Com: return S::Dim;
+    case K::Poke: return S::Poke;
+    case K::Input: return S::Input;
+    case K::Read: return S::Read;
+    case K::Data: return S::Data;
+    case K::Restore: return S::Restore;
+    case K::Deg: return S::Deg;
+    case K::Rad: return S::Rad;
+    case K::Trap: return S::Trap;
+    case K::On: return S::On;
+    case K::Repeat: return S::Repeat;
+    case K::Until: return S::Until;
+    case K::While: return S::While;
+    case K::Wend: return S::Wend;
+    case K::Do: return S::Do;
+    case K::Loop: return S::Loop;
+    case K::Exit: return S::Exit;
+    case K::If: return S::If;
+    case K::Else: return S::Else;
+    case K::Endif: return S::Endif;
+    case K::GoSharp: return S::GoLabel;
+    case K::Proc: return S::Proc;
+    case K::Endproc: return S::EndProc;
+    case K::Exec: return S::Exec;
+    case K::Clr: return S::Clr;
+    case K::Run: return S::Run;
+    case K::Bye: return S::Bye;
+    case K::Open: return S::Open;
+    case K::Close: return S::Close;
+    case K::Get: return S::Get;
+    case K::Put: return S::Put;
+    case K::Xio: return S::Xio;
+    case K::Status: return S::Status;
+    case K::Note: return S::Note;
+    case K::Point: return S::Point;
+    case K::Bget: return S::Bget;
+    case K::Bput: return S::Bput;
+    case K::Dpoke: return S::Dpoke;
+    case K::Move: return S::Move;
+    case K::MinusMove: return S::MinusMove;
+    case K::Pause: return S::Pause;
+    case K::TimeS: return S::TimeAssign;
+    case K::Cls: return S::Cls;
+    case K::PercentPut: return S::PercentPut;
+    case K::PercentGet: return S::PercentGet;
+    case K::Dir: return S::Dir;
+    case K::Delete: return S::Delete;
+    case K::Rename: return S::Rename;
+    case K::Lock: return S::Lock;
+    case K::Unlock: return S::Unlock;
+    case K::Bload: return S::Bload;
+    case K::Brun: return S::Brun;
+    case K::List:
+    case K::Enter:
+    case K::Cont:
+    case K::New:
+    case K::Load:
+    case K::Save:
+    case K::Dos:
+    case K::Csave:
+    case K::Cload:
+    case K::Renum:
+    case K::Del:
+    case K::Dump:
+    case K::StarL:
+    case K::StarLMinus: return S::EditorCommand;
+    case K::Trace:
+    case K::TraceMinus: return S::Trace;
+    case K::StarF:
+    case K::StarFMinus: return S::StarF;
+    case K::StarB:
+    case K::StarBMinus: return S::StarB;
+    case K::Graphics: return S::Graphics;
+    case K::Color: return S::Color;
+    case K::Plot: return S::Plot;
+    case K::Drawto: return S::Drawto;
+    case K::Position: return S::Position;
+    case K::Locate: return S::Locate;
+    case K::Setcolor: return S::Setcolor;
+    case K::Sound: return S::Sound;
+    case K::Dsound: return S::Dsound;
+    case K::Fcolor: return S::Fcolor;
+    case K::Fillto: return S::Fillto;
+    case K::Circle: return S::Circle;
+    case K::Paint: return S::Paint;
+    case K::Text: return S::Text;
+    case K::Xpoke: return S::Xpoke;
+    case K::Xdpoke: return S::Xdpoke;
+    case K::Xmove: return S::Xmove;
+    case K::Xfill: return S::Xfill;
+    case K::Xput: return S::Xput;
+    case K::Xbget: return S::Xbget;
+    case K::Xbput: return S::Xbput;
+    case K::Xbank: return S::Xbank;
+    case K::Xantic: return S::Xantic;
+    case K::Xprint: return S::Xprint;
+    case K::Xunpack: return S::Xunpack;
+    case K::Pmgraphics: return S::Pmgraphics;
+    case K::Pmcreate: return S::Pmcreate;
+    case K::Pmshape: return S::Pmshape;
+    case K::Pmclear: return S::Pmclear;
+    case K::Pmmove: return S::Pmmove;
+    case K::Pmhpos: return S::Pmhpos;
+    case K::Pmvpos: return S::Pmvpos;
+    case K::Pmwidth: return S::Pmwidth;
+    case K::Pmcolor: return S::Pmcolor;
+    case K::Pmpriority: return S::Pmpriority;
+    case K::Hitclr: return S::Hitclr;
+    case K::Pmwait: return S::Pmwait;
+    case K::Goto:
+    case K::GoTo: return S::Goto;
+    case K::Gosub: return S::Gosub;
+    case K::Return: return S::Return;
+    case K::For: return S::For;
+    case K::Next: return S::Next;
+    case K::Pop: return S::Pop;
+    case K::End: return S::End;
+    case K::Stop: return S::Stop;
+    default: return std::nullopt;
+  }
+}
+
+bool isWholeLine(const Expr& e, std::uint32_t& line) {
+  if (e.kind != ExprKind::Number) return false;
+  const auto w = atariFloatToWord(e.value);
+  if (!w || *w > 32767) return false;
+  line = *w;
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<Stmt> Parser::parseStatement() {
+  const Token& t = lexer.current;
+  operatorCount = 0;
+
+  if (t.kind == TokenKind::Name) return parseLet(false);
+
+  if (t.kind == TokenKind::Label) {
+    if (!firstStatement) {
+      diagnostics->error(17, t.pos, "a label has to be the first statement of its line");
+    }
+    auto stmt = makeStmt();
+    stmt->kind = StmtKind::Label;
+    stmt->pos = t.pos;
+    stmt->name = t.text;
+    advance();
+    return stmt;
+  }
+
+  std::optional<StmtKind> kind;
+  if (t.kind == TokenKind::Keyword) kind = statementKindOf(t.keyword);
+  if (!kind) {
+    diagnostics->error(17, t.pos, "a statement cannot start with " + describeToken(t));
+    skipStatement();
+    return nullptr;
+  }
+
+  using K = KeywordCode;
+  switch (t.keyword) {
+    case K::Bye:
+    case K::Deg:
+    case K::Rad:
+    case K::End:
+    case K::Return:
+    case K::Stop:
+    case K::Pop:
+    case K::Repeat:
+    case K::Wend:
+    case K::Else:
+    case K::Endif:
+    case K::Do:
+    case K::Loop:
+    case K::Exit:
+    case K::Endproc:
+    case K::Hitclr:
+    case K::Pmwait:
+    case K::DashDash: return simpleStatement(*kind);
+    case K::Clr:
+      sawClr = true;
+      return simpleStatement(*kind);
+    case K::Rem: return parseRem();
+    case K::Let:
+      advance();
+      return parseLet(true);
+    case K::If: return parseIf();
+    case K::For: return parseFor();
+    case K::Next: return parseNext();
+    case K::Goto:
+    case K::GoTo: return parseGoto(StmtKind::Goto);
+    case K::Gosub: return parseGoto(StmtKind::Gosub);
+    case K::On: return parseOn();
+    case K::Data: return parseData();
+    case K::Read: return parseRead();
+    case K::Print:
+    case K::Lprint: return parsePrint();
+    case K::Poke:
+    case K::Dpoke: {
+      auto stmt = makeStmt();
+      stmt->kind = *kind;
+      stmt->pos = t.pos;
+      advance();
+      const bool saved = readsStatementPointer;
+      stmt->address = parseExpression();
+      readsStatementPointer = saved;
+      if (!stmt->address) {
+        skipStatement();
+        return stmt;
+      }
+      expectType(*stmt->address, false);
+      if (!acceptSymbol(TokenSymbol::Comma)) {
+        diagnostics->error(17, lexer.current.pos, "POKE needs an address and a value");
+        skipStatement();
+        return stmt;
+      }
+      stmt->value = parseExpression();
+      if (!stmt->value) {
+        skipStatement();
+      } else {
+        expectType(*stmt->value, false);
+      }
+      return stmt;
+    }
+    default: return parseWordOnly(*kind);
+  }
+}
+
+std::unique_ptr<Stmt> Parser::simpleStatement(StmtKind kind) {
+  auto stmt = makeStmt();
+  stmt->kind = kind;
+  stmt->pos = lexer.current.pos;
+  advance();
+  return stmt;
+}
+
+std::unique_ptr<Stmt> Parser::parseWordOnly(StmtKind kind) {
+  auto stmt = simpleStatement(kind);
+  skipStatement();
+  return stmt;
+}
+
+std::unique_ptr<Stmt> Parser::parseRem() {
+  auto stmt = makeStmt();
+  stmt->kind = StmtKind::Rem;
+  stmt->pos = lexer.current.pos;
+  stmt->text = lexer.current.text;
+  advance();
+  parseFloatDirective(stmt->text, stmt->pos);
+  return stmt;
+}
+
+std::unique_ptr<Stmt> Parser::parseLet(bool /*wordWritten*/) {
+  if (lexer.current.kind != TokenKind::Name) {
+    diagnostics->error(17, lexer.current.pos, "LET needs a variable");
+    skipStatement();
+    return nullptr;
+  }
+  auto stmt = makeStmt();
+  stmt->kind = StmtKind::Let;
+  stmt->pos = lexer.current.pos;
+  stmt->target = parseVariable();
+  if (!stmt->target) {
+    skipStatement();
+    return nullptr;
+  }
+  if (stmt->target->varIndex >= 0) {
+    variableTable.variables[static_cast<std::size_t>(stmt->target->varIndex)].assigned = true;
+  }
+  if (!acceptSymbol(TokenSymbol::Equal)) {
+    diagnostics->error(17, lexer.current.pos,
+                       "expected '=' after " + describeToken(lexer.current));
+    skipStatement();
+    return stmt;
+  }
+  stmt->value = parseExpression();
+  if (!stmt->value) {
+    skipStatement();
+    return stmt;
+  }
+  expectType(*stmt->value, stmt->target->isString);
+  return stmt;
+}
+
+std::unique_ptr<Stmt> Parser::parseIf() {
+  NestingGuard nesting(*this, lexer.current.pos);
+  if (!nesting.ok) {
+    skipLine();
+    return nullptr;
+  }
+  auto stmt = makeStmt();
+  stmt->kind = StmtKind::If;
+  stmt->pos = lexer.current.pos;
+  advance();
+  stmt->condition = parseExpression();
+  if (!stmt->condition) {
+    // Without its condition the IF cannot say where its body ends.
+    skipLine();
+    return nullptr;
+  }
+  expectType(*stmt->condition, false);
+
+  if (lexer.current.isKeyword(KeywordCode::Then)) {
+    advance();
+    if (lexer.current.kind == TokenKind::Number) {
+      if (refuseLineNumber(lexer.current.pos, "THEN with a number is THEN GO# with a label")) {
+        skipStatement();
+        return stmt;
+      }
+      auto jump = makeStmt();
+      jump->kind = StmtKind::Goto;
+      jump->pos = lexer.current.pos;
+      if (parseLineTarget(*jump)) stmt->body.push_back(std::move(jump));
+      return stmt;
+    }
+    parseBody(stmt->body);
+    return stmt;
+  }
+  if (dialect == 1 &&
+      (lexer.current.isEnd() || lexer.current.isSymbol(TokenSymbol::Colon))) {
+    stmt->kind = StmtKind::BlockIf;
+    return stmt;
+  }
+  diagnostics->error(43, lexer.current.pos, "expected THEN");
+  skipStatement();
+  return stmt;
+}
+
+std::unique_ptr<Stmt> Parser::parseFor() {
+  auto stmt = makeStmt();
+  stmt->kind = StmtKind::For;
+  stmt->pos = lexer.current.pos;
+  advance();
+  const Token& name = lexer.current;
+  if (name.kind != TokenKind::Name || name.nameKind != VariableKind::Number) {
+    diagnostics->error(17, name.pos, "FOR needs a numeric variable");
+    skipStatement();
+    return nullptr;
+  }
+  stmt->loopVariable = variableTable.add(name.text, VariableKind::Number, name.pos, diagnostics);
+  if (stmt->loopVariable >= 0) {
+    auto& info = variableTable.variables[static_cast<std::size_t>(stmt->loopVariable)];
+    info.assigned = true;
+    info.read = true;
+  }
+  advance();
+
+  auto number = [&](std::unique_ptr<Expr>& into) {
+    into = parseExpression();
+    if (!into) return false;
+    expectType(*into, false);
+    return true;
+  };
+  if (!acceptSymbol(TokenSymbol::Equal)) {
+    diagnostics->error(17, lexer.current.pos, "expected '=' in FOR");
+    skipStatement();
+    return stmt;
+  }
+  if (!number(stmt->forStart)) {
+    skipStatement();
+    return stmt;
+  }
+  if (!lexer.current.isKeyword(KeywordCode::To)) {
+    diagnostics->error(17, lexer.current.pos, "expected TO in FOR");
+    skipStatement();
+    return stmt;
+  }
+  advance();
+  if (!number(stmt->forLimit)) {
+    skipStatement();
+    return stmt;
+  }
+  if (lexer.current.isKeyword(KeywordCode::Step)) {
+    advance();
+    if (!number(stmt->forStep)) skipStatement();
+  }
+  return stmt;
+}
+
+std::unique_ptr<Stmt> Parser::parseNext() {
+  auto stmt = makeStmt();
+  stmt->kind = StmtKind::Next;
+  stmt->pos = lexer.current.pos;
+  advance();
+  const Token& name = lexer.current;
+  if (name.kind != TokenKind::Name || name.nameKind != VariableKind::Number) {
+    diagnostics->error(17, name.pos, "NEXT needs the loop variable");
+    skipStatement();
+    return nullptr;
+  }
+  stmt->loopVariable = variableTable.add(name.text, VariableKind::Number, name.pos, diagnostics);
+  advance();
+  return stmt;
+}
+
+bool Parser::refuseLineNumber(SourcePos pos, const std::string& hint) {
+  if (!noLineNumbers) return false;
+  diagnostics->error(44, pos,
+                     "this program has no line numbers to go by (--no-line-numbers): " + hint);
+  return true;
+}
+
+bool Parser::parseLineTarget(Stmt& stmt) {
+  stmt.jumpTarget = parseExpression();
+  if (!stmt.jumpTarget) return false;
+  expectType(*stmt.jumpTarget, false);
+  if (stmt.jumpTarget->kind != ExprKind::Number) return true;
+  std::uint32_t line = 0;
+  if (isWholeLine(*stmt.jumpTarget, line)) {
+    stmt.line = line;
+    stmt.lineIsConstant = true;
+    return true;
+  }
+  diagnostics->error(44, stmt.jumpTarget->pos, "a line number must be a whole number in 0..32767");
+  return false;
+}
+
+std::unique_ptr<Stmt> Parser::parseGoto(StmtKind kind) {
+  auto stmt = makeStmt();
+  stmt->kind = kind;
+  stmt->pos = lexer.current.pos;
+  advance();
+  if (refuseLineNumber(stmt->pos, kind == StmtKind::Gosub ? "GOSUB is PROC and EXEC with a name"
+                                                          : "GOTO is GO# with a label (# NAME)")) {
+    skipStatement();
+    return stmt;
+  }
+  if (!parseLineTarget(*stmt)) skipStatement();
+  return stmt;
+}
+
+bool Parser::parseName(std::string& into, const std::string& word) {
+  const Token& t = lexer.current;
+  if ((t.kind == TokenKind::Name && t.nameKind == VariableKind::Number) ||
+      t.kind == TokenKind::Label) {
+    into = t.text;
+    advance();
+    return true;
+  }
+  if (t.kind == TokenKind::Keyword) {
+    const Keyword* k = keywordByCode(static_cast<unsigned>(t.keyword));
+    if (k != nullptr && k->keywordClass == KeywordClass::Statement) {
+      into = std::string(k->name);
+      advance();
+      return true;
+    }
+  }
+  diagnostics->error(17, t.pos, word + " needs a name");
+  skipStatement();
+  return false;
+}
+
+std::unique_ptr<Stmt> Parser::parseOn() {
+  auto stmt = makeStmt();
+  stmt->kind = StmtKind::On;
+  stmt->pos = lexer.current.pos;
+  advance();
+  stmt->value = parseExpression();
+  if (!stmt->value) {
+    skipStatement();
+    return stmt;
+  }
+  expectType(*stmt->value, false);
+
+  const Token& word = lexer.current;
+  if (word.isKeyword(KeywordCode::Goto) || word.isKeyword(KeywordCode::GoTo)) {
+  } else if (word.isKeyword(KeywordCode::Gosub)) {
+    stmt->onGosub = true;
+  } else if (word.isKeyword(KeywordCode::Exec)) {
+    stmt->onExec = true;
+  } else if (word.isKeyword(KeywordCode::GoSharp)) {
+    stmt->onGoLabel = true;
+  } else {
+    diagnostics->error(17, word.pos, "expected GOTO, GOSUB, EXEC or GO# after ON");
+    skipStatement();
+    return stmt;
+  }
+  advance();
+
+  if (stmt->onExec || stmt->onGoLabel) {
+    const std::string what = stmt->onExec ? "ON ... EXEC" : "ON ... GO#";
+    while (true) {
+      std::string name;
+      if (!parseName(name, what)) break;
+      stmt->names.push_back(std::move(name));
+      if (!acceptSymbol(TokenSymbol::Comma)) break;
+    }
+    return stmt;
+  }
+
+  if (refuseLineNumber(stmt->pos, stmt->onGosub
+                                      ? "ON ... GOSUB is ON ... EXEC with the names of procedures"
+                                      : "ON ... GOTO is ON ... GO# with labels")) {
+    skipStatement();
+    return stmt;
+  }
+  std::vector<std::unique_ptr<Expr>> targets;
+  while (true) {
+    auto target = parseExpression();
+    if (!target) {
+      skipStatement();
+      return stmt;
+    }
+    expectType(*target, false);
+    targets.push_back(std::move(target));
+    if (!acceptSymbol(TokenSymbol::Comma)) break;
+  }
+  bool allConstant = true;
+  for (const auto& target : targets) {
+    if (target->kind != ExprKind::Number) allConstant = false;
+  }
+  if (!allConstant) {
+    stmt->onTargets = std::move(targets);
+    return stmt;
+  }
+  for (const auto& target : targets) {
+    std::uint32_t line = 0;
+    if (isWholeLine(*target, line)) {
+      stmt->onLines.push_back(line);
+    } else {
+      diagnostics->error(44, target->pos, "a line number must be a whole number in 0..32767");
+    }
+  }
+  return stmt;
+}
+
+std::unique_ptr<Stmt> Parser::parseData() {
+  auto stmt = makeStmt();
+  stmt->kind = StmtKind::Data;
+  stmt->pos = lexer.current.pos;
+  const std::string& text = lexer.current.text;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t comma = text.find(',', start);
+    stmt->dataItems.push_back(text.substr(start, comma == std::string::npos ? comma : comma - start));
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  advance();
+  return stmt;
+}
+
+std::unique_ptr<Stmt> Parser::parseRead() {
+  auto stmt = makeStmt();
+  stmt->kind = StmtKind::Read;
+  stmt->pos = lexer.current.pos;
+  advance();
+  while (true) {
+    if (lexer.current.kind != TokenKind::Name) {
+      diagnostics->error(17, lexer.current.pos, "READ needs a variable to read into");
+      skipStatement();
+      return stmt;
+    }
+    auto v = parseVariable();
+    if (!v) {
+      skipStatement();
+      return stmt;
+    }
+    if (v->varIndex >= 0) {
+      variableTable.variables[static_cast<std::size_t>(v->varIndex)].assigned = true;
+    }
+    stmt->variables.push_back(std::move(v));
+    if (!acceptSymbol(TokenSymbol::Comma)) break;
+  }
+  return stmt;
+}
+
+std::unique_ptr<Stmt> Parser::parsePrint() {
+  auto stmt = makeStmt();
+  stmt->kind = StmtKind::Print;
+  stmt->pos = lexer.current.pos;
+  stmt->code = lexer.current.keyword;
+  advance();
+
+  auto statementEnds = [&] {
+    return lexer.current.isEnd() || lexer.current.isSymbol(TokenSymbol::Colon);
+  };
+  if (acceptSymbol(TokenSymbol::Hash)) {
+    stmt->channel = parseExpression();
+    if (!stmt->channel) {
+      skipStatement();
+      return stmt;
+    }
+    expectType(*stmt->channel, false);
+    if (!acceptSymbol(TokenSymbol::Semicolon) && !acceptSymbol(TokenSymbol::Comma)) {
+      if (statementEnds()) return stmt;
+      diagnostics->error(17, lexer.current.pos, "expected ',' or ';' after the channel");
+      skipStatement();
+      return stmt;
+    }
+  }
+  while (!statementEnds()) {
+    PrintItem item;
+    if (lexer.current.isSymbol(TokenSymbol::Semicolon) || lexer.current.isSymbol(TokenSymbol::Comma)) {
+      item.separator = lexer.current.isSymbol(TokenSymbol::Semicolon) ? 1 : 2;
+      advance();
+      stmt->printItems.push_back(std::move(item));
+      continue;
+    }
+    item.expr = parseExpression();
+    if (!item.expr) {
+      skipStatement();
+      return stmt;
+    }
+    if (acceptSymbol(TokenSymbol::Semicolon)) {
+      item.separator = 1;
+    } else if (acceptSymbol(TokenSymbol::Comma)) {
+      item.separator = 2;
+    }
+    stmt->printItems.push_back(std::move(item));
+  }
+  return stmt;
+}
+
+}  // namespace kvl

@@ -1,0 +1,70 @@
+#pragma once
+// The one reporter of a compilation: every problem found anywhere is reported
+// here, counted, kept, printed through a sink and, for fatal errors or when the
+// error limit is reached, ends the compilation by throwing CompilationAborted.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kvl {
+
+// A place in a source text: file number (from 1), line and column (from 1,
+// counting bytes); 0 where unknown.
+struct SourcePos {
+  int file = 0;
+  int line = 0;
+  int column = 0;
+};
+
+enum Severity : int { Note = 0, Warning = 1, Error = 2, FatalError = 3 };
+
+struct Diagnostic {
+  Severity severity = Error;
+  int code = 0;
+  SourcePos where;
+  std::string message;
+};
+
+// Thrown after a fatal error or when the error count reaches the limit; it
+// carries nothing, the cause has already been printed and recorded.
+struct CompilationAborted {};
+
+struct SourceFile;
+
+using DiagnosticSink = std::function<void(const std::string&)>;
+
+// Writes the line and one line feed to standard error.
+void printToStderr(const std::string& line);
+
+// The standard text of a code; "error" for a code not in the table.
+std::string diagnosticDescription(int code);
+
+class Diagnostics {
+ public:
+  explicit Diagnostics(const std::vector<std::unique_ptr<SourceFile>>* sources = nullptr);
+
+  void report(Severity severity, int code, const SourcePos& where, std::string text);
+  void error(int code, SourcePos where, std::string text = {});
+  void warning(int code, SourcePos where, std::string text = {});
+  void note(SourcePos where, std::string text);
+
+  std::string format(const Diagnostic& d) const;
+  void emit(const Diagnostic& d) const;
+
+  const std::vector<std::unique_ptr<SourceFile>>* sources = nullptr;
+  DiagnosticSink sink = printToStderr;
+  int maxErrors = 0;
+  bool warningsAsErrors = false;
+  int errors = 0;
+  int warnings = 0;
+  std::vector<Diagnostic> all;
+  bool deferring = false;
+  std::vector<Diagnostic> deferred;
+
+ private:
+  const SourceFile* fileAt(int number) const;
+};
+
+}  // namespace kvl

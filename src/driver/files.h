@@ -1,0 +1,46 @@
+#pragma once
+// Whole-file reads and writes shared by every step, and the lookup of a
+// relative path beside the program.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "driver/options.h"
+
+namespace kvl {
+
+class Diagnostics;
+
+// The largest host file that is read (a file of exactly this size is read).
+inline constexpr std::uintmax_t kMaxHostFileBytes = 16u * 1024u * 1024u;
+
+// All bytes of a regular file of at most kMaxHostFileBytes. On failure:
+// nothing, and a short message in `error` ("cannot open file 'PATH'", or
+// a message naming PATH for a file that is too large or cannot be read).
+std::optional<std::vector<uint8_t>> readFileBytes(const std::filesystem::path& path,
+                                                  std::string& error);
+
+// Writes the bytes to a temporary file beside `path` and renames it into
+// place, so a failure leaves whatever was there before untouched. On failure:
+// false and "cannot write file 'PATH'" in `error`.
+bool writeFileBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes,
+                    std::string& error);
+
+// As readFileBytes, but the bytes as a string; the message of a file that
+// cannot be opened is "cannot open PATH".
+std::optional<std::string> readTextFile(const std::filesystem::path& path, std::string& error);
+
+// Writes the text byte for byte; does nothing for an empty path. A failure is
+// reported as error 202 "PATH: cannot write file 'PATH'".
+void writeTextFile(const std::filesystem::path& path, const std::string& text,
+                   Diagnostics& diagnostics);
+
+// The path itself, unless it is relative, does not exist, and exists in the
+// program's directory (the parent of Options::input): then that one.
+std::filesystem::path resolveProgramPath(const Options& options,
+                                         const std::filesystem::path& path);
+
+}  // namespace kvl

@@ -1,0 +1,186 @@
+// The korvale program from the outside: exit statuses and the texts of main,
+// plus the input's extension and the default output name.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "driver/command_line.h"
+#include "driver/entry.h"
+
+namespace kvl {
+namespace {
+namespace fs = std::filesystem;
+
+TEST(Entry, InputExtension) {
+  struct Case {
+    const char* input;
+    const char* extension;
+  };
+  const Case cases[] = {
+      {"prog.bas", ".bas"},           {"prog.ASM", ".asm"},
+      {"src/prog.A65", ".a65"},       {"game.xex", ".xex"},
+      {"games.atr:SNAKE.BAS", ".atr"}, {"dir/GAMES.ATR:SUB/X.ASM", ".atr"},
+      {"d.v2/prog", ""},              {".asm", ""},
+      {"dir/.asm", ""},               {"prog.", "."},
+      {"x:y.asm", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(inputExtension(c.input), c.extension) << c.input;
+}
+
+TEST(Entry, DefaultOutputPath) {
+  struct Case {
+    const char* input;
+    const char* output;
+  };
+  const Case cases[] = {
+      {"prog.bas", "prog.xex"},
+      {"prog.BAS", "prog.xex"},
+      {"src/prog.bas", "src/prog.xex"},
+      {"d.v2/prog", "d.v2/prog.xex"},
+      {".hidden", ".hidden.xex"},
+      {"C:\\games\\disk.atr:SNAKE.BAS", "SNAKE.xex"},
+      {"disks/games.atr:D1:SNAKE.BAS", "SNAKE.xex"},
+      {"disks/games.atr:GAMES>SNAKE.BAS", "SNAKE.xex"},
+      {"disks/games.atr:GAMES/SNAKE.BAS", "SNAKE.xex"},
+      {"C:prog.bas", "C:prog.xex"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(defaultOutputPath(c.input).string(), c.output) << c.input;
+}
+
+// Runs the korvale program in a fresh folder and keeps what it wrote.
+class Program : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("kvl_entry_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  static std::string quote(const std::string& word) {
+    std::string out = "'";
+    for (char c : word) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+  }
+  int run(const std::vector<std::string>& args, const std::string& stdoutTo = "") {
+    std::string command = "cd " + quote(dir_.string()) + " && " + quote(KVL_BINARY);
+    for (const std::string& a : args) {
+      command += ' ';
+      command += quote(a);
+    }
+    command += " >";
+    command += stdoutTo.empty() ? quote((dir_ / "stdout").string()) : stdoutTo;
+    command += " 2>";
+    command += quote((dir_ / "stderr").string());
+    const int status = std::system(command.c_str());
+    out_ = slurp(dir_ / "stdout");
+    err_ = slurp(dir_ / "stderr");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  void write(const std::string& name, const std::string& content) {
+    std::ofstream(dir_ / name, std::ios::binary) << content;
+  }
+  static std::string slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  fs::path dir_;
+  std::string out_;
+  std::string err_;
+};
+
+const std::string kTry = "Try 'Korvale --help'.\n";
+
+TEST_F(Program, HelpAndVersion) {
+  EXPECT_EQ(run({"--help"}), 0);
+  EXPECT_EQ(out_, bannerText() + usageText());
+  EXPECT_EQ(err_, "");
+  // --help wins over a missing input and over other work.
+  EXPECT_EQ(run({"-h", "missing.bas", "--dir", "x.atr"}), 0);
+  EXPECT_EQ(out_, bannerText() + usageText());
+
+  EXPECT_EQ(run({"--version", "--dir", "x.atr"}), 0);
+  EXPECT_EQ(out_, bannerText());
+  EXPECT_EQ(err_, "");
+}
+
+TEST_F(Program, CommandLineErrorsEndWithStatus2) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{}, "no input file"},
+      {{"-v"}, "no input file"},
+      {{"-O3", "prog.bas"}, "unknown option -O3"},
+      {{"a.bas", "b.bas"}, "more than one input file (a.bas, b.bas)"},
+      {{"prog.bas", "--origin"}, "option --origin needs a value"},
+      {{"--origin", "$0600", "prog.bas"}, "--origin has to be between $0700 and $C000"},
+      {{"--help", "--bogus"}, "unknown option --bogus"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(run(c.args), 2) << c.message;
+    EXPECT_EQ(err_, "Korvale: error KVL200: " + c.message + "\n" + kTry);
+    EXPECT_EQ(out_, "");
+  }
+}
+
+TEST_F(Program, ResponseFiles) {
+  write("opts.rsp", "\xEF\xBB\xBF# options\r\n--version\r\n");
+  EXPECT_EQ(run({"@opts.rsp"}), 0);
+  EXPECT_EQ(out_, bannerText());
+
+  // A word in the file that fails is reported like one on the command line.
+  write("bad.rsp", "\"--no such\"\n");
+  EXPECT_EQ(run({"@bad.rsp"}), 2);
+  EXPECT_EQ(err_, "Korvale: error KVL200: unknown option --no such\n" + kTry);
+
+  // A file that cannot be read: the one line, no "Try" line.
+  EXPECT_EQ(run({"--help", "@missing.rsp"}), 2);
+  EXPECT_EQ(err_, "Korvale: error KVL200: cannot read response file 'missing.rsp'\n");
+  EXPECT_EQ(out_, "");
+
+  // Words in a response file are not expanded again.
+  write("outer.rsp", "@inner.rsp");
+  EXPECT_EQ(run({"@outer.rsp", "@outer.rsp"}), 2);
+  EXPECT_EQ(err_,
+            "Korvale: error KVL200: more than one input file (@inner.rsp, @inner.rsp)\n" + kTry);
+}
+
+TEST_F(Program, WorkThatIsNotThereFailsWithStatus1) {
+  // Nothing may end with status 0 unless it was done.
+  EXPECT_EQ(run({"prog.bas"}), 1);
+  EXPECT_NE(err_.find("error KVL"), std::string::npos) << err_;
+  EXPECT_EQ(out_, "");
+
+  EXPECT_EQ(run({"--dir", "disk.atr"}), 1);
+  EXPECT_EQ(err_.rfind("Korvale: error KVL001: ", 0), 0u) << err_;
+
+  write("game.xex", "\xFF\xFF");
+  EXPECT_EQ(run({"game.xex", "--run", "--emulator", "./no-such-emulator"}), 1);
+  EXPECT_EQ(err_.rfind("Korvale: error KVL001: ", 0), 0u) << err_;
+}
+
+TEST_F(Program, RunOfAnUnreadableXexWithAtr) {
+  EXPECT_EQ(run({"--run", "--atr", "disk.atr", "game.xex"}), 1);
+  EXPECT_EQ(err_, "Korvale: error KVL001: game.xex: cannot open file 'game.xex'\n");
+}
+
+TEST_F(Program, LostStandardOutputIsAFailure) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
+  EXPECT_EQ(run({"--help"}, "/dev/full"), 1);
+  EXPECT_EQ(err_, "Korvale: error KVL001: cannot write to standard output\n");
+}
+
+}  // namespace
+}  // namespace kvl
