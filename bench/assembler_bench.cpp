@@ -32,20 +32,21 @@ kvl::SourceFile generatedSource() {
     const std::string cell = "CELL_" + n;
     lines.push_back("");
     lines.push_back(";");
-    lines.push_back("; Routine " + n + ": copies its zero-terminated text to the screen line");
+    lines.push_back("; Routine " + n + ": copies its text to the screen");
     lines.push_back("; out: Y = the length");
     lines.push_back("; uses A, Y and a pointer");
-    lines.push_back(cell + "    = ZP_" + std::to_string(b % 30) + "");
-    lines.push_back("ROUT_" + n + "    LDA #<TABLE_" + n + "");
+    lines.push_back(cell + "    = ZP_" + std::to_string(b % 30));
+    lines.push_back("ROUT_" + n + "    LDA #<TABLE_" + n);
     lines.push_back("          STA " + cell);
     lines.push_back("          LDA #>TABLE_" + n);
     lines.push_back("          STA " + cell + "+1");
     lines.push_back("          LDY #0                ; from the first byte");
-    lines.push_back("LOOP_" + n + "    LDA (" + cell + "),Y        ; the next byte");
+    lines.push_back("LOOP_" + n + "    LDA (" + cell + "),Y");
     lines.push_back("          BEQ DONE_" + n + "            ; a zero ends the text");
-    lines.push_back("          STA SCREEN+" + std::to_string(b % 200) + ",Y        ; onto the screen");
+    lines.push_back("          STA SCREEN+" + std::to_string(b % 200) +
+                    ",Y        ; onto the screen");
     lines.push_back("          INY");
-    lines.push_back("          BNE LOOP_" + n + "");
+    lines.push_back("          BNE LOOP_" + n);
     lines.push_back("DONE_" + n + "    " + (b > 0 ? "JMP ROUT_" + std::to_string(b - 1) : "RTS"));
     lines.push_back("");
     lines.push_back("; the text of routine " + n + ", ended by a zero byte");
@@ -63,12 +64,14 @@ void BM_AssembleSource(benchmark::State& state) {
   size_t items = 0;
   for (auto _ : state) {
     kvl::Diagnostics diagnostics;
-    diagnostics.sink = std::getenv("KVL_BENCH_VERBOSE") ? kvl::DiagnosticSink(kvl::printToStderr) : nullptr;
+    diagnostics.sink =
+        std::getenv("KVL_BENCH_VERBOSE") ? kvl::DiagnosticSink(kvl::printToStderr) : nullptr;
     kvl::Assembler assembler(diagnostics);
     kvl::assembleSource(file, assembler, diagnostics);
     auto image = std::make_unique<kvl::MemoryImage>();
     const bool ok = assembler.assemble(*image);
-    if (!ok || diagnostics.errors != 0) state.SkipWithError("the generated source did not assemble");
+    if (!ok || diagnostics.errors != 0)
+      state.SkipWithError("the generated source did not assemble");
     items = assembler.items.size();
     benchmark::DoNotOptimize(image->bytes.data());
   }

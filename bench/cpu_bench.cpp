@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "sim/atari_sim.h"
 #include "sim/cpu6502.h"
 
 namespace {
@@ -55,24 +56,24 @@ void BM_CpuLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_CpuLoop)->Unit(benchmark::kMillisecond);
 
-// The same loop with an I/O read handler installed and a few traps bound,
-// as the simulated Atari runs it.
-void BM_CpuLoopWithHooks(benchmark::State& state) {
-  auto cpu = makeCpu();
-  unsigned reads = 0;
-  cpu->ioReadHandler = [&reads](Cpu6502&, uint16_t) { ++reads; };
-  for (uint16_t address : {0xE456, 0xE4E8, 0xE4EC, 0xE4DC, 0xE474, 0xE4F0}) {
-    cpu->setTrap(address, [](Cpu6502&) { return true; });
-  }
+// The same loop on the processor of a simulated Atari: its traps, the I/O
+// read hook and the PORTB handler are installed, and the outer loop reads
+// VCOUNT ($D40B) through the hook.
+void BM_AtariSimLoop(benchmark::State& state) {
+  auto sim = std::make_unique<kvl::sim::AtariSim>();
+  Cpu6502& cpu = sim->cpu;
+  for (size_t i = 0; i < kProgram.size(); ++i) cpu.memory[0x2000 + i] = kProgram[i];
+  const std::vector<uint8_t> tail = {0xAD, 0x0B, 0xD4, 0x4C, 0x00, 0x20};  // LDA $D40B / JMP $2000
+  for (size_t i = 0; i < tail.size(); ++i) cpu.memory[0x2015 + i] = tail[i];
+  cpu.pc = 0x2000;
   constexpr int kBatch = 1 << 20;
   for (auto _ : state) {
     int result = 0;
-    for (int i = 0; i < kBatch; ++i) result |= cpu->step();
-    if (result != 0) state.SkipWithError(cpu->message.c_str());
+    for (int i = 0; i < kBatch; ++i) result |= cpu.step();
+    if (result != 0) state.SkipWithError(cpu.message.c_str());
   }
-  benchmark::DoNotOptimize(reads);
   state.SetItemsProcessed(state.iterations() * kBatch);
 }
-BENCHMARK(BM_CpuLoopWithHooks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AtariSimLoop)->Unit(benchmark::kMillisecond);
 
 }  // namespace

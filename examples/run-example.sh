@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The main job on the bundled example (used by `make run`): until the
-# compiler itself is built, this prints Korvale's usage text.
+# The main job on the bundled example (used by `make run`): assembles
+# hello.asm into an executable and runs it in the built-in simulator, which
+# prints what the program writes to the screen.
 set -eu
 korvale=${1:-build/korvale}
 # The binary is named relative to where the script was started; make the
@@ -10,4 +11,6 @@ case "$korvale" in
   *) korvale="$PWD/$korvale" ;;
 esac
 cd "$(dirname "$0")"
-"$korvale" --help
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+"$korvale" --assemble hello.asm -o "$out/hello.xex" --sim

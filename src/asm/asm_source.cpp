@@ -23,7 +23,9 @@ inline bool isNameStart(unsigned char c) {
 }
 inline bool isNameChar(unsigned char c) { return isNameStart(c) || isDigit(c); }
 // The first character of a name inside an expression (not '.').
-inline bool isLabelStart(unsigned char c) { return isLetter(c) || c == '?' || c == '@' || c == '_'; }
+inline bool isLabelStart(unsigned char c) {
+  return isLetter(c) || c == '?' || c == '@' || c == '_';
+}
 inline char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
 inline int hexDigit(unsigned char c) {
@@ -130,7 +132,8 @@ bool AsmParser::matchWord(std::string_view upperWord) {
 std::string_view AsmParser::readName() {
   skipWhite();
   const size_t start = position;
-  while (position < text.size() && isNameChar(static_cast<unsigned char>(text[position]))) ++position;
+  while (position < text.size() && isNameChar(static_cast<unsigned char>(text[position])))
+    ++position;
   return text.substr(start, position - start);
 }
 
@@ -559,7 +562,8 @@ std::optional<AsmExpr> AsmParser::primary() {
   }
   if (isLabelStart(c)) {
     const size_t start = position;
-    while (position < text.size() && isNameChar(static_cast<unsigned char>(text[position]))) ++position;
+    while (position < text.size() && isNameChar(static_cast<unsigned char>(text[position])))
+      ++position;
     return AsmExpr::of(assembler->label(text.substr(start, position - start)));
   }
   if (c == '[' || c == '-') {
@@ -610,7 +614,8 @@ std::optional<AsmExpr> AsmParser::number() {
     }
   } else {
     // Checked digit by digit, so the value never grows past $FFFFFF * 10 + 9.
-    for (; position < text.size() && isDigit(static_cast<unsigned char>(text[position])); ++position) {
+    for (; position < text.size() && isDigit(static_cast<unsigned char>(text[position]));
+         ++position) {
       value = value * 10 + static_cast<uint32_t>(text[position] - '0');
       if (value > kMaxNumber) {
         error("number too large");
@@ -623,10 +628,13 @@ std::optional<AsmExpr> AsmParser::number() {
 
 std::optional<AsmExpr> AsmParser::combine(const AsmExpr& a, char op, const AsmExpr& b) {
   if (op == '+') {
-    if (a.isNumber()) return AsmExpr{b.label, wrap32(int64_t{a.constant} + b.constant), b.minusLabel};
-    if (b.isNumber()) return AsmExpr{a.label, wrap32(int64_t{a.constant} + b.constant), a.minusLabel};
+    if (a.isNumber())
+      return AsmExpr{b.label, wrap32(int64_t{a.constant} + b.constant), b.minusLabel};
+    if (b.isNumber())
+      return AsmExpr{a.label, wrap32(int64_t{a.constant} + b.constant), a.minusLabel};
   } else if (op == '-') {
-    if (b.isNumber()) return AsmExpr{a.label, wrap32(int64_t{a.constant} - b.constant), a.minusLabel};
+    if (b.isNumber())
+      return AsmExpr{a.label, wrap32(int64_t{a.constant} - b.constant), a.minusLabel};
     if (a.minusLabel < 0 && b.minusLabel < 0) {
       const int32_t constant = wrap32(int64_t{a.constant} - b.constant);
       if (a.label == b.label) return AsmExpr::number(constant);

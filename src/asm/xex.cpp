@@ -20,7 +20,6 @@ uint32_t readWord(const std::vector<uint8_t>& data, size_t at) {
   return static_cast<uint32_t>(data[at]) | (static_cast<uint32_t>(data[at + 1]) << 8);
 }
 
-
 // The start-up stub placed at `t`: it saves DOSVEC, points DOSVEC at its own
 // second half and returns to the loader; when DOS later jumps through DOSVEC
 // the second half restores it, pushes DOSVEC - 1 as the return address and
@@ -35,30 +34,30 @@ std::vector<uint8_t> dosvecStub(uint32_t t, uint32_t run) {
     stub.push_back(opcode);
     appendWord(stub, address);
   };
-  op(0xA5), op(0x0A);            // LDA $0A
-  abs(0x8D, s);                  // STA S
-  op(0xA5), op(0x0B);            // LDA $0B
-  abs(0x8D, s + 1);              // STA S+1
-  op(0xA9), op(entry & 0xFF);    // LDA #<entry
-  op(0x85), op(0x0A);            // STA $0A
+  op(0xA5), op(0x0A);                 // LDA $0A
+  abs(0x8D, s);                       // STA S
+  op(0xA5), op(0x0B);                 // LDA $0B
+  abs(0x8D, s + 1);                   // STA S+1
+  op(0xA9), op(entry & 0xFF);         // LDA #<entry
+  op(0x85), op(0x0A);                 // STA $0A
   op(0xA9), op((entry >> 8) & 0xFF);  // LDA #>entry
-  op(0x85), op(0x0B);            // STA $0B
-  op(0x60);                      // RTS
-  abs(0xAD, s);                  // LDA S
-  op(0x85), op(0x0A);            // STA $0A
-  abs(0xAD, s + 1);              // LDA S+1
-  op(0x85), op(0x0B);            // STA $0B
-  abs(0xAD, s);                  // LDA S
-  op(0x38);                      // SEC
-  op(0xE9), op(0x01);            // SBC #1
-  op(0xAA);                      // TAX
-  abs(0xAD, s + 1);              // LDA S+1
-  op(0xE9), op(0x00);            // SBC #0
-  op(0x48);                      // PHA
-  op(0x8A);                      // TXA
-  op(0x48);                      // PHA
-  abs(0x4C, run);                // JMP run
-  op(0x00), op(0x00);            // the saved DOSVEC
+  op(0x85), op(0x0B);                 // STA $0B
+  op(0x60);                           // RTS
+  abs(0xAD, s);                       // LDA S
+  op(0x85), op(0x0A);                 // STA $0A
+  abs(0xAD, s + 1);                   // LDA S+1
+  op(0x85), op(0x0B);                 // STA $0B
+  abs(0xAD, s);                       // LDA S
+  op(0x38);                           // SEC
+  op(0xE9), op(0x01);                 // SBC #1
+  op(0xAA);                           // TAX
+  abs(0xAD, s + 1);                   // LDA S+1
+  op(0xE9), op(0x00);                 // SBC #0
+  op(0x48);                           // PHA
+  op(0x8A);                           // TXA
+  op(0x48);                           // PHA
+  abs(0x4C, run);                     // JMP run
+  op(0x00), op(0x00);                 // the saved DOSVEC
   return stub;
 }
 

@@ -110,10 +110,12 @@ std::unique_ptr<Expr> makeNumberNode(std::int64_t r, SourcePos pos) {
 
 // ---- Binary levels. Each is left-associative; after the operator the left
 // operand is finished (NOT behind an operator) before the right one is read.
+// A level whose left operand failed stops there: the failure has been
+// reported, and the statement skips what follows.
 
 std::unique_ptr<Expr> Parser::parseOr() {
   auto left = parseAnd();
-  while (lexer.current.isKeyword(KeywordCode::Or)) {
+  while (left && lexer.current.isKeyword(KeywordCode::Or)) {
     const Token op = advance();
     left = finishExpression(std::move(left));
     auto right = parseAnd();
@@ -124,7 +126,7 @@ std::unique_ptr<Expr> Parser::parseOr() {
 
 std::unique_ptr<Expr> Parser::parseAnd() {
   auto left = parseComparison();
-  while (lexer.current.isKeyword(KeywordCode::And)) {
+  while (left && lexer.current.isKeyword(KeywordCode::And)) {
     const Token op = advance();
     left = finishExpression(std::move(left));
     auto right = parseComparison();
@@ -138,14 +140,14 @@ std::unique_ptr<Expr> Parser::parseComparison() {
   if (dialect == 1 && lexer.current.isKeyword(KeywordCode::Not)) {
     NestingGuard nesting(*this, lexer.current.pos);
     if (!nesting.ok) return nullptr;
-    const Token notToken = advance();
+    const SourcePos notPos = advance().pos;
     auto operand = parseComparison();
     if (!operand) return nullptr;
     expectType(*operand, false);
-    return makeNot(notToken.pos, std::move(operand));
+    return makeNot(notPos, std::move(operand));
   }
   auto left = parseAdditive();
-  while (currentIsComparison(lexer.current)) {
+  while (left && currentIsComparison(lexer.current)) {
     const Token op = advance();
     left = finishExpression(std::move(left));
     auto right = parseAdditive();
@@ -156,7 +158,8 @@ std::unique_ptr<Expr> Parser::parseComparison() {
 
 std::unique_ptr<Expr> Parser::parseAdditive() {
   auto left = parseMultiplicative();
-  while (lexer.current.isSymbol(TokenSymbol::Plus) || lexer.current.isSymbol(TokenSymbol::Minus)) {
+  while (left && (lexer.current.isSymbol(TokenSymbol::Plus) ||
+                  lexer.current.isSymbol(TokenSymbol::Minus))) {
     const Token op = advance();
     left = finishExpression(std::move(left));
     auto right = parseMultiplicative();
@@ -167,8 +170,10 @@ std::unique_ptr<Expr> Parser::parseAdditive() {
 
 std::unique_ptr<Expr> Parser::parseMultiplicative() {
   auto left = parseBitwise();
-  while (lexer.current.isSymbol(TokenSymbol::Star) || lexer.current.isSymbol(TokenSymbol::Slash) ||
-         lexer.current.isKeyword(KeywordCode::Div) || lexer.current.isKeyword(KeywordCode::Mod)) {
+  while (left && (lexer.current.isSymbol(TokenSymbol::Star) ||
+                  lexer.current.isSymbol(TokenSymbol::Slash) ||
+                  lexer.current.isKeyword(KeywordCode::Div) ||
+                  lexer.current.isKeyword(KeywordCode::Mod))) {
     const Token op = advance();
     left = finishExpression(std::move(left));
     auto right = parseBitwise();
@@ -179,9 +184,9 @@ std::unique_ptr<Expr> Parser::parseMultiplicative() {
 
 std::unique_ptr<Expr> Parser::parseBitwise() {
   auto left = parsePower();
-  while (lexer.current.isSymbol(TokenSymbol::Ampersand) ||
-         lexer.current.isSymbol(TokenSymbol::Exclamation) ||
-         lexer.current.isKeyword(KeywordCode::Exor)) {
+  while (left && (lexer.current.isSymbol(TokenSymbol::Ampersand) ||
+                  lexer.current.isSymbol(TokenSymbol::Exclamation) ||
+                  lexer.current.isKeyword(KeywordCode::Exor))) {
     const Token op = advance();
     left = finishExpression(std::move(left));
     auto right = parsePower();
@@ -220,7 +225,7 @@ std::unique_ptr<Expr> Parser::parseUnary() {
     if (dialect == 1) return parseNotBehindOperator();
     NestingGuard nesting(*this, t.pos);
     if (!nesting.ok) return nullptr;
-    const Token notToken = advance();
+    const SourcePos notPos = advance().pos;
     if (lexer.current.isKeyword(KeywordCode::Not)) {
       diagnostics->error(17, lexer.current.pos, "NOT cannot follow NOT");
       return nullptr;
@@ -228,7 +233,7 @@ std::unique_ptr<Expr> Parser::parseUnary() {
     auto operand = parseUnary();
     if (!operand) return nullptr;
     expectType(*operand, false);
-    return makeNot(notToken.pos, std::move(operand));
+    return makeNot(notPos, std::move(operand));
   }
 
   if (!t.isSymbol(TokenSymbol::Plus) && !t.isSymbol(TokenSymbol::Minus)) {

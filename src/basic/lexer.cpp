@@ -3,6 +3,7 @@
 #include "basic/lexer.h"
 
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 #include "basic/charset.h"

@@ -11,7 +11,9 @@ namespace kvl {
 
 namespace {
 
-bool isBlankOrTab(char c) { return c == ' ' || c == '\t'; }
+// A blank or a tab, also the ATASCII tab ($7F) that a tab in a text file
+// has become by the time the REM's text reaches the parser.
+bool isBlankOrTab(char c) { return c == ' ' || c == '\t' || c == '\x7f'; }
 
 std::string upperAscii(std::string_view text) {
   std::string out(text);
@@ -102,7 +104,7 @@ Parser::Parser(const SourceFile* mainFile, Diagnostics* diagnostics_, int dialec
   variableTable.limit = dialect_ == 1 ? 256 : 128;
 }
 
-Token Parser::advance() { return lexer.advance(); }
+const Token& Parser::advance() { return lexer.advance(); }
 
 bool Parser::acceptSymbol(TokenSymbol symbol) {
   if (!lexer.current.isSymbol(symbol)) return false;

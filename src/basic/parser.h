@@ -80,7 +80,9 @@ class Parser {
 
   // ---- Program and lines.
   Program parseProgram();
-  Token advance();
+  // Gives the token that was current (valid until the next move) and moves
+  // the window on.
+  const Token& advance();
   bool acceptSymbol(TokenSymbol symbol);
   void skipStatement();
   void skipLine();

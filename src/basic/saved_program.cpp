@@ -79,7 +79,11 @@ struct ListingFailure {
 };
 
 std::string tokenMessage(const char* what, unsigned token) {
-    return std::string(what) + " token " + std::to_string(token) + " is not one we know";
+    std::string message(what);
+    message += " token ";
+    message += std::to_string(token);
+    message += " is not one we know";
+    return message;
 }
 
 class Lister {

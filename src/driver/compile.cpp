@@ -1,25 +1,400 @@
 #include "driver/compile.h"
 
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <system_error>
 #include <utility>
 
-namespace kvl {
+#include "asm/asm_source.h"
+#include "asm/assembler.h"
+#include "asm/executable.h"
+#include "asm/layout.h"
+#include "asm/memory_checks.h"
+#include "asm/segments.h"
+#include "basic/charset.h"
+#include "basic/include.h"
+#include "basic/parser.h"
+#include "driver/files.h"
+#include "driver/program_listing.h"
+#include "driver/source_loading.h"
+#include "driver/source_options.h"
 
-// The compile pipeline is not built yet: every compilation fails with one
-// clear error instead of pretending to have written something.
-CompileResult compile(const Options& options, std::optional<DiagnosticSink> sink) {
-  CompileResult result;
-  Diagnostics diagnostics(nullptr);
+namespace kvl {
+namespace fs = std::filesystem;
+
+namespace {
+
+void writeStderr(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stderr); }
+
+// ---------------------------------------------------------------------------
+// Outputs against inputs.
+
+// One file the compilation may write: the option that names it and its path.
+struct NamedPath {
+  std::string option;
+  fs::path path;
+};
+
+// The outputs in the order they are checked; -o is left out when nothing will
+// be written to it.
+std::vector<NamedPath> outputsOf(const Options& options) {
+  std::vector<NamedPath> outputs;
+  if (!options.xexListOnly) outputs.push_back({"-o", options.output});
+  outputs.push_back({"--list", options.list});
+  outputs.push_back({"--save", options.save});
+  outputs.push_back({"--listing", options.listing});
+  outputs.push_back({"--map", options.map});
+  outputs.push_back({"--lab", options.labels});
+  outputs.push_back({"--mads", options.mads});
+  outputs.push_back({"--sim-profile", options.simProfile});
+  return outputs;
+}
+
+bool pathExists(const fs::path& path) {
+  std::error_code ec;
+  return !path.empty() && fs::exists(path, ec);
+}
+
+// Whether both paths exist and are one file (also through links); never
+// fails.
+bool sameExistingFile(const fs::path& a, const fs::path& b) {
+  if (!pathExists(a) || !pathExists(b)) return false;
+  std::error_code ec;
+  const bool same = fs::equivalent(a, b, ec);
+  return !ec && same;
+}
+
+// Whether two outputs would land in one file: the same existing regular file,
+// or, for a file not there yet, the same place once both are made absolute.
+// Devices and pipes (/dev/null) take any number of writers.
+bool sameOutputFile(const fs::path& a, const fs::path& b) {
+  std::error_code ec;
+  const fs::file_status statusA = fs::status(a, ec);
+  const fs::file_status statusB = fs::status(b, ec);
+  if (fs::exists(statusA) && fs::exists(statusB)) {
+    if (!fs::is_regular_file(statusA) || !fs::is_regular_file(statusB)) return false;
+    return sameExistingFile(a, b);
+  }
+  if (fs::exists(statusA) != fs::exists(statusB)) return false;
+  const fs::path canonicalA = fs::weakly_canonical(fs::absolute(a, ec), ec);
+  if (ec) return false;
+  const fs::path canonicalB = fs::weakly_canonical(fs::absolute(b, ec), ec);
+  if (ec) return false;
+  return canonicalA == canonicalB;
+}
+
+// The host file behind a program path: the disk image for a file on one
+// ("games.atr:SNAKE.BAS" is read from games.atr), else the path itself.
+fs::path hostFileOf(const fs::path& path) {
+  if (const std::optional<ImagePath> split = splitImagePath(path.string()))
+    return fs::path(split->imagePath);
+  return path;
+}
+
+void reportOutputIsInput(const NamedPath& output, Diagnostics& diagnostics) {
+  std::string text = output.option + " " + output.path.string() +
+                     " is the input: writing it would destroy the program being read";
+  if (output.option == "-o") text += " (give -o with another name)";
+  diagnostics.error(202, SourcePos{}, text);
+}
+
+void reportOutputIsRead(const NamedPath& output, const std::string& readBy,
+                        Diagnostics& diagnostics) {
+  std::string text = output.option + " " + output.path.string() + " is read too (" + readBy +
+                     "): writing it would destroy a file the compilation needs";
+  if (output.option == "-o") text += " (give -o with another name)";
+  diagnostics.error(202, SourcePos{}, text);
+}
+
+// The outputs against the other files the compilation reads, and against
+// each other. Also run once the program's REM @COMPILE lines have had their
+// say, since they may name --charmap, --embed, --file, --atr and --dos.
+// Outputs named in `refused` were reported already and are not reported
+// again. True when it reported an error.
+bool checkOutputsAgainstReads(const Options& options, Diagnostics& diagnostics,
+                              std::set<std::string> refused = {}) {
+  const int before = diagnostics.errors;
+  const std::vector<NamedPath> outputs = outputsOf(options);
+  // The other files the compilation reads.
+  std::vector<NamedPath> reads;
+  if (!options.charmap.empty() && options.inputKind.value != InputKind::Assembler)
+    reads.push_back({"--charmap", resolveProgramPath(options, options.charmap)});
+  for (const EmbedSpec& embed : options.embed)
+    reads.push_back({"--embed", resolveProgramPath(options, embed.file)});
+  for (const CarriedFile& carried : options.files)
+    reads.push_back({"--file", resolveProgramPath(options, carried.file)});
+  if (!options.atr.empty()) reads.push_back({"--atr", resolveProgramPath(options, options.atr)});
+  if (!options.dos.empty()) reads.push_back({"--dos", resolveProgramPath(options, options.dos)});
+  if (!options.rom.empty()) reads.push_back({"--rom", options.rom});
+  if (!options.simInput.empty()) reads.push_back({"--sim-input", options.simInput});
+  for (const NamedPath& output : outputs) {
+    if (output.path.empty()) continue;
+    for (const NamedPath& read : reads)
+      if (sameExistingFile(output.path, read.path)) {
+        reportOutputIsRead(output, read.option, diagnostics);
+        refused.insert(output.option);
+        break;
+      }
+  }
+
+  // Two outputs in one file: the second would overwrite the first. The --atr
+  // image is written too, after -o; an image that exists already is read
+  // first, and was checked as such above.
+  std::vector<NamedPath> written;
+  for (const NamedPath& output : outputs)
+    if (!output.path.empty()) written.push_back(output);
+  if (!options.atr.empty()) {
+    const fs::path image = resolveProgramPath(options, options.atr);
+    if (!pathExists(image)) written.push_back({"--atr", image});
+  }
+  for (size_t i = 0; i < written.size(); ++i) {
+    if (refused.count(written[i].option)) continue;
+    for (size_t k = 0; k < i; ++k)
+      if (!refused.count(written[k].option) && sameOutputFile(written[i].path, written[k].path)) {
+        diagnostics.error(202, SourcePos{},
+                          written[i].option + " " + written[i].path.string() +
+                              " is also the file of " + written[k].option +
+                              ": two outputs cannot share one file");
+        break;
+      }
+  }
+
+  return diagnostics.errors != before;
+}
+
+}  // namespace
+
+bool checkOutputsAgainstInput(const Options& options, Diagnostics& diagnostics) {
+  const std::vector<NamedPath> outputs = outputsOf(options);
+
+  // The program itself, and for a file on a disk image the image it is read
+  // from (the input path then names no host file).
+  std::vector<fs::path> programFiles{options.input};
+  const bool readFromImage = !options.fromCp1250 && splitImagePath(options.input.string());
+  if (readFromImage) programFiles.push_back(hostFileOf(options.input));
+  std::set<std::string> refused;
+  for (const NamedPath& output : outputs) {
+    if (output.path.empty()) continue;
+    for (const fs::path& input : programFiles)
+      if (sameExistingFile(output.path, input)) {
+        reportOutputIsInput(output, diagnostics);
+        refused.insert(output.option);
+        break;
+      }
+  }
+
+  checkOutputsAgainstReads(options, diagnostics, std::move(refused));
+  return diagnostics.errors != 0;
+}
+
+bool checkOutputsAgainstIncludes(const Options& options, const InputFiles& inputs,
+                                 const SourceFile& program, Diagnostics& diagnostics) {
+  const int before = diagnostics.errors;
+  for (const NamedPath& output : outputsOf(options)) {
+    if (output.path.empty()) continue;
+    for (const std::unique_ptr<SourceFile>& file : inputs.files) {
+      if (file.get() == &program) continue;
+      if (sameExistingFile(output.path, hostFileOf(file->path))) {
+        reportOutputIsRead(output, "INCLUDE " + file->name, diagnostics);
+        break;
+      }
+    }
+  }
+  return diagnostics.errors != before;
+}
+
+CompileOutput compileBasic(const Options& options, const SourceFile& program,
+                           const std::vector<LineRef>& lines, const Charmap* charmap,
+                           InputFiles&, Assembler&, Diagnostics& diagnostics) {
+  const int dialect = options.dialect.value;
+  const int extensions = (options.modern ? 2 : 0) + (options.xmem ? 1 : 0);
+  auto parser = std::make_unique<Parser>(&program, &diagnostics, dialect, extensions,
+                                         options.noLineNumbers, charmap, &lines);
+  parser->quirks = options.quirks;
+  parser->strict = options.strict;
+  const Program parsed = parser->parseProgram();
+
+  if (options.verbose && dialect == 1) {
+    std::string line = "Turbo-BASIC XL:";
+    for (const std::string& word : parser->lexer.turboWordsUsed) line += " " + word;
+    if (parser->lexer.turboWordsUsed.empty()) line += " nothing of its own";
+    writeStderr(line + "\n");
+  }
+  if (diagnostics.errors != 0) return CompileOutput{};
+
+  // The runtime text and the code generator come next; until they exist a
+  // program that parsed stops here instead of producing an executable that
+  // could not run.
+  diagnostics.error(99, SourcePos{}, "code generation is not built yet");
+  return CompileOutput{};
+}
+
+bool compileProgram(Options& options, const SourceFile& program, InputFiles& inputs,
+                    CompileResult& result, Diagnostics& diagnostics) {
+  const bool assemblerInput = options.inputKind.value == InputKind::Assembler;
+
+  // 1. The character map.
+  Charmap charmap;
+  if (!loadCharmap(options, charmap, diagnostics)) return false;
+  const Charmap* usedCharmap =
+      !charmap.codes.empty() || charmap.screenCodes ? &charmap : nullptr;
+
+  // 2. The flat line list, INCLUDE expanded.
+  IncludeExpander expander(
+      inputs, diagnostics,
+      chooseIncludeMode(assemblerInput || program.fromSaved, options.noLineNumbers, options.modern,
+                        options.quirks));
+  expander.expandLines(program, 0);
+  const std::vector<LineRef> lines = std::move(expander.lines);
+
+  // 3. Stop after errors, and before anything is written over a file that
+  // INCLUDE read.
+  if (diagnostics.errors != 0) return false;
+  if (checkOutputsAgainstIncludes(options, inputs, program, diagnostics)) return false;
+
+  // 4. The files carried for H: and D:.
+  for (CarriedFile& carried : options.files) carried.file = resolveProgramPath(options, carried.file);
+
+  // 5. What is being read.
+  if (options.verbose) {
+    const int dialect = options.dialect.value;
+    writeStderr("reading " + program.name + " (" + std::to_string(program.lines.size()) +
+                " lines, " + (program.encoding == SourceEncoding::Atascii ? "ATASCII" : "text") +
+                (program.fromSaved ? ", SAVEd" : "") + ", " +
+                (dialect == 0 ? "Atari BASIC" : "Turbo-BASIC XL") + ")\n");
+    for (const LineRef& ref : lines)
+      if (ref.file != &program && ref.line == 1)
+        writeStderr("including " + ref.file->name + " (" + std::to_string(ref.file->lines.size()) +
+                    " lines)\n");
+  }
+
+  // 6. --save and --list; their errors keep the assembly below from running.
+  writeSaved(options, program, diagnostics);
+  writeList(options, lines, usedCharmap, diagnostics);
+
+  // 7. Listing or saving an XEX's program is the whole job.
+  if (options.xexListOnly) return true;
+
+  // 8. The code.
+  Assembler assembler(diagnostics);
+  CompileOutput output;
+  if (assemblerInput)
+    assembleSource(program, assembler, diagnostics);
+  else
+    output = compileBasic(options, program, lines, usedCharmap, inputs, assembler, diagnostics);
+
+  // 9. The layout.
+  const std::vector<AddressRange> reserved = reservedRanges(options);
+  layoutProgram(options, reserved, assembler, diagnostics);
+
+  // 10. The final assembly, the checks and the text outputs.
+  auto image = std::make_unique<MemoryImage>();
+  bool assembled = false;
+  if (diagnostics.errors == 0 && assembler.assemble(*image)) {
+    checkMemoryTop(options, assembler, diagnostics);
+    checkXmRoutines(assembler, diagnostics);
+    if (output.movesMemTop) warnPoke106(assembler, diagnostics);
+    if (!options.listing.empty()) writeTextFile(options.listing, assembler.listing(), diagnostics);
+    if (!options.map.empty()) writeTextFile(options.map, assembler.symbolList(), diagnostics);
+    if (!options.labels.empty()) writeTextFile(options.labels, assembler.labelTable(), diagnostics);
+    if (!options.mads.empty()) writeTextFile(options.mads, assembler.madsSource(), diagnostics);
+    assembled = true;
+  }
+
+  // 11. Whether anything goes into the banks or under the ROM.
+  bool hasBankData = !output.bankData.empty();
+  for (const EmbedSpec& embed : options.embed)
+    if (embed.inBankOrUnderRom()) hasBankData = true;
+
+  // 12. --data-only and --code-only.
+  if (options.dataOnly && options.codeOnly)
+    diagnostics.error(200, SourcePos{}, "--data-only and --code-only are two files, one each");
+  else if (options.dataOnly && assembled && !hasBankData)
+    diagnostics.error(200, SourcePos{},
+                      "--data-only: this program puts nothing into the banks or under the ROM "
+                      "(--embed FILE@BANK:ADDR, --text-under-rom, --text-in-banks)");
+
+  // 13. The file.
+  if (assembled && diagnostics.errors == 0) {
+    if (options.dataOnly)
+      writeDataOnly(options, assembler, *image, output.bankData, diagnostics);
+    else
+      writeExecutable(options, assembler, *image, output, reserved, hasBankData, result,
+                      diagnostics);
+  }
+  return true;
+}
+
+CompileResult compile(const Options& original, std::optional<DiagnosticSink> sink) {
+  Options options = original;
+  InputFiles inputs;
+  Diagnostics diagnostics(&inputs.files);
   diagnostics.maxErrors = options.maxErrors;
   diagnostics.warningsAsErrors = options.werror;
   if (sink) diagnostics.sink = std::move(*sink);
+  CompileResult result;
+
+  // The counts of the compilation and, when it got as far as writing its
+  // outputs, the texts and the image to boot.
+  auto finish = [&](bool keepTexts) {
+    CompileResult done;
+    done.ok = diagnostics.errors == 0;
+    done.errors = diagnostics.errors;
+    done.warnings = diagnostics.warnings;
+    if (keepTexts) {
+      done.stdoutText = std::move(result.stdoutText);
+      done.stderrText = std::move(result.stderrText);
+      done.runTarget = std::move(result.runTarget);
+    }
+    return done;
+  };
+
+  auto basic = [&options] { return options.inputKind.value != InputKind::Assembler; };
   try {
-    diagnostics.error(99, SourcePos{}, "compilation is not built yet");
+    if (checkOutputsAgainstInput(options, diagnostics)) return finish(false);
+
+    if (options.pack || options.unpack) {
+      diagnostics.error(99, SourcePos{}, "--pack and --unpack are not built yet");
+      return finish(false);
+    }
+
+    std::string error;
+    SourceFile* program = loadSource(options, inputs, error);
+    if (!program) {
+      diagnostics.error(201, SourcePos{}, options.input.string() + ": " + error);
+      return finish(false);
+    }
+    if (!program->fromSaved && !program->savedError.empty()) {
+      diagnostics.error(201, SourcePos{},
+                        program->name + ": a SAVEd program that cannot be read: " +
+                            program->savedError);
+      return finish(false);
+    }
+
+    if (basic() && !options.noSourceOptions &&
+        !applySourceOptions(*program, options, diagnostics))
+      return finish(false);
+    if (checkOutputsAgainstReads(options, diagnostics)) return finish(false);
+    options.dialect.value = chooseDialect(options, *program);
+
+    if (options.noLineNumbers && basic()) {
+      if (program->fromSaved)
+        diagnostics.error(200, SourcePos{},
+                          "--no-line-numbers is for a program written as text; this one was SAVEd");
+      else if (options.dialect.value != 1)
+        diagnostics.error(200, SourcePos{},
+                          "--no-line-numbers is for Turbo-BASIC XL: Atari BASIC has only line "
+                          "numbers to jump to");
+      if (diagnostics.errors != 0) return finish(false);
+    }
+
+    if (!compileProgram(options, *program, inputs, result, diagnostics)) return finish(false);
   } catch (const CompilationAborted&) {
   }
-  result.ok = diagnostics.errors == 0;
-  result.errors = diagnostics.errors;
-  result.warnings = diagnostics.warnings;
-  return result;
+  return finish(true);
 }
 
 }  // namespace kvl

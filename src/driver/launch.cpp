@@ -2,10 +2,12 @@
 
 #include <cstdio>
 
+#include "sim/emulator.h"
+
 namespace kvl {
 
-// Disk listing, storing on an image and the emulator are not built yet;
-// each fails loudly rather than doing nothing.
+// Disk listing and storing on an image are not built yet; each fails loudly
+// rather than doing nothing.
 
 int runListDisk(const Options&) {
   std::fputs("Korvale: error KVL001: --dir is not built yet\n", stderr);
@@ -18,10 +20,9 @@ std::filesystem::path runStoreOnAtr(const Options&, const std::vector<uint8_t>&,
   return {};
 }
 
-bool runEmulator(const Options&, const std::filesystem::path&, const std::filesystem::path&,
-                 std::string& error) {
-  error = "starting the emulator (--run) is not built yet";
-  return false;
+bool runEmulator(const Options& options, const std::filesystem::path& program,
+                 const std::filesystem::path& image, std::string& error) {
+  return startEmulator(options, program, image, error);
 }
 
 }  // namespace kvl

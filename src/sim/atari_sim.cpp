@@ -331,48 +331,6 @@ bool AtariSim::tickHook() {
   return true;
 }
 
-// ---------------------------------------------------------------------------
-// CIO devices and running programs: placeholders that keep the machine whole
-// until the device layer provides these members.
-
-bool AtariSim::cioTrap() {
-  cpu.message = "CIO is not available";
-  return false;
-}
-
-int AtariSim::getByte(IocbChannel&) { return -1; }
-
-uint8_t AtariSim::putByte(IocbChannel&, uint8_t) { return 1; }
-
-bool AtariSim::putByteTrap() {
-  cpu.y = 1;
-  return true;
-}
-
-bool AtariSim::closedChannelTrap() {
-  cpu.y = 133;
-  return true;
-}
-
-bool AtariSim::keyboardGetTrap() {
-  cpu.y = 136;
-  return true;
-}
-
-SimResult AtariSim::run(uint16_t, uint64_t) {
-  SimResult result;
-  result.message = "running is not available";
-  result.instructions = cpu.instructions;
-  return result;
-}
-
-SimResult AtariSim::runXex(const std::vector<Segment>&, std::optional<uint16_t>, uint64_t,
-                           const std::function<void(Cpu6502&)>&) {
-  SimResult result;
-  result.message = "running is not available";
-  result.output = output;
-  result.instructions = cpu.instructions;
-  return result;
-}
+// CIO devices (cio.cpp) and running programs (run.cpp) are in files of their own.
 
 }  // namespace kvl::sim

@@ -54,7 +54,7 @@ inline constexpr size_t kMaxNameLength = 64;
 inline constexpr size_t kMaxFileBytes = 16u * 1024u * 1024u;
 inline constexpr size_t kMaxAllFileBytes = 64u * 1024u * 1024u;
 inline constexpr size_t kMaxFiles = 1024;
-inline constexpr size_t kMaxOutputBytes = 64u * 1024u * 1024u;
+inline constexpr size_t kMaxOutputBytes = 16u * 1024u * 1024u;
 
 }  // namespace cio
 

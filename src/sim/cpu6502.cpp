@@ -434,8 +434,6 @@ const DecodeTables& tables() {
 
 const std::array<int16_t, 256>& Cpu6502::buildDecodeTable() { return tables().decode; }
 
-const std::array<int16_t, 256>& Cpu6502::decodeTable() { return buildDecodeTable(); }
-
 // ---------------------------------------------------------------------------
 // The processor
 

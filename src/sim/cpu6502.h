@@ -159,8 +159,9 @@ class Cpu6502 {
   void executeUndocumented(UndocumentedOp op, uint16_t address);
 
   // Per opcode: mnemonic index * 256 + addressing mode, or -1; filled from the
-  // assembler's opcode table once, on first use.
-  static const std::array<int16_t, 256>& decodeTable();
+  // assembler's opcode table once, on first use (thread-safe).
+  static const std::array<int16_t, 256>& buildDecodeTable();
+  static const std::array<int16_t, 256>& decodeTable() { return buildDecodeTable(); }
 
   // The trap bound at $FFF0 at construction: it returns false, ending a
   // routine run by the machine when it returns with RTS.
@@ -170,7 +171,6 @@ class Cpu6502 {
 
  private:
   friend struct CpuExec;
-  static const std::array<int16_t, 256>& buildDecodeTable();
   int runTrap(uint16_t at);
   void setNZ(uint8_t v) { p = static_cast<uint8_t>((p & ~(flagN | flagZ)) | (v & flagN) | (v == 0 ? flagZ : 0)); }
   void compare(uint8_t reg, uint8_t value);

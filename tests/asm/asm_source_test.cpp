@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <climits>
 #include <memory>
 #include <string>
@@ -51,7 +52,9 @@ struct Parsed {
   }
 };
 
-std::unique_ptr<Parsed> parse(const std::string& source) { return std::make_unique<Parsed>(source); }
+std::unique_ptr<Parsed> parse(const std::string& source) {
+  return std::make_unique<Parsed>(source);
+}
 
 std::vector<AsmItemKind> kinds(const Parsed& p) {
   std::vector<AsmItemKind> out;
@@ -108,18 +111,66 @@ TEST(AsmSource, FirstColumn) {
 
   auto statements = parse("LDA #1\nASL A\n.byte 1\norg $2000\nloop:nop\nnext: inx\nx2 :dex");
   EXPECT_TRUE(statements->messages().empty()) << statements->onlyMessage();
-  EXPECT_EQ(kinds(*statements), std::vector<K>({K::Instruction, K::Instruction, K::Byte, K::Org,
-                                                K::Label, K::Instruction, K::Label, K::Instruction,
-                                                K::Label, K::Instruction}));
+  EXPECT_EQ(kinds(*statements),
+            std::vector<K>({K::Instruction, K::Instruction, K::Byte, K::Org, K::Label,
+                            K::Instruction, K::Label, K::Instruction, K::Label, K::Instruction}));
   EXPECT_EQ(statements->items()[1].mode, M::Accumulator);
   EXPECT_NE(statements->id("LOOP"), -99);
   EXPECT_NE(statements->id("x2"), -99);
   EXPECT_EQ(statements->assembler.labels[statements->id("next")].definedAt.column, 1);
 }
 
+TEST(AsmSource, ReservedWordsAndDirectiveAliases) {
+  // The 14 directive names and the 56 mnemonics are reserved in any case;
+  // EQU, register names and near misses are not.
+  for (const char* word : {"ORG", "run", "Ini", "INIT", ".BYTE", ".by", "db", "DTA", ".Word",
+                           ".WO", "DW", ".ds", "DS", ".RES", "lda", "TYA", "Brk"}) {
+    EXPECT_TRUE(AsmParser::isReserved(word)) << word;
+  }
+  for (const char* word : {"EQU", "A", "X", "Y", "Z", "BYTE", ".BYT", "INITS", "DD", "RES", "D",
+                           ".DB", "LDAX", ""}) {
+    EXPECT_FALSE(AsmParser::isReserved(word)) << word;
+  }
+
+  // In the first column a reserved word followed by another one is a label;
+  // every alias of a directive then does what its directive does.
+  struct Case {
+    const char* alias;
+    std::vector<K> kinds;  // of "<alias> 5" indented
+  } cases[] = {
+      {"ORG", {K::Org}},      {"RUN", {}},           {"INI", {}},          {"INIT", {}},
+      {".BYTE", {K::Byte}},   {".BY", {K::Byte}},    {"DB", {K::Byte}},    {"DTA", {K::Byte}},
+      {".WORD", {K::Word}},   {".WO", {K::Word}},    {"DW", {K::Word}},    {".DS", {K::Reserve}},
+      {"DS", {K::Reserve}},   {".RES", {K::Reserve}},
+  };
+  for (const Case& c : cases) {
+    const std::string alias = c.alias;
+    auto label = parse(alias + " RTS");
+    EXPECT_TRUE(label->messages().empty()) << alias << ": " << label->onlyMessage();
+    EXPECT_EQ(kinds(*label), std::vector<K>({K::Label, K::Instruction})) << alias;
+    EXPECT_NE(label->id(c.alias), -99) << alias;
+
+    std::string lower = alias;
+    for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    for (const std::string& source : {" " + alias + " 5", " " + lower + " 5", alias + " 5"}) {
+      auto p = parse(source);
+      EXPECT_TRUE(p->messages().empty()) << source << ": " << p->onlyMessage();
+      EXPECT_EQ(kinds(*p), c.kinds) << source;
+      EXPECT_EQ(p->assembler.hasRun, alias == "RUN") << source;
+      EXPECT_EQ(p->assembler.hasInit, alias.rfind("INI", 0) == 0) << source;
+      if (!p->items().empty()) {
+        const AsmItem& item = p->items()[0];
+        EXPECT_EQ(item.kind == K::Org ? int32_t{item.orgAddress} : item.operand.constant, 5)
+            << source;
+        EXPECT_EQ(item.pos.column, source[0] == ' ' ? 2 : 1) << source;
+      }
+    }
+  }
+}
+
 TEST(AsmSource, Equates) {
-  for (const char* src : {"COUNT = 5", "COUNT EQU 5", "  COUNT = 5", "\tcount equ 5", "COUNT=5",
-                          "COUNT\tEqu\t5"}) {
+  for (const char* src :
+       {"COUNT = 5", "COUNT EQU 5", "  COUNT = 5", "\tcount equ 5", "COUNT=5", "COUNT\tEqu\t5"}) {
     auto p = parse(src);
     EXPECT_TRUE(p->messages().empty()) << src << ": " << p->onlyMessage();
     EXPECT_TRUE(p->items().empty()) << src;
@@ -129,7 +180,8 @@ TEST(AsmSource, Equates) {
   }
   auto indented = parse("   X = Y+1");
   EXPECT_EQ(indented->assembler.labels.at(indented->id("X")).definedAt.column, 4);
-  EXPECT_EQ(indented->assembler.labels.at(indented->id("X")).expr, AsmExpr::of(indented->id("Y"), 1));
+  EXPECT_EQ(indented->assembler.labels.at(indented->id("X")).expr,
+            AsmExpr::of(indented->id("Y"), 1));
 
   // After a label an equate may follow on the same line.
   auto both = parse("HERE  SIZE = 3");
@@ -275,15 +327,23 @@ TEST(AsmSource, OneSyntaxErrorPerLineAndLinesGoOn) {
 
   // Errors of the assembler come besides the line's syntax error.
   auto twice = parse("X NOP\nX LDA #");
-  EXPECT_EQ(twice->messages(),
-            std::vector<std::string>({"2:1 222 label 'X' is defined twice",
-                                      "1:1 211 previous definition of 'X'",
-                                      "2:8 220 expected an expression"}));
+  EXPECT_EQ(twice->messages(), std::vector<std::string>({"2:1 222 label 'X' is defined twice",
+                                                         "1:1 211 previous definition of 'X'",
+                                                         "2:8 220 expected an expression"}));
+  // An addressing-mode error is no syntax error: text left after the
+  // statement is still reported.
+  auto mode = parse(" STA #1 X\n JMP Z:$12 , X");
+  EXPECT_EQ(mode->messages(), std::vector<std::string>({
+                                  "1:2 224 STA does not support this addressing mode",
+                                  "1:9 220 unexpected text 'X'",
+                                  "2:2 224 JMP does not support this addressing mode",
+                              }));
 }
 
 TEST(AsmSource, ByteAndWordLists) {
-  auto p = parse(" .BYTE \"A\"\"B\", <$1234, >$1234, 7\n DB \"\"\n dta 1\n .by 2\n"
-                 " .WORD $1234, FOO+1\n DW 3\n .wo 4");
+  auto p = parse(
+      " .BYTE \"A\"\"B\", <$1234, >$1234, 7\n DB \"\"\n dta 1\n .by 2\n"
+      " .WORD $1234, FOO+1\n DW 3\n .wo 4");
   EXPECT_TRUE(p->messages().empty()) << p->onlyMessage();
   EXPECT_EQ(kinds(*p), std::vector<K>({K::Bytes, K::Byte, K::Byte, K::Byte, K::Byte, K::Byte,
                                        K::Word, K::Word, K::Word, K::Word}));
@@ -300,7 +360,8 @@ TEST(AsmSource, ByteAndWordLists) {
 }
 
 TEST(AsmSource, OriginsReserveRunAndInit) {
-  auto p = parse(" ORG $2000\nSTART .DS 3\n .RES 0\n ds $FFFF\n RUN START\n INIT START+2\n INI $600");
+  auto p =
+      parse(" ORG $2000\nSTART .DS 3\n .RES 0\n ds $FFFF\n RUN START\n INIT START+2\n INI $600");
   EXPECT_TRUE(p->messages().empty()) << p->onlyMessage();
   EXPECT_EQ(kinds(*p), std::vector<K>({K::Org, K::Label, K::Reserve, K::Reserve, K::Reserve}));
   EXPECT_EQ(p->items()[0].orgAddress, 0x2000);
@@ -315,12 +376,14 @@ TEST(AsmSource, OriginsReserveRunAndInit) {
   auto e = parse("BASE = $3000\n ORG BASE+$10");
   EXPECT_EQ(e->items()[0].orgAddress, 0x3010);
   // A label defined further down is not.
-  EXPECT_EQ(parse(" ORG LATER\nLATER NOP")->messages()[0], "1:11 220 ORG address must be a constant");
+  EXPECT_EQ(parse(" ORG LATER\nLATER NOP")->messages()[0],
+            "1:11 220 ORG address must be a constant");
 }
 
 TEST(AsmSource, ExpressionForms) {
-  auto p = parse(" LDA #FOO-BAR+3\n LDA #FOO-FOO\n LDA #3+FOO\n LDA #-FOO\n LDA #FOO-[3-1]\n"
-                 " LDA #FOO+1-BAR-1");
+  auto p = parse(
+      " LDA #FOO-BAR+3\n LDA #FOO-FOO\n LDA #3+FOO\n LDA #-FOO\n LDA #FOO-[3-1]\n"
+      " LDA #FOO+1-BAR-1");
   EXPECT_TRUE(p->messages().empty()) << p->onlyMessage();
   const int32_t foo = p->id("FOO"), bar = p->id("BAR");
   EXPECT_EQ(p->items()[0].operand, (AsmExpr{foo, 3, bar}));
@@ -376,13 +439,15 @@ TEST(AsmSource, ExpressionArithmetic) {
   for (int i = 0; i < 135; ++i) sum += "+$FFFFFF";
   auto big = parse(sum);
   EXPECT_TRUE(big->messages().empty()) << big->onlyMessage();
-  EXPECT_EQ(big->items()[0].operand,
-            AsmExpr::of(big->id("FOO"), static_cast<int32_t>(static_cast<uint32_t>(135ull * 0xFFFFFF))));
+  EXPECT_EQ(
+      big->items()[0].operand,
+      AsmExpr::of(big->id("FOO"), static_cast<int32_t>(static_cast<uint32_t>(135ull * 0xFFFFFF))));
 }
 
 TEST(AsmSource, CraftedExpressionsDoNotCrash) {
   const std::string brackets(200000, '[');
-  EXPECT_EQ(parse(" LDA #" + brackets + "1")->onlyMessage(), "1:263 220 expression nested too deeply");
+  EXPECT_EQ(parse(" LDA #" + brackets + "1")->onlyMessage(),
+            "1:263 220 expression nested too deeply");
   const std::string minus(200000, '-');
   EXPECT_EQ(parse(" LDA #" + minus + "1")->onlyMessage(), "1:263 220 expression nested too deeply");
   // Deep but reasonable nesting is fine.
@@ -394,6 +459,28 @@ TEST(AsmSource, CraftedExpressionsDoNotCrash) {
   for (int i = 0; i < 20000; ++i) flat += "+1";
   auto f = parse(flat);
   EXPECT_EQ(f->items()[0].operand, AsmExpr::number(20000));
+}
+
+TEST(AsmSource, RandomLinesNeverCrash) {
+  // Lines made of the characters the parser treats specially, fed through
+  // the parser and assembly; only the absence of crashes and hangs counts.
+  const std::string alphabet = " \t;'\"[]()*/+-#<>,:=$%@?_.0123456789AFXYZazxy\x9b\xff";
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 16;
+  };
+  std::string source = " ORG $2000\n";
+  for (int line = 0; line < 5000; ++line) {
+    const int length = static_cast<int>(next() % 24);
+    if (next() % 3 == 0) source += "LDA ";
+    for (int i = 0; i < length; ++i) source += alphabet[next() % alphabet.size()];
+    source += '\n';
+  }
+  auto p = parse(source);
+  auto image = std::make_unique<MemoryImage>();
+  p->assembler.assemble(*image);
+  EXPECT_GT(p->diagnostics.errors, 0);
 }
 
 TEST(AsmSource, CurrentAddress) {
@@ -439,9 +526,10 @@ TEST(AsmSource, AssemblesToBytes) {
   const std::vector<uint8_t> expected = {0xA9, 0x12, 0x85, 0x80, 0xA9, 0x20, 0x85, 0x81,
                                          0xA0, 0x00, 0xB1, 0x80, 0xF0, 0x03, 0xC8, 0xD0,
                                          0xF9, 0x60, 'H',  'I',  0x00, 0x00, 0x20};
-  EXPECT_EQ(std::vector<uint8_t>(image->bytes.begin() + 0x2000,
-                                 image->bytes.begin() + 0x2000 + static_cast<long>(expected.size())),
-            expected);
+  EXPECT_EQ(
+      std::vector<uint8_t>(image->bytes.begin() + 0x2000,
+                           image->bytes.begin() + 0x2000 + static_cast<long>(expected.size())),
+      expected);
   EXPECT_EQ(p->assembler.runAddress(), 0x2000);
 }
 

@@ -41,7 +41,8 @@ std::optional<Tools> findTools() {
   for (const char* dir : {"/usr/bin", "/usr/local/bin"}) {
     const std::string ca65 = std::string(dir) + "/ca65";
     const std::string ld65 = std::string(dir) + "/ld65";
-    if (access(ca65.c_str(), X_OK) == 0 && access(ld65.c_str(), X_OK) == 0) return Tools{ca65, ld65};
+    if (access(ca65.c_str(), X_OK) == 0 && access(ld65.c_str(), X_OK) == 0)
+      return Tools{ca65, ld65};
   }
   return std::nullopt;
 }
@@ -110,8 +111,9 @@ class Cc65Check : public ::testing::Test {
  protected:
   void SetUp() override {
     tools = findTools();
-    if (!tools) GTEST_SKIP() << "ca65/ld65 (the cc65 package) not found in /usr/bin or /usr/local/bin; "
-                                "the cross-check with an independent assembler is skipped";
+    if (!tools)
+      GTEST_SKIP() << "ca65/ld65 (the cc65 package) not found in /usr/bin or /usr/local/bin; "
+                      "the cross-check with an independent assembler is skipped";
     std::string pattern = (fs::temp_directory_path() / "kvl-cc65-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir = pattern;
@@ -138,7 +140,8 @@ class Cc65Check : public ::testing::Test {
     const int rc = run({tools->ca65, "-o", obj.string(), src.string()}, out);
     log = readText(out);
     if (rc != 0) return std::nullopt;
-    const int lrc = run({tools->ld65, "-C", (dir / "link.cfg").string(), "-o", bin.string(), obj.string()}, out);
+    const int lrc = run(
+        {tools->ld65, "-C", (dir / "link.cfg").string(), "-o", bin.string(), obj.string()}, out);
     log += readText(out);
     if (lrc != 0) return std::nullopt;
     return readBytes(bin);
@@ -156,19 +159,32 @@ bool has(Mnemonic m, AddressMode mode) {
 // exactly that mode (z: and a: force the operand size).
 const char* operandText(AddressMode mode) {
   switch (mode) {
-    case AddressMode::Implied: return "";
-    case AddressMode::Accumulator: return "a";
-    case AddressMode::Immediate: return "#$12";
-    case AddressMode::ZeroPage: return "z:$12";
-    case AddressMode::ZeroPageX: return "z:$12,x";
-    case AddressMode::ZeroPageY: return "z:$12,y";
-    case AddressMode::Absolute: return "a:$2034";
-    case AddressMode::AbsoluteX: return "a:$2034,x";
-    case AddressMode::AbsoluteY: return "a:$2034,y";
-    case AddressMode::Indirect: return "($2034)";
-    case AddressMode::IndirectX: return "($12,x)";
-    case AddressMode::IndirectY: return "($12),y";
-    case AddressMode::Relative: return "*+$22";
+    case AddressMode::Implied:
+      return "";
+    case AddressMode::Accumulator:
+      return "a";
+    case AddressMode::Immediate:
+      return "#$12";
+    case AddressMode::ZeroPage:
+      return "z:$12";
+    case AddressMode::ZeroPageX:
+      return "z:$12,x";
+    case AddressMode::ZeroPageY:
+      return "z:$12,y";
+    case AddressMode::Absolute:
+      return "a:$2034";
+    case AddressMode::AbsoluteX:
+      return "a:$2034,x";
+    case AddressMode::AbsoluteY:
+      return "a:$2034,y";
+    case AddressMode::Indirect:
+      return "($2034)";
+    case AddressMode::IndirectX:
+      return "($12,x)";
+    case AddressMode::IndirectY:
+      return "($12),y";
+    case AddressMode::Relative:
+      return "*+$22";
   }
   return "";
 }
@@ -289,7 +305,8 @@ TEST_F(Cc65Check, EveryCombinationMatchesCa65) {
     // ca65 groups with parentheses, so it reads a branch to ($2034) as a
     // branch to $2034; the source language groups with brackets and has no
     // such operand.
-    const bool branchInParentheses = c.mode == AddressMode::Indirect && has(c.mnemonic, AddressMode::Relative);
+    const bool branchInParentheses =
+        c.mode == AddressMode::Indirect && has(c.mnemonic, AddressMode::Relative);
     if (branchInParentheses) {
       EXPECT_FALSE(c.ours.has_value()) << c.line;
       continue;
@@ -303,8 +320,10 @@ TEST_F(Cc65Check, EveryCombinationMatchesCa65) {
       ++agreedRefused;
       continue;
     }
-    const size_t k = static_cast<size_t>(std::find(accepted.begin(), accepted.end(), i) - accepted.begin());
-    Bytes theirs(binary->begin() + static_cast<long>(k * 4), binary->begin() + static_cast<long>(k * 4 + 4));
+    const size_t k =
+        static_cast<size_t>(std::find(accepted.begin(), accepted.end(), i) - accepted.begin());
+    Bytes theirs(binary->begin() + static_cast<long>(k * 4),
+                 binary->begin() + static_cast<long>(k * 4 + 4));
     if (!c.ours) {
       ADD_FAILURE() << c.line << ": ca65 accepts it, we refuse it";
       continue;
@@ -316,6 +335,37 @@ TEST_F(Cc65Check, EveryCombinationMatchesCa65) {
   }
   EXPECT_EQ(agreedValid, 151);
   EXPECT_GT(agreedRefused, 500);
+}
+
+// The DOSVEC start-up stub, written out as source for ca65, must match the
+// bytes wrapForDosvec places behind the program.
+TEST_F(Cc65Check, DosvecStubMatchesCa65) {
+  Segment program;
+  program.address = 0x3000;
+  program.bytes = {0xA9, 0x01, 0x60, 0x00};
+  Segment runad;
+  runad.address = 0x02E0;
+  runad.bytes = {0x34, 0x12};
+  std::string error;
+  auto wrapped = parseXex(wrapForDosvec(buildXex({program, runad}, XexStart{})), error);
+  ASSERT_TRUE(wrapped.has_value()) << error;
+  ASSERT_EQ(wrapped->size(), 3u);
+  ASSERT_EQ((*wrapped)[1].address, 0x3004);
+
+  const std::string stub =
+      ".org $3004\n"
+      "        lda $0A\n        sta save\n        lda $0B\n        sta save+1\n"
+      "        lda #<entry\n        sta $0A\n        lda #>entry\n        sta $0B\n"
+      "        rts\n"
+      "entry:  lda save\n        sta $0A\n        lda save+1\n        sta $0B\n"
+      "        lda save\n        sec\n        sbc #1\n        tax\n"
+      "        lda save+1\n        sbc #0\n        pha\n        txa\n        pha\n"
+      "        jmp $1234\n"
+      "save:   .word 0\n";
+  std::string log;
+  std::optional<Bytes> theirs = assembleCa65(stub, log);
+  ASSERT_TRUE(theirs.has_value()) << log;
+  EXPECT_EQ((*wrapped)[1].bytes, *theirs);
 }
 
 TEST_F(Cc65Check, LargerProgramMatchesCa65) {

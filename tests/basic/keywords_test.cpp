@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <optional>
 #include <set>
 #include <string>
@@ -27,6 +28,29 @@ TEST(Keywords, TableHoldsEveryCodeOnceInRangeOrder) {
     EXPECT_EQ(table[57].name, "*F-");
     EXPECT_EQ(table[58].name, "REPEAT");
     EXPECT_EQ(table[179].name, "PMOVERLAP");
+}
+
+TEST(Keywords, TurboStatementsStandInAbbreviationOrder) {
+    // Abbreviations take the first statement in table order, so the
+    // Turbo-BASIC XL statements keep their list order, not their code order.
+    const char* const expected[] = {
+        "DPOKE", "MOVE",  "-MOVE",  "*F",    "*F-",    "REPEAT", "UNTIL",   "WHILE",  "WEND",   "ELSE",
+        "ENDIF", "BPUT",  "BGET",   "FILLTO", "DO",    "LOOP",   "EXIT",    "DIR",    "LOCK",   "UNLOCK",
+        "RENAME", "DELETE", "PAUSE", "PROC",  "EXEC",  "ENDPROC", "FCOLOR", "*L",     "*L-",    "--",
+        "RENUM", "DEL",   "DUMP",   "TRACE", "TRACE-", "TEXT",   "BLOAD",   "BRUN",   "GO#",    "*B",
+        "*B-",   "PAINT", "CLS",    "DSOUND", "CIRCLE", "%PUT",  "%GET",
+    };
+    auto table = keywordTable();
+    ASSERT_EQ(std::size(expected), 0x63u - 0x35u + 1u);
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(table[53 + i].name, expected[i]) << i;
+        EXPECT_EQ(table[53 + i].turboOnly, 1) << expected[i];
+    }
+    // The groups after them: clause words, word operators, functions, --xmem
+    // and --modern words, each in code order.
+    for (std::size_t i = 100; i < table.size(); ++i)
+        EXPECT_EQ(static_cast<unsigned>(table[i].code), i) << table[i].name;
+    for (std::size_t i = 0; i < 53; ++i) EXPECT_EQ(static_cast<unsigned>(table[i].code), i) << table[i].name;
 }
 
 TEST(Keywords, EveryCodeRoundTripsThroughBothLookups) {

@@ -6,10 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "driver/command_line.h"
@@ -169,6 +171,21 @@ TEST_F(Program, WorkThatIsNotThereFailsWithStatus1) {
   write("game.xex", "\xFF\xFF");
   EXPECT_EQ(run({"game.xex", "--run", "--emulator", "./no-such-emulator"}), 1);
   EXPECT_EQ(err_.rfind("Korvale: error KVL001: ", 0), 0u) << err_;
+}
+
+TEST_F(Program, RunOfAnXexStartsTheEmulatorWithoutCompiling) {
+  // A stand-in emulator that notes the arguments it was started with.
+  write("game.xex", "\xFF\xFF");
+  fs::create_directories(dir_ / "emu");
+  write("emu/fake", "#!/bin/sh\necho \"$@\" > started.tmp && mv started.tmp started.txt\n");
+  fs::permissions(dir_ / "emu" / "fake", fs::perms::owner_all);
+  EXPECT_EQ(run({"game.xex", "--run", "--emulator", "emu/fake"}), 0);
+  EXPECT_EQ(err_, "");
+  EXPECT_EQ(out_, "");
+  const fs::path started = dir_ / "emu" / "started.txt";
+  for (int i = 0; i < 500 && !fs::exists(started); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(slurp(started), "-run " + fs::absolute(dir_ / "game.xex").lexically_normal().string() + "\n");
 }
 
 TEST_F(Program, RunOfAnUnreadableXexWithAtr) {

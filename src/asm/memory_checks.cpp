@@ -1,0 +1,124 @@
+#include "asm/memory_checks.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <string_view>
+
+namespace kvl {
+
+namespace {
+
+std::optional<int32_t> heapStart(const Assembler& assembler) {
+  const std::optional<int32_t> id = assembler.findLabel("kvl_heap");
+  if (!id) return std::nullopt;
+  return assembler.labelValue(*id);
+}
+
+bool startsWith(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && text.substr(0, prefix.size()) == prefix;
+}
+
+// A hexadecimal number of at least one digit and nothing else; none otherwise.
+std::optional<int32_t> parseHex(std::string_view text) {
+  if (text.empty() || text.size() > 8) return std::nullopt;
+  uint32_t value = 0;
+  for (const char c : text) {
+    int digit;
+    if (c >= '0' && c <= '9')
+      digit = c - '0';
+    else if (c >= 'A' && c <= 'F')
+      digit = c - 'A' + 10;
+    else if (c >= 'a' && c <= 'f')
+      digit = c - 'a' + 10;
+    else
+      return std::nullopt;
+    value = value * 16 + static_cast<uint32_t>(digit);
+  }
+  return static_cast<int32_t>(value);
+}
+
+// True when the name begins with one of the prefixes of the runtime's
+// extended-memory routines and data; `extent` is the bytes counted after it.
+bool isXmRoutineName(const std::string& name, int32_t& extent) {
+  static constexpr std::string_view kPrefixes[] = {"rt_xm_", "rt_xp",  "rt_xdp", "rt_xmove",
+                                                   "rt_xfill", "rt_xb", "rt_xu"};
+  bool match = false;
+  for (const std::string_view prefix : kPrefixes)
+    if (startsWith(name, prefix)) match = true;
+  if (!match) return false;
+  if (name == "rt_xm_tab")
+    extent = 64;
+  else if (name == "rt_xm_combo" || name == "rt_xm_saved")
+    extent = 16;
+  else
+    extent = 2;
+  return true;
+}
+
+}  // namespace
+
+std::vector<LabelTableEntry> readLabelTable(const Assembler& assembler) {
+  const std::string text = assembler.labelTable();
+  std::vector<LabelTableEntry> entries;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string_view line(text.data() + start, end - start);
+    start = end + 1;
+    const size_t first = line.find('\t');
+    if (first == std::string_view::npos) continue;
+    const size_t second = line.find('\t', first + 1);
+    if (second == std::string_view::npos) continue;
+    const std::optional<int32_t> value = parseHex(line.substr(first + 1, second - first - 1));
+    if (!value) continue;
+    entries.push_back({*value, std::string(line.substr(second + 1))});
+  }
+  return entries;
+}
+
+void checkMemoryTop(const Options& options, const Assembler& assembler, Diagnostics& diagnostics) {
+  const std::optional<int32_t> heap = heapStart(assembler);
+  if (!heap || *heap <= options.ramtop) return;
+  char buffer[160];
+  std::snprintf(buffer, sizeof buffer,
+                "the program reaches $%04X and memory stops at $%04X: %d byte(s) of it would land "
+                "on the ROM and the hardware registers",
+                static_cast<unsigned>(*heap), static_cast<unsigned>(options.ramtop),
+                static_cast<int>(*heap - options.ramtop));
+  std::string text = buffer;
+  if (options.origin > 0x0700) text += ". --origin $0700 moves it down, which needs no DOS resident";
+  diagnostics.error(227, SourcePos{}, text);
+}
+
+void checkXmRoutines(const Assembler& assembler, Diagnostics& diagnostics) {
+  int64_t top = 0;
+  for (const LabelTableEntry& entry : readLabelTable(assembler)) {
+    int32_t extent = 0;
+    if (!isXmRoutineName(entry.name, extent)) continue;
+    top = std::max<int64_t>(top, int64_t{entry.value} + extent);
+  }
+  if (top <= 0x4000) return;
+  char buffer[160];
+  std::snprintf(buffer, sizeof buffer,
+                "the routines of extended memory reach $%04X, into the window $4000-$7FFF they "
+                "switch; the program has to start lower (--origin)",
+                static_cast<unsigned>(top - 1));
+  diagnostics.error(227, SourcePos{}, buffer);
+}
+
+void warnPoke106(const Assembler& assembler, Diagnostics& diagnostics) {
+  std::string text = "this program moves the top of memory (POKE 106)";
+  if (const std::optional<int32_t> heap = heapStart(assembler)) {
+    char buffer[128];
+    std::snprintf(buffer, sizeof buffer,
+                  "; the compiled program reaches $%04X, and whatever it reserves below that lands "
+                  "inside it",
+                  static_cast<unsigned>(*heap));
+    text += buffer;
+  }
+  diagnostics.warning(230, SourcePos{}, text);
+}
+
+}  // namespace kvl

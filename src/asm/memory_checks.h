@@ -1,0 +1,36 @@
+#pragma once
+// The checks that run once a compiled program has been assembled: whether it
+// fits below the top of memory, whether the routines that switch the
+// extended-memory window lie below that window, and the warning for a program
+// that moves the top of memory itself (POKE 106).
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "asm/assembler.h"
+#include "driver/diagnostics.h"
+#include "driver/options.h"
+
+namespace kvl {
+
+// One label of the assembler that has a value.
+struct LabelTableEntry {
+  int32_t value = 0;
+  std::string name;
+};
+
+// Every label that has a value, in creation order, read back from the --lab
+// text (two header lines, then "00", tab, four hex digits, tab, name).
+std::vector<LabelTableEntry> readLabelTable(const Assembler& assembler);
+
+// Error 227 when the heap (kvl_heap) starts above Options::ramtop.
+void checkMemoryTop(const Options& options, const Assembler& assembler, Diagnostics& diagnostics);
+
+// Error 227 when the extended-memory routines reach $4000 or above.
+void checkXmRoutines(const Assembler& assembler, Diagnostics& diagnostics);
+
+// Warning 230 for a program that POKEs 106, naming where the program ends.
+void warnPoke106(const Assembler& assembler, Diagnostics& diagnostics);
+
+}  // namespace kvl

@@ -1,0 +1,122 @@
+#include "asm/segments.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "asm/memory_checks.h"
+#include "driver/files.h"
+
+namespace kvl {
+
+namespace {
+
+bool startsWith(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && text.substr(0, prefix.size()) == prefix;
+}
+
+std::optional<int32_t> valueOf(const Assembler& assembler, std::string_view name) {
+  const std::optional<int32_t> id = assembler.findLabel(name);
+  if (!id) return std::nullopt;
+  return assembler.labelValue(*id);
+}
+
+// The pieces that load before the program, the BASIC start-up segments and
+// the loader for the banks and the RAM under the ROM are not built yet. Each
+// is refused with one clear error where it would be used, so that no
+// executable is written without them.
+void notBuilt(Diagnostics& diagnostics, const std::string& what) {
+  diagnostics.error(99, SourcePos{}, what + " is not built yet");
+}
+
+}  // namespace
+
+void clipSegments(const MemoryImage& image, uint32_t from, uint32_t to,
+                  std::vector<Segment>& segments) {
+  for (const Segment& segment : collectSegments(image)) {
+    const uint32_t start = std::max<uint32_t>(from, segment.address);
+    const uint32_t end =
+        std::min<uint32_t>(to, uint32_t{segment.address} + static_cast<uint32_t>(segment.bytes.size()));
+    if (start >= end) continue;
+    Segment part;
+    part.address = static_cast<uint16_t>(start);
+    part.bytes.assign(segment.bytes.begin() + (start - segment.address),
+                      segment.bytes.begin() + (end - segment.address));
+    segments.push_back(std::move(part));
+  }
+}
+
+std::vector<Segment> buildSegments(const Options& options, const Assembler&,
+                                   const MemoryImage& image, const CompileOutput&,
+                                   bool hasBankData, Diagnostics& diagnostics) {
+  std::vector<Segment> segments;
+  const bool basic = options.inputKind.value != InputKind::Assembler;
+  if (!options.embed.empty()) notBuilt(diagnostics, "loading --embed files");
+  if (!options.patch.empty()) notBuilt(diagnostics, "--patch");
+  if (basic) notBuilt(diagnostics, "the routine that switches BASIC off before a program loads");
+  std::vector<Segment> program = collectSegments(image);
+  segments.insert(segments.end(), std::make_move_iterator(program.begin()),
+                  std::make_move_iterator(program.end()));
+  if (hasBankData && !options.codeOnly)
+    notBuilt(diagnostics, "loading data into the banks or under the ROM");
+  return segments;
+}
+
+void writeDataOnly(const Options& options, const Assembler& assembler, const MemoryImage& image,
+                   const std::vector<BankData>& bankData, Diagnostics& diagnostics) {
+  const std::vector<LabelTableEntry> table = readLabelTable(assembler);
+
+  // The loader and block-move routines lie together; they end where the next
+  // label after the last of them begins, at most 256 bytes on.
+  int64_t low = 0x10000;
+  int64_t high = 0;
+  bool any = false;
+  for (const LabelTableEntry& entry : table) {
+    if (!startsWith(entry.name, "rt_xm_") && !startsWith(entry.name, "rt_xmove")) continue;
+    low = any ? std::min<int64_t>(low, entry.value) : entry.value;
+    high = any ? std::max<int64_t>(high, entry.value) : entry.value;
+    any = true;
+  }
+  int64_t end = high + 256;
+  for (const LabelTableEntry& entry : table)
+    if (entry.value > high && entry.value < end) end = entry.value;
+
+  std::vector<Segment> segments;
+  clipSegments(image, static_cast<uint32_t>(low), static_cast<uint32_t>(end), segments);
+
+  const std::optional<int32_t> messageLength = valueOf(assembler, "kvl_xm_msglen");
+  if (messageLength && *messageLength != 0) {
+    const int64_t message = valueOf(assembler, "kvl_xm_msg").value_or(0);
+    clipSegments(image, static_cast<uint32_t>(std::max<int64_t>(message, 0)),
+                 static_cast<uint32_t>(std::max<int64_t>(message + *messageLength, 0)), segments);
+  }
+
+  if (!bankData.empty() || std::any_of(options.embed.begin(), options.embed.end(),
+                                       [](const EmbedSpec& e) { return e.inBankOrUnderRom(); }))
+    notBuilt(diagnostics, "loading data into the banks or under the ROM");
+  const size_t segmentCount = segments.size();
+
+  XexStart start;  // neither run nor init: only the loader's INIT segments
+  if (options.scramble) notBuilt(diagnostics, "scrambling the executable (--scramble)");
+  const std::vector<uint8_t> xex = buildXex(segments, start);
+
+  if (diagnostics.errors == 0) {
+    std::string error;
+    if (!writeFileBytes(options.output, xex, error))
+      diagnostics.error(202, SourcePos{}, options.output.string() + ": " + error);
+  }
+  if (options.verbose && diagnostics.errors == 0) {
+    char range[32];
+    std::snprintf(range, sizeof range, "$%04X-$%04X", static_cast<unsigned>(low & 0xFFFF),
+                  static_cast<unsigned>((end - 1) & 0xFFFF));
+    const std::string line = "wrote " + options.output.string() + " (" + std::to_string(xex.size()) +
+                             " bytes, " + std::to_string(segmentCount) +
+                             " segment(s)): the data alone, with the routines at " + range +
+                             " that put it in place\n";
+    std::fputs(line.c_str(), stderr);
+  }
+}
+
+}  // namespace kvl

@@ -1,0 +1,35 @@
+#pragma once
+// The segment list of an executable, in the order DOS must load it, and the
+// --data-only file: the data for the extended-memory banks and the RAM under
+// the OS ROM with the runtime routines that put them in place.
+
+#include <cstdint>
+#include <vector>
+
+#include "asm/assembler.h"
+#include "asm/xex.h"
+#include "driver/compile_result.h"
+#include "driver/diagnostics.h"
+#include "driver/options.h"
+
+namespace kvl {
+
+// What loads before the program (--embed files, --patch), the program's
+// segments from the image, then the bank and under-ROM data with their
+// loader calls (unless --code-only).
+std::vector<Segment> buildSegments(const Options& options, const Assembler& assembler,
+                                   const MemoryImage& image, const CompileOutput& output,
+                                   bool hasBankData, Diagnostics& diagnostics);
+
+// Appends the image's contents in the range from <= address < to, one
+// segment per run of used addresses.
+void clipSegments(const MemoryImage& image, uint32_t from, uint32_t to,
+                  std::vector<Segment>& segments);
+
+// Writes the --data-only file to Options::output: the runtime's loader
+// routines, the text it prints on a machine with too few banks, and the bank
+// and under-ROM data. The file has no run or init address of its own.
+void writeDataOnly(const Options& options, const Assembler& assembler, const MemoryImage& image,
+                   const std::vector<BankData>& bankData, Diagnostics& diagnostics);
+
+}  // namespace kvl

@@ -1,0 +1,153 @@
+#include "basic/include.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace kvl {
+namespace fs = std::filesystem;
+
+namespace {
+
+// Space, tab and the ATASCII tab.
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\x7F'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// The path as text with '\' taken as '/'.
+std::string comparablePath(const fs::path& path) {
+  std::string text = path.string();
+  std::replace(text.begin(), text.end(), '\\', '/');
+  return text;
+}
+
+// Whether the two paths denote one file: the same text (either slash), or
+// two names of one existing host file.
+bool samePath(const fs::path& a, const fs::path& b) {
+  if (comparablePath(a) == comparablePath(b)) return true;
+  std::error_code ec;
+  if (!fs::exists(a, ec) || !fs::exists(b, ec)) return false;
+  const bool same = fs::equivalent(a, b, ec);
+  return !ec && same;
+}
+
+}  // namespace
+
+IncludeMode chooseIncludeMode(bool assemblerOrSaved, bool noLineNumbers, bool modern,
+                              bool quirks) {
+  if (assemblerOrSaved) return IncludeMode::Ignore;
+  if (noLineNumbers && modern) return IncludeMode::Expand;
+  if (quirks) return IncludeMode::Ignore;
+  return IncludeMode::Refuse;
+}
+
+std::optional<IncludeDirective> parseIncludeLine(std::string_view line, bool skipLineNumber) {
+  std::size_t pos = 0;
+  const std::size_t n = line.size();
+  while (pos < n && isBlank(line[pos])) ++pos;
+  if (skipLineNumber) {
+    while (pos < n && isDigit(line[pos])) ++pos;
+    while (pos < n && isBlank(line[pos])) ++pos;
+  }
+  static constexpr std::string_view kWord = "INCLUDE";
+  if (n - pos < kWord.size()) return std::nullopt;
+  for (std::size_t i = 0; i < kWord.size(); ++i)
+    if (upper(line[pos + i]) != kWord[i]) return std::nullopt;
+  pos += kWord.size();
+  while (pos < n && isBlank(line[pos])) ++pos;
+  if (pos == n || line[pos] != '"') return std::nullopt;
+
+  IncludeDirective directive;
+  directive.column = static_cast<std::uint32_t>(pos + 1);
+  const std::size_t close = line.find('"', pos + 1);
+  if (close == std::string_view::npos) {
+    directive.error = "the name of the file has no closing quote";
+    return directive;
+  }
+  directive.name = std::string(line.substr(pos + 1, close - pos - 1));
+  std::size_t rest = close + 1;
+  while (rest < n && isBlank(line[rest])) ++rest;
+  if (directive.name.empty())
+    directive.error = "INCLUDE needs the name of a file";
+  else if (rest != n)
+    directive.error = "INCLUDE stands alone on its line";
+  return directive;
+}
+
+void IncludeExpander::expandLines(const SourceFile& file, int depth) {
+  const std::size_t count = file.lines.size();
+  if (mode == IncludeMode::Ignore) {
+    lines.reserve(lines.size() + count);
+    for (std::uint32_t n = 1; n <= count; ++n) lines.push_back({&file, n});
+    return;
+  }
+  for (std::uint32_t n = 1; n <= count; ++n) {
+    const std::optional<IncludeDirective> directive =
+        parseIncludeLine(file.lines[n - 1], mode == IncludeMode::Refuse);
+    if (!directive) {
+      lines.push_back({&file, n});
+      continue;
+    }
+    const SourcePos where{static_cast<int>(file.number), static_cast<int>(n),
+                          static_cast<int>(directive->column)};
+    if (mode == IncludeMode::Refuse) {
+      diagnostics->error(57, where,
+                         "INCLUDE needs --modern and a Turbo-BASIC XL program without line "
+                         "numbers (--no-line-numbers): with them, two files would bring the same "
+                         "numbers");
+    } else if (!directive->error.empty()) {
+      diagnostics->error(57, where, directive->error);
+    } else if (const SourceFile* included = loadIncluded(file, *directive, where, depth)) {
+      expandLines(*included, depth + 1);
+    }
+  }
+}
+
+const SourceFile* IncludeExpander::loadIncluded(const SourceFile& includer,
+                                                const IncludeDirective& directive,
+                                                SourcePos where, int depth) {
+  const std::optional<fs::path> resolved =
+      resolveInclude(*inputFiles, directive.name, includer, {});
+  if (!resolved) {
+    diagnostics->error(57, where, "INCLUDE file not found: " + directive.name);
+    return nullptr;
+  }
+
+  // The includer and every file it was included from, back to the program.
+  // The walk is bounded by the number of files, whatever the numbers hold.
+  const std::vector<std::unique_ptr<SourceFile>>& files = inputFiles->files;
+  const SourceFile* file = &includer;
+  for (std::size_t steps = 0; file && steps <= files.size(); ++steps) {
+    if (samePath(file->path, *resolved)) {
+      diagnostics->error(57, where, "recursive INCLUDE of " + resolved->string());
+      return nullptr;
+    }
+    const int from = file->includedFrom.file;
+    if (from < 1 || static_cast<std::size_t>(from) > files.size()) break;
+    file = files[from - 1].get();
+  }
+
+  if (depth >= kMaxIncludeDepth) {
+    diagnostics->error(57, where,
+                       "INCLUDE nesting deeper than " + std::to_string(kMaxIncludeDepth) +
+                           " levels");
+    return nullptr;
+  }
+
+  std::string error;
+  const SourceFile* loaded = inputFiles->load(*resolved, where, error);
+  if (!loaded) {
+    diagnostics->error(201, where, error);
+    return nullptr;
+  }
+  if (loaded->fromSaved || !loaded->savedError.empty()) {
+    diagnostics->error(57, where,
+                       loaded->name + " is a SAVEd program; INCLUDE takes a listing (--list "
+                                      "writes one)");
+    return nullptr;
+  }
+  return loaded;
+}
+
+}  // namespace kvl

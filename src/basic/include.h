@@ -1,0 +1,61 @@
+#pragma once
+// INCLUDE "FILE": a line of its own that pulls in another listing. The
+// expander turns the program into one flat list of lines, each INCLUDE line
+// replaced by the lines of the file it names, recursively.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "basic/source_file.h"
+#include "driver/diagnostics.h"
+
+namespace kvl {
+
+enum class IncludeMode : std::int32_t {
+  Ignore = 0,  // no line is looked at (assembler source, SAVEd program, --quirks)
+  Expand = 1,  // --modern with --no-line-numbers: INCLUDE lines are expanded
+  Refuse = 2,  // an INCLUDE line is error 57 and left out
+};
+
+// The mode of a compilation, in this order: Ignore for assembler input or a
+// SAVEd program, Expand with --no-line-numbers and --modern, Ignore with
+// --quirks, else Refuse.
+IncludeMode chooseIncludeMode(bool assemblerOrSaved, bool noLineNumbers, bool modern,
+                              bool quirks);
+
+struct IncludeDirective {
+  std::string name;         // the bytes between the quotes, as written
+  std::uint32_t column = 0; // the opening quote, from 1
+  std::string error;        // empty, or why the directive is malformed
+};
+
+// Present when the line is an INCLUDE directive, well-formed or not. With
+// skipLineNumber a leading line number is skipped first.
+std::optional<IncludeDirective> parseIncludeLine(std::string_view line, bool skipLineNumber);
+
+// The deepest nesting of INCLUDE files (the program is depth 0).
+inline constexpr int kMaxIncludeDepth = 16;
+
+class IncludeExpander {
+ public:
+  IncludeExpander(InputFiles& inputs, Diagnostics& diagnostics, IncludeMode mode)
+      : inputFiles(&inputs), diagnostics(&diagnostics), mode(mode) {}
+
+  // Appends the file's lines to `lines`, expanding directives.
+  void expandLines(const SourceFile& file, int depth);
+
+  // Finds, checks and loads the file a directive names; null after reporting
+  // why not (error 57, or 201 when the file cannot be read).
+  const SourceFile* loadIncluded(const SourceFile& includer, const IncludeDirective& directive,
+                                 SourcePos where, int depth);
+
+  InputFiles* inputFiles;
+  Diagnostics* diagnostics;
+  IncludeMode mode;
+  std::vector<LineRef> lines;
+};
+
+}  // namespace kvl

@@ -1,0 +1,313 @@
+#include "driver/source_options.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+#include "driver/command_line.h"
+#include "driver/entry.h"
+#include "driver/option_values.h"
+
+namespace kvl {
+namespace fs = std::filesystem;
+
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Whether `text` begins with `word` (upper case), ASCII letters compared
+// without regard to case.
+bool startsWithUpper(std::string_view text, std::string_view word) {
+  if (text.size() < word.size()) return false;
+  for (std::size_t i = 0; i < word.size(); ++i)
+    if (upper(text[i]) != word[i]) return false;
+  return true;
+}
+
+bool onlyBlanks(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), isBlank);
+}
+
+// The options whose value is the next word when the word holds no "=".
+bool takesNextWord(std::string_view name) {
+  static constexpr std::string_view kNames[] = {
+      "--dialect", "--origin", "--ramtop",      "--reserve",        "--embed",
+      "--patch",   "--file",   "--line-delay",  "--atr",            "--dos",
+      "--charmap", "--scramble-fx", "--scramble-level", "--scramble-key"};
+  return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
+}
+
+// Words separated by spaces and tabs outside double quotes; a quote toggles
+// quoting, is dropped and makes the word exist (so "" is an empty word).
+std::vector<std::string> splitOptionWords(std::string_view text) {
+  std::vector<std::string> words;
+  std::string word;
+  bool inWord = false;
+  bool quoted = false;
+  for (const char c : text) {
+    if (c == '"') {
+      quoted = !quoted;
+      inWord = true;
+    } else if (!quoted && isBlank(c)) {
+      if (inWord) words.push_back(std::move(word));
+      word.clear();
+      inWord = false;
+    } else {
+      word.push_back(c);
+      inWord = true;
+    }
+  }
+  if (inWord) words.push_back(std::move(word));
+  return words;
+}
+
+// A member with one value: the command line takes the program's value unless
+// it gave the option itself or holds a value other than the default; when it
+// keeps a value other than the program's, the key is reported.
+template <typename T>
+void mergeValue(const Options& program, Options& commandLine, const Options& defaults,
+                const std::string& key, T Options::*member, std::vector<std::string>& overridden) {
+  if (!program.given.count(key)) return;
+  const bool differs = !(commandLine.*member == defaults.*member);
+  if (!givenOnCommandLine(commandLine, key, differs)) {
+    commandLine.*member = program.*member;
+  } else if (!(commandLine.*member == program.*member)) {
+    overridden.push_back(key);
+  }
+}
+
+template <typename T>
+void prependList(const std::vector<T>& program, std::vector<T>& commandLine) {
+  commandLine.insert(commandLine.begin(), program.begin(), program.end());
+}
+
+void writeStderr(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stderr); }
+
+// The directory that relative paths in the program are taken from: the one
+// holding the program, or for a program on a disk image the one holding the
+// image.
+fs::path programDirectory(const fs::path& input) {
+  std::string text = input.string();
+  if (const std::optional<ImagePath> split = splitImagePath(text)) text = split->imagePath;
+  return fs::path(text).parent_path();
+}
+
+fs::path fromProgramDirectory(const fs::path& directory, const fs::path& path) {
+  if (path.empty() || !path.is_relative() || directory.empty()) return path;
+  return directory / path;
+}
+
+}  // namespace
+
+std::optional<std::string> matchRemDirective(std::string_view line, std::string_view keyword,
+                                             bool& isRem) {
+  isRem = false;
+  std::size_t pos = 0;
+  while (pos < line.size() && isBlank(line[pos])) ++pos;
+  while (pos < line.size() && isDigit(line[pos])) ++pos;
+  while (pos < line.size() && isBlank(line[pos])) ++pos;
+  if (startsWithUpper(line.substr(pos), "REM")) {
+    pos += 3;
+  } else if (pos < line.size() && line[pos] == '.') {
+    pos += 1;
+  } else {
+    return std::nullopt;
+  }
+  isRem = true;
+  while (pos < line.size() && isBlank(line[pos])) ++pos;
+  if (!startsWithUpper(line.substr(pos), keyword)) return std::nullopt;
+  pos += keyword.size();
+  if (pos < line.size() && !isBlank(line[pos])) return std::nullopt;
+  return std::string(line.substr(pos));
+}
+
+std::optional<Version> parseVersion(std::string_view text) {
+  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+  if (text.empty()) return std::nullopt;
+  Version version;
+  std::size_t count = 0;
+  std::size_t pos = 0;
+  for (;;) {
+    if (count == version.numbers.size()) return std::nullopt;
+    std::uint32_t value = 0;
+    std::size_t digits = 0;
+    while (pos < text.size() && isDigit(text[pos])) {
+      if (++digits > 6) return std::nullopt;
+      value = value * 10 + static_cast<std::uint32_t>(text[pos] - '0');
+      ++pos;
+    }
+    if (digits == 0) return std::nullopt;
+    version.numbers[count++] = value;
+    if (pos == text.size()) return version;
+    if (text[pos] != '.') return std::nullopt;
+    ++pos;
+  }
+}
+
+std::string versionText(const Version& version) {
+  std::string text;
+  for (std::size_t i = 0; i < version.numbers.size(); ++i) {
+    if (i) text += '.';
+    text += std::to_string(version.numbers[i]);
+  }
+  return text;
+}
+
+bool parseSourceOptions(std::string_view text, Options& programOptions, std::string& error) {
+  const std::vector<std::string> words = splitOptionWords(text);
+  const std::vector<std::string>& allowed = sourceOptionNames();
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::string& word = words[i];
+    if (word.empty() || word[0] != '-' || word == "-") {
+      error = "'" + word + "' is not an option (the program is named on the command line)";
+      return false;
+    }
+    const std::size_t equals = word.find('=');
+    const std::string name = toLower(word.substr(0, equals));
+    if (std::find(allowed.begin(), allowed.end(), name) == allowed.end()) {
+      error = "'" + word +
+              "' cannot be given in the program, only on the command line (REM @COMPILE takes "
+              "--dialect, -O0/1/2, --quirks, --strict, --xmem, --modern, --text-under-rom, "
+              "--text-in-banks, --pack-text, --rom-fp, --origin, --ramtop, --reserve, --embed, "
+              "--patch, --file, --basic-screen, --exit-to-dos, --keep-rem, --line-delay, --atr, "
+              "--dos, --no-line-numbers, --charmap, --screen-codes, --scramble, --scramble-fx, "
+              "--scramble-level, --scramble-key, --int)";
+      return false;
+    }
+    if (equals == std::string::npos && takesNextWord(name)) ++i;
+  }
+  return parseCommandLine(words, programOptions, error);
+}
+
+std::vector<std::string> mergeSourceOptions(const Options& program, Options& commandLine) {
+  const Options defaults;
+  std::vector<std::string> overridden;
+
+  mergeValue(program, commandLine, defaults, "-o#", &Options::optimizeLevel, overridden);
+  mergeValue(program, commandLine, defaults, "--origin", &Options::origin, overridden);
+  mergeValue(program, commandLine, defaults, "--ramtop", &Options::ramtop, overridden);
+  mergePathOption(program, commandLine, defaults, "--atr", &Options::atr, overridden);
+  mergeStringOption(program, commandLine, defaults, "--dos", &Options::dos, overridden);
+  mergePathOption(program, commandLine, defaults, "--charmap", &Options::charmap, overridden);
+  mergeStringOption(program, commandLine, defaults, "--scramble-fx", &Options::scrambleFx,
+                    overridden);
+  mergeStringOption(program, commandLine, defaults, "--scramble-level", &Options::scrambleLevel,
+                    overridden);
+  mergeValue(program, commandLine, defaults, "--scramble-key", &Options::scrambleKey, overridden);
+
+  if (program.dialect.set && !commandLine.dialect.set) {
+    commandLine.dialect = {program.dialect.value, true};
+  } else if (program.dialect.set && commandLine.dialect.set &&
+             program.dialect.value != commandLine.dialect.value) {
+    overridden.push_back("--dialect");
+  }
+
+  if (program.given.count("--keep-rem")) {
+    if (!commandLine.given.count("--keep-rem") && commandLine.keepRem == defaults.keepRem) {
+      commandLine.keepRem = program.keepRem;
+      commandLine.keepRemLines = program.keepRemLines;
+    } else if (commandLine.keepRem != program.keepRem ||
+               commandLine.keepRemLines != program.keepRemLines) {
+      overridden.push_back("--keep-rem");
+    }
+  }
+
+  for (bool Options::*flag :
+       {&Options::quirks, &Options::strict, &Options::xmem, &Options::modern,
+        &Options::textUnderRom, &Options::packText, &Options::romFp, &Options::basicScreen,
+        &Options::exitToDos, &Options::noLineNumbers, &Options::screenCodes, &Options::scramble,
+        &Options::intMode})
+    commandLine.*flag = commandLine.*flag || program.*flag;
+
+  commandLine.textInBanks = std::max(commandLine.textInBanks, program.textInBanks);
+
+  prependList(program.embed, commandLine.embed);
+  prependList(program.reserve, commandLine.reserve);
+  prependList(program.files, commandLine.files);
+  prependList(program.patch, commandLine.patch);
+  prependList(program.lineDelays, commandLine.lineDelays);
+  return overridden;
+}
+
+bool applySourceOptions(const SourceFile& program, Options& options, Diagnostics& diagnostics) {
+  Options fromProgram;
+  bool anyCompile = false;
+  bool leading = true;
+  const int file = static_cast<int>(program.number);
+
+  for (std::size_t i = 0; i < program.lines.size(); ++i) {
+    const std::string& line = program.lines[i];
+    const SourcePos where{file, static_cast<int>(i + 1), 1};
+
+    bool isRem = false;
+    const std::optional<std::string> compile = matchRemDirective(line, "@COMPILE", isRem);
+    if (leading && !isRem && !onlyBlanks(line)) leading = false;
+
+    bool ignored = false;
+    if (const std::optional<std::string> version = matchRemDirective(line, "@VERSION", ignored)) {
+      if (!leading) {
+        diagnostics.warning(232, where,
+                            "REM @VERSION counts only before the first statement of the program; "
+                            "this one is left out");
+      } else if (const std::optional<Version> needed = parseVersion(*version); !needed) {
+        diagnostics.error(232, where, "REM @VERSION needs a version, e.g. REM @VERSION 1.0.0.208");
+      } else if (*needed > kOwnVersion) {
+        diagnostics.error(232, where,
+                          "this program needs Korvale " + versionText(*needed) +
+                              " or newer, this is " + versionText(kOwnVersion));
+      }
+    } else if (compile) {
+      if (!leading) {
+        diagnostics.warning(232, where,
+                            "REM @COMPILE counts only before the first statement of the program; "
+                            "this one is left out");
+      } else {
+        std::string error;
+        if (!parseSourceOptions(*compile, fromProgram, error)) diagnostics.error(232, where, error);
+        anyCompile = true;
+      }
+    }
+  }
+
+  if (anyCompile && diagnostics.errors == 0) {
+    const fs::path directory = programDirectory(options.input);
+    for (EmbedSpec& embed : fromProgram.embed)
+      embed.file = fromProgramDirectory(directory, embed.file);
+    for (CarriedFile& carried : fromProgram.files)
+      carried.file = fromProgramDirectory(directory, carried.file);
+    fromProgram.atr = fromProgramDirectory(directory, fromProgram.atr);
+    if (!fromProgram.dos.empty()) {
+      const fs::path dos(fromProgram.dos);
+      const fs::path extension = dos.extension();
+      if (extension == ".atr" || extension == ".ATR")
+        fromProgram.dos = fromProgramDirectory(directory, dos).string();
+    }
+
+    for (const std::string& name : mergeSourceOptions(fromProgram, options))
+      diagnostics.warning(232, SourcePos{},
+                          "the command line's " + name +
+                              " goes before the one in the program's REM @COMPILE");
+
+    if (options.verbose) {
+      std::string text = "REM @COMPILE:";
+      for (const std::string& key : fromProgram.given) text += " " + key;
+      writeStderr(text + "\n");
+    }
+  }
+  return diagnostics.errors == 0;
+}
+
+int chooseDialect(const Options& options, const SourceFile& program) {
+  if (options.dialect.set) return options.dialect.value;
+  const std::string extension = inputExtension(options.input);
+  if (extension == ".abas") return 0;
+  if (extension == ".tbas") return 1;
+  if (program.fromSaved) return program.turboTokens ? 1 : 0;
+  return options.dialect.value;
+}
+
+}  // namespace kvl

@@ -1,0 +1,215 @@
+// Running programs in the simulated Atari: a routine until it returns or the
+// program ends (AtariSim::run), an executable loaded segment by segment with
+// its INIT routines and then started (AtariSim::runXex), and the --sim step
+// of a compilation (runInSimulator).
+
+#include "sim/run.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "driver/files.h"
+#include "sim/atari_sim.h"
+#include "sim/cio.h"
+#include "sim/support_files.h"
+
+namespace kvl::sim {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string withAddress(const char* format, unsigned address) {
+  char text[96];
+  std::snprintf(text, sizeof text, format, address);
+  return text;
+}
+
+void writeStderr(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stderr); }
+
+// Whether a segment loads a byte at the address (segments wrap at $FFFF).
+bool covers(const Segment& segment, uint16_t address) {
+  return static_cast<uint16_t>(address - segment.address) < segment.bytes.size() ||
+         segment.bytes.size() > 0xFFFF;
+}
+
+}  // namespace
+
+SimResult AtariSim::run(uint16_t address, uint64_t limit) {
+  exited = false;
+  const uint8_t savedS = cpu.s;
+  // An RTS from the routine lands on the processor's return trap at $FFF0.
+  cpu.push(static_cast<uint8_t>((Cpu6502::kReturnTrapAddress - 1) >> 8));
+  cpu.push(static_cast<uint8_t>(Cpu6502::kReturnTrapAddress - 1));
+  cpu.pc = address;
+  cpu.message.clear();
+
+  int stop = Cpu6502::Continue;
+  for (uint64_t steps = 0;; ++steps) {
+    if (steps == limit) {
+      cpu.message = withAddress("instruction limit reached at $%04X", cpu.pc);
+      break;
+    }
+    stop = cpu.step();
+    if (stop != Cpu6502::Continue) break;
+    if (cpu.tickInterval != 0 && cpu.instructions >= cpu.nextTick) [[unlikely]] {
+      cpu.nextTick = cpu.instructions + cpu.tickInterval;
+      // The counter's third byte is the lowest.
+      for (int i = 2; i >= 0; --i) {
+        uint8_t& b = cpu.memory[static_cast<uint16_t>(cpu.tickClock + i)];
+        if (++b != 0) break;
+      }
+      if (cpu.tickHandler && !cpu.tickHandler(cpu)) {
+        if (cpu.message.empty()) cpu.message = withAddress("stopped by the tick at $%04X", cpu.pc);
+        stop = Cpu6502::Stopped;
+        break;
+      }
+    }
+    if (output.size() > cio::kMaxOutputBytes) [[unlikely]] {
+      cpu.message = withAddress("output limit reached at $%04X: more than 16 MiB written to E: and P:", cpu.pc);
+      stop = Cpu6502::Stopped;
+      break;
+    }
+  }
+
+  SimResult result;
+  // The routine returned when the return trap itself stopped the processor
+  // (with the ROM switched off the trap does not fire there).
+  const bool returned = stop == Cpu6502::Stopped && cpu.pc == Cpu6502::kReturnTrapAddress &&
+                        cpu.readPages[0xFF] == cpu.memory.data() + 0xFF00;
+  if (exited) {
+    cpu.s = savedS;
+    result.ok = true;
+  } else if (returned) {
+    result.ok = true;
+  } else {
+    result.message = cpu.message;
+  }
+  result.instructions = cpu.instructions;
+  return result;
+}
+
+SimResult AtariSim::runXex(const std::vector<Segment>& segments, std::optional<uint16_t> defaultRunAddress,
+                           uint64_t limit, const std::function<void(Cpu6502&)>& beforeRun) {
+  SimResult result;
+  const auto finish = [&]() -> SimResult {
+    result.output = output;
+    result.instructions = cpu.instructions;
+    return result;
+  };
+
+  std::optional<uint16_t> runAddress;
+  for (const Segment& segment : segments) {
+    pokeWord(os::INITAD, 0);
+    for (size_t i = 0; i < segment.bytes.size(); ++i) poke(segment.address + i, segment.bytes[i]);
+    if (covers(segment, os::RUNAD) || covers(segment, os::RUNAD + 1)) runAddress = peekWord(os::RUNAD);
+    if (covers(segment, os::INITAD) || covers(segment, os::INITAD + 1)) {
+      const uint16_t init = peekWord(os::INITAD);
+      const SimResult initRun = run(init, limit);
+      if (exited) {
+        result.ok = true;
+        return finish();
+      }
+      if (!initRun.ok) {
+        result.message = withAddress("INITAD $%04X: ", init) + initRun.message;
+        return finish();
+      }
+    }
+  }
+  if (!runAddress) runAddress = defaultRunAddress;
+  if (beforeRun) beforeRun(cpu);
+  if (runAddress) {
+    const SimResult programRun = run(*runAddress, limit);
+    result.ok = programRun.ok;
+    result.message = programRun.message;
+  } else {
+    result.ok = true;
+  }
+  return finish();
+}
+
+// ---------------------------------------------------------------------------
+// --sim
+
+void runInSimulator(const Options& options, const Assembler& assembler, const std::vector<Segment>& segments,
+                    CompileResult& result, Diagnostics& diagnostics) {
+  const auto sim = std::make_unique<AtariSim>();
+  const SourcePos nowhere{};
+
+  // The OS ROM, for the floating-point package.
+  std::optional<fs::path> rom;
+  if (!options.rom.empty()) {
+    rom = options.rom;
+  } else {
+    rom = findOsRom();
+    if (!rom)
+      diagnostics.report(Warning, 212, nowhere,
+                         "--sim without an OS ROM: floating point routines will not work (pass --rom)");
+    else if (rom->filename() == "altirraos-xl.rom")
+      diagnostics.report(Warning, 212, nowhere,
+                         "--sim: no Atari OS ROM found, using AltirraOS (" + rom->string() +
+                             "); a number may differ in its last digit (pass --rom)");
+  }
+  if (rom) {
+    std::string error;
+    if (!sim->loadOsRom(*rom, error))
+      diagnostics.report(Warning, 212, nowhere, error);
+    else if (options.verbose)
+      writeStderr("simulator: OS ROM " + rom->string() + "\n");
+  }
+
+  if (!options.simInput.empty()) {
+    std::string error;
+    if (std::optional<std::string> text = readTextFile(options.simInput, error)) {
+      sim->input = std::move(*text);
+      sim->inputPosition = 0;
+    } else {
+      diagnostics.report(Error, 201, nowhere, error);
+    }
+  }
+
+  sim->consoleSchedule = options.simConsole;
+  sim->triggerSchedule = options.simTrig;
+  sim->stickSchedule = options.simStick;
+  sim->ntsc = options.simNtsc;
+  if (!options.simMem.empty())
+    if (const std::optional<AtariSim::Memory> kind = AtariSim::memoryFromName(options.simMem))
+      sim->setMemory(*kind);
+
+  const fs::path outputDirectory = options.output.parent_path();
+  sim->hostDirectory = outputDirectory.empty() ? fs::path(".") : outputDirectory;
+
+  if (const std::optional<int32_t> end = assembler.findLabel("kvl_end"))
+    if (const std::optional<int32_t> value = assembler.labelValue(*end))
+      sim->setExitAddress(static_cast<uint16_t>(*value));
+
+  std::vector<uint64_t> profile;
+  if (!options.simProfile.empty()) {
+    profile.assign(65536, 0);
+    sim->cpu.profile = &profile;
+  }
+
+  const SimResult run = sim->runXex(segments, assembler.runAddress(), options.simLimit);
+
+  if (!options.simProfile.empty()) {
+    std::string text;
+    for (size_t address = 0; address < profile.size(); ++address) {
+      if (profile[address] == 0) continue;
+      char line[40];
+      std::snprintf(line, sizeof line, "%04X %llu\n", static_cast<unsigned>(address),
+                    static_cast<unsigned long long>(profile[address]));
+      text += line;
+    }
+    std::string ignored;  // a profile that cannot be written is no error
+    writeFileBytes(options.simProfile, std::vector<uint8_t>(text.begin(), text.end()), ignored);
+    sim->cpu.profile = nullptr;
+  }
+
+  result.stdoutText = options.simScreen ? sim->screenText() : run.output;
+  if (options.verbose) writeStderr("simulator: " + std::to_string(run.instructions) + " instructions\n");
+  if (!run.ok) diagnostics.report(Error, 213, nowhere, run.message);
+}
+
+}  // namespace kvl::sim

@@ -1,0 +1,49 @@
+#include "sim/support_files.h"
+
+#include <system_error>
+
+namespace kvl::sim {
+namespace fs = std::filesystem;
+
+namespace {
+
+// The directory of the running program, from the link the kernel keeps.
+std::optional<fs::path> programDirectory() {
+  std::error_code ec;
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (ec || self.empty()) return std::nullopt;
+  return self.parent_path();
+}
+
+std::optional<fs::path> searchFrom(fs::path directory, const std::vector<fs::path>& candidates) {
+  for (int level = 0; level < 5; ++level) {
+    for (const fs::path& candidate : candidates) {
+      const fs::path path = directory / candidate;
+      std::error_code ec;
+      if (fs::exists(fs::symlink_status(path, ec))) return path;
+    }
+    const fs::path parent = directory.parent_path();
+    if (parent.empty() || parent == directory) break;
+    directory = parent;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<fs::path> findSupportFile(const std::vector<fs::path>& candidates) {
+  std::error_code ec;
+  const fs::path current = fs::current_path(ec);
+  if (!ec && !current.empty())
+    if (auto found = searchFrom(current, candidates)) return found;
+  if (const std::optional<fs::path> program = programDirectory())
+    if (auto found = searchFrom(*program, candidates)) return found;
+  return std::nullopt;
+}
+
+std::optional<fs::path> findOsRom() {
+  if (auto rom = findSupportFile({"atari800/ATARIXL.ROM", "ATARIXL.ROM", "atari800/atariosa.rom"})) return rom;
+  return findSupportFile({"altirraos-xl.rom", "external/roms/altirra/altirraos-xl.rom"});
+}
+
+}  // namespace kvl::sim

@@ -1,0 +1,167 @@
+// The segment list of an executable and the pieces cut from an image.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "asm/asm_source.h"
+#include "asm/segments.h"
+#include "basic/source_file.h"
+
+namespace kvl {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void use(MemoryImage& image, uint32_t from, uint32_t to) {
+  for (uint32_t a = from; a < to; ++a) {
+    image.bytes[a] = static_cast<uint8_t>(a);
+    image.used[a >> 6] |= uint64_t{1} << (a & 63);
+  }
+}
+
+Bytes counting(uint32_t from, uint32_t to) {
+  Bytes bytes;
+  for (uint32_t a = from; a < to; ++a) bytes.push_back(static_cast<uint8_t>(a));
+  return bytes;
+}
+
+TEST(Segments, ClipSegments) {
+  auto image = std::make_unique<MemoryImage>();
+  use(*image, 0x2000, 0x2010);
+  use(*image, 0x3000, 0x3004);
+  use(*image, 0xFFFE, 0x10000);
+  struct Case {
+    uint32_t from, to;
+    std::vector<std::pair<uint16_t, Bytes>> expected;
+  };
+  const Case cases[] = {
+      {0x0000, 0x10000,
+       {{0x2000, counting(0x2000, 0x2010)},
+        {0x3000, counting(0x3000, 0x3004)},
+        {0xFFFE, counting(0xFFFE, 0x10000)}}},
+      {0x2008, 0x3002, {{0x2008, counting(0x2008, 0x2010)}, {0x3000, counting(0x3000, 0x3002)}}},
+      {0x2010, 0x3000, {}},
+      {0x3000, 0x3000, {}},
+      {0x4000, 0x3000, {}},
+      {0x10000, 0x10100, {}},
+      {0xFFFF, 0x10100, {{0xFFFF, counting(0xFFFF, 0x10000)}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.from);
+    std::vector<Segment> segments{Segment{0x0100, {1}, true}};
+    clipSegments(*image, c.from, c.to, segments);
+    ASSERT_EQ(segments.size(), c.expected.size() + 1);
+    EXPECT_EQ(segments[0].bytes, Bytes{1});
+    for (size_t i = 0; i < c.expected.size(); ++i) {
+      EXPECT_EQ(segments[i + 1].address, c.expected[i].first);
+      EXPECT_EQ(segments[i + 1].bytes, c.expected[i].second);
+      EXPECT_FALSE(segments[i + 1].plain);
+    }
+  }
+}
+
+// Assembler source without --embed: only the image's segments, in address
+// order; the run and init addresses are added when the XEX is built.
+TEST(Segments, AssemblerSourceIsTheImageAlone) {
+  Diagnostics diagnostics;
+  std::vector<std::string> lines;
+  diagnostics.sink = [&lines](const std::string& line) { lines.push_back(line); };
+  Assembler assembler(diagnostics);
+  SourceFile file;
+  file.number = 1;
+  file.name = "seg.asm";
+  file.lines = {" ORG $4000", "B RTS", " ORG $2000", "A JMP B", " RUN A"};
+  assembleSource(file, assembler, diagnostics);
+  auto image = std::make_unique<MemoryImage>();
+  ASSERT_TRUE(assembler.assemble(*image));
+
+  Options options;
+  options.inputKind = {InputKind::Assembler, true};
+  for (const bool codeOnly : {false, true}) {
+    options.codeOnly = codeOnly;
+    const std::vector<Segment> segments =
+        buildSegments(options, assembler, *image, CompileOutput{}, false, diagnostics);
+    ASSERT_EQ(segments.size(), 2u);
+    EXPECT_EQ(segments[0].address, 0x2000);
+    EXPECT_EQ(segments[0].bytes, (Bytes{0x4C, 0x00, 0x40}));
+    EXPECT_EQ(segments[1].address, 0x4000);
+    EXPECT_EQ(segments[1].bytes, (Bytes{0x60}));
+  }
+  EXPECT_TRUE(lines.empty());
+}
+
+// What is not built yet is refused with an error, never left out silently.
+TEST(Segments, PiecesNotBuiltAreErrors) {
+  auto image = std::make_unique<MemoryImage>();
+  use(*image, 0x2000, 0x2001);
+  struct Case {
+    const char* name;
+    void (*set)(Options&);
+    bool hasBankData;
+  };
+  const Case cases[] = {
+      {"--embed", [](Options& o) { o.embed.push_back({"x.bin", 0x5000, {}}); }, false},
+      {"--patch", [](Options& o) { o.patch.push_back({0x2000, {1}}); }, false},
+      {"BASIC", [](Options& o) { o.inputKind = {InputKind::Basic, true}; }, false},
+      {"bank data", [](Options&) {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Diagnostics diagnostics;
+    std::vector<std::string> lines;
+    diagnostics.sink = [&lines](const std::string& line) { lines.push_back(line); };
+    Assembler assembler(diagnostics);
+    Options options;
+    options.inputKind = {InputKind::Assembler, true};
+    c.set(options);
+    buildSegments(options, assembler, *image, CompileOutput{}, c.hasBankData, diagnostics);
+    EXPECT_EQ(diagnostics.errors, 1);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("error KVL099: "), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find(" is not built yet"), std::string::npos) << lines[0];
+  }
+
+  // --code-only leaves the bank data out, so nothing is missing.
+  Diagnostics diagnostics;
+  diagnostics.sink = nullptr;
+  Assembler assembler(diagnostics);
+  Options options;
+  options.inputKind = {InputKind::Assembler, true};
+  options.codeOnly = true;
+  buildSegments(options, assembler, *image, CompileOutput{}, true, diagnostics);
+  EXPECT_EQ(diagnostics.errors, 0);
+}
+
+// The data file cannot be made yet: refused, and nothing is written.
+TEST(Segments, DataOnlyWithBankDataIsRefused) {
+  const std::filesystem::path output =
+      std::filesystem::temp_directory_path() / "kvl-segments-data-only.xex";
+  std::filesystem::remove(output);
+  Diagnostics diagnostics;
+  std::vector<std::string> lines;
+  diagnostics.sink = [&lines](const std::string& line) { lines.push_back(line); };
+  Assembler assembler(diagnostics);
+  SourceFile file;
+  file.number = 1;
+  file.name = "xm.asm";
+  file.lines = {" ORG $2000", "rt_xm_load RTS", "rt_xm_loadinit RTS", "after NOP"};
+  assembleSource(file, assembler, diagnostics);
+  auto image = std::make_unique<MemoryImage>();
+  ASSERT_TRUE(assembler.assemble(*image));
+  Options options;
+  options.output = output;
+  writeDataOnly(options, assembler, *image, {BankData{0xC000, {1, 2, 3}, 0}}, diagnostics);
+  EXPECT_EQ(diagnostics.errors, 1);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0],
+            "Korvale: error KVL099: loading data into the banks or under the ROM is not built yet");
+  EXPECT_FALSE(std::filesystem::exists(output));
+}
+
+}  // namespace
+}  // namespace kvl

@@ -1,0 +1,256 @@
+// INCLUDE: recognising the directive and expanding the program into one flat
+// list of lines.
+
+#include "basic/include.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace kvl {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ParseIncludeLine, Directives) {
+  struct Case {
+    const char* line;
+    bool skipNumber;
+    bool directive;
+    const char* name;
+    int column;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"INCLUDE \"LIB>UTIL.BAS\"", false, true, "LIB>UTIL.BAS", 9, ""},
+      {"  include\t\"a.bas\"  \t", false, true, "a.bas", 11, ""},
+      {"\x7FInClUdE\"x\"", false, true, "x", 9, ""},
+      {"10 INCLUDE \"a.bas\"", true, true, "a.bas", 12, ""},
+      {"10 INCLUDE \"a.bas\"", false, false, "", 0, ""},
+      {"INCLUDE \"", false, true, "", 9, "the name of the file has no closing quote"},
+      {"INCLUDE \"abc", false, true, "", 9, "the name of the file has no closing quote"},
+      {"INCLUDE \"\"", false, true, "", 9, "INCLUDE needs the name of a file"},
+      {"INCLUDE \"\" : PRINT", false, true, "", 9, "INCLUDE needs the name of a file"},
+      {"INCLUDE \"a.bas\": PRINT", false, true, "a.bas", 9, "INCLUDE stands alone on its line"},
+      {"INCLUDE A.BAS", false, false, "", 0, ""},
+      {"INCLUDEX \"a\"", false, false, "", 0, ""},
+      {"INCLUDE", false, false, "", 0, ""},
+      {"INCLUDE   ", false, false, "", 0, ""},
+      {"INCLUD", false, false, "", 0, ""},
+      {"PRINT \"INCLUDE\"", false, false, "", 0, ""},
+      {"", true, false, "", 0, ""},
+  };
+  for (const Case& c : cases) {
+    const std::optional<IncludeDirective> d = parseIncludeLine(c.line, c.skipNumber);
+    ASSERT_EQ(d.has_value(), c.directive) << c.line;
+    if (!d) continue;
+    EXPECT_EQ(d->name, c.name) << c.line;
+    EXPECT_EQ(d->column, static_cast<uint32_t>(c.column)) << c.line;
+    EXPECT_EQ(d->error, c.error) << c.line;
+  }
+}
+
+TEST(IncludeMode, ChosenInOrder) {
+  EXPECT_EQ(chooseIncludeMode(true, true, true, false), IncludeMode::Ignore);
+  EXPECT_EQ(chooseIncludeMode(false, true, true, true), IncludeMode::Expand);
+  EXPECT_EQ(chooseIncludeMode(false, true, false, true), IncludeMode::Ignore);
+  EXPECT_EQ(chooseIncludeMode(false, false, true, false), IncludeMode::Refuse);
+  EXPECT_EQ(chooseIncludeMode(false, false, false, false), IncludeMode::Refuse);
+}
+
+// A fresh directory of files for one test, removed afterwards.
+class IncludeFiles : public testing::Test {
+ protected:
+  void SetUp() override {
+    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::temp_directory_path() /
+           ("kvl_include_" + std::string(info->name()) + "_" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    diagnostics.sink = [this](const std::string& line) { printed.push_back(line); };
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  fs::path write(const std::string& name, const std::string& bytes) {
+    const fs::path path = dir_ / name;
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+
+  // Loads the program and expands it; the list as "file:line" texts, the
+  // file given by its name without the directory.
+  std::vector<std::string> expand(const fs::path& program, IncludeMode mode) {
+    std::string error;
+    const SourceFile* file = inputs.load(program, SourcePos{}, error);
+    EXPECT_NE(file, nullptr) << error;
+    if (!file) return {};
+    IncludeExpander expander(inputs, diagnostics, mode);
+    expander.expandLines(*file, 0);
+    std::vector<std::string> out;
+    for (const LineRef& ref : expander.lines)
+      out.push_back(ref.file->path.filename().string() + ":" + std::to_string(ref.line));
+    return out;
+  }
+
+  // The printed lines with the directory taken out of the texts.
+  std::vector<std::string> messages() const {
+    std::vector<std::string> out;
+    const std::string prefix = dir_.string() + "/";
+    for (std::string line : printed) {
+      for (std::size_t at; (at = line.find(prefix)) != std::string::npos;)
+        line.erase(at, prefix.size());
+      out.push_back(line);
+    }
+    return out;
+  }
+
+  fs::path dir_;
+  InputFiles inputs;
+  Diagnostics diagnostics{&inputs.files};
+  std::vector<std::string> printed;
+};
+
+TEST_F(IncludeFiles, ExpandsInPlace) {
+  const fs::path program = write("prog.bas", "PRINT 1\nINCLUDE \"lib.bas\"\nPRINT 3\n");
+  write("lib.bas", "PRINT 21\r\nPRINT 22\r\n");
+  EXPECT_EQ(expand(program, IncludeMode::Expand),
+            (std::vector<std::string>{"prog.bas:1", "lib.bas:1", "lib.bas:2", "prog.bas:3"}));
+  EXPECT_TRUE(printed.empty());
+  ASSERT_EQ(inputs.files.size(), 2u);
+  const SourcePos from = inputs.files[1]->includedFrom;
+  EXPECT_EQ(from.file, 1);
+  EXPECT_EQ(from.line, 2);
+  EXPECT_EQ(from.column, 9);
+}
+
+TEST_F(IncludeFiles, NestedFilesAndTheSearch) {
+  // Without an extension the name is tried with .TBAS, .BAS and .LST; an
+  // Atari path separator '>' names a directory; a nested file is searched
+  // beside the file that includes it.
+  const fs::path program = write("prog.bas", "INCLUDE \"LIB>UTIL\"\nINCLUDE \"D:LIB>UTIL\"\nEND\n");
+  write("LIB/UTIL.BAS", "PRINT 1\nINCLUDE \"INNER.LST\"\n");
+  write("LIB/INNER.LST", "PRINT 2\n");
+  EXPECT_EQ(expand(program, IncludeMode::Expand),
+            (std::vector<std::string>{"UTIL.BAS:1", "INNER.LST:1", "UTIL.BAS:1", "INNER.LST:1",
+                                      "prog.bas:3"}));
+  EXPECT_TRUE(printed.empty());
+  // A file included twice is registered twice.
+  EXPECT_EQ(inputs.files.size(), 5u);
+}
+
+TEST_F(IncludeFiles, RefuseAndIgnore) {
+  const fs::path program = write("prog.bas", "10 PRINT 1\n20 INCLUDE \"lib.bas\"\n30 END\n");
+  write("lib.bas", "PRINT 2\n");
+  EXPECT_EQ(expand(program, IncludeMode::Refuse),
+            (std::vector<std::string>{"prog.bas:1", "prog.bas:3"}));
+  EXPECT_EQ(messages(),
+            (std::vector<std::string>{
+                "prog.bas(2,12): error KVL057: INCLUDE needs --modern and a Turbo-BASIC XL "
+                "program without line numbers (--no-line-numbers): with them, two files would "
+                "bring the same numbers"}));
+  printed.clear();
+  EXPECT_EQ(expand(program, IncludeMode::Ignore),
+            (std::vector<std::string>{"prog.bas:1", "prog.bas:2", "prog.bas:3"}));
+  EXPECT_TRUE(printed.empty());
+}
+
+TEST_F(IncludeFiles, MalformedAndMissing) {
+  const fs::path program = write("prog.bas",
+                                 "INCLUDE \"\n"
+                                 "  INCLUDE \"\"\n"
+                                 "INCLUDE \"lib.bas\" : PRINT\n"
+                                 "INCLUDE \"nothere.bas\"\n"
+                                 "INCLUDE \"nothere\"\n"
+                                 "PRINT 6\n");
+  write("lib.bas", "PRINT 2\n");
+  EXPECT_EQ(expand(program, IncludeMode::Expand), (std::vector<std::string>{"prog.bas:6"}));
+  EXPECT_EQ(messages(),
+            (std::vector<std::string>{
+                "prog.bas(1,9): error KVL057: the name of the file has no closing quote",
+                "prog.bas(2,11): error KVL057: INCLUDE needs the name of a file",
+                "prog.bas(3,9): error KVL057: INCLUDE stands alone on its line",
+                "prog.bas(4,9): error KVL057: INCLUDE file not found: nothere.bas",
+                "prog.bas(5,9): error KVL057: INCLUDE file not found: nothere"}));
+}
+
+TEST_F(IncludeFiles, RecursionIsRefusedWithNotes) {
+  const fs::path self = write("self.bas", "PRINT 1\nINCLUDE \"self.bas\"\n");
+  EXPECT_EQ(expand(self, IncludeMode::Expand), (std::vector<std::string>{"self.bas:1"}));
+  EXPECT_EQ(messages(), (std::vector<std::string>{
+                            "self.bas(2,9): error KVL057: recursive INCLUDE of self.bas"}));
+
+  printed.clear();
+  const fs::path a = write("a.bas", "INCLUDE \"b.bas\"\nPRINT 2\n");
+  write("b.bas", "PRINT 1\nINCLUDE \"a.bas\"\n");
+  EXPECT_EQ(expand(a, IncludeMode::Expand),
+            (std::vector<std::string>{"b.bas:1", "a.bas:2"}));
+  // The program was named by its full path; B finds it beside itself.
+  EXPECT_EQ(messages(), (std::vector<std::string>{
+                            "b.bas(2,9): error KVL057: recursive INCLUDE of a.bas",
+                            "a.bas(1,9): note: included from here"}));
+}
+
+TEST_F(IncludeFiles, RecursionThroughAnotherNameOfTheFile) {
+  // The program named through "sub/.." is the same file as the one found
+  // beside the included file.
+  write("sub/x.bas", "");
+  const fs::path a = write("a.bas", "INCLUDE \"b.bas\"\n");
+  write("b.bas", "INCLUDE \"a.bas\"\n");
+  const fs::path roundabout = dir_ / "sub" / ".." / "a.bas";
+  EXPECT_TRUE(expand(roundabout, IncludeMode::Expand).empty());
+  ASSERT_EQ(printed.size(), 2u);
+  EXPECT_NE(printed[0].find("error KVL057: recursive INCLUDE of "), std::string::npos);
+  (void)a;
+}
+
+TEST_F(IncludeFiles, NestingDepth) {
+  // f0 (the program) includes f1, ... up to f17: files down to depth 16 are
+  // loaded, the directive inside f16 is refused.
+  for (int i = 0; i < 17; ++i) {
+    std::string text = "PRINT ";
+    text += std::to_string(i);
+    text += "\nINCLUDE \"f";
+    text += std::to_string(i + 1);
+    text += ".bas\"\n";
+    std::string name = "f";
+    name += std::to_string(i);
+    name += ".bas";
+    write(name, text);
+  }
+  write("f17.bas", "PRINT 17\n");
+  const std::vector<std::string> lines = expand(dir_ / "f0.bas", IncludeMode::Expand);
+  ASSERT_EQ(lines.size(), 17u);
+  EXPECT_EQ(lines.back(), "f16.bas:1");
+  EXPECT_EQ(inputs.files.size(), 17u);
+  const std::vector<std::string> m = messages();
+  ASSERT_EQ(m.size(), 17u);  // the error and one note per level
+  EXPECT_EQ(m[0], "f16.bas(2,9): error KVL057: INCLUDE nesting deeper than 16 levels");
+  EXPECT_EQ(m[1], "f15.bas(2,9): note: included from here");
+  EXPECT_EQ(m[16], "f0.bas(2,9): note: included from here");
+}
+
+TEST_F(IncludeFiles, SavedProgramIsRefused) {
+  // The smallest SAVEd program: the header, no variables, the immediate line.
+  std::string saved = {0, 0, 0, 1, 0, 1, 0, 1, 0, 1, 6, 1, 6, 1};
+  saved += std::string{0x00, static_cast<char>(0x80), 0x06, 0x06, 0x19, 0x16};
+  const fs::path program = write("prog.bas", "PRINT 1\nINCLUDE \"lib.sav\"\nPRINT 3\n");
+  write("lib.sav", saved);
+  EXPECT_EQ(expand(program, IncludeMode::Expand),
+            (std::vector<std::string>{"prog.bas:1", "prog.bas:3"}));
+  EXPECT_EQ(messages(), (std::vector<std::string>{
+                            "prog.bas(2,9): error KVL057: lib.sav is a SAVEd program; INCLUDE "
+                            "takes a listing (--list writes one)"}));
+  // It stays registered.
+  EXPECT_EQ(inputs.files.size(), 2u);
+}
+
+}  // namespace
+}  // namespace kvl

@@ -1,0 +1,549 @@
+// The parser's walk over lines: order and sorting, jump targets, --quirks
+// and the lines kept with error 17, recovery, REM @FLOAT, the whole-program
+// warnings, and the parse tree records the statements fill.
+
+#include <gtest/gtest.h>
+
+#include "parse_test_support.h"
+
+namespace kvl {
+namespace {
+
+using test::dump;
+using test::ParseRun;
+using test::ParseSettings;
+
+ParseSettings atari() { return ParseSettings{}; }
+ParseSettings turbo() {
+  ParseSettings s;
+  s.dialect = 1;
+  return s;
+}
+ParseSettings withQuirks(ParseSettings s) {
+  s.quirks = true;
+  return s;
+}
+
+std::vector<std::uint32_t> numbers(const Program& p) {
+  std::vector<std::uint32_t> out;
+  for (const auto& l : p.lines) out.push_back(l.number);
+  return out;
+}
+
+// ---- Order of lines.
+
+TEST(ParserLines, OutOfOrderLinesAreSortedAndTheLastOfANumberWins) {
+  ParseRun run("10 X=1\n30 X=2\n20 X=3\n30 X=4");
+  EXPECT_EQ(run.messages(),
+            "prog.bas(3,1): warning KVL230: line 20 comes after line 30; ENTER puts it in its "
+            "place, the last one of a number counts\n");
+  ASSERT_EQ(numbers(run.program), (std::vector<std::uint32_t>{10, 20, 30}));
+  const BasicLine& last = run.program.lines[2];
+  EXPECT_EQ(last.pos.line, 4);
+  EXPECT_EQ(dump(last.statements[0]->value), "4");
+}
+
+TEST(ParserLines, ALineThatComesAgainReplacesTheFirst) {
+  ParseRun run("10 X=1\n10 X=2");
+  EXPECT_EQ(run.messages(),
+            "prog.bas(2,1): warning KVL230: line 10 comes again; ENTER puts it in its place, the "
+            "last one of a number counts\n");
+  ASSERT_EQ(run.program.lines.size(), 1u);
+  EXPECT_EQ(dump(run.program.lines[0].statements[0]->value), "2");
+}
+
+TEST(ParserLines, LinePositionsAndEmptyLines) {
+  ParseRun run("\n10\n   \n  20 X=1:\n30 ::");
+  EXPECT_EQ(run.messages(), "");
+  ASSERT_EQ(numbers(run.program), (std::vector<std::uint32_t>{10, 20, 30}));
+  EXPECT_TRUE(run.program.lines[0].statements.empty());
+  EXPECT_EQ(run.program.lines[1].pos.line, 4);
+  EXPECT_EQ(run.program.lines[1].pos.column, 3);
+  EXPECT_EQ(run.program.lines[1].statements.size(), 1u);
+  EXPECT_TRUE(run.program.lines[2].statements.empty());
+}
+
+TEST(ParserLines, LinesWithoutANumber) {
+  struct Case {
+    ParseSettings settings;
+    const char* program;
+    const char* messages;
+  };
+  const Case cases[] = {
+      {atari(), "PRINT 1\n10 X=1", "prog.bas(1,1): error KVL044: line does not start with a number\n"},
+      {turbo(), "PRINT 1\n10 X=1",
+       "prog.bas(1,1): error KVL044: line does not start with a number (--no-line-numbers is for "
+       "a program written without them)\n"},
+      {atari(), "REM HELLO\n10 X=1",
+       "prog.bas(1,1): warning KVL230: a REM without a line number is a command to the editor, "
+       "and does nothing\n"},
+      {atari(), "REM @COMPILE --int\n10 X=1", ""},
+      {atari(), "  rem  @compile --int\n10 X=1", ""},
+      {atari(), "REM @FLOATING\n10 X=1", ""},
+  };
+  for (const Case& c : cases) {
+    ParseRun run(c.program, c.settings);
+    EXPECT_EQ(run.messages(), c.messages) << c.program;
+    EXPECT_EQ(numbers(run.program), (std::vector<std::uint32_t>{10})) << c.program;
+  }
+}
+
+// ---- Statement lists and recovery.
+
+TEST(ParserLines, ATokenAfterAStatementEndsTheLine) {
+  ParseRun run("10 X=1 Y:Z=2\n20 W=3");
+  EXPECT_EQ(run.messages(),
+            "prog.bas(1,8): error KVL017: expected ':' or end of line, found variable Y\n");
+  ASSERT_EQ(run.program.lines.size(), 2u);
+  ASSERT_EQ(run.program.lines[0].statements.size(), 1u);
+  EXPECT_EQ(run.program.lines[0].statements[0]->kind, StmtKind::Let);
+  EXPECT_EQ(run.program.lines[1].statements.size(), 1u);
+}
+
+TEST(ParserLines, ParsingGoesOnAtTheNextColon) {
+  ParseRun run("10 X=:PRINT 1:THEN:Y=2");
+  EXPECT_EQ(run.messages(),
+            "prog.bas(1,6): error KVL040: expected a value, found ':'\n"
+            "prog.bas(1,15): error KVL017: a statement cannot start with THEN\n");
+  const auto& st = run.program.lines[0].statements;
+  ASSERT_EQ(st.size(), 3u);
+  EXPECT_EQ(st[0]->kind, StmtKind::Let);
+  EXPECT_EQ(st[0]->value, nullptr);
+  EXPECT_EQ(st[1]->kind, StmtKind::Print);
+  EXPECT_EQ(st[2]->kind, StmtKind::Let);
+}
+
+TEST(ParserLines, TrailingRemIsAStatementOfItsOwn) {
+  ParseRun plain("10 X=1 REM NOTE");
+  EXPECT_EQ(plain.messages(), "");
+  const auto& st = plain.program.lines[0].statements;
+  ASSERT_EQ(st.size(), 2u);
+  EXPECT_EQ(st[0]->kind, StmtKind::Let);
+  EXPECT_EQ(st[1]->kind, StmtKind::Rem);
+  EXPECT_EQ(st[1]->text, " NOTE");
+
+  ParseSettings strict;
+  strict.strict = true;
+  ParseRun checked("10 X=1 REM NOTE", strict);
+  EXPECT_EQ(checked.messages(),
+            "prog.bas(1,8): warning KVL219: REM without a ':' in front of it\n");
+}
+
+TEST(ParserLines, LowerCaseInAtariBasic) {
+  ParseRun atariRun("10 print 1:Print 2\n20 X=1");
+  EXPECT_EQ(atariRun.messages(),
+            "prog.bas(1,4): error KVL017: Atari BASIC takes no lower case in \"print\"\n");
+  ParseRun turboRun("10 print 1:Print 2\n20 X=1", turbo());
+  EXPECT_EQ(turboRun.messages(), "");
+}
+
+TEST(ParserLines, ErrorLimitEndsTheParseAndTheDeferral) {
+  ParseSettings s = withQuirks(atari());
+  s.maxErrors = 2;
+  ParseRun run("10 X=A$\n20 Y=B$\n30 Z=C$", s);
+  EXPECT_TRUE(run.aborted);
+  EXPECT_EQ(run.diagnostics->errors, 2);
+  EXPECT_FALSE(run.diagnostics->deferring);
+  EXPECT_TRUE(run.diagnostics->deferred.empty());
+}
+
+// ---- --quirks: lines kept with error 17.
+
+TEST(ParserQuirks, ALineWithOnlySyntaxErrorsBecomesKind46) {
+  ParseRun run("10 FOR I\n20 X=1", withQuirks(atari()));
+  EXPECT_EQ(run.messages(),
+            "prog.bas(1,9): warning KVL230: expected '=' in FOR; the interpreter keeps the line "
+            "and stops with error 17 there\n");
+  EXPECT_EQ(run.diagnostics->errors, 0);
+  const BasicLine& line = run.program.lines[0];
+  ASSERT_EQ(line.statements.size(), 1u);
+  EXPECT_EQ(line.statements[0]->kind, StmtKind::ErrorLine);
+  EXPECT_EQ(line.statements[0]->pos.line, 1);
+  EXPECT_EQ(line.statements[0]->pos.column, 1);
+}
+
+TEST(ParserQuirks, AnotherErrorReportsEverythingAsUsual) {
+  ParseRun run("10 FOR I:X=A$", withQuirks(atari()));
+  EXPECT_EQ(run.messages(),
+            "prog.bas(1,9): error KVL017: expected '=' in FOR\n"
+            "prog.bas(1,12): error KVL042: expected a number\n");
+  EXPECT_EQ(run.program.lines[0].statements[0]->kind, StmtKind::For);
+}
+
+TEST(ParserQuirks, WarningsOfAKeptLineAreDropped) {
+  ParseRun run("10 X=NOTE:FOR I", withQuirks(atari()));
+  EXPECT_EQ(run.messages(),
+            "prog.bas(1,16): warning KVL230: expected '=' in FOR; the interpreter keeps the line "
+            "and stops with error 17 there\n");
+}
+
+TEST(ParserQuirks, LowerCaseInAtariBasicKeepsTheLine) {
+  ParseRun run("10 print 1", withQuirks(atari()));
+  EXPECT_EQ(run.messages(),
+            "prog.bas(1,4): warning KVL230: Atari BASIC takes no lower case in \"print\"; the "
+            "interpreter keeps the line and stops with error 17 there\n");
+  EXPECT_EQ(run.program.lines[0].statements[0]->kind, StmtKind::ErrorLine);
+}
+
+// The lexer reads ahead of the parser; messages of tokens read ahead belong
+// to the line that holds the token, not to the line being parsed.
+TEST(ParserQuirks, MessagesOfTokensReadAheadLandInTheirOwnLine) {
+  struct Case {
+    const char* program;
+    const char* messages;
+    std::vector<StmtKind> firstKinds;  // the first statement of every line
+  };
+  const Case cases[] = {
+      // The first token of the first line is read when the lexer is made.
+      {"10 XY.\n20 X=1",
+       "prog.bas(1,4): warning KVL230: no statement starts with \"XY\"; the interpreter keeps "
+       "the line and stops with error 17 there\n",
+       {StmtKind::ErrorLine, StmtKind::Let}},
+      // The first token of a later line is read while its number is current.
+      {"10 X=1\n20 XY.:PRINT",
+       "prog.bas(2,4): warning KVL230: no statement starts with \"XY\"; the interpreter keeps "
+       "the line and stops with error 17 there\n",
+       {StmtKind::Let, StmtKind::ErrorLine}},
+      // The next line's number is read while this line's end is current.
+      {"10 FOR I\n40000 X=1",
+       "prog.bas(1,9): warning KVL230: expected '=' in FOR; the interpreter keeps the line and "
+       "stops with error 17 there\n"
+       "prog.bas(2,1): error KVL044: line number must be a whole number in 0..32767\n"
+       "prog.bas(2,1): warning KVL230: line 0 comes after line 10; ENTER puts it in its place, "
+       "the last one of a number counts\n",
+       {StmtKind::ErrorLine, StmtKind::Let}},
+      {"10 FOR I\n20 [",
+       "prog.bas(1,9): warning KVL230: expected '=' in FOR; the interpreter keeps the line and "
+       "stops with error 17 there\n"
+       "prog.bas(2,4): error KVL049: unexpected character '['\n",
+       {StmtKind::ErrorLine, StmtKind::Rem}},
+  };
+  for (const Case& c : cases) {
+    ParseRun run(c.program, withQuirks(atari()));
+    EXPECT_EQ(run.messages(), c.messages) << c.program;
+    std::vector<StmtKind> kinds;
+    for (const auto& line : run.program.lines) {
+      kinds.push_back(line.statements.empty() ? StmtKind::Rem : line.statements[0]->kind);
+    }
+    std::sort(kinds.begin(), kinds.end());
+    std::vector<StmtKind> expected = c.firstKinds;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(kinds, expected) << c.program;
+  }
+}
+
+// ---- Jump targets.
+
+TEST(ParserJumps, TargetsThatDoNotExist) {
+  struct Case {
+    bool quirks;
+    const char* program;
+    const char* messages;
+  };
+  const Case cases[] = {
+      {false, "10 GOTO 50", "prog.bas(1,4): error KVL012: line 50 does not exist\n"},
+      {true, "10 GOTO 50",
+       "prog.bas(1,4): warning KVL230: line 50 does not exist; it will fail when the jump is "
+       "taken\n"},
+      {false, "10 GOSUB 50", "prog.bas(1,4): error KVL012: line 50 does not exist\n"},
+      {false, "10 IF X THEN 50", "prog.bas(1,14): error KVL012: line 50 does not exist\n"},
+      {true, "10 IF X THEN 50",
+       "prog.bas(1,14): warning KVL230: line 50 does not exist; it will fail when the jump is "
+       "taken\n"},
+      {false, "10 IF X THEN IF Y THEN GOTO 60",
+       "prog.bas(1,24): error KVL012: line 60 does not exist\n"},
+      {true, "10 ON X GOTO 20,50\n20 END",
+       "prog.bas(1,4): warning KVL230: line 50 does not exist\n"},
+      {false, "10 ON X GOSUB 20,50,60\n20 END",
+       "prog.bas(1,4): error KVL012: line 50 does not exist\n"
+       "prog.bas(1,4): error KVL012: line 60 does not exist\n"},
+      {false, "10 GOTO 10:GOTO X:GO TO 20\n20 GOSUB 10", ""},
+      {false, "10 ON X GOTO 10,Y", ""},
+      {false, "10 GOTO 1.5", "prog.bas(1,9): error KVL044: a line number must be a whole number "
+                              "in 0..32767\n"},
+      {false, "10 GOTO 32768", "prog.bas(1,9): error KVL044: a line number must be a whole number "
+                                "in 0..32767\n"},
+      {false, "10 GOTO \"A\"", "prog.bas(1,9): error KVL042: expected a number\n"},
+  };
+  for (const Case& c : cases) {
+    ParseSettings s;
+    s.quirks = c.quirks;
+    ParseRun run(c.program, s);
+    EXPECT_EQ(run.messages(), c.messages) << c.program;
+  }
+}
+
+TEST(ParserJumps, OnKeepsLinesOrTargets) {
+  ParseRun lines("10 ON X GOTO 10,20\n20 END");
+  const Stmt& on = *lines.program.lines[0].statements[0];
+  EXPECT_EQ(on.kind, StmtKind::On);
+  EXPECT_EQ(on.onLines, (std::vector<std::uint32_t>{10, 20}));
+  EXPECT_TRUE(on.onTargets.empty());
+  EXPECT_FALSE(on.onGosub);
+
+  ParseRun targets("10 ON X GOSUB 10,Y+1");
+  const Stmt& computed = *targets.program.lines[0].statements[0];
+  EXPECT_TRUE(computed.onGosub);
+  EXPECT_TRUE(computed.onLines.empty());
+  ASSERT_EQ(computed.onTargets.size(), 2u);
+  EXPECT_EQ(dump(computed.onTargets[1]), "(Y + 1)");
+}
+
+TEST(ParserJumps, GotoFields) {
+  ParseRun run("10 GOTO 10:GOTO X*10");
+  const auto& st = run.program.lines[0].statements;
+  EXPECT_EQ(st[0]->kind, StmtKind::Goto);
+  EXPECT_TRUE(st[0]->lineIsConstant);
+  EXPECT_EQ(st[0]->line, 10u);
+  EXPECT_FALSE(st[1]->lineIsConstant);
+  EXPECT_EQ(dump(st[1]->jumpTarget), "(X * 10)");
+}
+
+// ---- IF.
+
+TEST(ParserIf, ThenWithANumberIsAJumpInTheBody) {
+  ParseRun run("10 IF X THEN 100\n100 END");
+  EXPECT_EQ(run.messages(), "");
+  const Stmt& s = *run.program.lines[0].statements[0];
+  EXPECT_EQ(s.kind, StmtKind::If);
+  EXPECT_EQ(dump(s.condition), "X");
+  ASSERT_EQ(s.body.size(), 1u);
+  EXPECT_EQ(s.body[0]->kind, StmtKind::Goto);
+  EXPECT_EQ(s.body[0]->line, 100u);
+  EXPECT_EQ(s.body[0]->pos.column, 14);
+}
+
+TEST(ParserIf, TheRestOfTheLineIsTheBody) {
+  ParseRun run("10 IF X THEN Y=1:IF Z THEN PRINT:DATA 1,2\n20 DATA 3\n30 READ A");
+  EXPECT_EQ(run.messages(), "");
+  const Stmt& s = *run.program.lines[0].statements[0];
+  ASSERT_EQ(run.program.lines[0].statements.size(), 1u);
+  ASSERT_EQ(s.body.size(), 2u);
+  EXPECT_EQ(s.body[1]->kind, StmtKind::If);
+  ASSERT_EQ(s.body[1]->body.size(), 2u);
+  EXPECT_EQ(s.body[1]->body[1]->kind, StmtKind::Data);
+  // DATA in the body of IF adds nothing to the program's items.
+  EXPECT_EQ(run.program.dataItems, (std::vector<std::string>{"3"}));
+}
+
+TEST(ParserIf, MissingThen) {
+  ParseRun atariRun("10 IF X:PRINT");
+  EXPECT_EQ(atariRun.messages(), "prog.bas(1,8): error KVL043: expected THEN\n");
+  EXPECT_EQ(atariRun.program.lines[0].statements[0]->kind, StmtKind::If);
+
+  ParseRun turboRun("10 IF X:PRINT", turbo());
+  EXPECT_EQ(turboRun.messages(), "");
+  EXPECT_EQ(turboRun.program.lines[0].statements[0]->kind, StmtKind::BlockIf);
+  EXPECT_EQ(turboRun.program.lines[0].statements.size(), 2u);
+
+  ParseRun junk("10 IF X Y", turbo());
+  EXPECT_EQ(junk.messages(), "prog.bas(1,9): error KVL043: expected THEN\n");
+}
+
+TEST(ParserIf, BodyErrorsSkipTheLine) {
+  ParseRun run("10 IF X THEN Y=1 Z:W=2");
+  EXPECT_EQ(run.messages(),
+            "prog.bas(1,18): error KVL017: expected ':' or end of line, found variable Z\n");
+  EXPECT_EQ(run.program.lines[0].statements[0]->body.size(), 1u);
+}
+
+// ---- REM @FLOAT.
+
+TEST(ParserFloatDirectives, NamesAndWhetherTheyStandAtTheStart) {
+  ParseRun first("10 REM @FLOAT X, Y$ ,\n20 REM @float\tZ\n30 PRINT\n40 REM @FLOAT W");
+  EXPECT_EQ(first.messages(), "");
+  const auto& d = first.program.floatDirectives;
+  ASSERT_EQ(d.size(), 4u);
+  EXPECT_EQ(d[0].name, "X");
+  EXPECT_EQ(d[1].name, "Y$");
+  EXPECT_EQ(d[2].name, "Z");
+  EXPECT_EQ(d[3].name, "W");
+  EXPECT_TRUE(d[0].atStart);
+  EXPECT_TRUE(d[2].atStart);
+  EXPECT_FALSE(d[3].atStart);
+  EXPECT_EQ(d[0].pos.column, 4);
+  EXPECT_EQ(d[3].pos.line, 4);
+
+  ParseRun later("5 PRINT\n10 REM @FLOAT X, Y$");
+  ASSERT_EQ(later.program.floatDirectives.size(), 2u);
+  EXPECT_FALSE(later.program.floatDirectives[0].atStart);
+
+  // A directive in a line that also holds a statement still stands at the start.
+  ParseRun sameLine("10 X=1:REM @FLOAT A\n20 REM @FLOAT B");
+  ASSERT_EQ(sameLine.program.floatDirectives.size(), 2u);
+  EXPECT_TRUE(sameLine.program.floatDirectives[0].atStart);
+  EXPECT_FALSE(sameLine.program.floatDirectives[1].atStart);
+
+  ParseRun noNumber("REM @FLOAT Q\n10 X=1");
+  EXPECT_EQ(noNumber.messages(), "");
+  ASSERT_EQ(noNumber.program.floatDirectives.size(), 1u);
+  EXPECT_EQ(noNumber.program.floatDirectives[0].name, "Q");
+
+  ParseRun none("10 REM @FLOATX Y\n20 REM FLOAT Y");
+  EXPECT_TRUE(none.program.floatDirectives.empty());
+}
+
+// ---- Whole-program warnings.
+
+TEST(ParserWarnings, BlanksAfterNumbersInData) {
+  ParseRun run("10 DATA 1E5 ,1.5 , .5 ,-3 ,1E ,5,\"5 \",+7  ,A \n20 READ A");
+  const std::string tail =
+      " has a blank after the number; READ of it as a number is error 8, in the interpreter "
+      "too\n";
+  EXPECT_EQ(run.messages(), "prog.bas(1,4): warning KVL235: DATA item \"1E5 \"" + tail +
+                                "prog.bas(1,4): warning KVL235: DATA item \"1.5 \"" + tail +
+                                "prog.bas(1,4): warning KVL235: DATA item \" .5 \"" + tail +
+                                "prog.bas(1,4): warning KVL235: DATA item \"-3 \"" + tail +
+                                "prog.bas(1,4): warning KVL235: DATA item \"+7  \"" + tail);
+
+  ParseRun strings("10 DATA 1E5 ,1.5 \n20 READ A$");
+  EXPECT_EQ(strings.messages(), "");
+  ParseRun noRead("10 DATA 1E5 ");
+  EXPECT_EQ(noRead.messages(), "");
+  ParseRun inBody("10 IF X THEN DATA 7 \n20 IF Y THEN READ A");
+  EXPECT_EQ(inBody.messages(),
+            "prog.bas(1,14): warning KVL235: DATA item \"7 \"" + tail);
+}
+
+TEST(ParserWarnings, NamesReadAsStatementWords) {
+  ParseRun run("10 LET PRINTX=1\n20 PRINTX\n30 PRINTY");
+  EXPECT_EQ(run.messages(),
+            "prog.bas(2,4): warning KVL236: PRINTX is read as PRINT X here, as the interpreter "
+            "reads it: a statement begins with the statement word its text begins with, and "
+            "PRINTX elsewhere in the program is another variable\n");
+}
+
+// ---- Records of the parse tree.
+
+TEST(ParserTree, PrintItems) {
+  ParseRun run("10 PRINT \"A\";\n20 PRINT ,\n30 PRINT A B;C,\n40 ? #6;X\n50 LPRINT #6");
+  const auto item = [&](std::size_t line, std::size_t i) -> const PrintItem& {
+    return run.program.lines[line].statements[0]->printItems[i];
+  };
+  EXPECT_EQ(run.messages(), "");
+  ASSERT_EQ(run.program.lines[0].statements[0]->printItems.size(), 1u);
+  EXPECT_EQ(dump(item(0, 0).expr), "\"A\"");
+  EXPECT_EQ(item(0, 0).separator, 1);
+  ASSERT_EQ(run.program.lines[1].statements[0]->printItems.size(), 1u);
+  EXPECT_EQ(item(1, 0).expr, nullptr);
+  EXPECT_EQ(item(1, 0).separator, 2);
+  ASSERT_EQ(run.program.lines[2].statements[0]->printItems.size(), 3u);
+  EXPECT_EQ(item(2, 0).separator, 0);
+  EXPECT_EQ(item(2, 1).separator, 1);
+  EXPECT_EQ(item(2, 2).separator, 2);
+  const Stmt& q = *run.program.lines[3].statements[0];
+  EXPECT_EQ(q.code, KeywordCode::Print);
+  EXPECT_EQ(dump(q.channel), "6");
+  ASSERT_EQ(q.printItems.size(), 1u);
+  const Stmt& l = *run.program.lines[4].statements[0];
+  EXPECT_EQ(l.code, KeywordCode::Lprint);
+  EXPECT_TRUE(l.printItems.empty());
+}
+
+TEST(ParserTree, LetAndItsMessages) {
+  struct Case {
+    const char* program;
+    const char* messages;
+  };
+  const Case cases[] = {
+      {"10 LET X=1", ""},
+      {"10 A$=\"HI\":A$(2)=\"O\":B(1,2)=3", ""},
+      {"10 A$=1", "prog.bas(1,7): error KVL042: expected a string\n"},
+      {"10 X=\"A\"", "prog.bas(1,6): error KVL042: expected a number\n"},
+      {"10 LET 5", "prog.bas(1,8): error KVL017: LET needs a variable\n"},
+      {"10 X 5", "prog.bas(1,6): error KVL017: expected '=' after number 5\n"},
+  };
+  for (const Case& c : cases) {
+    ParseRun run(c.program);
+    EXPECT_EQ(run.messages(), c.messages) << c.program;
+  }
+  ParseRun let("10 LET X=1:Y=2");
+  const Stmt& a = *let.program.lines[0].statements[0];
+  EXPECT_EQ(a.kind, StmtKind::Let);
+  EXPECT_EQ(a.pos.column, 8);  // where the variable stands
+  EXPECT_EQ(dump(a.target), "X");
+  EXPECT_EQ(let.program.lines[0].statements[1]->pos.column, 12);
+}
+
+TEST(ParserTree, ForAndNext) {
+  ParseRun run("10 FOR I=1 TO 10 STEP 2:NEXT I\n20 FOR J=1TO5:NEXT J");
+  EXPECT_EQ(run.messages(), "");
+  const Stmt& f = *run.program.lines[0].statements[0];
+  EXPECT_EQ(f.kind, StmtKind::For);
+  EXPECT_EQ(f.loopVariable, 0);
+  EXPECT_EQ(dump(f.forStart), "1");
+  EXPECT_EQ(dump(f.forLimit), "10");
+  EXPECT_EQ(dump(f.forStep), "2");
+  const Stmt& n = *run.program.lines[0].statements[1];
+  EXPECT_EQ(n.kind, StmtKind::Next);
+  EXPECT_EQ(n.loopVariable, 0);
+  EXPECT_EQ(run.program.lines[1].statements[0]->forStep, nullptr);
+  ASSERT_EQ(run.program.variables.size(), 2u);
+  EXPECT_TRUE(run.program.variables[0].assigned);
+  EXPECT_TRUE(run.program.variables[0].read);
+
+  ParseRun bad("10 FOR A$=1 TO 2\n20 NEXT 5\n30 FOR I=1 STEP 2");
+  EXPECT_EQ(bad.messages(),
+            "prog.bas(1,8): error KVL017: FOR needs a numeric variable\n"
+            "prog.bas(2,9): error KVL017: NEXT needs the loop variable\n"
+            "prog.bas(3,12): error KVL017: expected TO in FOR\n");
+}
+
+TEST(ParserTree, DataItemsOfTheSortedLines) {
+  ParseRun run("20 DATA C,\"D,E\"\n10 DATA A, B\n30 DATA\n40 DATA 1,2,");
+  const std::vector<std::string> expected = {"A", " B", "C", "\"D", "E\"", "", "1", "2", ""};
+  EXPECT_EQ(run.program.dataItems, expected);
+}
+
+TEST(ParserTree, LabelsAndNames) {
+  ParseRun run("10 #LOOP:X=1\n20 X=1:#LATE\n30 ON X EXEC A,B\n40 ON X GO# L1,L2", turbo());
+  EXPECT_EQ(run.messages(),
+            "prog.bas(2,8): error KVL017: a label has to be the first statement of its line\n");
+  const Stmt& label = *run.program.lines[0].statements[0];
+  EXPECT_EQ(label.kind, StmtKind::Label);
+  EXPECT_EQ(label.name, "LOOP");
+  const Stmt& exec = *run.program.lines[2].statements[0];
+  EXPECT_TRUE(exec.onExec);
+  EXPECT_EQ(exec.names, (std::vector<std::string>{"A", "B"}));
+  const Stmt& go = *run.program.lines[3].statements[0];
+  EXPECT_TRUE(go.onGoLabel);
+  EXPECT_EQ(go.names, (std::vector<std::string>{"L1", "L2"}));
+}
+
+TEST(ParserTree, RemAndDashes) {
+  ParseRun run("10 REMARK\n20 --------\n30 REM", turbo());
+  EXPECT_EQ(run.messages(), "");
+  EXPECT_EQ(run.program.lines[0].statements[0]->kind, StmtKind::Rem);
+  EXPECT_EQ(run.program.lines[0].statements[0]->text, "ARK");
+  EXPECT_EQ(run.program.lines[1].statements[0]->kind, StmtKind::Rem);
+  EXPECT_EQ(run.program.lines[1].statements[0]->text, "");
+}
+
+TEST(ParserTree, ProgramFlagsOfTheWordFamilies) {
+  ParseSettings s;
+  s.extensions = 3;
+  ParseRun run("10 X=XPEEK(1,2)", s);
+  EXPECT_TRUE(run.program.usesXmemWords);
+  EXPECT_FALSE(run.program.usesPmWords);
+  ParseRun pm("10 X=PMX(1)", s);
+  EXPECT_TRUE(pm.program.usesPmWords);
+}
+
+TEST(ParserTree, NoLineNumbersRefusesJumpsToLines) {
+  ParseSettings s = turbo();
+  s.noLineNumbers = true;
+  ParseRun run("GOTO 10\nGOSUB 10\nIF X THEN 5\nON X GOTO 1", s);
+  EXPECT_EQ(run.messages(),
+            "prog.bas(1,1): error KVL044: this program has no line numbers to go by "
+            "(--no-line-numbers): GOTO is GO# with a label (# NAME)\n"
+            "prog.bas(2,1): error KVL044: this program has no line numbers to go by "
+            "(--no-line-numbers): GOSUB is PROC and EXEC with a name\n"
+            "prog.bas(3,11): error KVL044: this program has no line numbers to go by "
+            "(--no-line-numbers): THEN with a number is THEN GO# with a label\n"
+            "prog.bas(4,1): error KVL044: this program has no line numbers to go by "
+            "(--no-line-numbers): ON ... GOTO is ON ... GO# with labels\n");
+  EXPECT_EQ(numbers(run.program), (std::vector<std::uint32_t>{1, 2, 3, 4}));
+}
+
+}  // namespace
+}  // namespace kvl

@@ -1,0 +1,328 @@
+// Loading the program from the outside: the korvale program run in a fresh
+// folder on REM @COMPILE and REM @VERSION lines, INCLUDE chains, SAVEd
+// programs given back with --save and --list, and Windows-1250 listings.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "basic/charset.h"
+
+namespace kvl {
+namespace {
+namespace fs = std::filesystem;
+
+std::string readText(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct RunResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+
+  // The lines written to standard error.
+  std::vector<std::string> errLines() const {
+    std::vector<std::string> lines;
+    std::istringstream in(err);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+  bool hasLine(const std::string& line) const {
+    for (const std::string& l : errLines())
+      if (l == line) return true;
+    return false;
+  }
+};
+
+const fs::path kData = fs::path(KVL_TEST_DATA) / "driver" / "data" / "loading";
+
+class Loading : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "kvl-load-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    root = pattern;
+    dir = root / "work";
+    logs = root / "logs";
+    fs::create_directories(dir);
+    fs::create_directories(logs);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+
+  // Runs korvale with fixed arguments (no shell) in the work folder.
+  RunResult korvale(const std::vector<std::string>& words) {
+    std::vector<std::string> args{KVL_BINARY};
+    args.insert(args.end(), words.begin(), words.end());
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const fs::path outPath = logs / "stdout.txt";
+    const fs::path errPath = logs / "stderr.txt";
+    RunResult result;
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int in = open("/dev/null", O_RDONLY);
+      if (out < 0 || err < 0 || in < 0 || chdir(dir.c_str()) != 0) _exit(127);
+      dup2(in, 0);
+      dup2(out, 1);
+      dup2(err, 2);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    if (pid < 0) return result;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return result;
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.out = readText(outPath);
+    result.err = readText(errPath);
+    return result;
+  }
+
+  void write(const std::string& name, const std::string& text) {
+    const fs::path path = dir / name;
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+  }
+
+  fs::path root, dir, logs;
+};
+
+// The errors that the loading steps report; what comes after them (the
+// parse, the code) is not looked at here.
+bool hasLoadingError(const RunResult& r) {
+  for (const char* code : {"KVL057", "KVL200", "KVL201", "KVL202", "KVL232"})
+    if (r.err.find(std::string("error ") + code) != std::string::npos) return true;
+  return false;
+}
+
+TEST_F(Loading, RemCompileErrorsStopBeforeAnythingIsWritten) {
+  struct Case {
+    const char* program;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"10 REM @COMPILE --xmem --sim\n20 PRINT\n",
+       "prog.bas(1,1): error KVL232: '--sim' cannot be given in the program, only on the command "
+       "line (REM @COMPILE takes --dialect, -O0/1/2, --quirks, --strict, --xmem, --modern, "
+       "--text-under-rom, --text-in-banks, --pack-text, --rom-fp, --origin, --ramtop, --reserve, "
+       "--embed, --patch, --file, --basic-screen, --exit-to-dos, --keep-rem, --line-delay, "
+       "--atr, --dos, --no-line-numbers, --charmap, --screen-codes, --scramble, --scramble-fx, "
+       "--scramble-level, --scramble-key, --int)"},
+      {"10 REM @COMPILE game.bas\n",
+       "prog.bas(1,1): error KVL232: 'game.bas' is not an option (the program is named on the "
+       "command line)"},
+      {"\n5 . @COMPILE --origin $G000\n",
+       "prog.bas(2,1): error KVL232: --origin needs an address"},
+      {"10 REM @VERSION 1.0.0.209\n20 PRINT\n",
+       "prog.bas(1,1): error KVL232: this program needs Korvale 1.0.0.209 or newer, this is "
+       "1.0.0.208"},
+      {"10 REM @VERSION 2\n",
+       "prog.bas(1,1): error KVL232: this program needs Korvale 2.0.0.0 or newer, this is "
+       "1.0.0.208"},
+      {"10 REM @VERSION\n",
+       "prog.bas(1,1): error KVL232: REM @VERSION needs a version, e.g. REM @VERSION 1.0.0.208"},
+  };
+  for (const Case& c : cases) {
+    write("prog.bas", c.program);
+    const RunResult r = korvale({"prog.bas", "--list", "prog.lst"});
+    EXPECT_EQ(r.status, 1) << c.program;
+    EXPECT_TRUE(r.hasLine(c.line)) << c.program << "\n" << r.err;
+    EXPECT_FALSE(fs::exists(dir / "prog.lst")) << c.program;
+    EXPECT_FALSE(fs::exists(dir / "prog.xex")) << c.program;
+  }
+}
+
+TEST_F(Loading, RemCompileWarningsAndVerbose) {
+  write("prog.bas",
+        "0 REM @COMPILE --origin $3000 -O1 --xmem\n"
+        "1 REM @VERSION 1.0.0.208\n"
+        "10 PRINT\n"
+        "20 REM @COMPILE --int\n"
+        "30 REM @VERSION 9\n");
+  const RunResult r = korvale({"prog.bas", "--origin", "$2000", "-O0", "-v"});
+  EXPECT_FALSE(hasLoadingError(r)) << r.err;
+  for (const std::string line :
+       {"prog.bas(4,1): warning KVL232: REM @COMPILE counts only before the first statement of "
+        "the program; this one is left out",
+        "prog.bas(5,1): warning KVL232: REM @VERSION counts only before the first statement of "
+        "the program; this one is left out",
+        "Korvale: warning KVL232: the command line's -o# goes before the one in the program's "
+        "REM @COMPILE",
+        "Korvale: warning KVL232: the command line's --origin goes before the one in the "
+        "program's REM @COMPILE",
+        "REM @COMPILE: --origin --xmem -o#"})
+    EXPECT_TRUE(r.hasLine(line)) << line << "\n" << r.err;
+
+  // The same origin on both sides: no warning. --no-source-options: the lines
+  // are not read at all.
+  const RunResult same = korvale({"prog.bas", "--origin", "$3000", "-O1"});
+  EXPECT_EQ(same.err.find("goes before"), std::string::npos) << same.err;
+  const RunResult off = korvale({"prog.bas", "--no-source-options", "-v"});
+  EXPECT_EQ(off.err.find("KVL232"), std::string::npos) << off.err;
+  EXPECT_EQ(off.err.find("REM @COMPILE:"), std::string::npos) << off.err;
+}
+
+TEST_F(Loading, RemCompileChoosesTheDialectAndIncludeMode) {
+  // --modern --no-line-numbers from the program itself switch INCLUDE on,
+  // and --list numbers the expanded lines.
+  write("prog.bas",
+        "REM @COMPILE --modern --no-line-numbers\n"
+        "PRINT 1\n"
+        "INCLUDE \"lib.bas\"\n"
+        "PRINT 3\n");
+  write("lib.bas", "PRINT 21\r\n\r\nPRINT 22\r\n");
+  const RunResult r = korvale({"prog.bas", "--list", "prog.lst", "-v"});
+  EXPECT_FALSE(hasLoadingError(r)) << r.err;
+  EXPECT_TRUE(r.hasLine("including lib.bas (3 lines)")) << r.err;
+  // The option goes with the blanks after it; the one before it stays.
+  EXPECT_EQ(readText(dir / "prog.lst"),
+            "1 REM @COMPILE --modern \n"
+            "2 PRINT 1\n"
+            "3 PRINT 21\n"
+            "5 PRINT 22\n"
+            "6 PRINT 3\n");
+
+  // Named .abas, the program is Atari BASIC, which has only line numbers.
+  write("prog.abas", "REM @COMPILE --modern --no-line-numbers\nPRINT 1\n");
+  const RunResult atari = korvale({"prog.abas"});
+  EXPECT_EQ(atari.status, 1);
+  EXPECT_TRUE(atari.hasLine("Korvale: error KVL200: --no-line-numbers is for Turbo-BASIC XL: "
+                            "Atari BASIC has only line numbers to jump to"))
+      << atari.err;
+}
+
+TEST_F(Loading, IncludeChainsWithTheirNotes) {
+  write("prog.bas", "PRINT 1\nINCLUDE \"LIB>A.BAS\"\nPRINT 3\n");
+  write("LIB/A.BAS", "PRINT 21\n  INCLUDE \"B\"\n");
+  write("LIB/B.BAS", "PRINT 31\nINCLUDE \"MISSING.BAS\"\nINCLUDE \"A.BAS\"\n");
+  const RunResult r = korvale({"prog.bas", "--modern", "--no-line-numbers", "--list", "p.lst"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.errLines(),
+            (std::vector<std::string>{
+                "LIB/B.BAS(2,9): error KVL057: INCLUDE file not found: MISSING.BAS",
+                "LIB/A.BAS(2,11): note: included from here",
+                "prog.bas(2,9): note: included from here",
+                "LIB/B.BAS(3,9): error KVL057: recursive INCLUDE of LIB/A.BAS",
+                "LIB/A.BAS(2,11): note: included from here",
+                "prog.bas(2,9): note: included from here"}));
+  // An INCLUDE error stops the compilation before --list.
+  EXPECT_FALSE(fs::exists(dir / "p.lst"));
+
+  // Without --modern and --no-line-numbers the directive is refused.
+  write("old.bas", "10 PRINT 1\n20 INCLUDE \"LIB>A.BAS\"\n");
+  const RunResult refused = korvale({"old.bas"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.errLines(),
+            (std::vector<std::string>{
+                "old.bas(2,12): error KVL057: INCLUDE needs --modern and a Turbo-BASIC XL "
+                "program without line numbers (--no-line-numbers): with them, two files would "
+                "bring the same numbers"}));
+}
+
+TEST_F(Loading, SavedProgramsSaveAndList) {
+  struct Case {
+    const char* file;
+    const char* dialect;
+    std::string listing;  // in ATASCII
+  };
+  const Case cases[] = {
+      {"saved_atari.bas", "Atari BASIC",
+       "10 REM @COMPILE -O1\x9B" "20 PRINT \"H\xC9\";X\x9B" "30 X=1\x9B" "40 END\x9B"},
+      {"saved_turbo.bas", "Turbo-BASIC XL", "10 DPOKE $D000,$0A\x9B" "20 CLS\x9B"},
+  };
+  for (const Case& c : cases) {
+    const std::string input = (kData / c.file).string();
+    const RunResult r = korvale({input, "--save", "copy.bas", "--list", "prog.lst", "-v"});
+    EXPECT_FALSE(hasLoadingError(r)) << r.err;
+    EXPECT_EQ(readText(dir / "copy.bas"), readText(kData / c.file)) << c.file;
+    EXPECT_EQ(readText(dir / "prog.lst"), [&] {
+      std::string utf8;
+      std::size_t start = 0;
+      for (std::size_t end; (end = c.listing.find('\x9B', start)) != std::string::npos;
+           start = end + 1)
+        utf8 += atasciiToUtf8(c.listing.substr(start, end - start)) + "\n";
+      return utf8;
+    }()) << c.file;
+    EXPECT_NE(r.err.find(std::string(", SAVEd, ") + c.dialect + ")"), std::string::npos)
+        << r.err;
+
+    const RunResult a = korvale({input, "--list", "prog.atl", "--list-atascii"});
+    EXPECT_FALSE(hasLoadingError(a)) << a.err;
+    EXPECT_EQ(readText(dir / "prog.atl"), c.listing) << c.file;
+  }
+
+  // The SAVEd program's REM @COMPILE counts, on its listing.
+  const RunResult o = korvale({(kData / "saved_atari.bas").string(), "-O0"});
+  EXPECT_TRUE(o.hasLine("Korvale: warning KVL232: the command line's -o# goes before the one in "
+                        "the program's REM @COMPILE"))
+      << o.err;
+}
+
+TEST_F(Loading, SaveAndListFailures) {
+  write("prog.bas", "10 PRINT\r\n20 END\r\n");
+  const RunResult r = korvale({"prog.bas", "--save", "copy.bas", "--list", "prog.lst"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.hasLine("Korvale: error KVL201: --save needs a SAVEd program, or an XEX with one "
+                        "in it; this one is a listing"))
+      << r.err;
+  EXPECT_FALSE(fs::exists(dir / "copy.bas"));
+  // The listing is still written, with LF line ends.
+  EXPECT_EQ(readText(dir / "prog.lst"), "10 PRINT\n20 END\n");
+  EXPECT_FALSE(fs::exists(dir / "prog.xex"));
+
+  if (fs::exists("/dev/full")) {
+    const RunResult full = korvale({"prog.bas", "--list", "/dev/full"});
+    EXPECT_EQ(full.status, 1);
+    EXPECT_TRUE(full.hasLine("Korvale: error KVL201: /dev/full: cannot write the listing"))
+        << full.err;
+  }
+}
+
+TEST_F(Loading, Cp1250ListingKeepsItsLines) {
+  // Ě and Ň become the bytes of LF and CR; the program keeps its two lines.
+  write("cz.bas", "10 PRINT \"\xCC\xD2\xE1\"\r\n20 END\r\n");
+  const RunResult r = korvale({"cz.bas", "--from-cp1250", "--list", "cz.lst", "--list-atascii"});
+  EXPECT_FALSE(hasLoadingError(r)) << r.err;
+  EXPECT_EQ(readText(dir / "cz.lst"), "10 PRINT \"\x0A\x0D\x01\"\x9B" "20 END\x9B");
+
+  const RunResult missing = korvale({"none.bas", "--from-cp1250"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_TRUE(missing.hasLine("Korvale: error KVL201: none.bas: cannot open file 'none.bas'"))
+      << missing.err;
+}
+
+TEST_F(Loading, CharmapBesideTheProgram) {
+  write("games/prog.bas", "10 PRINT \"\xC3\xA1\"\n");
+  write("games/cz.map", "\xC3\xA1 $01\n");
+  const RunResult r =
+      korvale({"games/prog.bas", "--charmap", "cz.map", "--list", "p.atl", "--list-atascii"});
+  EXPECT_FALSE(hasLoadingError(r)) << r.err;
+  EXPECT_EQ(readText(dir / "p.atl"), "10 PRINT \"\x01\"\x9B");
+
+  write("games/bad.map", "A 5\n");
+  const RunResult bad = korvale({"games/prog.bas", "--charmap", "games/bad.map"});
+  EXPECT_EQ(bad.status, 1);
+  ASSERT_FALSE(bad.errLines().empty());
+  EXPECT_EQ(bad.errLines()[0].rfind("Korvale: error KVL200: --charmap games/bad.map: line 1: ", 0),
+            0u)
+      << bad.err;
+}
+
+}  // namespace
+}  // namespace kvl

@@ -1,0 +1,460 @@
+// The compile pipeline from the outside: the korvale program run on small
+// inputs in a fresh folder, checking the exit status, what it printed and
+// which files it wrote (none at all after an error). Also a cross-check of
+// --assemble against ca65/ld65 of the cc65 suite, skipped when absent.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "asm/xex.h"
+
+namespace kvl {
+namespace {
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+std::string readText(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+Bytes readBytes(const fs::path& p) {
+  const std::string s = readText(p);
+  return Bytes(s.begin(), s.end());
+}
+
+void writeText(const fs::path& p, const std::string& text) {
+  std::ofstream out(p, std::ios::binary);
+  out << text;
+}
+
+struct RunResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs a program with fixed arguments (no shell) in `dir`, its standard
+// output and error going to files outside that folder.
+RunResult runIn(const fs::path& dir, const std::vector<std::string>& args, const fs::path& logs) {
+  const fs::path outPath = logs / "stdout.txt";
+  const fs::path errPath = logs / "stderr.txt";
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  RunResult result;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int in = open("/dev/null", O_RDONLY);
+    if (out < 0 || err < 0 || in < 0 || chdir(dir.c_str()) != 0) _exit(127);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  if (pid < 0) return result;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return result;
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.out = readText(outPath);
+  result.err = readText(errPath);
+  return result;
+}
+
+const char* kHello = R"(ICCOM = $0342
+ICBAL = $0344
+ICBLL = $0348
+CIOV = $E456
+ ORG $2000
+START LDX #0
+ LDA #9
+ STA ICCOM
+ LDA #<TEXT
+ STA ICBAL
+ LDA #>TEXT
+ STA ICBAL+1
+ LDA #END-TEXT
+ STA ICBLL
+ LDA #0
+ STA ICBLL+1
+ JSR CIOV
+ RTS
+TEXT .BYTE "PIPELINE",$9B
+END
+ RUN START
+)";
+
+class Pipeline : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "kvl-pipe-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    root = pattern;
+    dir = root / "work";
+    logs = root / "logs";
+    fs::create_directories(dir);
+    fs::create_directories(logs);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+
+  RunResult korvale(std::vector<std::string> args) {
+    args.insert(args.begin(), KVL_BINARY);
+    return runIn(dir, args, logs);
+  }
+
+  void write(const std::string& name, const std::string& text) { writeText(dir / name, text); }
+
+  // The names of the files in the work folder.
+  std::set<std::string> files() const {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
+    return names;
+  }
+
+  fs::path root, dir, logs;
+};
+
+TEST_F(Pipeline, AssembleAndSimulatePrintsWhatTheProgramWrites) {
+  write("hello.asm", kHello);
+  const RunResult r = korvale({"--assemble", "hello.asm", "--sim"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "PIPELINE\n");
+  ASSERT_TRUE(fs::exists(dir / "hello.xex"));
+  std::string error;
+  const auto segments = parseXex(readBytes(dir / "hello.xex"), error);
+  ASSERT_TRUE(segments) << error;
+  ASSERT_EQ(segments->size(), 2u);
+  EXPECT_EQ((*segments)[0].address, 0x2000);
+  EXPECT_EQ((*segments)[1].address, 0x02E0);
+  EXPECT_EQ((*segments)[1].bytes, (Bytes{0x00, 0x20}));
+}
+
+TEST_F(Pipeline, BundledExampleRuns) {
+  fs::copy_file(fs::path(KVL_SOURCE_DIR) / "examples" / "hello.asm", dir / "hello.asm");
+  const RunResult r = korvale({"hello.asm", "--sim"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "HELLO FROM KORVALE\n");
+}
+
+TEST_F(Pipeline, AsmExtensionAndTextOutputs) {
+  write("prog.a65", kHello);
+  const RunResult r = korvale({"prog.a65", "-o", "out.xex", "--listing", "p.lst", "--map", "p.map",
+                               "--lab", "p.lab", "--mads", "p.mads", "-v"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(files(), (std::set<std::string>{"prog.a65", "out.xex", "p.lst", "p.map", "p.lab",
+                                            "p.mads"}));
+  EXPECT_NE(r.err.find("reading prog.a65 (21 lines, text, Turbo-BASIC XL)\n"), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("wrote out.xex (" + std::to_string(fs::file_size(dir / "out.xex")) +
+                       " bytes, 1 segment(s), 40 bytes of program)\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.err.find("Turbo-BASIC XL:"), std::string::npos);
+  EXPECT_EQ(r.err.find("peephole:"), std::string::npos);
+  EXPECT_NE(readText(dir / "p.lab").find("\t2000\tSTART\n"), std::string::npos);
+}
+
+TEST_F(Pipeline, CodeOnlyIsAnOrdinaryExecutable) {
+  write("hello.asm", kHello);
+  const RunResult r = korvale({"hello.asm", "--code-only", "-o", "code.xex"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  write("again.asm", kHello);
+  EXPECT_EQ(korvale({"again.asm", "-o", "plain.xex"}).status, 0);
+  EXPECT_EQ(readBytes(dir / "code.xex"), readBytes(dir / "plain.xex"));
+}
+
+TEST_F(Pipeline, InitWithoutRunHasNoRunad) {
+  write("init.asm", " ORG $3000\nGO RTS\n INI GO\n");
+  const RunResult r = korvale({"init.asm"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(readBytes(dir / "init.xex"),
+            (Bytes{0xFF, 0xFF, 0x00, 0x30, 0x00, 0x30, 0x60, 0xE2, 0x02, 0xE3, 0x02, 0x00, 0x30}));
+}
+
+// Every step that stops the compilation: exit status 1, the message, and no
+// file written besides the inputs.
+TEST_F(Pipeline, ErrorsStopAndWriteNothing) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    const char* message;
+    const char* written = nullptr;  // the one file an error after the write leaves
+  };
+  const std::vector<Case> cases = {
+      {"output is the input", {"prog.asm", "-o", "prog.asm"},
+       "error KVL202: -o prog.asm is the input: writing it would destroy the program being read "
+       "(give -o with another name)"},
+      {"listing is the input", {"prog.asm", "--listing", "prog.asm"},
+       "error KVL202: --listing prog.asm is the input"},
+      {"output is the image read from", {"games.atr:SNAKE.BAS", "-o", "games.atr"},
+       "error KVL202: -o games.atr is the input"},
+      {"save is the image read from", {"games.atr:SNAKE.BAS", "--save", "games.atr"},
+       "error KVL202: --save games.atr is the input"},
+      {"output is the charmap", {"prog.bas", "--charmap", "map.txt", "-o", "map.txt"},
+       "error KVL202: -o map.txt is read too (--charmap)"},
+      {"output is an embedded file", {"prog.asm", "--embed", "data.bin@$5000", "--map", "data.bin"},
+       "error KVL202: --map data.bin is read too (--embed)"},
+      {"output is a carried file", {"prog.asm", "--file", "H:DATA.BIN=data.bin", "--lab", "data.bin"},
+       "error KVL202: --lab data.bin is read too (--file)"},
+      {"output is the disk image", {"prog.asm", "--atr", "disk.atr", "-o", "disk.atr"},
+       "error KVL202: -o disk.atr is read too (--atr)"},
+      {"output is the simulator's input", {"prog.asm", "--sim-input", "keys.txt", "--mads", "keys.txt"},
+       "error KVL202: --mads keys.txt is read too (--sim-input)"},
+      {"two outputs, one file", {"prog.asm", "--listing", "out.txt", "--map", "out.txt"},
+       "error KVL202: --map out.txt is also the file of --listing: two outputs cannot share one file"},
+      {"listing over the executable", {"prog.asm", "--listing", "prog.xex"},
+       "error KVL202: --listing prog.xex is also the file of -o"},
+      {"missing input", {"missing.asm"}, "error KVL201: missing.asm: "},
+      {"assembler syntax", {"bad.asm", "--listing", "bad.lst"}, "bad.asm(2,2): error KVL220: "},
+      {"undefined label", {"undef.asm", "--listing", "undef.lst"}, "error KVL221"},
+      {"BASIC syntax", {"bad.bas", "--listing", "bad.lst"}, "bad.bas(2,"},
+      {"BASIC without code generator", {"prog.bas"},
+       "error KVL099: code generation is not built yet"},
+      {"no line numbers in Atari BASIC", {"prog.abas", "--no-line-numbers"},
+       "error KVL200: --no-line-numbers is for Turbo-BASIC XL: Atari BASIC has only line numbers "
+       "to jump to"},
+      {"charmap missing", {"prog.bas", "--charmap", "nothere.txt"}, "error KVL201: nothere.txt: "},
+      {"data-only without bank data", {"prog.asm", "--data-only"},
+       "error KVL200: --data-only: this program puts nothing into the banks or under the ROM "
+       "(--embed FILE@BANK:ADDR, --text-under-rom, --text-in-banks)"},
+      {"data-only with code-only", {"prog.asm", "--data-only", "--code-only"},
+       "error KVL200: --data-only and --code-only are two files, one each"},
+      {"data-only with code-only, not assembled", {"undef.asm", "--data-only", "--code-only"},
+       "error KVL200: --data-only and --code-only are two files, one each"},
+      {"unwritable output", {"prog.asm", "-o", "no/such/dir/x.xex"},
+       "error KVL202: no/such/dir/x.xex: cannot write file 'no/such/dir/x.xex'"},
+      {"scramble", {"prog.asm", "--scramble"}, "error KVL099: scrambling the executable"},
+      {"memory report", {"prog.asm", "--memory"}, "error KVL099: the memory report"},
+      {"pack", {"prog.asm", "--pack", "-o", "p.zx2"}, "error KVL099: --pack and --unpack"},
+      {"embed", {"prog.asm", "--embed", "data.bin@$5000"}, "error KVL099: loading --embed files"},
+      {"patch", {"prog.asm", "--patch", "$2000=1"}, "error KVL099: --patch is not built yet"},
+      // The executable is written before it is stored on the image.
+      {"disk image", {"prog.asm", "--atr", "new.atr"}, "error KVL099: storing a program",
+       "prog.xex"},
+      {"max errors", {"twobad.asm", "--max-errors", "1"}, "fatal error KVL207"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    write("prog.asm", kHello);
+    write("prog.bas", "10 PRINT 1\n");
+    write("prog.abas", "10 PRINT 1\n");
+    write("bad.asm", " NOP\n !!\n");
+    write("twobad.asm", " !!\n !!\n");
+    write("undef.asm", " ORG $2000\n JMP NOWHERE\n");
+    write("bad.bas", "10 PRINT 1\n20 GOTO\n");
+    write("games.atr", std::string(16, '\0'));
+    write("map.txt", "");
+    write("data.bin", "12345678");
+    write("disk.atr", std::string(16, '\0'));
+    write("keys.txt", "A\n");
+    std::set<std::string> before = files();
+    if (c.written) before.insert(c.written);
+    const RunResult r = korvale(c.args);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(files(), before) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+// A failed check stops the executable but not the text outputs.
+TEST_F(Pipeline, FailedCheckStillWritesTextOutputs) {
+  struct Case {
+    const char* source;
+    const char* message;
+  };
+  const Case cases[] = {
+      {" ORG $C000\n NOP\n NOP\n NOP\n NOP\n NOP\nkvl_heap NOP\n",
+       "error KVL227: the program reaches $C005 and memory stops at $C000: 5 byte(s) of it would "
+       "land on the ROM and the hardware registers. --origin $0700 moves it down, which needs no "
+       "DOS resident\n"},
+      {" ORG $3FFF\nrt_xm_flag NOP\n",
+       "error KVL227: the routines of extended memory reach $4000, into the window $4000-$7FFF "
+       "they switch; the program has to start lower (--origin)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    write("check.asm", c.source);
+    const RunResult r = korvale({"check.asm", "--listing", "c.lst", "--map", "c.map", "--lab",
+                                 "c.lab", "--mads", "c.mads"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(files(),
+              (std::set<std::string>{"check.asm", "c.lst", "c.map", "c.lab", "c.mads"}));
+  }
+}
+
+TEST_F(Pipeline, BasicVerboseStopsAfterTheParse) {
+  write("prog.bas", "10 PRINT 1\n");
+  const RunResult r = korvale({"prog.bas", "-v", "--listing", "p.lst"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("reading prog.bas (1 lines, text, Turbo-BASIC XL)\n"
+                       "Turbo-BASIC XL: nothing of its own\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(files(), (std::set<std::string>{"prog.bas"}));
+}
+
+TEST_F(Pipeline, OutputThatDoesNotExistYetIsNeverTheInput) {
+  write("prog.asm", kHello);
+  const RunResult r = korvale({"prog.asm", "-o", "./sub/../prog.xex"});
+  // sub does not exist, so the path cannot be written; what matters is that
+  // it was not refused as the input.
+  EXPECT_EQ(r.err.find("is the input"), std::string::npos) << r.err;
+}
+
+// ---------------------------------------------------------------------------
+// The same program through ca65/ld65 and through korvale --assemble.
+
+struct Tools {
+  std::string ca65;
+  std::string ld65;
+};
+
+std::optional<Tools> findTools() {
+  for (const char* d : {"/usr/bin", "/usr/local/bin"}) {
+    const std::string ca65 = std::string(d) + "/ca65";
+    const std::string ld65 = std::string(d) + "/ld65";
+    if (access(ca65.c_str(), X_OK) == 0 && access(ld65.c_str(), X_OK) == 0) return Tools{ca65, ld65};
+  }
+  return std::nullopt;
+}
+
+TEST_F(Pipeline, SameSegmentsAsCa65AndLd65) {
+  const std::optional<Tools> tools = findTools();
+  if (!tools)
+    GTEST_SKIP() << "ca65/ld65 (the cc65 package) not found in /usr/bin or /usr/local/bin; the "
+                    "cross-check of --assemble with an independent assembler is skipped";
+
+  // Three pieces at three addresses, zero-page and absolute operands, a
+  // forward branch, data tables, an init routine on the last piece and a run
+  // address.
+  write("prog.asm", R"(COLOR = $02C8
+PTR = $CB
+        ORG $2000
+START   LDA #$34
+        STA COLOR
+        LDA #<TABLE
+        STA PTR
+        LDA #>TABLE
+        STA PTR+1
+        LDY #0
+LOOP    LDA (PTR),Y
+        BEQ DONE
+        STA $0600,Y
+        INY
+        BNE LOOP
+DONE    JMP SUB
+        ORG $3000
+TABLE   .BYTE "DATA",0
+WORDS   .WORD START,TABLE,DONE-START
+        ORG $4000
+SUB     LDX #3
+AGAIN   DEX
+        BPL AGAIN
+        RTS
+SETUP   LDA #1
+        STA COLOR+1
+        RTS
+        RUN START
+        INI SETUP
+)");
+  writeText(root / "prog.s", R"(COLOR = $02C8
+PTR = $CB
+.export start
+.segment "A"
+start:  LDA #$34
+        STA COLOR
+        LDA #<TABLE
+        STA PTR
+        LDA #>TABLE
+        STA PTR+1
+        LDY #0
+LOOP:   LDA (PTR),Y
+        BEQ DONE
+        STA $0600,Y
+        INY
+        BNE LOOP
+DONE:   JMP SUB
+.segment "B"
+TABLE:  .BYTE "DATA",0
+WORDS:  .WORD start,TABLE,DONE-start
+.segment "C"
+SUB:    LDX #3
+AGAIN:  DEX
+        BPL AGAIN
+        RTS
+.export SETUP
+SETUP:  LDA #1
+        STA COLOR+1
+        RTS
+)");
+  writeText(root / "link.cfg", R"(MEMORY {
+  A: file = %O, start = $2000, size = $1000;
+  B: file = %O, start = $3000, size = $1000;
+  C: file = %O, start = $4000, size = $1000;
+}
+SEGMENTS {
+  A: load = A, type = ro;
+  B: load = B, type = ro;
+  C: load = C, type = ro;
+}
+FILES { %O: format = atari; }
+FORMATS { atari: runad = start, initad = C: SETUP; }
+)");
+  const fs::path object = root / "prog.o";
+  const fs::path theirs = root / "theirs.xex";
+  const RunResult assembled =
+      runIn(root, {tools->ca65, "-o", object.string(), (root / "prog.s").string()}, logs);
+  ASSERT_EQ(assembled.status, 0) << assembled.out << assembled.err;
+  const RunResult linked = runIn(root,
+                                 {tools->ld65, "-C", (root / "link.cfg").string(), "-o",
+                                  theirs.string(), object.string()},
+                                 logs);
+  ASSERT_EQ(linked.status, 0) << linked.out << linked.err;
+
+  const RunResult ours = korvale({"--assemble", "prog.asm", "-o", "ours.xex"});
+  ASSERT_EQ(ours.status, 0) << ours.err;
+
+  std::string error;
+  const auto theirSegments = parseXex(readBytes(theirs), error);
+  ASSERT_TRUE(theirSegments) << error;
+  const auto ourSegments = parseXex(readBytes(dir / "ours.xex"), error);
+  ASSERT_TRUE(ourSegments) << error;
+
+  // ld65 puts the INITAD right after the piece it belongs to and the RUNAD
+  // last; korvale puts both at the end. With the init routine in the last
+  // piece, both orders are the same.
+  ASSERT_EQ(ourSegments->size(), theirSegments->size());
+  for (size_t i = 0; i < ourSegments->size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ((*ourSegments)[i].address, (*theirSegments)[i].address);
+    EXPECT_EQ((*ourSegments)[i].bytes, (*theirSegments)[i].bytes);
+  }
+}
+
+}  // namespace
+}  // namespace kvl

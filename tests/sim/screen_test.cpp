@@ -1,0 +1,398 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sim/atari_sim.h"
+
+namespace kvl::sim {
+namespace {
+
+class ScreenTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<AtariSim> sim = std::make_unique<AtariSim>();
+
+  std::vector<uint8_t> bytes(uint16_t address, size_t count) const {
+    std::vector<uint8_t> v;
+    for (size_t i = 0; i < count; ++i) v.push_back(sim->peek(address + i));
+    return v;
+  }
+  // An open S: screen of a mode, as OPEN would describe it.
+  void openAs(int mode, bool window = false) {
+    const GraphicsMode& g = graphicsModes[mode];
+    sim->screen = {true, static_cast<uint8_t>(mode), g.width, window ? g.rowsWithWindow : g.rows, g.bitsPerPixel,
+                   g.bytesPerLine, sim->openScreen(mode, window)};
+  }
+  void cursor(unsigned column, unsigned row) {
+    sim->pokeWord(os::COLCRS, static_cast<uint16_t>(column));
+    sim->poke(os::ROWCRS, static_cast<uint8_t>(row));
+  }
+  void oldCursor(unsigned column, unsigned row) {
+    sim->pokeWord(os::OLDCOL, static_cast<uint16_t>(column));
+    sim->poke(os::OLDROW, static_cast<uint8_t>(row));
+  }
+  void editorText(const std::string& text) {
+    for (char c : text) sim->editorPut(static_cast<uint8_t>(c));
+  }
+};
+
+// ---------------------------------------------------------------------------
+// Setting up GRAPHICS modes
+
+TEST_F(ScreenTest, Graphics0DisplayList) {
+  EXPECT_EQ(sim->openScreen(0, false), 0xBC40);
+  std::vector<uint8_t> expected = {0x70, 0x70, 0x70, 0x42, 0x40, 0xBC};
+  expected.insert(expected.end(), 23, 0x02);
+  expected.insert(expected.end(), {0x41, 0x20, 0xBC});
+  EXPECT_EQ(bytes(0xBC20, expected.size()), expected);
+  EXPECT_EQ(sim->peekWord(os::SDLSTL), 0xBC20);
+  EXPECT_EQ(sim->peekWord(os::MEMTOP), 0xBC1F);
+  EXPECT_EQ(sim->peekWord(os::SAVMSC), 0xBC40);
+  EXPECT_EQ(sim->peekWord(os::TXTMSC), 0xBF60);
+  EXPECT_EQ(sim->peek(os::BOTSCR), 24);
+  EXPECT_EQ(sim->peek(os::DINDEX), 0);
+  EXPECT_EQ(bytes(os::COLOR0, 5), (std::vector<uint8_t>{0x28, 0xCA, 0x94, 0x46, 0x00}));
+  EXPECT_EQ(sim->peek(os::SDMCTL), 0x22);
+}
+
+TEST_F(ScreenTest, Graphics8HasASecondLoadMemoryScanAt4K) {
+  EXPECT_EQ(sim->openScreen(8, false), 0xA150);
+  const uint16_t start = sim->peekWord(os::SDLSTL);
+  const std::vector<uint8_t> list = bytes(start, 0xA100 - start);
+  ASSERT_EQ(list.size(), 202u);  // the list ends at $A0FF
+  EXPECT_EQ(start, 0xA036);
+  EXPECT_EQ(std::vector<uint8_t>(list.begin(), list.begin() + 6),
+            (std::vector<uint8_t>{0x70, 0x70, 0x70, 0x4F, 0x50, 0xA1}));
+  EXPECT_EQ(std::vector<uint8_t>(list.begin() + 99, list.begin() + 102), (std::vector<uint8_t>{0x4F, 0x00, 0xB0}));
+  EXPECT_EQ(std::vector<uint8_t>(list.end() - 3, list.end()), (std::vector<uint8_t>{0x41, 0x36, 0xA0}));
+  EXPECT_EQ(sim->peekWord(os::MEMTOP), 0xA035);
+}
+
+TEST_F(ScreenTest, Graphics3WithTextWindow) {
+  EXPECT_EQ(graphicsModes[3].rowsWithWindow, 20);
+  EXPECT_EQ(graphicsModes[3].width, 40);
+  const uint16_t address = sim->openScreen(3, true);
+  EXPECT_EQ(address, 0xC000 - 400);
+  EXPECT_EQ(sim->peekWord(os::TXTMSC), 0xBF60);
+  EXPECT_EQ(sim->peek(os::BOTSCR), 4);
+  const uint16_t start = sim->peekWord(os::SDLSTL);
+  const std::vector<uint8_t> tail = bytes(static_cast<uint16_t>(address - 9), 9);
+  EXPECT_EQ(tail, (std::vector<uint8_t>{0x42, 0x60, 0xBF, 0x02, 0x02, 0x02, 0x41, static_cast<uint8_t>(start),
+                                         static_cast<uint8_t>(start >> 8)}));
+}
+
+// Every mode, with and without the window: the display list shows as many
+// lines as the mode has rows, starts with an LMS at the screen memory and
+// jumps back to its start; the memory fits below RAMTOP.
+TEST_F(ScreenTest, EveryModeBuildsAConsistentDisplayList) {
+  for (int mode = 0; mode < 16; ++mode) {
+    for (bool window : {false, true}) {
+      if (mode == 0 && window) continue;
+      sim = std::make_unique<AtariSim>();
+      const GraphicsMode& g = graphicsModes[mode];
+      const uint16_t address = sim->openScreen(mode, window);
+      const uint16_t start = sim->peekWord(os::SDLSTL);
+      const std::string what = "mode " + std::to_string(mode) + (window ? " window" : "");
+      ASSERT_LT(start, address) << what;
+      const bool secondLms = (mode >= 8 && mode <= 11) || mode == 15;
+      EXPECT_EQ(address + g.allocation * 40 + (secondLms ? 16 : 0), 0xC000) << what;
+      EXPECT_LE(g.bytesPerLine * g.rows, g.allocation * 40) << what;
+      EXPECT_EQ(g.bitsPerPixel == 8 ? g.width : g.width * g.bitsPerPixel / 8, g.bytesPerLine) << what;
+      // Walk the list.
+      std::vector<uint8_t> list = bytes(start, 256);
+      ASSERT_EQ(std::vector<uint8_t>(list.begin(), list.begin() + 3), (std::vector<uint8_t>(3, 0x70))) << what;
+      ASSERT_EQ(list[3], g.anticCode | 0x40) << what;
+      EXPECT_EQ(list[4] | (list[5] << 8), address) << what;
+      unsigned modeLines = 0, textLines = 0;
+      size_t i = 3;
+      for (;;) {
+        const uint8_t op = list[i];
+        if (op == 0x41) break;
+        if ((op & 0x0F) == g.anticCode)
+          ++modeLines;
+        else if ((op & 0x0F) == 2)
+          ++textLines;
+        else
+          ADD_FAILURE() << what << ": unexpected $" << std::hex << int(op);
+        i += (op & 0x40) ? 3 : 1;
+        ASSERT_LT(i, 250u) << what;
+      }
+      EXPECT_EQ(list[i + 1] | (list[i + 2] << 8), start) << what;
+      EXPECT_LT(start + i + 2, address) << what;
+      EXPECT_EQ(modeLines, window ? g.rowsWithWindow : g.rows) << what;
+      EXPECT_EQ(textLines, window ? 4u : 0u) << what;
+      EXPECT_EQ(sim->peekWord(os::MEMTOP), start - 1) << what;
+      EXPECT_EQ(sim->peek(os::DINDEX), mode) << what;
+      EXPECT_EQ(sim->peek(os::BOTSCR), window ? 4 : 24) << what;
+      EXPECT_EQ(sim->peek(os::COLOR0 + 4), mode == 11 ? 6 : 0) << what;
+      EXPECT_EQ(sim->peek(os::GPRIOR) >> 6, mode >= 9 && mode <= 11 ? mode - 8 : 0) << what;
+    }
+  }
+}
+
+TEST_F(ScreenTest, LowRamtopWrapsWithinMemory) {
+  sim->poke(os::RAMTOP, 0x10);
+  const uint16_t address = sim->openScreen(8, true);
+  EXPECT_EQ(address, static_cast<uint16_t>(0x1000 - 16 - 196 * 40));
+  EXPECT_EQ(sim->peekWord(os::SAVMSC), address);
+  EXPECT_EQ(sim->peekWord(os::TXTMSC), 0x1000 - 160);
+  sim->poke(os::RAMTOP, 0x00);
+  sim->openScreen(0, false);
+  EXPECT_EQ(sim->peekWord(os::SAVMSC), 0x10000 - 960);
+  EXPECT_EQ(sim->peekWord(os::TXTMSC), 0x10000 - 160);
+  // Drawing and reading near the top of memory wrap to its start.
+  openAs(7);
+  sim->screen.address = 0xFFF0;
+  sim->plot(159, 95, 3);
+  EXPECT_EQ(sim->locate(159, 95), 3);
+  EXPECT_EQ(sim->peek(static_cast<uint16_t>(0xFFF0 + 95 * 40 + 39)), 0x03);
+  sim->pokeWord(os::SAVMSC, 0xFFF8);
+  const std::string text = sim->screenText();
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 24);
+}
+
+// ---------------------------------------------------------------------------
+// Pixels and characters
+
+TEST_F(ScreenTest, PlotAndLocateInEveryPixelSize) {
+  struct PlotCase {
+    int mode;
+    unsigned x, y;
+    uint8_t value;
+    unsigned offset;  // from the screen address
+    uint8_t byte;     // that byte afterwards (from zero)
+    uint8_t read;
+  };
+  const std::vector<PlotCase> cases = {
+      {0, 0, 0, 'A', 0, 0x21, 'A'},       {0, 39, 23, 0xA1, 23 * 40 + 39, 0x81, 0xA1},
+      {0, 1, 0, 0x1B, 1, 0x5B, 0x1B},     {0, 2, 0, 'a', 2, 0x61, 'a'},
+      {1, 19, 1, '0', 20 + 19, 0x10, '0'}, {8, 0, 0, 1, 0, 0x80, 1},
+      {8, 7, 0, 1, 0, 0x01, 1},           {8, 9, 1, 0xFF, 41, 0x40, 1},
+      {7, 1, 0, 3, 0, 0x30, 3},           {7, 3, 2, 2, 80, 0x02, 2},
+      {3, 5, 1, 1, 11, 0x10, 1},          {9, 1, 0, 0x0F, 0, 0x0F, 15},
+      {9, 0, 0, 0xA5, 0, 0x50, 5},        {14, 8, 191, 1, 191 * 20 + 1, 0x80, 1},
+  };
+  for (const PlotCase& c : cases) {
+    sim = std::make_unique<AtariSim>();
+    openAs(c.mode);
+    const uint16_t at = static_cast<uint16_t>(sim->screen.address + c.offset);
+    sim->poke(at, 0);
+    sim->plot(c.x, c.y, c.value);
+    EXPECT_EQ(sim->peek(at), c.byte) << "mode " << c.mode << " x " << c.x;
+    EXPECT_EQ(sim->locate(c.x, c.y), c.read) << "mode " << c.mode << " x " << c.x;
+  }
+  // Plotting replaces only the pixel's bits.
+  openAs(7);
+  sim->poke(sim->screen.address, 0xFF);
+  sim->plot(2, 0, 1);
+  EXPECT_EQ(sim->peek(sim->screen.address), 0xF7);
+}
+
+TEST_F(ScreenTest, ScreenPutAtTheCursor) {
+  // Without an S: screen only EOL works.
+  EXPECT_EQ(sim->screenPut('A'), 141);
+  cursor(5, 3);
+  EXPECT_EQ(sim->screenPut(155), 1);
+  EXPECT_EQ(sim->peekWord(os::COLCRS), 0);
+  EXPECT_EQ(sim->peek(os::ROWCRS), 4);
+
+  openAs(2);  // 20 x 12 characters
+  cursor(19, 0);
+  EXPECT_EQ(sim->screenPut('X'), 1);
+  EXPECT_EQ(sim->peek(sim->screen.address + 19), 'X' - 32);
+  EXPECT_EQ(sim->peek(os::OLDROW), 0);
+  EXPECT_EQ(sim->peekWord(os::OLDCOL), 19);
+  EXPECT_EQ(sim->peekWord(os::COLCRS), 0);  // from the last column to the next row
+  EXPECT_EQ(sim->peek(os::ROWCRS), 1);
+  cursor(20, 0);
+  EXPECT_EQ(sim->screenPut('X'), 141);
+  cursor(0, 12);
+  EXPECT_EQ(sim->screenPut('X'), 141);
+  cursor(300, 1);
+  EXPECT_EQ(sim->screenPut('X'), 141);
+
+  // The put vector: Y = the status, A and P as they were.
+  cursor(3, 3);
+  sim->cpu.a = 'Q';
+  sim->cpu.p = 0xE3;
+  sim->cpu.memory[0x2000] = 0x20;  // JSR $E4E8
+  sim->cpu.memory[0x2001] = 0xE8;
+  sim->cpu.memory[0x2002] = 0xE4;
+  sim->cpu.pc = 0x2000;
+  ASSERT_EQ(sim->cpu.step(), 0);
+  ASSERT_EQ(sim->cpu.step(), 0);
+  EXPECT_EQ(sim->cpu.pc, 0x2003);
+  EXPECT_EQ(sim->cpu.y, 1);
+  EXPECT_EQ(sim->cpu.a, 'Q');
+  EXPECT_EQ(sim->cpu.p, 0xE3);
+  EXPECT_EQ(sim->locate(3, 3), 'Q');
+}
+
+TEST_F(ScreenTest, ReadingAtTheCursor) {
+  EXPECT_EQ(sim->screenGet(), -3);
+  openAs(5);  // 80 x 48, 2 bits
+  sim->plot(79, 4, 2);
+  cursor(79, 4);
+  EXPECT_EQ(sim->screenGet(), 2);
+  EXPECT_EQ(sim->peekWord(os::OLDCOL), 79);
+  EXPECT_EQ(sim->peek(os::OLDROW), 4);
+  EXPECT_EQ(sim->peekWord(os::COLCRS), 0);
+  EXPECT_EQ(sim->peek(os::ROWCRS), 5);
+  EXPECT_EQ(sim->screenGet(), 0);
+  cursor(0, 48);
+  EXPECT_EQ(sim->screenGet(), -3);
+}
+
+// ---------------------------------------------------------------------------
+// E: output
+
+TEST_F(ScreenTest, EditorOutputKeepsToTheMarginsAndScrolls) {
+  const uint16_t base = 0xBC40;
+  editorText(std::string(38, 'A'));  // columns 2 to 39, then down
+  EXPECT_EQ(sim->peek(os::ROWCRS), 1);
+  EXPECT_EQ(sim->peekWord(os::COLCRS), 2);
+  editorText("B");  // the 39th character: column 2 of the next line
+  EXPECT_EQ(sim->peek(base + 2), 'A' - 32);
+  EXPECT_EQ(sim->peek(base + 39), 'A' - 32);
+  EXPECT_EQ(sim->peek(base + 40 + 2), 'B' - 32);
+  EXPECT_EQ(sim->peek(base + 0), 0);
+  EXPECT_EQ(sim->peek(base + 1), 0);
+  EXPECT_EQ(sim->peek(os::ROWCRS), 1);
+  EXPECT_EQ(sim->peekWord(os::COLCRS), 3);
+  // EOL moves down to the left margin.
+  sim->editorPut(155);
+  EXPECT_EQ(sim->peek(os::ROWCRS), 2);
+  EXPECT_EQ(sim->peekWord(os::COLCRS), 2);
+  // From the bottom line the screen scrolls.
+  for (int i = 0; i < 21; ++i) editorText("L\x9b");
+  EXPECT_EQ(sim->peek(os::ROWCRS), 23);
+  EXPECT_EQ(sim->peek(base + 22 * 40 + 2), 'L' - 32);
+  editorText("Z\x9b");
+  EXPECT_EQ(sim->peek(os::ROWCRS), 23);
+  EXPECT_EQ(sim->peek(base + 0 * 40 + 2), 'B' - 32);  // the first line scrolled away
+  EXPECT_EQ(sim->peek(base + 22 * 40 + 2), 'Z' - 32);
+  EXPECT_EQ(sim->peek(base + 23 * 40 + 2), 0);
+  // The clear character empties the screen and goes home.
+  sim->editorPut(125);
+  EXPECT_EQ(sim->peek(os::ROWCRS), 0);
+  EXPECT_EQ(sim->peekWord(os::COLCRS), 2);
+  for (unsigned i = 0; i < 960; ++i) ASSERT_EQ(sim->peek(base + i), 0) << i;
+  EXPECT_EQ(sim->screenText(), std::string(24, '\n'));
+}
+
+TEST_F(ScreenTest, EditorOutputUsesTheTextWindow) {
+  openAs(3, true);
+  sim->poke(os::TXTROW, 0);
+  sim->pokeWord(os::TXTCOL, 2);
+  const std::vector<uint8_t> before = bytes(sim->screen.address, 200);  // 20 rows of 10 bytes
+  editorText("HI\x9b");
+  EXPECT_EQ(sim->peek(0xBF60 + 2), 'H' - 32);
+  EXPECT_EQ(sim->peek(0xBF60 + 3), 'I' - 32);
+  EXPECT_EQ(sim->peek(os::TXTROW), 1);
+  EXPECT_EQ(sim->peekWord(os::TXTCOL), 2);
+  EXPECT_EQ(sim->peek(os::ROWCRS), 0);
+  editorText("2\x9b" "3\x9b" "4\x9b");  // the fourth line scrolls the window
+  EXPECT_EQ(sim->peek(os::TXTROW), 3);
+  EXPECT_EQ(sim->peek(0xBF60 + 2), '2' - 32);
+  EXPECT_EQ(sim->peek(0xBF60 + 80 + 2), '4' - 32);
+  EXPECT_EQ(sim->peek(0xBF60 + 120 + 2), 0);
+  EXPECT_EQ(bytes(sim->screen.address, 200), before);
+}
+
+TEST_F(ScreenTest, EditorOutputWithoutAWindowDrawsNothing) {
+  openAs(8);
+  const std::vector<uint8_t> before = bytes(0x9000, 0x3000);
+  cursor(2, 0);
+  editorText("HELLO\x9bWORLD");
+  EXPECT_EQ(bytes(0x9000, 0x3000), before);
+  EXPECT_EQ(sim->peek(os::ROWCRS), 1);
+  EXPECT_EQ(sim->peekWord(os::COLCRS), 7);
+}
+
+// ---------------------------------------------------------------------------
+// DRAWTO and FILL
+
+TEST_F(ScreenTest, DrawtoSetsThePointsAfterTheStart) {
+  openAs(3);
+  sim->poke(os::ATACHR, 1);
+  oldCursor(0, 0);
+  cursor(3, 1);
+  EXPECT_EQ(sim->drawLine(false), 1);
+  std::vector<std::pair<unsigned, unsigned>> set;
+  for (unsigned y = 0; y < 24; ++y)
+    for (unsigned x = 0; x < 40; ++x)
+      if (sim->locate(x, y)) set.push_back({x, y});
+  EXPECT_EQ(set, (std::vector<std::pair<unsigned, unsigned>>{{1, 0}, {2, 1}, {3, 1}}));
+  EXPECT_EQ(sim->peekWord(os::OLDCOL), 3);
+  EXPECT_EQ(sim->peek(os::OLDROW), 1);
+  // Back up and left, steeper than diagonal.
+  oldCursor(10, 10);
+  cursor(8, 4);
+  EXPECT_EQ(sim->drawLine(false), 1);
+  set.clear();
+  for (unsigned y = 4; y < 24; ++y)
+    for (unsigned x = 0; x < 40; ++x)
+      if (sim->locate(x, y)) set.push_back({x, y});
+  EXPECT_EQ(set, (std::vector<std::pair<unsigned, unsigned>>{{8, 4}, {8, 5}, {9, 6}, {9, 7}, {9, 8}, {10, 9}}));
+  // No distance: nothing drawn.
+  oldCursor(20, 20);
+  cursor(20, 20);
+  EXPECT_EQ(sim->drawLine(false), 1);
+  EXPECT_EQ(sim->locate(20, 20), 0);
+  // The cursor outside the screen, or no screen.
+  cursor(40, 0);
+  EXPECT_EQ(sim->drawLine(false), 141);
+  sim = std::make_unique<AtariSim>();
+  EXPECT_EQ(sim->drawLine(true), 141);
+}
+
+TEST_F(ScreenTest, FillRunsRightToTheNextSetPixel) {
+  openAs(3);
+  sim->poke(os::ATACHR, 1);
+  sim->poke(os::FILDAT, 2);
+  for (unsigned y = 1; y <= 3; ++y) sim->plot(6, y, 3);  // a wall at column 6, rows 1-3
+  oldCursor(2, 0);
+  cursor(2, 4);
+  EXPECT_EQ(sim->drawLine(true), 1);
+  for (unsigned y = 1; y <= 3; ++y) {
+    EXPECT_EQ(sim->locate(2, y), 1) << y;
+    for (unsigned x = 3; x < 6; ++x) EXPECT_EQ(sim->locate(x, y), 2) << x << "," << y;
+    EXPECT_EQ(sim->locate(6, y), 3);
+    EXPECT_EQ(sim->locate(7, y), 0);
+  }
+  // Row 4 has no wall: the fill wraps to column 0 and stops at the line.
+  for (unsigned x = 3; x < 40; ++x) EXPECT_EQ(sim->locate(x, 4), 2) << x;
+  EXPECT_EQ(sim->locate(0, 4), 2);
+  EXPECT_EQ(sim->locate(1, 4), 2);
+  EXPECT_EQ(sim->locate(2, 4), 1);
+  EXPECT_EQ(sim->locate(3, 0), 0);  // the start point's row is not filled
+
+  // In a character mode a blank reads as 32: nothing is filled.
+  sim = std::make_unique<AtariSim>();
+  openAs(0);
+  sim->poke(os::ATACHR, 'X');
+  sim->poke(os::FILDAT, 'F');
+  oldCursor(0, 0);
+  cursor(0, 2);
+  EXPECT_EQ(sim->drawLine(true), 1);
+  EXPECT_EQ(sim->locate(0, 1), 'X');
+  EXPECT_EQ(sim->locate(1, 1), ' ');
+}
+
+// ---------------------------------------------------------------------------
+// The text screen
+
+TEST_F(ScreenTest, ScreenTextConvertsAndTrims) {
+  sim->poke(0xBC40, 0xA1);  // inverse A
+  std::string expected = "\xC1\n";
+  expected += std::string(23, '\n');
+  EXPECT_EQ(sim->screenText(), expected);
+  editorText("\x7dHELLO \x9b" "a" "\x9b");
+  sim->poke(0xBC40 + 80 + 10, 0x80);  // an inverse blank is kept
+  EXPECT_EQ(sim->screenText(), "  HELLO\n  a\n" + std::string(10, ' ') + "\xA0\n" + std::string(21, '\n'));
+}
+
+}  // namespace
+}  // namespace kvl::sim
