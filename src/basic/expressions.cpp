@@ -282,12 +282,35 @@ std::unique_ptr<Expr> Parser::parseUnary() {
 }
 
 // A NOT right behind an operator or a sign in Turbo-BASIC XL. The interpreter
-// loses what stood before it; that is refused here.
+// computes the NOT and its operand and loses what stood before it. Without
+// --quirks that is refused; with it the lost operands and operators are held
+// back in `pending` and replayed where the interpreter meets them again.
 std::unique_ptr<Expr> Parser::parseNotBehindOperator() {
-  diagnostics->error(17, lexer.current.pos,
-                     "NOT behind an operator: Turbo-BASIC XL loses what stood before it (put the "
-                     "NOT in brackets, or --quirks to compile what it does)");
-  return nullptr;
+  const SourcePos notPos = lexer.current.pos;
+  if (!quirks) {
+    diagnostics->error(17, notPos,
+                       "NOT behind an operator: Turbo-BASIC XL loses what stood before it (put "
+                       "the NOT in brackets, or --quirks to compile what it does)");
+    return nullptr;
+  }
+  // The NOT and what it applies to, up to the next AND, OR or the end.
+  auto operand = parseComparison();
+  if (!operand) return nullptr;
+
+  // What an enclosing NOT behind an operator held back stays held, one level
+  // further out.
+  PendingOperators saved = std::move(pending);
+  pending = PendingOperators{};
+  if (saved.active) {
+    pending.stack.reserve(saved.stack.size() + 1);
+    pending.stack.push_back(std::move(saved.current));
+    for (PendingOperator& entry : saved.stack) pending.stack.push_back(std::move(entry));
+  }
+  diagnostics->warning(230, notPos,
+                       "NOT behind an operator: what stood before it is lost, as in the "
+                       "interpreter");
+  pending.active = true;
+  return operand;
 }
 
 // ---- Primaries.
@@ -528,11 +551,67 @@ std::unique_ptr<Expr> Parser::makeBinary(std::unique_ptr<Expr> left, const Token
 // level builds its node directly and a finished expression stays as it is.
 
 std::unique_ptr<Expr> Parser::combineBinary(std::unique_ptr<Expr> left, const Token& op,
-                                            std::unique_ptr<Expr> right, bool /*replayable*/) {
-  return makeBinary(std::move(left), op, std::move(right));
+                                            std::unique_ptr<Expr> right, bool replayable) {
+  if (!pending.active) return makeBinary(std::move(left), op, std::move(right));
+  if (!left || !right) {
+    pending = PendingOperators{};
+    return nullptr;
+  }
+  if (!replayable || pending.noReplay) {
+    // AND, OR, or an operand that a bracket closed: what was held back
+    // applies to the left operand, and the operator then works as written.
+    left = replayPending(std::move(left));
+    return makeBinary(std::move(left), op, std::move(right));
+  }
+  // The left operand is lost, together with what was held back before it.
+  PendingOperator& current = pending.current;
+  current.lost = applyPending(std::move(left), current);
+  current.minuses.clear();
+  current.op = op;
+  return right;
 }
 
-std::unique_ptr<Expr> Parser::finishExpression(std::unique_ptr<Expr> expr) { return expr; }
+std::unique_ptr<Expr> Parser::finishExpression(std::unique_ptr<Expr> expr) {
+  if (!pending.active) return expr;
+  PendingOperators saved = std::move(pending);
+  pending = PendingOperators{};
+  if (!expr) return nullptr;
+
+  // Each lost operand stays in the value multiplied by zero: it is still
+  // evaluated (a USR call, a division by zero) but adds nothing.
+  const SourcePos pos = expr->pos;
+  auto zero = [&pos] {
+    auto node = makeExpr();
+    node->kind = ExprKind::Number;
+    node->pos = pos;
+    return node;
+  };
+  Token plus;
+  plus.kind = TokenKind::Symbol;
+  plus.pos = pos;
+  plus.symbol = TokenSymbol::Plus;
+  Token times = plus;
+  times.symbol = TokenSymbol::Star;
+
+  // First what each lost part comes to, then each one added in.
+  std::vector<std::unique_ptr<Expr>> parts;
+  auto lostPart = [&](PendingOperator& entry) {
+    if (!entry.op) return;
+    const Token& lostOp = *entry.op;
+    const bool keepsOperator =
+        lostOp.isSymbol(TokenSymbol::Slash) || lostOp.isSymbol(TokenSymbol::Ampersand) ||
+        lostOp.isSymbol(TokenSymbol::Exclamation) || lostOp.isKeyword(KeywordCode::Div) ||
+        lostOp.isKeyword(KeywordCode::Mod) || lostOp.isKeyword(KeywordCode::Exor);
+    parts.push_back(makeBinary(zero(), keepsOperator ? lostOp : plus, std::move(entry.lost)));
+  };
+  lostPart(saved.current);
+  for (PendingOperator& entry : saved.stack) lostPart(entry);
+  for (auto& r : parts) {
+    if (!r || r->kind == ExprKind::Number || !expr) continue;
+    expr = makeBinary(std::move(expr), plus, makeBinary(zero(), times, std::move(r)));
+  }
+  return expr;
+}
 
 std::unique_ptr<Expr> Parser::applyPending(std::unique_ptr<Expr> operand, PendingOperator& entry) {
   for (const Token& minus : entry.minuses) {

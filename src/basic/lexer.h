@@ -28,6 +28,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "basic/atari_float.h"
@@ -113,6 +114,11 @@ struct LowerCaseWord {
   std::string word;  // as written
 };
 
+// A line of one source file: the file's number and the line's number in it.
+// Lines of INCLUDE files share their numbers with the program's own lines, so
+// a line number alone does not name a line.
+using FileLineKey = std::pair<std::uint32_t, std::uint32_t>;
+
 class Lexer {
  public:
   // Without a line list, the lines are those of the main file, 1 to n. Reads
@@ -166,7 +172,7 @@ class Lexer {
   std::set<std::string> turboWordsUsed;  // Turbo-BASIC XL dialect only
   bool usesXmemWords = false;
   bool usesPmWords = false;
-  std::map<std::uint32_t, LowerCaseWord> lowerCaseWords;  // by the line's number in its file
+  std::map<FileLineKey, LowerCaseWord> lowerCaseWords;  // by (file number, line in that file)
   std::vector<StatementWordSplit> statementWordSplits;
   Token current;
   Token next;

@@ -127,8 +127,10 @@ void Lexer::scanWord(Token& t) {
     if (ch >= 'a' && ch <= 'z') {
       if (dialect == 1)
         turboWordsUsed.insert("lower case");
-      else if (lowerCaseWords.find(currentLine) == lowerCaseWords.end())
-        lowerCaseWords.emplace(currentLine, LowerCaseWord{t.pos, std::string(word)});
+      else
+        lowerCaseWords.try_emplace(
+            FileLineKey{currentFile != nullptr ? currentFile->number : 0u, currentLine},
+            LowerCaseWord{t.pos, std::string(word)});
       break;
     }
   }

@@ -234,12 +234,11 @@ void Parser::parseLine(Program& program) {
     }
   }
 
-  // 5. Lower case in Atari BASIC. The lexer keeps one word per line number
-  // of a file; the entry is used up here, so that a line of the same number
-  // in another file can record its own.
-  auto lower = lexer.lowerCaseWords.find(static_cast<std::uint32_t>(line.pos.line));
-  if (lower != lexer.lowerCaseWords.end() && lower->second.pos.file == line.pos.file &&
-      lower->second.pos.line == line.pos.line) {
+  // 5. Lower case in Atari BASIC. The entry is used up, so that a file that
+  // is included twice reports its line each time it is read.
+  auto lower = lexer.lowerCaseWords.find(
+      FileLineKey{static_cast<std::uint32_t>(line.pos.file), static_cast<std::uint32_t>(line.pos.line)});
+  if (lower != lexer.lowerCaseWords.end()) {
     diagnostics->error(17, lower->second.pos,
                        "Atari BASIC takes no lower case in \"" + lower->second.word + "\"");
     lexer.lowerCaseWords.erase(lower);

@@ -96,27 +96,62 @@ class Parser {
   void warnDataBlanks(const Program& program);
   void warnStatementWordNames(const Program& program);
 
-  // ---- Statements.
+  // ---- Statements: the choice of parser, and the statements that steer
+  // the program (statements.cpp).
   std::unique_ptr<Stmt> parseStatement();
   std::unique_ptr<Stmt> simpleStatement(StmtKind kind);
+  std::unique_ptr<Stmt> parseRem();
   std::unique_ptr<Stmt> parseLet(bool wordWritten);
   std::unique_ptr<Stmt> parseIf();
   std::unique_ptr<Stmt> parseFor();
   std::unique_ptr<Stmt> parseNext();
-  std::unique_ptr<Stmt> parseOn();
   std::unique_ptr<Stmt> parseGoto(StmtKind kind);
-  std::unique_ptr<Stmt> parseRem();
-  std::unique_ptr<Stmt> parseData();
-  std::unique_ptr<Stmt> parseRead();
-  std::unique_ptr<Stmt> parsePrint();
+  std::unique_ptr<Stmt> parseOn();
+  std::unique_ptr<Stmt> parseTrap();
+  std::unique_ptr<Stmt> parseRestore();
+  std::unique_ptr<Stmt> parseRun();
+  // UNTIL (kind 14) and WHILE (kind 15).
+  std::unique_ptr<Stmt> parseCondition(StmtKind kind);
+  // PROC (kind 25), EXEC (kind 27) and GO# (kind 24).
+  std::unique_ptr<Stmt> parseProcedureWord(StmtKind kind);
+  std::unique_ptr<Stmt> parseTimeAssign();
+  std::unique_ptr<Stmt> parseEditorCommand(KeywordCode code, SourcePos pos);
+  std::unique_ptr<Stmt> parseSwitch(StmtKind kind, bool on);
   bool refuseLineNumber(SourcePos pos, const std::string& hint);
   bool parseLineTarget(Stmt& stmt);
   bool parseName(std::string& into, const std::string& word);
-  // Statements whose own parser is not here: the statement of that kind at
-  // the word, its operands passed over.
-  std::unique_ptr<Stmt> parseWordOnly(StmtKind kind);
+  // One expression of the given type, read, checked and dropped; false when
+  // it could not be read.
+  bool discardValue(bool string);
+  // `count` numbers separated by ',', read, checked and dropped; `command`
+  // names the statement in the message for a missing ','.
+  bool skipNumbers(int count, const std::string& command);
   // The statements of an IF ... THEN body, up to the end of the line.
   void parseBody(std::vector<std::unique_ptr<Stmt>>& body);
+
+  // ---- Statements that hold data, talk to devices and drive the screen
+  // (statements_io.cpp).
+  std::unique_ptr<Stmt> parseDim();
+  std::unique_ptr<Stmt> parseData();
+  std::unique_ptr<Stmt> parseRead();
+  std::unique_ptr<Stmt> parseInput();
+  std::unique_ptr<Stmt> parsePrint();
+  std::unique_ptr<Stmt> parsePoke();
+  // OPEN (kind 31) and XIO (kind 35).
+  std::unique_ptr<Stmt> parseOpen(StmtKind kind);
+  // A statement on a channel with `operands` operands after it, the last
+  // `variables` of which are variables read into.
+  std::unique_ptr<Stmt> parseChannelStatement(StmtKind kind, int operands, int variables);
+  // %PUT (kind 48) and %GET (kind 49).
+  std::unique_ptr<Stmt> parsePercentIo(StmtKind kind);
+  std::unique_ptr<Stmt> parseFileCommand(StmtKind kind);
+  std::unique_ptr<Stmt> parseCls();
+  // `count` numbers separated by ',' into Stmt::values, and what some words
+  // take after them.
+  std::unique_ptr<Stmt> parseValues(StmtKind kind, int count);
+  std::unique_ptr<Stmt> parseLocate();
+  // PMCREATE (kind 87) and PMSHAPE (kind 88).
+  std::unique_ptr<Stmt> parsePmShape(StmtKind kind);
 
   // ---- Expressions.
   std::unique_ptr<Expr> parseOr();
@@ -143,6 +178,20 @@ class Parser {
   std::unique_ptr<Expr> replayPending(std::unique_ptr<Expr> operand);
 
  private:
+  // The current token ends the statement: the end of a line or of the
+  // program, or ':'.
+  bool statementEnds() const;
+  // One expression that must be a number (or a string); null when it could
+  // not be read. A wrong type is reported and the expression given all the
+  // same.
+  std::unique_ptr<Expr> parseNumber();
+  std::unique_ptr<Expr> parseString();
+  // A variable that a statement stores into is marked assigned.
+  void markAssigned(const Expr& variable);
+  // READ and INPUT: variables separated by ','; `code` and `message` are the
+  // error for a missing name.
+  void parseVariableList(Stmt& stmt, int code, const char* message);
+
   // Counts one binary operator node; false, after error 14 and with the rest
   // of the line skipped, when the expression holds too many.
   bool countOperator(SourcePos pos);

@@ -1,5 +1,9 @@
 // The statements: the choice of a statement's parser by its word, and the
-// statements that assign, jump, branch, loop, hold text and print.
+// statements that steer the program: assignment, IF, FOR and NEXT, jumps and
+// line targets, ON, TRAP, RESTORE, labels and procedures, the Turbo-BASIC XL
+// block statements, RUN, TIME$=, REM, the editor's commands and the
+// switches. The statements that move data and talk to devices are in
+// statements_io.cpp.
 
 #include "basic/parser.h"
 
@@ -177,6 +181,7 @@ std::unique_ptr<Stmt> Parser::parseStatement() {
   }
 
   using K = KeywordCode;
+  using S = StmtKind;
   switch (t.keyword) {
     case K::Bye:
     case K::Deg:
@@ -193,8 +198,6 @@ std::unique_ptr<Stmt> Parser::parseStatement() {
     case K::Loop:
     case K::Exit:
     case K::Endproc:
-    case K::Hitclr:
-    case K::Pmwait:
     case K::DashDash: return simpleStatement(*kind);
     case K::Clr:
       sawClr = true;
@@ -207,41 +210,137 @@ std::unique_ptr<Stmt> Parser::parseStatement() {
     case K::For: return parseFor();
     case K::Next: return parseNext();
     case K::Goto:
-    case K::GoTo: return parseGoto(StmtKind::Goto);
-    case K::Gosub: return parseGoto(StmtKind::Gosub);
+    case K::GoTo: return parseGoto(S::Goto);
+    case K::Gosub: return parseGoto(S::Gosub);
+    case K::Trap: return parseTrap();
+    case K::Restore: return parseRestore();
     case K::On: return parseOn();
+    case K::Run: return parseRun();
+    case K::Until:
+    case K::While: return parseCondition(*kind);
+    case K::Proc:
+    case K::Exec:
+    case K::GoSharp: return parseProcedureWord(*kind);
+    case K::TimeS: return parseTimeAssign();
+    case K::List:
+    case K::Enter:
+    case K::Cont:
+    case K::New:
+    case K::Load:
+    case K::Save:
+    case K::Dos:
+    case K::Csave:
+    case K::Cload:
+    case K::Renum:
+    case K::Del:
+    case K::Dump:
+    case K::StarL:
+    case K::StarLMinus: return parseEditorCommand(t.keyword, t.pos);
+    case K::Trace:
+    case K::StarF:
+    case K::StarB: return parseSwitch(*kind, true);
+    case K::TraceMinus:
+    case K::StarFMinus:
+    case K::StarBMinus: return parseSwitch(*kind, false);
+
+    // Data, input and output, graphics.
     case K::Data: return parseData();
+    case K::Input: return parseInput();
     case K::Read: return parseRead();
     case K::Print:
     case K::Lprint: return parsePrint();
+    case K::Dim:
+    case K::Com: return parseDim();
     case K::Poke:
-    case K::Dpoke: {
-      auto stmt = makeStmt();
-      stmt->kind = *kind;
-      stmt->pos = t.pos;
-      advance();
-      const bool saved = readsStatementPointer;
-      stmt->address = parseExpression();
-      readsStatementPointer = saved;
-      if (!stmt->address) {
-        skipStatement();
-        return stmt;
-      }
-      expectType(*stmt->address, false);
-      if (!acceptSymbol(TokenSymbol::Comma)) {
-        diagnostics->error(17, lexer.current.pos, "POKE needs an address and a value");
-        skipStatement();
-        return stmt;
-      }
-      stmt->value = parseExpression();
-      if (!stmt->value) {
-        skipStatement();
-      } else {
-        expectType(*stmt->value, false);
-      }
-      return stmt;
-    }
-    default: return parseWordOnly(*kind);
+    case K::Dpoke: return parsePoke();
+    case K::Open:
+    case K::Xio: return parseOpen(*kind);
+    case K::Close: return parseChannelStatement(S::Close, 0, 0);
+    case K::Get: return parseChannelStatement(S::Get, 1, 1);
+    case K::Put: return parseChannelStatement(S::Put, 1, 0);
+    case K::Status: return parseChannelStatement(S::Status, 1, 1);
+    case K::Note: return parseChannelStatement(S::Note, 2, 2);
+    case K::Point: return parseChannelStatement(S::Point, 2, 0);
+    case K::Bget: return parseChannelStatement(S::Bget, 2, 0);
+    case K::Bput: return parseChannelStatement(S::Bput, 2, 0);
+    case K::Xbget: return parseChannelStatement(S::Xbget, 3, 0);
+    case K::Xbput: return parseChannelStatement(S::Xbput, 3, 0);
+    case K::Xprint: return parseChannelStatement(S::Xprint, 3, 0);
+    case K::PercentPut:
+    case K::PercentGet: return parsePercentIo(*kind);
+    case K::Cls: return parseCls();
+    case K::Dir:
+    case K::Delete:
+    case K::Rename:
+    case K::Lock:
+    case K::Unlock:
+    case K::Bload:
+    case K::Brun: return parseFileCommand(*kind);
+    case K::Locate: return parseLocate();
+    case K::Pmcreate:
+    case K::Pmshape: return parsePmShape(*kind);
+    case K::Graphics:
+    case K::Color:
+    case K::Pause:
+    case K::Fcolor:
+    case K::Xbank:
+    case K::Xantic:
+    case K::Pmgraphics:
+    case K::Pmclear:
+    case K::Pmpriority: return parseValues(*kind, 1);
+    case K::Plot:
+    case K::Drawto:
+    case K::Position:
+    case K::Fillto:
+    case K::Paint:
+    case K::Text:
+    case K::Xput:
+    case K::Pmhpos:
+    case K::Pmvpos:
+    case K::Pmwidth: return parseValues(*kind, 2);
+    case K::Setcolor:
+    case K::Move:
+    case K::MinusMove:
+    case K::Circle:
+    case K::Xpoke:
+    case K::Xdpoke:
+    case K::Pmmove:
+    case K::Pmcolor: return parseValues(*kind, 3);
+    case K::Sound:
+    case K::Dsound:
+    case K::Xfill:
+    case K::Xunpack: return parseValues(*kind, 4);
+    case K::Xmove: return parseValues(*kind, 5);
+    case K::Hitclr:
+    case K::Pmwait: return parseValues(*kind, 0);
+    default: break;
+  }
+  // Every statement word has its parser above; a word that reaches here has
+  // a kind but no parser, which is a fault of this table.
+  diagnostics->error(17, t.pos, "a statement cannot start with " + describeToken(t));
+  skipStatement();
+  return nullptr;
+}
+
+bool Parser::statementEnds() const {
+  return lexer.current.isEnd() || lexer.current.isSymbol(TokenSymbol::Colon);
+}
+
+std::unique_ptr<Expr> Parser::parseNumber() {
+  auto e = parseExpression();
+  if (e) expectType(*e, false);
+  return e;
+}
+
+std::unique_ptr<Expr> Parser::parseString() {
+  auto e = parseExpression();
+  if (e) expectType(*e, true);
+  return e;
+}
+
+void Parser::markAssigned(const Expr& variable) {
+  if (variable.varIndex >= 0) {
+    variableTable.variables[static_cast<std::size_t>(variable.varIndex)].assigned = true;
   }
 }
 
@@ -250,12 +349,6 @@ std::unique_ptr<Stmt> Parser::simpleStatement(StmtKind kind) {
   stmt->kind = kind;
   stmt->pos = lexer.current.pos;
   advance();
-  return stmt;
-}
-
-std::unique_ptr<Stmt> Parser::parseWordOnly(StmtKind kind) {
-  auto stmt = simpleStatement(kind);
-  skipStatement();
   return stmt;
 }
 
@@ -313,9 +406,10 @@ std::unique_ptr<Stmt> Parser::parseIf() {
   advance();
   stmt->condition = parseExpression();
   if (!stmt->condition) {
-    // Without its condition the IF cannot say where its body ends.
+    // Without its condition the IF cannot say where its body ends; the
+    // statement stays, with its body empty.
     skipLine();
-    return nullptr;
+    return stmt;
   }
   expectType(*stmt->condition, false);
 
@@ -543,90 +637,192 @@ std::unique_ptr<Stmt> Parser::parseOn() {
   return stmt;
 }
 
-std::unique_ptr<Stmt> Parser::parseData() {
+std::unique_ptr<Stmt> Parser::parseTrap() {
   auto stmt = makeStmt();
-  stmt->kind = StmtKind::Data;
+  stmt->kind = StmtKind::Trap;
   stmt->pos = lexer.current.pos;
-  const std::string& text = lexer.current.text;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t comma = text.find(',', start);
-    stmt->dataItems.push_back(text.substr(start, comma == std::string::npos ? comma : comma - start));
-    if (comma == std::string::npos) break;
-    start = comma + 1;
+  advance();
+  if (lexer.current.kind == TokenKind::Label) {
+    stmt->labelForm = true;
+    stmt->name = lexer.current.text;
+    advance();
+    return stmt;
   }
-  advance();
-  return stmt;
-}
-
-std::unique_ptr<Stmt> Parser::parseRead() {
-  auto stmt = makeStmt();
-  stmt->kind = StmtKind::Read;
-  stmt->pos = lexer.current.pos;
-  advance();
-  while (true) {
-    if (lexer.current.kind != TokenKind::Name) {
-      diagnostics->error(17, lexer.current.pos, "READ needs a variable to read into");
-      skipStatement();
-      return stmt;
-    }
-    auto v = parseVariable();
-    if (!v) {
-      skipStatement();
-      return stmt;
-    }
-    if (v->varIndex >= 0) {
-      variableTable.variables[static_cast<std::size_t>(v->varIndex)].assigned = true;
-    }
-    stmt->variables.push_back(std::move(v));
-    if (!acceptSymbol(TokenSymbol::Comma)) break;
+  stmt->jumpTarget = parseNumber();
+  if (!stmt->jumpTarget) {
+    skipStatement();
+    return stmt;
+  }
+  if (stmt->jumpTarget->kind == ExprKind::Number) {
+    // Any constant that is not a line switches TRAP off, as 40000 does.
+    stmt->lineIsConstant = true;
+    const auto w = atariFloatToWord(stmt->jumpTarget->value);
+    stmt->line = w ? *w : 40000u;
+  }
+  if (!stmt->lineIsConstant || stmt->line <= 32767) {
+    refuseLineNumber(stmt->jumpTarget->pos,
+                     "TRAP takes a label (TRAP #NAME); TRAP 40000 switches it off");
   }
   return stmt;
 }
 
-std::unique_ptr<Stmt> Parser::parsePrint() {
+std::unique_ptr<Stmt> Parser::parseRestore() {
   auto stmt = makeStmt();
-  stmt->kind = StmtKind::Print;
+  stmt->kind = StmtKind::Restore;
   stmt->pos = lexer.current.pos;
-  stmt->code = lexer.current.keyword;
   advance();
-
-  auto statementEnds = [&] {
-    return lexer.current.isEnd() || lexer.current.isSymbol(TokenSymbol::Colon);
-  };
-  if (acceptSymbol(TokenSymbol::Hash)) {
-    stmt->channel = parseExpression();
-    if (!stmt->channel) {
-      skipStatement();
-      return stmt;
-    }
-    expectType(*stmt->channel, false);
-    if (!acceptSymbol(TokenSymbol::Semicolon) && !acceptSymbol(TokenSymbol::Comma)) {
-      if (statementEnds()) return stmt;
-      diagnostics->error(17, lexer.current.pos, "expected ',' or ';' after the channel");
-      skipStatement();
-      return stmt;
-    }
+  if (lexer.current.kind == TokenKind::Label) {
+    stmt->labelForm = true;
+    stmt->name = lexer.current.text;
+    advance();
+    return stmt;
   }
-  while (!statementEnds()) {
-    PrintItem item;
-    if (lexer.current.isSymbol(TokenSymbol::Semicolon) || lexer.current.isSymbol(TokenSymbol::Comma)) {
-      item.separator = lexer.current.isSymbol(TokenSymbol::Semicolon) ? 1 : 2;
-      advance();
-      stmt->printItems.push_back(std::move(item));
-      continue;
-    }
-    item.expr = parseExpression();
-    if (!item.expr) {
+  if (statementEnds()) return stmt;
+  if (refuseLineNumber(lexer.current.pos, "RESTORE takes a label (RESTORE #NAME)")) {
+    skipStatement();
+    return stmt;
+  }
+  if (!parseLineTarget(*stmt)) skipStatement();
+  return stmt;
+}
+
+std::unique_ptr<Stmt> Parser::parseRun() {
+  auto stmt = makeStmt();
+  stmt->kind = StmtKind::Run;
+  stmt->pos = lexer.current.pos;
+  advance();
+  if (statementEnds()) return stmt;
+  stmt->value = parseString();
+  if (!stmt->value) skipStatement();
+  return stmt;
+}
+
+std::unique_ptr<Stmt> Parser::parseCondition(StmtKind kind) {
+  auto stmt = makeStmt();
+  stmt->kind = kind;
+  stmt->pos = lexer.current.pos;
+  advance();
+  stmt->condition = parseNumber();
+  if (!stmt->condition) skipStatement();
+  return stmt;
+}
+
+std::unique_ptr<Stmt> Parser::parseProcedureWord(StmtKind kind) {
+  const char* word = kind == StmtKind::Proc ? "PROC" : kind == StmtKind::Exec ? "EXEC" : "GO#";
+  if (kind == StmtKind::Proc && !firstStatement) {
+    diagnostics->error(17, lexer.current.pos, "PROC has to be the first statement on its line");
+    skipStatement();
+    return nullptr;
+  }
+  auto stmt = makeStmt();
+  stmt->kind = kind;
+  stmt->pos = lexer.current.pos;
+  advance();
+  parseName(stmt->name, word);
+  return stmt;
+}
+
+std::unique_ptr<Stmt> Parser::parseTimeAssign() {
+  auto stmt = makeStmt();
+  stmt->kind = StmtKind::TimeAssign;
+  stmt->pos = lexer.current.pos;
+  advance();
+  if (!acceptSymbol(TokenSymbol::Equal)) {
+    diagnostics->error(17, lexer.current.pos, "expected '=' after TIME$");
+    skipStatement();
+    return stmt;
+  }
+  stmt->value = parseString();
+  if (!stmt->value) skipStatement();
+  return stmt;
+}
+
+bool Parser::discardValue(bool string) {
+  auto e = parseExpression();
+  if (!e) {
+    skipStatement();
+    return false;
+  }
+  expectType(*e, string);
+  return true;
+}
+
+bool Parser::skipNumbers(int count, const std::string& command) {
+  for (int i = 0; i < count; ++i) {
+    if (i > 0 && !acceptSymbol(TokenSymbol::Comma)) {
+      diagnostics->error(17, lexer.current.pos,
+                         command + " needs " + std::to_string(count) + " numbers");
       skipStatement();
-      return stmt;
+      return false;
     }
-    if (acceptSymbol(TokenSymbol::Semicolon)) {
-      item.separator = 1;
-    } else if (acceptSymbol(TokenSymbol::Comma)) {
-      item.separator = 2;
+    if (!discardValue(false)) return false;
+  }
+  return true;
+}
+
+std::unique_ptr<Stmt> Parser::parseEditorCommand(KeywordCode code, SourcePos pos) {
+  using K = KeywordCode;
+  advance();
+  switch (code) {
+    case K::List:
+      if (!statementEnds()) {
+        auto first = parseExpression();
+        if (!first) {
+          skipStatement();
+          break;
+        }
+        // After a device, the first and last line; after a line, the last.
+        const int more = first->isString ? 2 : 1;
+        for (int i = 0; i < more && acceptSymbol(TokenSymbol::Comma); ++i) {
+          if (!discardValue(false)) break;
+        }
+      }
+      break;
+    case K::Enter:
+    case K::Load:
+    case K::Save: discardValue(true); break;
+    case K::Dump:
+      if (!statementEnds()) discardValue(true);
+      break;
+    case K::Renum: skipNumbers(3, "RENUM"); break;
+    case K::Del: skipNumbers(2, "DEL"); break;
+    case K::StarL:
+      if (acceptSymbol(TokenSymbol::Minus)) {
+        code = K::StarLMinus;
+      } else {
+        acceptSymbol(TokenSymbol::Plus);
+      }
+      break;
+    default: break;
+  }
+
+  if (code != K::Dos && code != K::New) {
+    const Keyword* k = keywordByCode(static_cast<unsigned>(code));
+    std::string text = k != nullptr ? std::string(k->name) : std::string();
+    text += code == K::Cont
+                ? " does nothing: there is nothing stopped to go on with"
+                : " only says it is not available: a compiled program has no program text";
+    diagnostics->report(strict ? Severity::Error : Severity::Warning, 219, pos, std::move(text));
+  }
+  auto stmt = makeStmt();
+  stmt->kind = StmtKind::EditorCommand;
+  stmt->pos = pos;
+  stmt->code = code;
+  return stmt;
+}
+
+std::unique_ptr<Stmt> Parser::parseSwitch(StmtKind kind, bool on) {
+  auto stmt = makeStmt();
+  stmt->kind = kind;
+  stmt->pos = lexer.current.pos;
+  advance();
+  stmt->switchOn = on;
+  if (on) {
+    if (acceptSymbol(TokenSymbol::Minus)) {
+      stmt->switchOn = false;
+    } else {
+      acceptSymbol(TokenSymbol::Plus);
     }
-    stmt->printItems.push_back(std::move(item));
   }
   return stmt;
 }

@@ -383,7 +383,7 @@ bool AtariSim::cioTrap() {
       break;
 
     case cio::kPoint:
-      channel.position = (static_cast<uint64_t>(peek(call.iocb + os::ICAX4)) * 256 + peek(call.iocb + os::ICAX3)) * 256 +
+      channel.position = (uint64_t{peek(call.iocb + os::ICAX4)} * 256 + peek(call.iocb + os::ICAX3)) * 256 +
                          peek(call.iocb + os::ICAX5);
       break;
 

@@ -237,6 +237,18 @@ TEST_F(IncludeFiles, NestingDepth) {
   EXPECT_EQ(m[16], "f0.bas(2,9): note: included from here");
 }
 
+TEST_F(IncludeFiles, FileThatCannotBeReadIsError201) {
+  // Found, but too large to be read: the loader's message, at the directive.
+  const fs::path program = write("prog.bas", "PRINT 1\n  INCLUDE \"big.bas\"\nPRINT 3\n");
+  const fs::path big = write("big.bas", "");
+  fs::resize_file(big, 16u * 1024u * 1024u + 1u);  // sparse: nothing is written
+  EXPECT_EQ(expand(program, IncludeMode::Expand),
+            (std::vector<std::string>{"prog.bas:1", "prog.bas:3"}));
+  EXPECT_EQ(messages(), (std::vector<std::string>{
+                            "prog.bas(2,11): error KVL201: input file is too large: big.bas"}));
+  EXPECT_EQ(inputs.files.size(), 1u);
+}
+
 TEST_F(IncludeFiles, SavedProgramIsRefused) {
   // The smallest SAVEd program: the header, no variables, the immediate line.
   std::string saved = {0, 0, 0, 1, 0, 1, 0, 1, 0, 1, 6, 1, 6, 1};
@@ -250,6 +262,22 @@ TEST_F(IncludeFiles, SavedProgramIsRefused) {
                             "takes a listing (--list writes one)"}));
   // It stays registered.
   EXPECT_EQ(inputs.files.size(), 2u);
+}
+
+TEST_F(IncludeFiles, SavedProgramThatCannotBeListedIsRefused) {
+  // The header of a SAVEd program, but its one line runs past the end.
+  const std::string broken = {0,    0, 0, 1, 0, 1, 0,    1, 0,    1,    6,    1,    12,
+                              1,    10, 0, 3, 0x16, 0x16, 0x16, 0x00, static_cast<char>(0x80),
+                              0x06, 0x06, 0x19, 0x16};
+  const fs::path program = write("prog.bas", "INCLUDE \"broken.sav\"\nPRINT 2\n");
+  write("broken.sav", broken);
+  EXPECT_EQ(expand(program, IncludeMode::Expand), (std::vector<std::string>{"prog.bas:2"}));
+  ASSERT_EQ(inputs.files.size(), 2u);
+  EXPECT_FALSE(inputs.files[1]->fromSaved);
+  EXPECT_FALSE(inputs.files[1]->savedError.empty());
+  EXPECT_EQ(messages(), (std::vector<std::string>{
+                            "prog.bas(1,9): error KVL057: broken.sav is a SAVEd program; INCLUDE "
+                            "takes a listing (--list writes one)"}));
 }
 
 }  // namespace

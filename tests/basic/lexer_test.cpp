@@ -467,10 +467,10 @@ TEST(Lexer, RecordsTurboFeaturesLowerCaseAndSplits) {
     lexed.all();
     EXPECT_TRUE(lexed.lexer->turboWordsUsed.empty());
     ASSERT_EQ(lexed.lexer->lowerCaseWords.size(), 2u);
-    const LowerCaseWord& first = lexed.lexer->lowerCaseWords.at(1);
+    const LowerCaseWord& first = lexed.lexer->lowerCaseWords.at(FileLineKey{1, 1});
     EXPECT_EQ(first.word, "print");
     EXPECT_EQ(first.pos.column, 4);
-    const LowerCaseWord& third = lexed.lexer->lowerCaseWords.at(3);
+    const LowerCaseWord& third = lexed.lexer->lowerCaseWords.at(FileLineKey{1, 3});
     EXPECT_EQ(third.word, "goto");
     EXPECT_EQ(third.pos.column, 8);
   }

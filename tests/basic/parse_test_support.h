@@ -111,4 +111,132 @@ inline std::string dump(const Expr* e) {
 
 inline std::string dump(const std::unique_ptr<Expr>& e) { return dump(e.get()); }
 
+// The name of every statement kind, by its number.
+inline const char* kindName(StmtKind kind) {
+  static const char* const names[] = {
+      "REM",      "PRINT",    "LET",        "DIM",      "POKE",     "INPUT",    "READ",
+      "DATA",     "RESTORE",  "DEG",        "RAD",      "TRAP",     "ON",       "REPEAT",
+      "UNTIL",    "WHILE",    "WEND",       "DO",       "LOOP",     "EXIT",     "BLOCKIF",
+      "ELSE",     "ENDIF",    "LABEL",      "GO#",      "PROC",     "ENDPROC",  "EXEC",
+      "CLR",      "RUN",      "BYE",        "OPEN",     "CLOSE",    "GET",      "PUT",
+      "XIO",      "STATUS",   "NOTE",       "POINT",    "BGET",     "BPUT",     "DPOKE",
+      "MOVE",     "-MOVE",    "PAUSE",      "TIME$=",   "ERRORLINE", "CLS",     "%PUT",
+      "%GET",     "DIR",      "DELETE",     "RENAME",   "LOCK",     "UNLOCK",   "BLOAD",
+      "BRUN",     "EDITOR",   "TRACE",      "*F",       "*B",       "GRAPHICS", "COLOR",
+      "PLOT",     "DRAWTO",   "POSITION",   "LOCATE",   "SETCOLOR", "SOUND",    "DSOUND",
+      "FCOLOR",   "FILLTO",   "CIRCLE",     "PAINT",    "TEXT",     "XPOKE",    "XDPOKE",
+      "XMOVE",    "XFILL",    "XPUT",       "XBGET",    "XBPUT",    "XBANK",    "XANTIC",
+      "XPRINT",   "XUNPACK",  "PMGRAPHICS", "PMCREATE", "PMSHAPE",  "PMCLEAR",  "PMMOVE",
+      "PMHPOS",   "PMVPOS",   "PMWIDTH",    "PMCOLOR",  "PMPRIORITY", "HITCLR", "PMWAIT",
+      "GOTO",     "GOSUB",    "RETURN",     "IF",       "FOR",      "NEXT",     "POP",
+      "END",      "STOP"};
+  static_assert(sizeof names / sizeof names[0] == 107);
+  const auto i = static_cast<unsigned>(kind);
+  return i < 107 ? names[i] : "?";
+}
+
+inline std::string dumpList(const std::vector<std::unique_ptr<Expr>>& list) {
+  std::string s = "[";
+  for (std::size_t i = 0; i < list.size(); ++i) s += (i ? "," : "") + dump(list[i]);
+  return s + "]";
+}
+
+// A statement as its kind's name followed by every field that differs from
+// its default, in the order of the fields:
+//   text="..." code=NAME #=channel items=[x; y, _,] target=.. value=..
+//   dim=[A(10) S$(5)] vars=[..] data=[a|b] prompt=.. ; jump=.. line=N
+//   lines=[..] targets=[..] gosub exec go# on label if=.. {body} addr=..
+//   name=.. names=[..] values=[..] var=I start=.. limit=.. step=..
+// Variable names come from `vars` when given, else their index.
+inline std::string dumpStmt(const Stmt& st, const std::vector<VariableInfo>* vars = nullptr) {
+  auto varName = [&](std::int32_t index) {
+    if (vars && index >= 0 && static_cast<std::size_t>(index) < vars->size()) {
+      const VariableInfo& v = (*vars)[static_cast<std::size_t>(index)];
+      return v.name + (v.kind == VariableKind::String ? "$" : "");
+    }
+    return "v" + std::to_string(index);
+  };
+  std::string s = kindName(st.kind);
+  if (!st.text.empty()) s += " text=\"" + st.text + "\"";
+  if (st.code != KeywordCode::Rem) s += " code=" + keywordText(st.code);
+  if (st.channel) s += " #=" + dump(st.channel);
+  if (!st.printItems.empty()) {
+    s += " items=[";
+    for (std::size_t i = 0; i < st.printItems.size(); ++i) {
+      const PrintItem& item = st.printItems[i];
+      s += (i ? " " : "") + (item.expr ? dump(item.expr) : std::string("_"));
+      if (item.separator == 1) s += ";";
+      if (item.separator == 2) s += ",";
+    }
+    s += "]";
+  }
+  if (st.target) s += " target=" + dump(st.target);
+  if (st.value) s += " value=" + dump(st.value);
+  if (!st.dimItems.empty()) {
+    s += " dim=[";
+    for (std::size_t i = 0; i < st.dimItems.size(); ++i) {
+      const DimItem& d = st.dimItems[i];
+      s += (i ? " " : "") + varName(d.varIndex) + "(" + dump(d.size1);
+      if (d.size2) s += "," + dump(d.size2);
+      s += ")";
+    }
+    s += "]";
+  }
+  if (!st.variables.empty()) s += " vars=" + dumpList(st.variables);
+  if (!st.dataItems.empty()) {
+    s += " data=[";
+    for (std::size_t i = 0; i < st.dataItems.size(); ++i) s += (i ? "|" : "") + st.dataItems[i];
+    s += "]";
+  }
+  if (st.prompt) s += " prompt=" + dump(st.prompt);
+  if (st.promptSemicolon) s += " ;";
+  if (st.jumpTarget) s += " jump=" + dump(st.jumpTarget);
+  if (st.lineIsConstant || st.line != 0) {
+    s += " line=" + std::to_string(st.line) + (st.lineIsConstant ? "" : "?");
+  }
+  if (!st.onLines.empty()) {
+    s += " lines=[";
+    for (std::size_t i = 0; i < st.onLines.size(); ++i) {
+      s += (i ? "," : "") + std::to_string(st.onLines[i]);
+    }
+    s += "]";
+  }
+  if (!st.onTargets.empty()) s += " targets=" + dumpList(st.onTargets);
+  if (st.onGosub) s += " gosub";
+  if (st.onExec) s += " exec";
+  if (st.onGoLabel) s += " go#";
+  if (st.switchOn) s += " on";
+  if (st.labelForm) s += " label";
+  if (st.condition) s += " if=" + dump(st.condition);
+  if (!st.body.empty()) {
+    s += " {";
+    for (std::size_t i = 0; i < st.body.size(); ++i) {
+      s += (i ? " : " : "") + (st.body[i] ? dumpStmt(*st.body[i], vars) : std::string("null"));
+    }
+    s += "}";
+  }
+  if (st.address) s += " addr=" + dump(st.address);
+  if (!st.name.empty()) s += " name=" + st.name;
+  if (!st.names.empty()) {
+    s += " names=[";
+    for (std::size_t i = 0; i < st.names.size(); ++i) s += (i ? "," : "") + st.names[i];
+    s += "]";
+  }
+  if (!st.values.empty()) s += " values=" + dumpList(st.values);
+  if (st.loopVariable >= 0) s += " var=" + varName(st.loopVariable);
+  if (st.forStart) s += " start=" + dump(st.forStart);
+  if (st.forLimit) s += " limit=" + dump(st.forLimit);
+  if (st.forStep) s += " step=" + dump(st.forStep);
+  return s;
+}
+
+// The statements of a line, separated by " : ".
+inline std::string dumpLine(const BasicLine& line, const std::vector<VariableInfo>* vars = nullptr) {
+  std::string s;
+  for (std::size_t i = 0; i < line.statements.size(); ++i) {
+    s += (i ? " : " : "") + dumpStmt(*line.statements[i], vars);
+  }
+  return s;
+}
+
 }  // namespace kvl::test

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "driver/command_line.h"
@@ -129,6 +131,66 @@ TEST(ParseSourceOptions, RefusesWordsAProgramMayNotGive) {
   }
 }
 
+TEST(ParseSourceOptions, TheThirtyTwoNamesAProgramMayGive) {
+  // In this order; each passes the check, with a value where it takes one.
+  const std::vector<std::pair<std::string, std::string>> names = {
+      {"--dialect", " atari"},
+      {"-o0", ""},
+      {"-o1", ""},
+      {"-o2", ""},
+      {"--quirks", ""},
+      {"--strict", ""},
+      {"--xmem", ""},
+      {"--modern", ""},
+      {"--text-under-rom", ""},
+      {"--text-in-banks", "=2"},
+      {"--pack-text", ""},
+      {"--rom-fp", ""},
+      {"--origin", " $3000"},
+      {"--ramtop", " $A000"},
+      {"--reserve", " $8000-$80FF"},
+      {"--embed", " a.bin@$9800"},
+      {"--patch", " $9000=1"},
+      {"--file", " H:A=a.txt"},
+      {"--basic-screen", ""},
+      {"--exit-to-dos", ""},
+      {"--keep-rem", "=all"},
+      {"--line-delay", " 5"},
+      {"--atr", " x.atr"},
+      {"--dos", " mydos"},
+      {"--no-line-numbers", ""},
+      {"--charmap", " a.map"},
+      {"--screen-codes", ""},
+      {"--scramble", ""},
+      {"--scramble-fx", " bars"},
+      {"--scramble-level", " 2"},
+      {"--scramble-key", " $1234"},
+      {"--int", ""},
+  };
+  std::vector<std::string> expected;
+  for (const auto& [name, value] : names) expected.push_back(name);
+  EXPECT_EQ(sourceOptionNames(), expected);
+
+  for (const auto& [name, value] : names) {
+    // Upper case as a program may write it.
+    std::string written = name;
+    for (char& c : written) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    Options options;
+    std::string error;
+    EXPECT_TRUE(parseSourceOptions(" " + written + value, options, error)) << name << ": " << error;
+  }
+  // Names beside them stay on the command line.
+  for (const char* name : {"-o", "--output", "--list", "--save", "--assemble", "--from-cp1250",
+                           "--no-source-options", "--werror", "-v", "--sim", "--run",
+                           "--max-errors", "--rom", "--emulator"}) {
+    Options options;
+    std::string error;
+    EXPECT_FALSE(parseSourceOptions(std::string(" ") + name, options, error)) << name;
+    EXPECT_EQ(error.rfind(std::string("'") + name + "' cannot be given in the program", 0), 0u)
+        << error;
+  }
+}
+
 TEST(ParseSourceOptions, WordsValuesAndQuotes) {
   Options options;
   std::string error;
@@ -200,6 +262,87 @@ TEST(MergeSourceOptions, CommandLineWinsAndReportsWhereItDiffers) {
     Options cl = commandLine(c.commandLine);
     EXPECT_EQ(mergeSourceOptions(program, cl), c.warned) << c.what;
   }
+}
+
+TEST(MergeSourceOptions, EveryOverrideInOrder) {
+  Options program;
+  std::string error;
+  ASSERT_TRUE(parseSourceOptions(
+      " --keep-rem=all --dialect atari --scramble-key $1111 --scramble-level 1 "
+      "--scramble-fx bars --charmap a.map --dos mydos --atr a.atr --ramtop $A000 "
+      "--origin $3000 -O1",
+      program, error))
+      << error;
+  Options cl = commandLine({"-O0", "--origin", "$4000", "--ramtop", "$B000", "--atr", "b.atr",
+                            "--dos", "sparta", "--charmap", "b.map", "--scramble-fx", "mono",
+                            "--scramble-level", "2", "--scramble-key", "$2222", "--dialect",
+                            "turbo", "--keep-rem=none"});
+  EXPECT_EQ(mergeSourceOptions(program, cl),
+            (std::vector<std::string>{"-o#", "--origin", "--ramtop", "--atr", "--dos",
+                                      "--charmap", "--scramble-fx", "--scramble-level",
+                                      "--scramble-key", "--dialect", "--keep-rem"}));
+  EXPECT_EQ(cl.optimizeLevel, 0);
+  EXPECT_EQ(cl.atr, std::filesystem::path("b.atr"));
+  EXPECT_EQ(cl.scrambleFx, "mono");
+  EXPECT_EQ(cl.keepRem, KeepRemMode::None);
+
+  // Given by the program only: each value is taken over, nothing is reported.
+  Options taken;
+  EXPECT_TRUE(mergeSourceOptions(program, taken).empty());
+  EXPECT_EQ(taken.optimizeLevel, 1);
+  EXPECT_EQ(taken.origin, 0x3000);
+  EXPECT_EQ(taken.ramtop, 0xA000);
+  EXPECT_EQ(taken.atr, std::filesystem::path("a.atr"));
+  EXPECT_EQ(taken.dos, "mydos");
+  EXPECT_EQ(taken.charmap, std::filesystem::path("a.map"));
+  EXPECT_EQ(taken.scrambleFx, "bars");
+  EXPECT_EQ(taken.scrambleLevel, "1");
+  EXPECT_EQ(taken.scrambleKey, std::optional<uint16_t>(0x1111));
+  EXPECT_EQ(taken.dialect, (Defaulted<int>{0, true}));
+  EXPECT_EQ(taken.keepRem, KeepRemMode::All);
+}
+
+TEST(MergeSourceOptions, FlagsFromEitherSide) {
+  struct Case {
+    const char* name;
+    bool Options::*flag;
+  };
+  const Case cases[] = {
+      {"--quirks", &Options::quirks},
+      {"--strict", &Options::strict},
+      {"--xmem", &Options::xmem},
+      {"--modern", &Options::modern},
+      {"--text-under-rom", &Options::textUnderRom},
+      {"--pack-text", &Options::packText},
+      {"--rom-fp", &Options::romFp},
+      {"--basic-screen", &Options::basicScreen},
+      {"--exit-to-dos", &Options::exitToDos},
+      {"--no-line-numbers", &Options::noLineNumbers},
+      {"--screen-codes", &Options::screenCodes},
+      {"--scramble", &Options::scramble},
+      {"--int", &Options::intMode},
+  };
+  for (const Case& c : cases) {
+    Options program;
+    std::string error;
+    ASSERT_TRUE(parseSourceOptions(std::string(" ") + c.name, program, error)) << error;
+    ASSERT_TRUE(program.*c.flag) << c.name;
+    Options fromProgram;
+    EXPECT_TRUE(mergeSourceOptions(program, fromProgram).empty()) << c.name;
+    EXPECT_TRUE(fromProgram.*c.flag) << c.name;
+
+    Options none;
+    Options fromCommandLine = commandLine({c.name});
+    EXPECT_TRUE(mergeSourceOptions(none, fromCommandLine).empty()) << c.name;
+    EXPECT_TRUE(fromCommandLine.*c.flag) << c.name;
+  }
+  // The larger number of text banks, from either side.
+  Options program;
+  std::string error;
+  ASSERT_TRUE(parseSourceOptions(" --text-in-banks=4", program, error)) << error;
+  Options more = commandLine({"--text-in-banks=16"});
+  EXPECT_TRUE(mergeSourceOptions(program, more).empty());
+  EXPECT_EQ(more.textInBanks, 16);
 }
 
 TEST(MergeSourceOptions, Values) {

@@ -516,8 +516,9 @@ TEST_F(CioTest, HostNamesNeverLeaveTheHostDirectory) {
   fs::create_symlink("../secret", dir.path() / "host" / "link");
   fs::create_symlink("inside.txt", dir.path() / "host" / "alias");
   sim->hostDirectory = dir.path() / "host";
-  for (const std::string& name : std::vector<std::string>{"D:../SECRET", "D:..", "D:.", "D:SUB/FILE", "D:SUB", "D:/ETC/PASSWD",
-                                 "D:..\\SECRET", "H:LINK", "D:" + (dir.path() / "secret").string()}) {
+  const std::vector<std::string> outside = {"D:../SECRET", "D:..", "D:.", "D:SUB/FILE", "D:SUB", "D:/ETC/PASSWD",
+                                            "D:..\\SECRET", "H:LINK", "D:" + (dir.path() / "secret").string()};
+  for (const std::string& name : outside) {
     EXPECT_EQ(open(1, name, 4), 170) << name;
   }
   uint8_t status = 0;

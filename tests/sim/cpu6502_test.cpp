@@ -479,6 +479,63 @@ TEST_F(CpuTest, DecimalModeMatchesTheNmosPart) {
   }
 }
 
+// Every operand pair and carry in decimal mode, against the NMOS part's
+// behaviour written the other way round: whole-byte sums with the digit
+// adjustments added in, and N and V from the signed intermediate sum.
+TEST(CpuDecimal, EveryOperandPairMatchesTheNmosPart) {
+  Cpu6502 cpu;
+  int failures = 0;
+  for (int subtract = 0; subtract < 2; ++subtract) {
+    for (int a = 0; a < 256; ++a) {
+      for (int b = 0; b < 256; ++b) {
+        for (int carry = 0; carry < 2; ++carry) {
+          int result = 0;
+          bool n = false, v = false, z = false, c = false;
+          if (!subtract) {
+            int low = (a & 0x0F) + (b & 0x0F) + carry;
+            if (low >= 0x0A) low = ((low + 0x06) & 0x0F) + 0x10;
+            int sum = (a & 0xF0) + (b & 0xF0) + low;
+            const int signedSum = static_cast<int8_t>(a & 0xF0) + static_cast<int8_t>(b & 0xF0) + low;
+            n = sum & 0x80;
+            v = signedSum < -128 || signedSum > 127;
+            if (sum >= 0xA0) sum += 0x60;
+            result = sum & 0xFF;
+            c = sum >= 0x100;
+            z = ((a + b + carry) & 0xFF) == 0;
+          } else {
+            int low = (a & 0x0F) - (b & 0x0F) + carry - 1;
+            if (low < 0) low = ((low - 0x06) & 0x0F) - 0x10;
+            int difference = (a & 0xF0) - (b & 0xF0) + low;
+            if (difference < 0) difference -= 0x60;
+            result = difference & 0xFF;
+            const int binary = a - b + carry - 1;
+            const int signedDifference = static_cast<int8_t>(a) - static_cast<int8_t>(b) + carry - 1;
+            n = binary & 0x80;
+            v = signedDifference < -128 || signedDifference > 127;
+            z = (binary & 0xFF) == 0;
+            c = binary >= 0;
+          }
+          cpu.a = static_cast<uint8_t>(a);
+          cpu.p = static_cast<uint8_t>(0x28 | carry);
+          if (subtract)
+            cpu.sbc(static_cast<uint8_t>(b));
+          else
+            cpu.adc(static_cast<uint8_t>(b));
+          const uint8_t expectedP = static_cast<uint8_t>(0x28 | (n ? 0x80 : 0) | (v ? 0x40 : 0) | (z ? 0x02 : 0) |
+                                                         (c ? 0x01 : 0));
+          if (cpu.a != result || cpu.p != expectedP) {
+            if (++failures <= 10)
+              ADD_FAILURE() << hex(a) << (subtract ? " - " : " + ") << hex(b) << (carry ? " C" : "") << ": A "
+                            << hex(cpu.a) << " P " << hex(cpu.p) << ", expected " << hex(result) << " "
+                            << hex(expectedP);
+          }
+        }
+      }
+    }
+  }
+  EXPECT_EQ(failures, 0);
+}
+
 // ---------------------------------------------------------------------------
 // Undocumented opcodes
 

@@ -103,8 +103,9 @@ TEST_F(EmulatorTest, RomBesideTheEmulatorAndABootImage) {
   ASSERT_TRUE(startEmulator(options, "prog.xex", "disks/boot.atr", error)) << error;
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "started " + emulator.string() + "\n");
   EXPECT_EQ(report(emulator),
-            (Words{(dir / "emu").string(), emulator.string(), "-xl", "-xlxe_rom", (dir / "emu" / "ATARIXL.ROM").string(),
-                   "-nobasic", (dir / "disks" / "boot.atr").string(), "/dev/null", "/dev/null", "session"}));
+            (Words{(dir / "emu").string(), emulator.string(), "-xl", "-xlxe_rom",
+                   (dir / "emu" / "ATARIXL.ROM").string(), "-nobasic", (dir / "disks" / "boot.atr").string(),
+                   "/dev/null", "/dev/null", "session"}));
 }
 
 TEST_F(EmulatorTest, WhereTheEmulatorIsFound) {

@@ -371,6 +371,39 @@ TEST(RunInSimulator, PrintsWhatTheProgramPutsToTheEditor) {
   EXPECT_TRUE(step.messages().empty());
 }
 
+TEST(RunInSimulator, RunsAnXexFileThroughItsRunadAndInitad) {
+  // The XEX bytes as the writer makes them: the INIT routine prints first,
+  // then the program at RUNAD; the assembler's own run address is not used.
+  auto program = assemble(
+      "       ORG $2000\n"
+      "MAIN   LDA #<TWO\n"
+      "       LDY #>TWO\n"
+      "       LDX #3\n"
+      "       JMP PRINT\n"
+      "FIRST  LDA #<ONE\n"
+      "       LDY #>ONE\n"
+      "       LDX #3\n"
+      "       JMP PRINT\n"
+      "WRONG  BRK\n" +
+      kPrint +
+      "ONE    .BYTE \"ONE\"\n"
+      "TWO    .BYTE \"TWO\"\n"
+      "       RUN WRONG\n");
+  XexStart start;
+  start.hasRun = true;
+  start.runAddress = static_cast<uint16_t>(*program->assembler.labelValue(*program->assembler.findLabel("MAIN")));
+  start.hasInit = true;
+  start.initAddress = static_cast<uint16_t>(*program->assembler.labelValue(*program->assembler.findLabel("FIRST")));
+  std::string error;
+  const auto segments = parseXex(buildXex(program->segments, start), error);
+  ASSERT_TRUE(segments) << error;
+  program->segments = *segments;
+  SimStep step;
+  step.run(*program);
+  EXPECT_EQ(step.result.stdoutText, "ONE\nTWO\n");
+  EXPECT_TRUE(step.messages().empty());
+}
+
 TEST(RunInSimulator, GetRecordReadsTheSimInputFile) {
   TempDir dir;
   dir.write("keys.txt", "WORLD\nREST\n");

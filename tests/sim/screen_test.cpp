@@ -44,8 +44,8 @@ class ScreenTest : public ::testing::Test {
 TEST_F(ScreenTest, Graphics0DisplayList) {
   EXPECT_EQ(sim->openScreen(0, false), 0xBC40);
   std::vector<uint8_t> expected = {0x70, 0x70, 0x70, 0x42, 0x40, 0xBC};
-  expected.insert(expected.end(), 23, 0x02);
-  expected.insert(expected.end(), {0x41, 0x20, 0xBC});
+  for (int i = 0; i < 23; ++i) expected.push_back(0x02);
+  for (uint8_t b : {0x41, 0x20, 0xBC}) expected.push_back(b);
   EXPECT_EQ(bytes(0xBC20, expected.size()), expected);
   EXPECT_EQ(sim->peekWord(os::SDLSTL), 0xBC20);
   EXPECT_EQ(sim->peekWord(os::MEMTOP), 0xBC1F);
@@ -128,6 +128,55 @@ TEST_F(ScreenTest, EveryModeBuildsAConsistentDisplayList) {
       EXPECT_EQ(sim->peek(os::BOTSCR), window ? 4 : 24) << what;
       EXPECT_EQ(sim->peek(os::COLOR0 + 4), mode == 11 ? 6 : 0) << what;
       EXPECT_EQ(sim->peek(os::GPRIOR) >> 6, mode >= 9 && mode <= 11 ? mode - 8 : 0) << what;
+    }
+  }
+}
+
+// Where each mode's screen memory and display list lie with RAMTOP $C0: the
+// list ends just below the screen memory, or for the large modes at the end
+// of the page below the screen memory's page.
+TEST_F(ScreenTest, EveryModePlacesItsDisplayListExactly) {
+  struct Placement {
+    int mode;
+    bool window;
+    uint16_t address;
+    uint16_t start;
+    uint16_t end;  // the list's last byte
+  };
+  const std::vector<Placement> cases = {
+      {0, false, 0xBC40, 0xBC20, 0xBC3F},  {1, false, 0xBD80, 0xBD60, 0xBD7F},
+      {1, true, 0xBD80, 0xBD5E, 0xBD7F},   {2, false, 0xBE70, 0xBE5C, 0xBE6F},
+      {2, true, 0xBE70, 0xBE58, 0xBE6F},   {3, false, 0xBE70, 0xBE50, 0xBE6F},
+      {3, true, 0xBE70, 0xBE4E, 0xBE6F},   {4, false, 0xBD80, 0xBD48, 0xBD7F},
+      {4, true, 0xBD80, 0xBD4A, 0xBD7F},   {5, false, 0xBBA0, 0xBB68, 0xBB9F},
+      {5, true, 0xBBA0, 0xBB6A, 0xBB9F},   {6, false, 0xB7E0, 0xB778, 0xB7DF},
+      {6, true, 0xB7E0, 0xB782, 0xB7DF},   {7, false, 0xB060, 0xAF98, 0xAFFF},
+      {7, true, 0xB060, 0xAFA2, 0xAFFF},   {8, false, 0xA150, 0xA036, 0xA0FF},
+      {8, true, 0xA150, 0xA050, 0xA0FF},   {9, false, 0xA150, 0xA036, 0xA0FF},
+      {10, false, 0xA150, 0xA036, 0xA0FF}, {11, false, 0xA150, 0xA036, 0xA0FF},
+      {12, false, 0xBBA0, 0xBB80, 0xBB9F}, {12, true, 0xBBA0, 0xBB7E, 0xBB9F},
+      {13, false, 0xBD80, 0xBD6C, 0xBD7F}, {13, true, 0xBD80, 0xBD68, 0xBD7F},
+      {14, false, 0xB060, 0xAF38, 0xAFFF}, {14, true, 0xB060, 0xAF52, 0xAFFF},
+      {15, false, 0xA150, 0xA036, 0xA0FF}, {15, true, 0xA150, 0xA050, 0xA0FF},
+  };
+  for (const Placement& c : cases) {
+    sim = std::make_unique<AtariSim>();
+    const std::string what = "mode " + std::to_string(c.mode) + (c.window ? " window" : "");
+    const GraphicsMode& g = graphicsModes[c.mode];
+    EXPECT_EQ(sim->openScreen(c.mode, c.window), c.address) << what;
+    EXPECT_EQ(sim->peekWord(os::SAVMSC), c.address) << what;
+    EXPECT_EQ(sim->peekWord(os::SDLSTL), c.start) << what;
+    EXPECT_EQ(sim->peekWord(os::MEMTOP), c.start - 1) << what;
+    EXPECT_EQ(bytes(c.end - 2, 3), (std::vector<uint8_t>{0x41, static_cast<uint8_t>(c.start),
+                                                         static_cast<uint8_t>(c.start >> 8)}))
+        << what;
+    // The large modes switch their screen memory at the next 4K boundary
+    // after 94 lines.
+    if (g.allocation == 196) {
+      const std::vector<uint8_t> lms = bytes(c.start + 6 + 93, 4);
+      EXPECT_EQ(lms, (std::vector<uint8_t>{static_cast<uint8_t>(g.anticCode | 0x40), 0x00, 0xB0, g.anticCode}))
+          << what;
+      EXPECT_EQ(sim->peek(c.start + 6 + 92), g.anticCode) << what;
     }
   }
 }

@@ -1,0 +1,531 @@
+// The statement parsers, family by family: for each source line the tree of
+// its statements and every message, with file, line and column.
+
+#include <gtest/gtest.h>
+
+#include "parse_test_support.h"
+
+namespace kvl {
+namespace {
+
+using test::dump;
+using test::dumpLine;
+using test::ParseRun;
+using test::ParseSettings;
+
+ParseSettings atari() { return ParseSettings{}; }
+ParseSettings turbo() {
+  ParseSettings s;
+  s.dialect = 1;
+  return s;
+}
+ParseSettings strict(ParseSettings s) {
+  s.strict = true;
+  return s;
+}
+ParseSettings noNumbers(ParseSettings s) {
+  s.noLineNumbers = true;
+  return s;
+}
+// Turbo-BASIC XL with the --xmem and --modern words.
+ParseSettings extended() {
+  ParseSettings s = turbo();
+  s.extensions = 3;
+  return s;
+}
+
+struct Case {
+  ParseSettings settings;
+  const char* source;
+  const char* tree;      // the statements of every line, lines separated by " / "
+  const char* messages;  // every printed line, each followed by '\n'
+};
+
+std::string treeOf(const ParseRun& run) {
+  std::string s;
+  for (std::size_t i = 0; i < run.program.lines.size(); ++i) {
+    s += (i ? " / " : "") + dumpLine(run.program.lines[i], &run.program.variables);
+  }
+  return s;
+}
+
+template <std::size_t N>
+void check(const Case (&cases)[N]) {
+  for (const Case& c : cases) {
+    ParseRun run(c.source, c.settings);
+    EXPECT_EQ(treeOf(run), c.tree) << c.source;
+    EXPECT_EQ(run.messages(), c.messages) << c.source;
+  }
+}
+
+// ---- Choosing the parser.
+
+TEST(Statements, Dispatch) {
+  const Case cases[] = {
+      {atari(), "10 THEN", "", "prog.bas(1,4): error KVL017: a statement cannot start with THEN\n"},
+      {atari(), "10 SIN(1)", "", "prog.bas(1,4): error KVL017: a statement cannot start with SIN\n"},
+      {atari(), "10 =5", "", "prog.bas(1,4): error KVL017: a statement cannot start with '='\n"},
+      {atari(), "10 BYE:DEG:RAD:END:RETURN:STOP:POP:CLR",
+       "BYE : DEG : RAD : END : RETURN : STOP : POP : CLR", ""},
+      {turbo(), "10 REPEAT:WEND:ELSE:ENDIF:DO:LOOP:EXIT:ENDPROC",
+       "REPEAT : WEND : ELSE : ENDIF : DO : LOOP : EXIT : ENDPROC", ""},
+      {atari(), "10 END 5", "END",
+       "prog.bas(1,8): error KVL017: expected ':' or end of line, found number 5\n"},
+      // Turbo-BASIC XL words are names in Atari BASIC.
+      {atari(), "10 REPEAT", "LET target=REPEAT",
+       "prog.bas(1,10): error KVL017: expected '=' after end of line\n"},
+      {turbo(), "10 #L:X=1", "LABEL name=L : LET target=X value=1", ""},
+      {turbo(), "10 X=1:#L", "LET target=X value=1 : LABEL name=L",
+       "prog.bas(1,8): error KVL017: a label has to be the first statement of its line\n"},
+      {turbo(), "10 --", "REM", ""},
+  };
+  check(cases);
+}
+
+// ---- Assignment, IF, FOR and NEXT.
+
+TEST(Statements, LetIfForNext) {
+  const Case cases[] = {
+      {atari(), "10 LET 5=3", "", "prog.bas(1,8): error KVL017: LET needs a variable\n"},
+      {atari(), "10 X", "LET target=X",
+       "prog.bas(1,5): error KVL017: expected '=' after end of line\n"},
+      {atari(), "10 IF X THEN PRINT 1: PRINT 2",
+       "IF if=X {PRINT code=PRINT items=[1] : PRINT code=PRINT items=[2]}", ""},
+      {atari(), "10 IF X THEN 10", "IF if=X {GOTO jump=10 line=10}", ""},
+      {atari(), "10 IF X", "IF if=X", "prog.bas(1,8): error KVL043: expected THEN\n"},
+      {turbo(), "10 IF X", "BLOCKIF if=X", ""},
+      {turbo(), "10 IF X:PRINT", "BLOCKIF if=X : PRINT code=PRINT", ""},
+      {turbo(), "10 IF X THEN PROC A", "IF if=X",
+       "prog.bas(1,14): error KVL017: PROC has to be the first statement on its line\n"},
+      {atari(), "10 IF ) THEN PRINT", "IF",
+       "prog.bas(1,7): error KVL040: expected a value, found ')'\n"},
+      {atari(), "10 NEXT", "", "prog.bas(1,8): error KVL017: NEXT needs the loop variable\n"},
+      {atari(), "10 NEXT A$", "", "prog.bas(1,9): error KVL017: NEXT needs the loop variable\n"},
+      {atari(), "10 NEXT I", "NEXT var=I", ""},
+      {atari(), "10 FOR I=1 TO 9 STEP -1", "FOR var=I start=1 limit=9 step=-1", ""},
+  };
+  check(cases);
+}
+
+// ---- Jumps, TRAP and RESTORE.
+
+TEST(Statements, JumpsTrapAndRestore) {
+  const char* trapHint =
+      "error KVL044: this program has no line numbers to go by (--no-line-numbers): TRAP takes a "
+      "label (TRAP #NAME); TRAP 40000 switches it off\n";
+  const std::string trapAt6 = std::string("prog.bas(1,6): ") + trapHint;
+  const Case cases[] = {
+      {atari(), "10 GOTO X", "GOTO jump=X", ""},
+      {atari(), "10 GOTO 32768", "GOTO jump=32768",
+       "prog.bas(1,9): error KVL044: a line number must be a whole number in 0..32767\n"},
+      {atari(), "10 GO TO 10:GOSUB 10", "GOTO jump=10 line=10 : GOSUB jump=10 line=10", ""},
+      {atari(), "10 TRAP 40000", "TRAP jump=40000 line=40000", ""},
+      {atari(), "10 TRAP 1.5", "TRAP jump=1.5 line=40000", ""},
+      {atari(), "10 TRAP -1", "TRAP jump=-1 line=40000", ""},
+      {atari(), "10 TRAP 100", "TRAP jump=100 line=100", ""},
+      {atari(), "10 TRAP X*10", "TRAP jump=(X * 10)", ""},
+      {atari(), "10 TRAP \"A\"", "TRAP jump=\"A\"",
+       "prog.bas(1,9): error KVL042: expected a number\n"},
+      {turbo(), "10 TRAP #ERR", "TRAP label name=ERR", ""},
+      {noNumbers(turbo()), "TRAP 100", "TRAP jump=100 line=100", trapAt6.c_str()},
+      {noNumbers(turbo()), "TRAP X", "TRAP jump=X", trapAt6.c_str()},
+      {noNumbers(turbo()), "TRAP 40000", "TRAP jump=40000 line=40000", ""},
+      {noNumbers(turbo()), "TRAP #E", "TRAP label name=E", ""},
+      {atari(), "10 RESTORE", "RESTORE", ""},
+      {atari(), "10 RESTORE 100:RESTORE N", "RESTORE jump=100 line=100 : RESTORE jump=N", ""},
+      {atari(), "10 RESTORE 1.5", "RESTORE jump=1.5",
+       "prog.bas(1,12): error KVL044: a line number must be a whole number in 0..32767\n"},
+      {turbo(), "10 RESTORE #D1", "RESTORE label name=D1", ""},
+      {noNumbers(turbo()), "RESTORE 5", "RESTORE",
+       "prog.bas(1,9): error KVL044: this program has no line numbers to go by "
+       "(--no-line-numbers): RESTORE takes a label (RESTORE #NAME)\n"},
+      {noNumbers(turbo()), "RESTORE", "RESTORE", ""},
+  };
+  check(cases);
+}
+
+// ---- ON, procedures and labels.
+
+TEST(Statements, OnProceduresAndLabels) {
+  const Case cases[] = {
+      {atari(), "10 ON X GOTO 10,Y", "ON value=X targets=[10,Y]", ""},
+      {atari(), "10 ON X GOTO 10, 40000", "ON value=X lines=[10]",
+       "prog.bas(1,18): error KVL044: a line number must be a whole number in 0..32767\n"},
+      {atari(), "10 ON X PRINT", "ON value=X",
+       "prog.bas(1,9): error KVL017: expected GOTO, GOSUB, EXEC or GO# after ON\n"},
+      {turbo(), "10 ON X EXEC A,B", "ON value=X exec names=[A,B]", ""},
+      {turbo(), "10 ON X GO# #L1,L2", "ON value=X go# names=[L1,L2]", ""},
+      {turbo(), "10 ON X EXEC", "ON value=X exec",
+       "prog.bas(1,13): error KVL017: ON ... EXEC needs a name\n"},
+      {turbo(), "10 PROC DRAW", "PROC name=DRAW", ""},
+      {turbo(), "10 EXEC DRAW:EXEC PLOT", "EXEC name=DRAW : EXEC name=PLOT", ""},
+      {turbo(), "10 GO# #L1:GO# L2", "GO# name=L1 : GO# name=L2", ""},
+      {turbo(), "10 EXEC 5", "EXEC", "prog.bas(1,9): error KVL017: EXEC needs a name\n"},
+      {turbo(), "10 PROC A$", "PROC", "prog.bas(1,9): error KVL017: PROC needs a name\n"},
+      {turbo(), "10 X=1:PROC A", "LET target=X value=1",
+       "prog.bas(1,8): error KVL017: PROC has to be the first statement on its line\n"},
+      {turbo(), "10 UNTIL X>5:WHILE 1", "UNTIL if=(X > 5) : WHILE if=1", ""},
+      {turbo(), "10 WHILE A$", "WHILE if=A$", "prog.bas(1,10): error KVL042: expected a number\n"},
+  };
+  check(cases);
+}
+
+// ---- RUN, TIME$=, the editor's commands and the switches.
+
+TEST(Statements, RunTimeEditorCommandsAndSwitches) {
+  const char* notAvailable = " only says it is not available: a compiled program has no program text\n";
+  auto warn = [&](const char* where, const char* word) {
+    return std::string("prog.bas(") + where + "): warning KVL219: " + word + notAvailable;
+  };
+  const std::string list = warn("1,4", "LIST");
+  const std::string listThenComma =
+      list + "prog.bas(1,15): error KVL017: expected ':' or end of line, found ','\n";
+  const std::string load = "prog.bas(1,9): error KVL042: expected a string\n" + warn("1,4", "LOAD");
+  const std::string renum =
+      "prog.bas(1,15): error KVL017: RENUM needs 3 numbers\n" + warn("1,4", "RENUM");
+  const std::string enter = warn("1,4", "ENTER");
+  const std::string starLMinus = warn("1,4", "*L-");
+  const std::string starL = warn("1,4", "*L");
+  const std::string dump = warn("1,4", "DUMP");
+  const std::string del = warn("1,4", "DEL");
+  const std::string csave = warn("1,4", "CSAVE") + warn("1,10", "CLOAD") + warn("1,16", "SAVE");
+  const Case cases[] = {
+      {atari(), "10 RUN", "RUN", ""},
+      {atari(), "10 RUN \"D:GAME\"", "RUN value=\"D:GAME\"", ""},
+      {atari(), "10 RUN 5", "RUN value=5", "prog.bas(1,8): error KVL042: expected a string\n"},
+      {turbo(), "10 TIME$=\"120000\"", "TIME$= value=\"120000\"", ""},
+      {turbo(), "10 TIME$ 5", "TIME$=", "prog.bas(1,10): error KVL017: expected '=' after TIME$\n"},
+      {turbo(), "10 PRINT TIME$", "PRINT code=PRINT items=[TIME$()]", ""},
+      {atari(), "10 TIME$=\"X\"", "LET target=TIME$ value=\"X\"", ""},
+      {atari(), "10 CONT", "EDITOR code=CONT",
+       "prog.bas(1,4): warning KVL219: CONT does nothing: there is nothing stopped to go on with\n"},
+      {strict(atari()), "10 CONT", "EDITOR code=CONT",
+       "prog.bas(1,4): error KVL219: CONT does nothing: there is nothing stopped to go on with\n"},
+      {atari(), "10 NEW:DOS", "EDITOR code=NEW : EDITOR code=DOS", ""},
+      {atari(), "10 LIST", "EDITOR code=LIST", list.c_str()},
+      {atari(), "10 LIST \"P:\",10,20", "EDITOR code=LIST", list.c_str()},
+      {atari(), "10 LIST 10,20,30", "EDITOR code=LIST", listThenComma.c_str()},
+      {atari(), "10 ENTER \"D:X\"", "EDITOR code=ENTER", enter.c_str()},
+      {atari(), "10 LOAD 5", "EDITOR code=LOAD", load.c_str()},
+      {atari(), "10 CSAVE:CLOAD:SAVE \"C:\"", "EDITOR code=CSAVE : EDITOR code=CLOAD : EDITOR code=SAVE",
+       csave.c_str()},
+      {turbo(), "10 RENUM 10,20", "EDITOR code=RENUM", renum.c_str()},
+      {turbo(), "10 DEL 10,20", "EDITOR code=DEL", del.c_str()},
+      {turbo(), "10 DUMP", "EDITOR code=DUMP", dump.c_str()},
+      {turbo(), "10 *L -", "EDITOR code=*L-", starLMinus.c_str()},
+      {turbo(), "10 *L-", "EDITOR code=*L-", starLMinus.c_str()},
+      {turbo(), "10 *L+", "EDITOR code=*L", starL.c_str()},
+      {turbo(), "10 TRACE:TRACE -:TRACE-:TRACE +", "TRACE on : TRACE : TRACE : TRACE on", ""},
+      {turbo(), "10 *F:*F-:*F -:*B+:*B-", "*F on : *F : *F : *B on : *B", ""},
+  };
+  check(cases);
+}
+
+// ---- DIM and COM.
+
+TEST(Statements, DimAndCom) {
+  const Case cases[] = {
+      {atari(), "10 DIM A(3,4),B$(10)", "DIM dim=[A(3,4) B$(10)]", ""},
+      {atari(), "10 COM A(2)", "DIM dim=[A(2)]", ""},
+      {atari(), "10 DIM A(10):DIM A(5)", "DIM dim=[A(10)] : DIM dim=[A(5)]",
+       "prog.bas(1,18): error KVL009: A( is DIMensioned twice\n"},
+      {atari(), "10 DIM S$(10),S$(5)", "DIM dim=[S$(10) S$(5)]",
+       "prog.bas(1,15): error KVL009: S$ is DIMensioned twice\n"},
+      {atari(), "5 CLR\n10 DIM A(10):DIM A(5)", "CLR / DIM dim=[A(10)] : DIM dim=[A(5)]",
+       "prog.bas(2,18): warning KVL009: A( is DIMensioned twice; CLR forgot the first one\n"},
+      // Lines are parsed in the order of the source, not of their numbers.
+      {atari(), "20 CLR\n10 DIM A(1),A(2)", "DIM dim=[A(1) A(2)] / CLR",
+       "prog.bas(2,1): warning KVL230: line 10 comes after line 20; ENTER puts it in its place, "
+       "the last one of a number counts\n"
+       "prog.bas(2,13): warning KVL009: A( is DIMensioned twice; CLR forgot the first one\n"},
+      {atari(), "10 DIM X", "DIM",
+       "prog.bas(1,8): error KVL009: only strings and arrays can be DIMensioned\n"},
+      {atari(), "10 DIM A$(5,5)", "DIM dim=[A$(5,5)]",
+       "prog.bas(1,12): error KVL009: a string has only one size\n"},
+      {atari(), "10 DIM A(5", "DIM", "prog.bas(1,11): error KVL041: expected ')'\n"},
+      {atari(), "10 DIM A(1),B(5", "DIM dim=[A(1)]", "prog.bas(1,16): error KVL041: expected ')'\n"},
+      {atari(), "10 DIM 5", "DIM", "prog.bas(1,8): error KVL017: DIM needs a variable\n"},
+      {atari(), "10 DIM A$", "DIM", "prog.bas(1,10): error KVL017: expected '(' after A$\n"},
+      {atari(), "10 DIM A$(\"X\")", "DIM dim=[A$(\"X\")]",
+       "prog.bas(1,11): error KVL042: expected a number\n"},
+  };
+  check(cases);
+}
+
+TEST(Statements, DimKeepsConstantSizesInTheRecord) {
+  ParseRun run("10 DIM A(10),B(N),C$(5),D(2,3)");
+  EXPECT_EQ(run.messages(), "");
+  auto find = [&](const std::string& name) -> const VariableInfo& {
+    for (const VariableInfo& v : run.program.variables) {
+      if (v.name == name) return v;
+    }
+    static VariableInfo none;
+    ADD_FAILURE() << name;
+    return none;
+  };
+  EXPECT_TRUE(find("A").dimensioned);
+  EXPECT_EQ(find("A").dimSize1, 10u);
+  EXPECT_EQ(find("A").dimPos.column, 8);
+  EXPECT_TRUE(find("B").dimensioned);
+  EXPECT_EQ(find("B").dimSize1, 0u);
+  EXPECT_EQ(find("C").dimSize1, 5u);
+  EXPECT_EQ(find("D").dimSize1, 2u);
+  EXPECT_EQ(find("D").dimSize2, 3u);
+}
+
+// ---- DATA, READ and INPUT.
+
+TEST(Statements, DataReadAndInput) {
+  const Case cases[] = {
+      {atari(), "10 DATA A,\"B,C\"", "DATA data=[A|\"B|C\"]", ""},
+      {atari(), "10 DATA", "DATA data=[]", ""},
+      {atari(), "10 DATA 1,2,", "DATA data=[1|2|]", ""},
+      {atari(), "10 READ A,B$,C(1)", "READ vars=[A,B$,C(1)]", ""},
+      {atari(), "10 READ", "READ", "prog.bas(1,8): error KVL017: READ needs a variable to read into\n"},
+      {atari(), "10 READ A,", "READ vars=[A]",
+       "prog.bas(1,11): error KVL017: READ needs a variable to read into\n"},
+      {turbo(), "10 INPUT \"NAME\";N$", "INPUT vars=[N$] prompt=\"NAME\" ;", ""},
+      {turbo(), "10 INPUT \"X\",A", "INPUT vars=[A] prompt=\"X\"", ""},
+      {atari(), "10 INPUT \"NAME\";N$", "INPUT",
+       "prog.bas(1,10): error KVL008: INPUT needs a variable to read into\n"},
+      {atari(), "10 INPUT #1,A,B", "INPUT #=1 vars=[A,B]", ""},
+      {atari(), "10 INPUT #1;A", "INPUT #=1 vars=[A]", ""},
+      {atari(), "10 INPUT A,", "INPUT vars=[A]",
+       "prog.bas(1,12): error KVL008: INPUT needs a variable to read into\n"},
+      {turbo(), "10 INPUT \"X\" A", "INPUT prompt=\"X\"",
+       "prog.bas(1,14): error KVL017: expected ',' or ';' after the text INPUT shows\n"},
+      {atari(), "10 INPUT #1 A", "INPUT #=1",
+       "prog.bas(1,13): error KVL017: expected ',' after the channel\n"},
+  };
+  check(cases);
+}
+
+TEST(Statements, VariablesReadIntoAreMarkedAssigned) {
+  ParseRun run("10 READ A:INPUT B:GET #1,C:LOCATE 1,2,D:STATUS #1,E:NOTE #1,F,G\n20 %GET #1,H",
+               turbo());
+  EXPECT_EQ(run.messages(), "");
+  ASSERT_EQ(run.program.variables.size(), 8u);
+  for (const VariableInfo& v : run.program.variables) {
+    EXPECT_TRUE(v.assigned) << v.name;
+    EXPECT_FALSE(v.read) << v.name;
+  }
+}
+
+TEST(Statements, TurboFeaturesOfInputAndClose) {
+  ParseRun run("10 INPUT \"A\";A:CLOSE:CLOSE #1", turbo());
+  EXPECT_EQ(run.messages(), "");
+  EXPECT_EQ(run.parser->lexer.turboWordsUsed.count("INPUT \"text\""), 1u);
+  EXPECT_EQ(run.parser->lexer.turboWordsUsed.count("CLOSE"), 1u);
+  ParseRun plain("10 INPUT A:CLOSE #1", turbo());
+  EXPECT_EQ(plain.parser->lexer.turboWordsUsed.count("INPUT \"text\""), 0u);
+  EXPECT_EQ(plain.parser->lexer.turboWordsUsed.count("CLOSE"), 0u);
+}
+
+// ---- PRINT, LPRINT, POKE and DPOKE.
+
+TEST(Statements, PrintAndPoke) {
+  const Case cases[] = {
+      {atari(), "10 PRINT #6;\"X\"", "PRINT code=PRINT #=6 items=[\"X\"]", ""},
+      {atari(), "10 PRINT #6", "PRINT code=PRINT #=6", ""},
+      {atari(), "10 PRINT A B", "PRINT code=PRINT items=[A B]", ""},
+      {atari(), "10 PRINT ;,A;", "PRINT code=PRINT items=[_; _, A;]", ""},
+      {atari(), "10 PRINT #6 X", "PRINT code=PRINT #=6",
+       "prog.bas(1,13): error KVL017: expected ',' or ';' after the channel\n"},
+      {atari(), "10 LPRINT X", "PRINT code=LPRINT items=[X]", ""},
+      {atari(), "10 ? 1", "PRINT code=PRINT items=[1]", ""},
+      {atari(), "10 POKE 752,1", "POKE value=1 addr=752", ""},
+      {turbo(), "10 DPOKE 88,0", "DPOKE value=0 addr=88", ""},
+      {atari(), "10 POKE 1", "POKE addr=1",
+       "prog.bas(1,10): error KVL017: POKE needs an address and a value\n"},
+      {turbo(), "10 DPOKE 1", "DPOKE addr=1",
+       "prog.bas(1,11): error KVL017: POKE needs an address and a value\n"},
+      {atari(), "10 POKE 1,\"A\"", "POKE value=\"A\" addr=1",
+       "prog.bas(1,11): error KVL042: expected a number\n"},
+  };
+  check(cases);
+}
+
+TEST(Statements, PeeksInsideAPokeAddressDoNotReadTheStatementPointer) {
+  ParseRun inAddress("10 POKE PEEK(138),0");
+  EXPECT_FALSE(inAddress.program.readsStatementPointer);
+  ParseRun inValue("10 POKE 0,PEEK(138)");
+  EXPECT_TRUE(inValue.program.readsStatementPointer);
+  ParseRun before("10 X=PEEK(138):POKE PEEK(138),0");
+  EXPECT_TRUE(before.program.readsStatementPointer);
+}
+
+// ---- OPEN, XIO and the statements on a channel.
+
+TEST(Statements, OpenXioAndChannels) {
+  const Case cases[] = {
+      {atari(), "10 OPEN #1,4,0,\"K:\"", "OPEN #=1 target=\"K:\" values=[4,0]", ""},
+      {atari(), "10 XIO 18,#6,0,0,\"S:\"", "XIO #=6 target=\"S:\" value=18 values=[0,0]", ""},
+      {atari(), "10 OPEN 1,4,0,\"K:\"", "OPEN", "prog.bas(1,9): error KVL017: expected #channel\n"},
+      {atari(), "10 OPEN #1,4", "OPEN #=1 values=[4]",
+       "prog.bas(1,13): error KVL017: expected another value\n"},
+      {atari(), "10 OPEN #1,4,0", "OPEN #=1 values=[4,0]",
+       "prog.bas(1,15): error KVL017: expected the file to open\n"},
+      {atari(), "10 XIO 18 #6", "XIO value=18",
+       "prog.bas(1,11): error KVL017: expected ',' after the command\n"},
+      {atari(), "10 OPEN #1,4,0,5", "OPEN #=1 target=5 values=[4,0]",
+       "prog.bas(1,16): error KVL042: expected a string\n"},
+      {atari(), "10 CLOSE #1", "CLOSE #=1", ""},
+      {turbo(), "10 CLOSE", "CLOSE", ""},
+      {atari(), "10 CLOSE", "CLOSE", "prog.bas(1,9): error KVL017: expected #channel\n"},
+      {atari(), "10 GET #1,A", "GET #=1 vars=[A]", ""},
+      {turbo(), "10 GET #1;A", "GET #=1 vars=[A]", ""},
+      {atari(), "10 GET #1;A", "GET #=1",
+       "prog.bas(1,12): error KVL017: expected another value\n"},
+      {atari(), "10 GET A", "GET vars=[A]", ""},
+      {atari(), "10 GET #1,A$", "GET #=1 vars=[A$]",
+       "prog.bas(1,13): error KVL042: expected a number\n"},
+      {atari(), "10 GET #1,5", "GET #=1",
+       "prog.bas(1,13): error KVL017: expected a variable to put the answer in\n"},
+      {atari(), "10 PUT 65", "PUT values=[65]", ""},
+      {turbo(), "10 PUT 65", "PUT values=[65]", ""},
+      {turbo(), "10 PUT 65,66,67", "PUT values=[65,66,67]", ""},
+      {atari(), "10 PUT 65,66,67", "PUT values=[65]",
+       "prog.bas(1,12): error KVL017: expected ':' or end of line, found ','\n"},
+      {turbo(), "10 PUT #1,65,66", "PUT #=1 values=[65]",
+       "prog.bas(1,15): error KVL017: expected ':' or end of line, found ','\n"},
+      {turbo(), "10 PUT #1;65", "PUT #=1 values=[65]", ""},
+      {atari(), "10 STATUS #1,S", "STATUS #=1 vars=[S]", ""},
+      {atari(), "10 STATUS S", "STATUS", "prog.bas(1,11): error KVL017: expected #channel\n"},
+      {atari(), "10 NOTE #1,S,B", "NOTE #=1 vars=[S,B]", ""},
+      {atari(), "10 NOTE #1,S", "NOTE #=1 vars=[S]",
+       "prog.bas(1,13): error KVL017: expected another value\n"},
+      {atari(), "10 POINT #1,S,B", "POINT #=1 values=[S,B]", ""},
+      {turbo(), "10 BGET #1,ADR(B$),100:BPUT #1,A,10",
+       "BGET #=1 values=[ADR(B$),100] : BPUT #=1 values=[A,10]", ""},
+      {turbo(), "10 BGET 1,2", "BGET", "prog.bas(1,9): error KVL017: expected #channel\n"},
+      {extended(), "10 XBGET #1,2,16384,100:XBPUT #1,2,16384,100",
+       "XBGET #=1 values=[2,16384,100] : XBPUT #=1 values=[2,16384,100]", ""},
+      {extended(), "10 XPRINT 1,2,3:XPRINT #6;1,2,3",
+       "XPRINT values=[1,2,3] : XPRINT #=6 values=[1,2,3]", ""},
+      {turbo(), "10 %PUT #1,5:%GET #1;X", "%PUT #=1 values=[5] : %GET #=1 vars=[X]", ""},
+      {turbo(), "10 %PUT 5", "%PUT", "prog.bas(1,9): error KVL017: expected #channel\n"},
+      {turbo(), "10 %GET #1 X", "%GET #=1",
+       "prog.bas(1,12): error KVL017: expected ',' after the channel\n"},
+      {turbo(), "10 %GET #1,5", "%GET #=1",
+       "prog.bas(1,12): error KVL017: expected a variable to put the answer in\n"},
+  };
+  check(cases);
+}
+
+// ---- File commands, CLS, and the statements with a fixed count of values.
+
+TEST(Statements, FileCommandsAndCls) {
+  const Case cases[] = {
+      {turbo(), "10 DIR", "DIR", ""},
+      {turbo(), "10 DIR \"D:*.*\"", "DIR value=\"D:*.*\"", ""},
+      {turbo(), "10 DIR 5", "DIR value=5", "prog.bas(1,8): error KVL042: expected a string\n"},
+      {turbo(), "10 DELETE \"D:X\":RENAME \"D:A,B\":LOCK \"D:X\":UNLOCK \"D:X\"",
+       "DELETE value=\"D:X\" : RENAME value=\"D:A,B\" : LOCK value=\"D:X\" : UNLOCK value=\"D:X\"", ""},
+      {turbo(), "10 BLOAD \"D:X\":BRUN \"D:Y\"", "BLOAD value=\"D:X\" : BRUN value=\"D:Y\"", ""},
+      {turbo(), "10 DELETE", "DELETE",
+       "prog.bas(1,10): error KVL040: expected a value, found end of line\n"},
+      {turbo(), "10 CLS:CLS #6", "CLS : CLS #=6", ""},
+  };
+  check(cases);
+}
+
+TEST(Statements, FixedCountsOfValues) {
+  const Case cases[] = {
+      {atari(), "10 GRAPHICS 8:COLOR 1:PLOT 1,2:DRAWTO 3,4:POSITION 5,6",
+       "GRAPHICS values=[8] : COLOR values=[1] : PLOT values=[1,2] : DRAWTO values=[3,4] : "
+       "POSITION values=[5,6]",
+       ""},
+      {atari(), "10 SETCOLOR 1,2,3:SOUND 0,100,10,8:SOUND",
+       "SETCOLOR values=[1,2,3] : SOUND values=[0,100,10,8] : SOUND", ""},
+      {atari(), "10 SOUND 0,100", "SOUND values=[0,100]",
+       "prog.bas(1,15): error KVL017: SOUND needs 4 value(s)\n"},
+      {atari(), "10 PLOT 1", "PLOT values=[1]", "prog.bas(1,10): error KVL017: PLOT needs 2 value(s)\n"},
+      {atari(), "10 PLOT 1,", "PLOT values=[1]",
+       "prog.bas(1,11): error KVL040: expected a value, found end of line\n"},
+      {atari(), "10 GRAPHICS \"A\"", "GRAPHICS values=[\"A\"]",
+       "prog.bas(1,13): error KVL042: expected a number\n"},
+      {turbo(), "10 DSOUND:DSOUND 1,2,3,4:PAUSE 50:FCOLOR 1:FILLTO 1,2:PAINT 1,2",
+       "DSOUND : DSOUND values=[1,2,3,4] : PAUSE values=[50] : FCOLOR values=[1] : "
+       "FILLTO values=[1,2] : PAINT values=[1,2]",
+       ""},
+      {turbo(), "10 MOVE 1,2,3:-MOVE 4,5,6", "MOVE values=[1,2,3] : -MOVE values=[4,5,6]", ""},
+      {turbo(), "10 -MOVE 1", "-MOVE values=[1]",
+       "prog.bas(1,11): error KVL017: -MOVE needs 3 value(s)\n"},
+      {turbo(), "10 CIRCLE 80,50,20:CIRCLE 80, 50, 20, 10",
+       "CIRCLE values=[80,50,20] : CIRCLE values=[80,50,20,10]", ""},
+      {turbo(), "10 TEXT 1,2,\"HI\"", "TEXT value=\"HI\" values=[1,2]", ""},
+      {turbo(), "10 TEXT 1,2", "TEXT values=[1,2]",
+       "prog.bas(1,12): error KVL017: TEXT needs x, y and a string\n"},
+      {extended(), "10 XPOKE 1,2,3:XDPOKE 1,2,3:XMOVE 1,2,3,4,5:XFILL 1,2,3,4",
+       "XPOKE values=[1,2,3] : XDPOKE values=[1,2,3] : XMOVE values=[1,2,3,4,5] : "
+       "XFILL values=[1,2,3,4]",
+       ""},
+      {extended(), "10 XPUT 1,2,\"AB\":XBANK 1:XANTIC 0:XUNPACK 1,2,3,4",
+       "XPUT value=\"AB\" values=[1,2] : XBANK values=[1] : XANTIC values=[0] : "
+       "XUNPACK values=[1,2,3,4]",
+       ""},
+      {extended(), "10 XPUT 1,2", "XPUT values=[1,2]",
+       "prog.bas(1,12): error KVL017: XPUT needs a bank, an address and a string\n"},
+      {extended(), "10 PMGRAPHICS 2:PMCLEAR 0:PMMOVE 0,100,50:PMHPOS 0,100:PMVPOS 0,50",
+       "PMGRAPHICS values=[2] : PMCLEAR values=[0] : PMMOVE values=[0,100,50] : "
+       "PMHPOS values=[0,100] : PMVPOS values=[0,50]",
+       ""},
+      {extended(), "10 PMWIDTH 0,1:PMCOLOR 0,1,2:PMPRIORITY 1:HITCLR:PMWAIT",
+       "PMWIDTH values=[0,1] : PMCOLOR values=[0,1,2] : PMPRIORITY values=[1] : HITCLR : PMWAIT",
+       ""},
+      {extended(), "10 HITCLR 5", "HITCLR",
+       "prog.bas(1,11): error KVL017: expected ':' or end of line, found number 5\n"},
+  };
+  check(cases);
+}
+
+// ---- LOCATE, PMCREATE and PMSHAPE.
+
+TEST(Statements, LocateAndPlayerShapes) {
+  const Case cases[] = {
+      {atari(), "10 LOCATE 1,2,C", "LOCATE target=C values=[1,2]", ""},
+      {atari(), "10 LOCATE 1", "LOCATE values=[1]",
+       "prog.bas(1,12): error KVL017: LOCATE needs x, y and a variable\n"},
+      {atari(), "10 LOCATE 1,2", "LOCATE values=[1,2]",
+       "prog.bas(1,14): error KVL017: LOCATE needs a variable to read into\n"},
+      {atari(), "10 LOCATE 1,2,3", "LOCATE values=[1,2]",
+       "prog.bas(1,15): error KVL017: LOCATE needs a variable to read into\n"},
+      {atari(), "10 LOCATE 1,2,C$", "LOCATE target=C$ values=[1,2]",
+       "prog.bas(1,15): error KVL042: expected a number\n"},
+      {extended(), "10 PMCREATE 0,S$,8,100,50", "PMCREATE value=S$ values=[0,8,100,50]", ""},
+      {extended(), "10 PMSHAPE 1,S$", "PMSHAPE value=S$ values=[1]", ""},
+      {extended(), "10 PMSHAPE 1", "PMSHAPE values=[1]",
+       "prog.bas(1,13): error KVL017: PMSHAPE needs an object and a shape string\n"},
+      {extended(), "10 PMSHAPE", "PMSHAPE",
+       "prog.bas(1,11): error KVL017: PMSHAPE needs an object and a shape string\n"},
+      {extended(), "10 PMCREATE 0,S$,8", "PMCREATE value=S$ values=[0,8]",
+       "prog.bas(1,19): error KVL017: PMCREATE needs an object, a shape string, a width, x and y\n"},
+      {extended(), "10 PMCREATE 0,S$,8,1,", "PMCREATE value=S$ values=[0,8,1]",
+       "prog.bas(1,22): error KVL017: PMCREATE needs an object, a shape string, a width, x and y\n"},
+      {extended(), "10 PMSHAPE 1,2", "PMSHAPE value=2 values=[1]",
+       "prog.bas(1,14): error KVL042: expected a string\n"},
+  };
+  check(cases);
+}
+
+// ---- --quirks keeps a line whose only errors are errors 17 of these
+// statements; any other error reports everything.
+
+TEST(Statements, QuirksKeepLinesWithStatementSyntaxErrors) {
+  ParseSettings s = turbo();
+  s.quirks = true;
+  const Case cases[] = {
+      {s, "10 OPEN 1,4,0,\"K:\"", "ERRORLINE",
+       "prog.bas(1,9): warning KVL230: expected #channel; the interpreter keeps the line and "
+       "stops with error 17 there\n"},
+      {s, "10 TIME$ 5", "ERRORLINE",
+       "prog.bas(1,10): warning KVL230: expected '=' after TIME$; the interpreter keeps the line "
+       "and stops with error 17 there\n"},
+      {s, "10 DIM A$(1,2)", "DIM dim=[A$(1,2)]",
+       "prog.bas(1,12): error KVL009: a string has only one size\n"},
+  };
+  check(cases);
+}
+
+}  // namespace
+}  // namespace kvl
