@@ -98,7 +98,13 @@ void IncludeExpander::expandLines(const SourceFile& file, int depth) {
                          "numbers");
     } else if (!directive->error.empty()) {
       diagnostics->error(57, where, directive->error);
+    } else if (inclusions >= kMaxInclusions) {
+      if (inclusions++ == kMaxInclusions)
+        diagnostics->error(57, where,
+                           "more than " + std::to_string(kMaxInclusions) +
+                               " INCLUDE files in one program");
     } else if (const SourceFile* included = loadIncluded(file, *directive, where, depth)) {
+      ++inclusions;
       expandLines(*included, depth + 1);
     }
   }

@@ -39,6 +39,12 @@ std::optional<IncludeDirective> parseIncludeLine(std::string_view line, bool ski
 // The deepest nesting of INCLUDE files (the program is depth 0).
 inline constexpr int kMaxIncludeDepth = 16;
 
+// The most INCLUDE files one program may pull in, counting each inclusion.
+// A file may be included more than once, so without a bound a few small files
+// that include each other's successors several times would grow the program
+// exponentially with the depth and exhaust memory.
+inline constexpr std::size_t kMaxInclusions = 4096;
+
 class IncludeExpander {
  public:
   IncludeExpander(InputFiles& inputs, Diagnostics& diagnostics, IncludeMode mode)
@@ -56,6 +62,7 @@ class IncludeExpander {
   Diagnostics* diagnostics;
   IncludeMode mode;
   std::vector<LineRef> lines;
+  std::size_t inclusions = 0;  // files pulled in so far
 };
 
 }  // namespace kvl

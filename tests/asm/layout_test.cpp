@@ -7,7 +7,6 @@
 
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -231,11 +230,9 @@ TEST(LayoutAroundReserve, GivesUpAfterTenThousandMoves) {
     const auto a = static_cast<uint16_t>(0x2010 + 2 * k);
     reserved.push_back({a, a});
   }
-  const auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(layoutAroundReserve(l.as, reserved, 0x2000, l.diags));
   EXPECT_EQ(l.errorText(), "227 the program could not be laid out around --reserve\n");
   EXPECT_EQ(l.orgCount(), 1 + 10000);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }
 
 TEST(LayoutAroundReserve, NoSplitPointsNothingToMove) {

@@ -131,6 +131,24 @@ TEST_F(IncludeFiles, ExpandsInPlace) {
   EXPECT_EQ(from.column, 9);
 }
 
+TEST_F(IncludeFiles, FanOutIsBoundedInsteadOfGrowingExponentially) {
+  // Each level includes the next one eight times: 8^16 inclusions unbounded.
+  const auto levelName = [](int level) { return std::string("L").append(std::to_string(level)).append(".BAS"); };
+  for (int level = 0; level < 16; ++level) {
+    std::string text;
+    for (int k = 0; k < 8; ++k) text.append("INCLUDE \"").append(levelName(level + 1)).append("\"\n");
+    write(levelName(level), text);
+  }
+  write("L16.BAS", "PRINT 1\n");
+  expand(dir_ / "L0.BAS", IncludeMode::Expand);
+  EXPECT_EQ(diagnostics.errors, 1);
+  ASSERT_FALSE(printed.empty());
+  EXPECT_NE(printed.front().find("error KVL057: more than 4096 INCLUDE files in one program"),
+            std::string::npos)
+      << printed.front();
+  EXPECT_LE(inputs.files.size(), kMaxInclusions + 1);
+}
+
 TEST_F(IncludeFiles, NestedFilesAndTheSearch) {
   // Without an extension the name is tried with .TBAS, .BAS and .LST; an
   // Atari path separator '>' names a directory; a nested file is searched

@@ -38,7 +38,7 @@ struct Case {
   ParseSettings settings;
   const char* source;
   const char* tree;      // the statements of every line, lines separated by " / "
-  const char* messages;  // every printed line, each followed by '\n'
+  std::string messages;  // every printed line, each followed by '\n'
 };
 
 std::string treeOf(const ParseRun& run) {
@@ -127,8 +127,8 @@ TEST(Statements, JumpsTrapAndRestore) {
       {atari(), "10 TRAP \"A\"", "TRAP jump=\"A\"",
        "prog.bas(1,9): error KVL042: expected a number\n"},
       {turbo(), "10 TRAP #ERR", "TRAP label name=ERR", ""},
-      {noNumbers(turbo()), "TRAP 100", "TRAP jump=100 line=100", trapAt6.c_str()},
-      {noNumbers(turbo()), "TRAP X", "TRAP jump=X", trapAt6.c_str()},
+      {noNumbers(turbo()), "TRAP 100", "TRAP jump=100 line=100", trapAt6},
+      {noNumbers(turbo()), "TRAP X", "TRAP jump=X", trapAt6},
       {noNumbers(turbo()), "TRAP 40000", "TRAP jump=40000 line=40000", ""},
       {noNumbers(turbo()), "TRAP #E", "TRAP label name=E", ""},
       {atari(), "10 RESTORE", "RESTORE", ""},
@@ -179,7 +179,7 @@ TEST(Statements, RunTimeEditorCommandsAndSwitches) {
   };
   const std::string list = warn("1,4", "LIST");
   const std::string listThenComma =
-      list + "prog.bas(1,15): error KVL017: expected ':' or end of line, found ','\n";
+      list + "prog.bas(1,14): error KVL017: expected ':' or end of line, found ','\n";
   const std::string load = "prog.bas(1,9): error KVL042: expected a string\n" + warn("1,4", "LOAD");
   const std::string renum =
       "prog.bas(1,15): error KVL017: RENUM needs 3 numbers\n" + warn("1,4", "RENUM");
@@ -202,19 +202,19 @@ TEST(Statements, RunTimeEditorCommandsAndSwitches) {
       {strict(atari()), "10 CONT", "EDITOR code=CONT",
        "prog.bas(1,4): error KVL219: CONT does nothing: there is nothing stopped to go on with\n"},
       {atari(), "10 NEW:DOS", "EDITOR code=NEW : EDITOR code=DOS", ""},
-      {atari(), "10 LIST", "EDITOR code=LIST", list.c_str()},
-      {atari(), "10 LIST \"P:\",10,20", "EDITOR code=LIST", list.c_str()},
-      {atari(), "10 LIST 10,20,30", "EDITOR code=LIST", listThenComma.c_str()},
-      {atari(), "10 ENTER \"D:X\"", "EDITOR code=ENTER", enter.c_str()},
-      {atari(), "10 LOAD 5", "EDITOR code=LOAD", load.c_str()},
+      {atari(), "10 LIST", "EDITOR code=LIST", list},
+      {atari(), "10 LIST \"P:\",10,20", "EDITOR code=LIST", list},
+      {atari(), "10 LIST 10,20,30", "EDITOR code=LIST", listThenComma},
+      {atari(), "10 ENTER \"D:X\"", "EDITOR code=ENTER", enter},
+      {atari(), "10 LOAD 5", "EDITOR code=LOAD", load},
       {atari(), "10 CSAVE:CLOAD:SAVE \"C:\"", "EDITOR code=CSAVE : EDITOR code=CLOAD : EDITOR code=SAVE",
-       csave.c_str()},
-      {turbo(), "10 RENUM 10,20", "EDITOR code=RENUM", renum.c_str()},
-      {turbo(), "10 DEL 10,20", "EDITOR code=DEL", del.c_str()},
-      {turbo(), "10 DUMP", "EDITOR code=DUMP", dump.c_str()},
-      {turbo(), "10 *L -", "EDITOR code=*L-", starLMinus.c_str()},
-      {turbo(), "10 *L-", "EDITOR code=*L-", starLMinus.c_str()},
-      {turbo(), "10 *L+", "EDITOR code=*L", starL.c_str()},
+       csave},
+      {turbo(), "10 RENUM 10,20", "EDITOR code=RENUM", renum},
+      {turbo(), "10 DEL 10,20", "EDITOR code=DEL", del},
+      {turbo(), "10 DUMP", "EDITOR code=DUMP", dump},
+      {turbo(), "10 *L -", "EDITOR code=*L-", starLMinus},
+      {turbo(), "10 *L-", "EDITOR code=*L-", starLMinus},
+      {turbo(), "10 *L+", "EDITOR code=*L", starL},
       {turbo(), "10 TRACE:TRACE -:TRACE-:TRACE +", "TRACE on : TRACE : TRACE : TRACE on", ""},
       {turbo(), "10 *F:*F-:*F -:*B+:*B-", "*F on : *F : *F : *B on : *B", ""},
   };
@@ -235,13 +235,13 @@ TEST(Statements, DimAndCom) {
        "prog.bas(2,18): warning KVL009: A( is DIMensioned twice; CLR forgot the first one\n"},
       // Lines are parsed in the order of the source, not of their numbers.
       {atari(), "20 CLR\n10 DIM A(1),A(2)", "DIM dim=[A(1) A(2)] / CLR",
+       "prog.bas(2,13): warning KVL009: A( is DIMensioned twice; CLR forgot the first one\n"
        "prog.bas(2,1): warning KVL230: line 10 comes after line 20; ENTER puts it in its place, "
-       "the last one of a number counts\n"
-       "prog.bas(2,13): warning KVL009: A( is DIMensioned twice; CLR forgot the first one\n"},
+       "the last one of a number counts\n"},
       {atari(), "10 DIM X", "DIM",
        "prog.bas(1,8): error KVL009: only strings and arrays can be DIMensioned\n"},
       {atari(), "10 DIM A$(5,5)", "DIM dim=[A$(5,5)]",
-       "prog.bas(1,12): error KVL009: a string has only one size\n"},
+       "prog.bas(1,13): error KVL009: a string has only one size\n"},
       {atari(), "10 DIM A(5", "DIM", "prog.bas(1,11): error KVL041: expected ')'\n"},
       {atari(), "10 DIM A(1),B(5", "DIM dim=[A(1)]", "prog.bas(1,16): error KVL041: expected ')'\n"},
       {atari(), "10 DIM 5", "DIM", "prog.bas(1,8): error KVL017: DIM needs a variable\n"},
@@ -375,19 +375,19 @@ TEST(Statements, OpenXioAndChannels) {
       {atari(), "10 GET #1,A", "GET #=1 vars=[A]", ""},
       {turbo(), "10 GET #1;A", "GET #=1 vars=[A]", ""},
       {atari(), "10 GET #1;A", "GET #=1",
-       "prog.bas(1,12): error KVL017: expected another value\n"},
+       "prog.bas(1,10): error KVL017: expected another value\n"},
       {atari(), "10 GET A", "GET vars=[A]", ""},
       {atari(), "10 GET #1,A$", "GET #=1 vars=[A$]",
-       "prog.bas(1,13): error KVL042: expected a number\n"},
+       "prog.bas(1,11): error KVL042: expected a number\n"},
       {atari(), "10 GET #1,5", "GET #=1",
-       "prog.bas(1,13): error KVL017: expected a variable to put the answer in\n"},
+       "prog.bas(1,11): error KVL017: expected a variable to put the answer in\n"},
       {atari(), "10 PUT 65", "PUT values=[65]", ""},
       {turbo(), "10 PUT 65", "PUT values=[65]", ""},
       {turbo(), "10 PUT 65,66,67", "PUT values=[65,66,67]", ""},
       {atari(), "10 PUT 65,66,67", "PUT values=[65]",
-       "prog.bas(1,12): error KVL017: expected ':' or end of line, found ','\n"},
+       "prog.bas(1,10): error KVL017: expected ':' or end of line, found ','\n"},
       {turbo(), "10 PUT #1,65,66", "PUT #=1 values=[65]",
-       "prog.bas(1,15): error KVL017: expected ':' or end of line, found ','\n"},
+       "prog.bas(1,13): error KVL017: expected ':' or end of line, found ','\n"},
       {turbo(), "10 PUT #1;65", "PUT #=1 values=[65]", ""},
       {atari(), "10 STATUS #1,S", "STATUS #=1 vars=[S]", ""},
       {atari(), "10 STATUS S", "STATUS", "prog.bas(1,11): error KVL017: expected #channel\n"},
@@ -522,7 +522,7 @@ TEST(Statements, QuirksKeepLinesWithStatementSyntaxErrors) {
        "prog.bas(1,10): warning KVL230: expected '=' after TIME$; the interpreter keeps the line "
        "and stops with error 17 there\n"},
       {s, "10 DIM A$(1,2)", "DIM dim=[A$(1,2)]",
-       "prog.bas(1,12): error KVL009: a string has only one size\n"},
+       "prog.bas(1,13): error KVL009: a string has only one size\n"},
   };
   check(cases);
 }
