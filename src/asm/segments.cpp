@@ -53,7 +53,11 @@ std::vector<Segment> buildSegments(const Options& options, const Assembler&,
                                    bool hasBankData, Diagnostics& diagnostics) {
   std::vector<Segment> segments;
   const bool basic = options.inputKind.value != InputKind::Assembler;
-  if (!options.embed.empty()) notBuilt(diagnostics, "loading --embed files");
+  // Files for the banks and under the ROM go with the bank data below (and
+  // not at all with --code-only); only the others load here.
+  if (std::any_of(options.embed.begin(), options.embed.end(),
+                  [](const EmbedSpec& e) { return !e.inBankOrUnderRom(); }))
+    notBuilt(diagnostics, "loading --embed files");
   if (!options.patch.empty()) notBuilt(diagnostics, "--patch");
   if (basic) notBuilt(diagnostics, "the routine that switches BASIC off before a program loads");
   std::vector<Segment> program = collectSegments(image);
@@ -109,8 +113,8 @@ void writeDataOnly(const Options& options, const Assembler& assembler, const Mem
   }
   if (options.verbose && diagnostics.errors == 0) {
     char range[32];
-    std::snprintf(range, sizeof range, "$%04X-$%04X", static_cast<unsigned>(low & 0xFFFF),
-                  static_cast<unsigned>((end - 1) & 0xFFFF));
+    std::snprintf(range, sizeof range, "$%04X-$%04X", static_cast<unsigned>(low),
+                  static_cast<unsigned>(end - 1));
     const std::string line = "wrote " + options.output.string() + " (" + std::to_string(xex.size()) +
                              " bytes, " + std::to_string(segmentCount) +
                              " segment(s)): the data alone, with the routines at " + range +

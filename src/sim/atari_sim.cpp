@@ -186,14 +186,18 @@ bool AtariSim::loadOsRom(const std::filesystem::path& path, std::string& error) 
     error = "cannot open " + path.string();
     return false;
   }
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    error = "cannot open " + path.string();
+    return false;
+  }
   // A file of another size is refused without reading it.
   if (size != 16384 && size != 10240) {
     error = path.string() + ": " + romSizeMessage(size);
     return false;
   }
-  std::ifstream file(path, std::ios::binary);
   std::vector<uint8_t> bytes(static_cast<size_t>(size));
-  if (file) file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   if (!file || static_cast<uintmax_t>(file.gcount()) != size) {
     error = "cannot open " + path.string();
     return false;

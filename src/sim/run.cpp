@@ -47,13 +47,17 @@ SimResult AtariSim::run(uint16_t address, uint64_t limit) {
   cpu.message.clear();
 
   int stop = Cpu6502::Continue;
+  bool stoppedByStep = false;  // the processor stopped, not the run loop
   for (uint64_t steps = 0;; ++steps) {
     if (steps == limit) {
       cpu.message = withAddress("instruction limit reached at $%04X", cpu.pc);
       break;
     }
     stop = cpu.step();
-    if (stop != Cpu6502::Continue) break;
+    if (stop != Cpu6502::Continue) {
+      stoppedByStep = true;
+      break;
+    }
     if (cpu.tickInterval != 0 && cpu.instructions >= cpu.nextTick) [[unlikely]] {
       cpu.nextTick = cpu.instructions + cpu.tickInterval;
       // The counter's third byte is the lowest.
@@ -76,8 +80,11 @@ SimResult AtariSim::run(uint16_t address, uint64_t limit) {
 
   SimResult result;
   // The routine returned when the return trap itself stopped the processor
-  // (with the ROM switched off the trap does not fire there).
-  const bool returned = stop == Cpu6502::Stopped && cpu.pc == Cpu6502::kReturnTrapAddress &&
+  // (with the ROM switched off the trap does not fire there); a stop of the
+  // loop itself that happens to leave PC at $FFF0 (a routine that ended with
+  // JMP CIOV, say) is no return.
+  const bool returned = stoppedByStep && stop == Cpu6502::Stopped &&
+                        cpu.pc == Cpu6502::kReturnTrapAddress &&
                         cpu.readPages[0xFF] == cpu.memory.data() + 0xFF00;
   if (exited) {
     cpu.s = savedS;

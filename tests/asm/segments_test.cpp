@@ -109,6 +109,9 @@ TEST(Segments, PiecesNotBuiltAreErrors) {
       {"--patch", [](Options& o) { o.patch.push_back({0x2000, {1}}); }, false},
       {"BASIC", [](Options& o) { o.inputKind = {InputKind::Basic, true}; }, false},
       {"bank data", [](Options&) {}, true},
+      // A file for a bank goes with the bank data, not with the files that
+      // load before the program: one error, not two.
+      {"--embed into a bank", [](Options& o) { o.embed.push_back({"x.bin", 0x4000, 1}); }, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -126,15 +129,21 @@ TEST(Segments, PiecesNotBuiltAreErrors) {
     EXPECT_NE(lines[0].find(" is not built yet"), std::string::npos) << lines[0];
   }
 
-  // --code-only leaves the bank data out, so nothing is missing.
+  // --code-only leaves the bank data out, files for the banks and under the
+  // ROM among them, so nothing is missing.
   Diagnostics diagnostics;
   diagnostics.sink = nullptr;
   Assembler assembler(diagnostics);
   Options options;
   options.inputKind = {InputKind::Assembler, true};
   options.codeOnly = true;
-  buildSegments(options, assembler, *image, CompileOutput{}, true, diagnostics);
+  options.embed.push_back({"x.bin", 0x4000, 1});
+  options.embed.push_back({"y.bin", 0xC800, {}});
+  const std::vector<Segment> segments =
+      buildSegments(options, assembler, *image, CompileOutput{}, true, diagnostics);
   EXPECT_EQ(diagnostics.errors, 0);
+  ASSERT_EQ(segments.size(), 1u);
+  EXPECT_EQ(segments[0].address, 0x2000);
 }
 
 // The data file cannot be made yet: refused, and nothing is written.

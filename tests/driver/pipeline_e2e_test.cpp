@@ -182,6 +182,36 @@ TEST_F(Pipeline, CodeOnlyIsAnOrdinaryExecutable) {
   EXPECT_EQ(readBytes(dir / "code.xex"), readBytes(dir / "plain.xex"));
 }
 
+// A file for the RAM under the ROM is left out of a --code-only executable
+// with the rest of the data.
+TEST_F(Pipeline, CodeOnlyLeavesOutFilesForTheBanks) {
+  write("hello.asm", kHello);
+  write("data.bin", "12345678");
+  const RunResult r =
+      korvale({"hello.asm", "--code-only", "--embed", "data.bin@$C800", "-o", "code.xex"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  write("again.asm", kHello);
+  EXPECT_EQ(korvale({"again.asm", "-o", "plain.xex"}).status, 0);
+  EXPECT_EQ(readBytes(dir / "code.xex"), readBytes(dir / "plain.xex"));
+}
+
+// The lines about the program's texts come whenever their options are given,
+// also before a later step fails.
+TEST_F(Pipeline, VerboseTextLines) {
+  write("hello.asm", kHello);
+  const RunResult r = korvale({"hello.asm", "-v", "--text-under-rom", "--pack-text"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("texts left in the program: 0 bytes\n"
+                       "texts packed: 0, 0 -> 0 bytes with the dictionary\nwrote hello.xex ("),
+            std::string::npos)
+      << r.err;
+  const RunResult banks = korvale({"hello.asm", "-v", "--text-in-banks=2", "--memory"});
+  EXPECT_EQ(banks.status, 1);
+  EXPECT_NE(banks.err.find("texts left in the program: 0 bytes\n"), std::string::npos) << banks.err;
+  EXPECT_EQ(banks.err.find("texts packed"), std::string::npos) << banks.err;
+  EXPECT_EQ(banks.err.find("wrote "), std::string::npos) << banks.err;
+}
+
 TEST_F(Pipeline, InitWithoutRunHasNoRunad) {
   write("init.asm", " ORG $3000\nGO RTS\n INI GO\n");
   const RunResult r = korvale({"init.asm"});
@@ -241,6 +271,9 @@ TEST_F(Pipeline, ErrorsStopAndWriteNothing) {
       {"data-only with code-only, not assembled", {"undef.asm", "--data-only", "--code-only"},
        "error KVL200: --data-only and --code-only are two files, one each"},
       {"unwritable output", {"prog.asm", "-o", "no/such/dir/x.xex"},
+       "error KVL202: no/such/dir/x.xex: cannot write file 'no/such/dir/x.xex'"},
+      // Nothing is stored on the image when -o cannot be written.
+      {"unwritable output with a disk image", {"prog.asm", "-o", "no/such/dir/x.xex", "--atr", "new.atr"},
        "error KVL202: no/such/dir/x.xex: cannot write file 'no/such/dir/x.xex'"},
       {"scramble", {"prog.asm", "--scramble"}, "error KVL099: scrambling the executable"},
       {"memory report", {"prog.asm", "--memory"}, "error KVL099: the memory report"},

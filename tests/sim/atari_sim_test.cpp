@@ -422,6 +422,15 @@ TEST_F(AtariSimTest, RomImagesOfOtherSizesAreRefused) {
   EXPECT_EQ(error, "cannot open " + dir.path().string());
   EXPECT_EQ(sim->cpu.memory[0xE000], 0);
 
+  // A file that cannot be opened is "cannot open", whatever its size.
+  const auto locked = dir.write("locked.rom", {1, 2, 3});
+  std::filesystem::permissions(locked, std::filesystem::perms::none);
+  if (!std::ifstream(locked, std::ios::binary)) {
+    EXPECT_FALSE(sim->loadOsRom(locked, error));
+    EXPECT_EQ(error, "cannot open " + locked.string());
+  }
+  std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
+
   const auto good = dir.write("good.rom", syntheticRom(10240));
   ASSERT_TRUE(sim->loadOsRom(good, error)) << error;
   EXPECT_EQ(sim->cpu.memory[0xD801], syntheticRom(10240)[1]);

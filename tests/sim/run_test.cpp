@@ -264,6 +264,13 @@ TEST_F(RunTest, OutputWithoutEndStopsTheRun) {
   const SimResult r = sim->run(0x2000, 1000);
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.message, "output limit reached at $2007: more than 16 MiB written to E: and P:");
+  // A routine whose last byte goes out through JMP to the vector returns to
+  // $FFF0 in that same step: the limit still stops it, it did not finish.
+  sim->output.resize(cio::kMaxOutputBytes);
+  load(0x2100, {0xA9, 'A', 0xA2, 0x00, 0x4C, 0xEC, 0xE4});  // LDA #'A'; LDX #0; JMP $E4EC
+  const SimResult tail = sim->run(0x2100, 1000);
+  EXPECT_FALSE(tail.ok);
+  EXPECT_EQ(tail.message, "output limit reached at $FFF0: more than 16 MiB written to E: and P:");
   sim->output.clear();
   sim->output.shrink_to_fit();
 }
