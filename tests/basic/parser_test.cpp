@@ -137,6 +137,36 @@ TEST(ParserLines, LowerCaseInAtariBasic) {
   EXPECT_EQ(turboRun.messages(), "");
 }
 
+// Lines of an INCLUDE file have their own line numbers; a lower-case word of
+// a line that is not reported (a line without a number) must not hide the
+// one of another file's line of the same number.
+TEST(ParserLines, LowerCaseIsRecordedForEachFileOfItsOwn) {
+  std::vector<std::unique_ptr<SourceFile>> files;
+  for (int n = 1; n <= 2; ++n) {
+    auto f = std::make_unique<SourceFile>();
+    f->number = static_cast<std::uint32_t>(n);
+    f->path = f->name = n == 1 ? "prog.bas" : "inc.bas";
+    files.push_back(std::move(f));
+  }
+  files[0]->lines = {"rem no number", "10 PRINT 1"};
+  files[1]->lines = {"20 print 2", "30 Goto 10"};
+  const std::vector<LineRef> order = {
+      {files[0].get(), 1}, {files[1].get(), 1}, {files[0].get(), 2}, {files[1].get(), 2}};
+  std::vector<std::string> printed;
+  Diagnostics diagnostics(&files);
+  diagnostics.sink = [&](const std::string& line) { printed.push_back(line); };
+  Parser parser(files[0].get(), &diagnostics, 0, 0, false, nullptr, &order);
+  Program program = parser.parseProgram();
+  EXPECT_EQ(printed,
+            (std::vector<std::string>{
+                "prog.bas(1,1): warning KVL230: a REM without a line number is a command to the "
+                "editor, and does nothing",
+                "inc.bas(1,4): error KVL017: Atari BASIC takes no lower case in \"print\"",
+                "inc.bas(2,4): error KVL017: Atari BASIC takes no lower case in \"Goto\"",
+                "prog.bas(2,1): warning KVL230: line 10 comes after line 20; ENTER puts it in its "
+                "place, the last one of a number counts"}));
+}
+
 TEST(ParserLines, ErrorLimitEndsTheParseAndTheDeferral) {
   ParseSettings s = withQuirks(atari());
   s.maxErrors = 2;

@@ -527,5 +527,54 @@ TEST(Statements, QuirksKeepLinesWithStatementSyntaxErrors) {
   check(cases);
 }
 
+// Lines made of random words, names and symbols: every setting parses them to
+// the end, and the record of NOT behind an operator is empty afterwards.
+TEST(Statements, RandomStatementSoupEndsCleanly) {
+  std::vector<std::string> vocabulary;
+  for (const Keyword& k : keywordTable()) vocabulary.emplace_back(k.name);
+  for (const char* extra : {"A", "B$", "C(", "#L", "\"S\"", "1", "1.5", "40000", "$FF", "+", "-",
+                            "*", "/", "=", "<>", "(", ")", ",", ";", ":", "#", "?", "NOTX", "%1"}) {
+    vocabulary.emplace_back(extra);
+  }
+  std::uint32_t seed = 12345;
+  auto random = [&seed](std::size_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<std::size_t>((seed >> 8) % n);
+  };
+  // Every other line is an assignment of operators and operands only.
+  const std::vector<std::string> operands = {"A",   "B",  "1",   "A$", "C(", "SIN(", "USR(", ")",
+                                             ",",   "+",  "-",   "*",  "/",  "NOT",  "AND",  "OR",
+                                             "MOD", "=",  "<",   "(",  "&",  "^",    "-NOT", "+NOT"};
+  std::string program;
+  for (int line = 1; line <= 400; ++line) {
+    program += std::to_string(line * 10);
+    const std::vector<std::string>& words = line % 2 ? vocabulary : operands;
+    if (line % 2 == 0) program += line % 4 ? " X=" : " X=A+NOT B";
+    const std::size_t count = 1 + random(12);
+    for (std::size_t w = 0; w < count; ++w) program += " " + words[random(words.size())];
+    program += "\n";
+  }
+  for (int dialect = 0; dialect < 2; ++dialect) {
+    for (int quirks = 0; quirks < 2; ++quirks) {
+      for (int extensions : {0, 3}) {
+        ParseSettings s;
+        s.dialect = dialect;
+        s.quirks = quirks != 0;
+        s.strict = quirks == 0;
+        s.extensions = extensions;
+        ParseRun run(program, s);
+        EXPECT_FALSE(run.aborted);
+        EXPECT_FALSE(run.parser->pending.active);
+        EXPECT_TRUE(run.parser->pending.stack.empty());
+        EXPECT_FALSE(run.program.lines.empty());
+        if (dialect == 1 && quirks != 0) {
+          // The soup does reach the path that holds operators back.
+          EXPECT_NE(run.messages().find("NOT behind an operator: what stood"), std::string::npos);
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kvl
