@@ -244,13 +244,9 @@ void AsmParser::statement() {
   bool done = false;
   switch (directiveOf(word)) {
     case Directive::Org: {
-      std::optional<int32_t> v = constant("ORG address");
+      std::optional<uint16_t> v = constant16("ORG address");
       if (!v) return;
-      if (*v < 0 || *v > 0xFFFF) {
-        error("ORG address out of range");
-        return;
-      }
-      assembler->org(static_cast<uint16_t>(*v), pos);
+      assembler->org(*v, pos);
       done = true;
       break;
     }
@@ -275,12 +271,8 @@ void AsmParser::statement() {
       done = wordList(pos);
       break;
     case Directive::Reserve: {
-      std::optional<int32_t> v = constant("reserved size");
+      std::optional<uint16_t> v = constant16("reserved size");
       if (!v) return;
-      if (*v < 0 || *v > 0xFFFF) {
-        error("reserved size out of range");
-        return;
-      }
       AsmItem item;
       item.kind = AsmItemKind::Reserve;
       item.operand = AsmExpr::number(*v);
@@ -328,17 +320,19 @@ bool AsmParser::byteList(const SourcePos& pos) {
       }
       assembler->bytes(data, pos);
     } else {
-      OperandPart part = OperandPart::Whole;
-      if (accept('<'))
-        part = OperandPart::Low;
-      else if (accept('>'))
-        part = OperandPart::High;
+      const OperandPart part = operandPart();
       std::optional<AsmExpr> e = expression();
       if (!e) return false;
       assembler->byte(*e, part, pos);
     }
     if (!accept(',')) return true;
   }
+}
+
+OperandPart AsmParser::operandPart() {
+  if (accept('<')) return OperandPart::Low;
+  if (accept('>')) return OperandPart::High;
+  return OperandPart::Whole;
 }
 
 bool AsmParser::wordList(const SourcePos& pos) {
@@ -389,11 +383,7 @@ bool AsmParser::instructionOperand(Mnemonic m, const SourcePos& pos) {
   }
 
   if (accept('#')) {
-    OperandPart part = OperandPart::Whole;
-    if (accept('<'))
-      part = OperandPart::Low;
-    else if (accept('>'))
-      part = OperandPart::High;
+    const OperandPart part = operandPart();
     std::optional<AsmExpr> e = expression();
     if (!e) return false;
     assembler->instruction(m, AddressMode::Immediate, *e, part, pos, true);
@@ -500,34 +490,32 @@ std::optional<int32_t> AsmParser::constant(std::string_view subject) {
   return v;
 }
 
-std::optional<AsmExpr> AsmParser::expression() {
-  std::optional<AsmExpr> a = term();
-  while (a) {
-    char op;
-    if (accept('+'))
-      op = '+';
-    else if (accept('-'))
-      op = '-';
-    else
-      break;
-    std::optional<AsmExpr> b = term();
-    if (!b) return std::nullopt;
-    a = combine(*a, op, *b);
+std::optional<uint16_t> AsmParser::constant16(std::string_view subject) {
+  std::optional<int32_t> v = constant(subject);
+  if (!v) return std::nullopt;
+  if (*v < 0 || *v > 0xFFFF) {
+    error(std::string(subject) + " out of range");
+    return std::nullopt;
   }
-  return a;
+  return static_cast<uint16_t>(*v);
 }
 
-std::optional<AsmExpr> AsmParser::term() {
-  std::optional<AsmExpr> a = primary();
+std::optional<AsmExpr> AsmParser::expression() { return operatorChain(&AsmParser::term, '+', '-'); }
+
+std::optional<AsmExpr> AsmParser::term() { return operatorChain(&AsmParser::primary, '*', '/'); }
+
+std::optional<AsmExpr> AsmParser::operatorChain(std::optional<AsmExpr> (AsmParser::*operand)(),
+                                                char first, char second) {
+  std::optional<AsmExpr> a = (this->*operand)();
   while (a) {
     char op;
-    if (accept('*'))
-      op = '*';
-    else if (accept('/'))
-      op = '/';
+    if (accept(first))
+      op = first;
+    else if (accept(second))
+      op = second;
     else
       break;
-    std::optional<AsmExpr> b = primary();
+    std::optional<AsmExpr> b = (this->*operand)();
     if (!b) return std::nullopt;
     a = combine(*a, op, *b);
   }
@@ -560,12 +548,7 @@ std::optional<AsmExpr> AsmParser::primary() {
     ++position;
     return AsmExpr::of(starLabel);
   }
-  if (isLabelStart(c)) {
-    const size_t start = position;
-    while (position < text.size() && isNameChar(static_cast<unsigned char>(text[position])))
-      ++position;
-    return AsmExpr::of(assembler->label(text.substr(start, position - start)));
-  }
+  if (isLabelStart(c)) return AsmExpr::of(assembler->label(readName()));
   if (c == '[' || c == '-') {
     if (depth >= kMaxNesting) {
       error("expression nested too deeply");

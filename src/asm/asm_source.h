@@ -77,6 +77,14 @@ class AsmParser {
   bool wordList(const SourcePos& pos);
   bool instructionOperand(Mnemonic mnemonic, const SourcePos& pos);
   std::optional<AsmExpr> term();
+  // Operands from `operand` joined left to right by the operators `first`
+  // and `second`.
+  std::optional<AsmExpr> operatorChain(std::optional<AsmExpr> (AsmParser::*operand)(), char first,
+                                       char second);
+  // A constant from 0 to $FFFF; out of range is an error.
+  std::optional<uint16_t> constant16(std::string_view subject);
+  // '<' or '>' in front of an operand: its low or high byte.
+  OperandPart operandPart();
   std::optional<int32_t> valueNow(const AsmExpr& e) const;
   SourcePos at(int column) const { return SourcePos{file, line, column}; }
 

@@ -200,17 +200,7 @@ void Assembler::instruction(Mnemonic mnemonic, AddressMode mode, const AsmExpr& 
   const int m = static_cast<int>(mnemonic);
   const bool known = validMnemonic(mnemonic) && validMode(mode);
   if (known && mode == AddressMode::Relative) {
-    if (opcodeTable[m][static_cast<int>(AddressMode::Relative)] < 0) {
-      instruction(mnemonic, AddressMode::Absolute, operand, OperandPart::Whole, pos, true);
-      return;
-    }
-    AsmItem item;
-    item.kind = AsmItemKind::Branch;
-    item.mnemonic = mnemonic;
-    item.mode = AddressMode::Relative;
-    item.operand = operand;
-    item.pos = pos;
-    add(std::move(item));
+    branch(mnemonic, operand, pos);
     return;
   }
   if (part != OperandPart::Whole && mode != AddressMode::Immediate) {

@@ -55,18 +55,6 @@ std::string givenKey(const std::string& name) {
   return name;
 }
 
-template <typename Member>
-void mergeOne(const Options& program, Options& commandLine, const Options& defaults,
-              const std::string& key, Member member, std::vector<std::string>& overridden) {
-  if (!program.given.count(key)) return;
-  const bool differs = !(commandLine.*member == defaults.*member);
-  if (!givenOnCommandLine(commandLine, key, differs)) {
-    commandLine.*member = program.*member;
-  } else if (!(commandLine.*member == program.*member)) {
-    overridden.push_back(key);
-  }
-}
-
 }  // namespace
 
 bool Switch::value(std::string& out) const {
@@ -216,13 +204,13 @@ bool givenOnCommandLine(const Options& commandLine, const std::string& key, bool
 void mergePathOption(const Options& program, Options& commandLine, const Options& defaults,
                      const std::string& key, std::filesystem::path Options::*member,
                      std::vector<std::string>& overridden) {
-  mergeOne(program, commandLine, defaults, key, member, overridden);
+  mergeOption(program, commandLine, defaults, key, member, overridden);
 }
 
 void mergeStringOption(const Options& program, Options& commandLine, const Options& defaults,
                        const std::string& key, std::string Options::*member,
                        std::vector<std::string>& overridden) {
-  mergeOne(program, commandLine, defaults, key, member, overridden);
+  mergeOption(program, commandLine, defaults, key, member, overridden);
 }
 
 // ---------------------------------------------------------------------------

@@ -53,9 +53,22 @@ const std::vector<std::string>& sourceOptionNames();
 bool givenOnCommandLine(const Options& commandLine, const std::string& key, bool differs);
 
 // Merge one member of the program's options into the command line's: when the
-// program gave the key and the command line does not win, the command line's
-// member takes the program's value; when it wins with a different value, the
-// key is appended to `overridden`.
+// program gave the key and the command line does not win (it neither gave the
+// option nor holds a value other than the default), the command line's member
+// takes the program's value; when it wins with a different value, the key is
+// appended to `overridden`.
+template <typename T>
+void mergeOption(const Options& program, Options& commandLine, const Options& defaults,
+                 const std::string& key, T Options::*member, std::vector<std::string>& overridden) {
+  if (!program.given.count(key)) return;
+  const bool differs = !(commandLine.*member == defaults.*member);
+  if (!givenOnCommandLine(commandLine, key, differs)) {
+    commandLine.*member = program.*member;
+  } else if (!(commandLine.*member == program.*member)) {
+    overridden.push_back(key);
+  }
+}
+// The same for a path and for a string member.
 void mergePathOption(const Options& program, Options& commandLine, const Options& defaults,
                      const std::string& key, std::filesystem::path Options::*member,
                      std::vector<std::string>& overridden);

@@ -64,21 +64,6 @@ std::vector<std::string> splitOptionWords(std::string_view text) {
   return words;
 }
 
-// A member with one value: the command line takes the program's value unless
-// it gave the option itself or holds a value other than the default; when it
-// keeps a value other than the program's, the key is reported.
-template <typename T>
-void mergeValue(const Options& program, Options& commandLine, const Options& defaults,
-                const std::string& key, T Options::*member, std::vector<std::string>& overridden) {
-  if (!program.given.count(key)) return;
-  const bool differs = !(commandLine.*member == defaults.*member);
-  if (!givenOnCommandLine(commandLine, key, differs)) {
-    commandLine.*member = program.*member;
-  } else if (!(commandLine.*member == program.*member)) {
-    overridden.push_back(key);
-  }
-}
-
 template <typename T>
 void prependList(const std::vector<T>& program, std::vector<T>& commandLine) {
   commandLine.insert(commandLine.begin(), program.begin(), program.end());
@@ -187,9 +172,9 @@ std::vector<std::string> mergeSourceOptions(const Options& program, Options& com
   const Options defaults;
   std::vector<std::string> overridden;
 
-  mergeValue(program, commandLine, defaults, "-o#", &Options::optimizeLevel, overridden);
-  mergeValue(program, commandLine, defaults, "--origin", &Options::origin, overridden);
-  mergeValue(program, commandLine, defaults, "--ramtop", &Options::ramtop, overridden);
+  mergeOption(program, commandLine, defaults, "-o#", &Options::optimizeLevel, overridden);
+  mergeOption(program, commandLine, defaults, "--origin", &Options::origin, overridden);
+  mergeOption(program, commandLine, defaults, "--ramtop", &Options::ramtop, overridden);
   mergePathOption(program, commandLine, defaults, "--atr", &Options::atr, overridden);
   mergeStringOption(program, commandLine, defaults, "--dos", &Options::dos, overridden);
   mergePathOption(program, commandLine, defaults, "--charmap", &Options::charmap, overridden);
@@ -197,7 +182,7 @@ std::vector<std::string> mergeSourceOptions(const Options& program, Options& com
                     overridden);
   mergeStringOption(program, commandLine, defaults, "--scramble-level", &Options::scrambleLevel,
                     overridden);
-  mergeValue(program, commandLine, defaults, "--scramble-key", &Options::scrambleKey, overridden);
+  mergeOption(program, commandLine, defaults, "--scramble-key", &Options::scrambleKey, overridden);
 
   if (program.dialect.set && !commandLine.dialect.set) {
     commandLine.dialect = {program.dialect.value, true};

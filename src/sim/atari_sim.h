@@ -225,6 +225,9 @@ class AtariSim {
  private:
   void bindTrap(uint16_t address, bool (AtariSim::*trap)());
   bool cursorInside(unsigned column, unsigned row) const;
+  // After S: put or get at the cursor: the position becomes OLDCOL/OLDROW
+  // and the cursor moves one on, to the next row after the last column.
+  void stepCursor(unsigned column, unsigned row);
 };
 
 }  // namespace kvl::sim

@@ -106,6 +106,17 @@ bool AtariSim::cursorInside(unsigned column, unsigned row) const {
   return screen.open && column < screen.width && row < screen.rows;
 }
 
+void AtariSim::stepCursor(unsigned column, unsigned row) {
+  poke(os::OLDROW, static_cast<uint8_t>(row));
+  pokeWord(os::OLDCOL, static_cast<uint16_t>(column));
+  if (++column >= screen.width) {
+    column = 0;
+    ++row;
+  }
+  pokeWord(os::COLCRS, static_cast<uint16_t>(column));
+  poke(os::ROWCRS, static_cast<uint8_t>(row));
+}
+
 uint8_t AtariSim::screenPut(uint8_t c) {
   if (c == kEol) {
     pokeWord(os::COLCRS, 0);
@@ -116,14 +127,7 @@ uint8_t AtariSim::screenPut(uint8_t c) {
   unsigned row = peek(os::ROWCRS);
   if (!cursorInside(column, row)) return 141;
   plot(column, row, c);
-  poke(os::OLDROW, static_cast<uint8_t>(row));
-  pokeWord(os::OLDCOL, static_cast<uint16_t>(column));
-  if (++column >= screen.width) {
-    column = 0;
-    ++row;
-  }
-  pokeWord(os::COLCRS, static_cast<uint16_t>(column));
-  poke(os::ROWCRS, static_cast<uint8_t>(row));
+  stepCursor(column, row);
   return 1;
 }
 
@@ -132,14 +136,7 @@ int AtariSim::screenGet() {
   unsigned row = peek(os::ROWCRS);
   if (!cursorInside(column, row)) return -3;
   const uint8_t value = locate(column, row);
-  poke(os::OLDROW, static_cast<uint8_t>(row));
-  pokeWord(os::OLDCOL, static_cast<uint16_t>(column));
-  if (++column >= screen.width) {
-    column = 0;
-    ++row;
-  }
-  pokeWord(os::COLCRS, static_cast<uint16_t>(column));
-  poke(os::ROWCRS, static_cast<uint8_t>(row));
+  stepCursor(column, row);
   return value;
 }
 

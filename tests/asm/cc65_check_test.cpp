@@ -2,16 +2,10 @@
 // written independently: every mnemonic with every addressing mode, and a
 // larger program in the syntax both read alike. Skipped when ca65 is absent.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <set>
@@ -21,68 +15,15 @@
 
 #include "asm/asm_source.h"
 #include "asm/xex.h"
-#include "basic/source_file.h"
-
-extern char** environ;
+#include "support/run_program.h"
+#include "support/source_lines.h"
+#include "support/test_files.h"
 
 namespace kvl {
 namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
-
-struct Tools {
-  std::string ca65;
-  std::string ld65;
-};
-
-// The tools are looked for at fixed places only.
-std::optional<Tools> findTools() {
-  for (const char* dir : {"/usr/bin", "/usr/local/bin"}) {
-    const std::string ca65 = std::string(dir) + "/ca65";
-    const std::string ld65 = std::string(dir) + "/ld65";
-    if (access(ca65.c_str(), X_OK) == 0 && access(ld65.c_str(), X_OK) == 0)
-      return Tools{ca65, ld65};
-  }
-  return std::nullopt;
-}
-
-// Runs a program with fixed arguments, its output and errors going to `log`;
-// returns its exit status (-1 when it could not be run).
-int run(const std::vector<std::string>& args, const fs::path& log) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  posix_spawn_file_actions_addclose(&actions, 0);
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string readText(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-Bytes readBytes(const fs::path& p) {
-  const std::string s = readText(p);
-  return Bytes(s.begin(), s.end());
-}
-
-void writeText(const fs::path& p, const std::string& text) {
-  std::ofstream out(p, std::ios::binary);
-  out << text;
-}
 
 // Our assembler on a source text: the bytes from `origin` on, or none when a
 // diagnostic was reported.
@@ -91,12 +32,7 @@ std::optional<Bytes> assembleOurs(const std::string& source, std::string* messag
   std::string log;
   diagnostics.sink = [&log](const std::string& line) { log += line + "\n"; };
   Assembler assembler(diagnostics);
-  SourceFile file;
-  file.number = 1;
-  file.name = "check.asm";
-  std::istringstream in(source);
-  for (std::string line; std::getline(in, line);) file.lines.push_back(line);
-  assembleSource(file, assembler, diagnostics);
+  assembleSource(test::sourceFileOf("check.asm", source), assembler, diagnostics);
   auto image = std::make_unique<MemoryImage>();
   if (diagnostics.errors == 0) assembler.assemble(*image);
   if (messages) *messages = log;
@@ -110,45 +46,36 @@ std::optional<Bytes> assembleOurs(const std::string& source, std::string* messag
 class Cc65Check : public ::testing::Test {
  protected:
   void SetUp() override {
-    tools = findTools();
+    tools = test::findCc65Tools();
     if (!tools)
       GTEST_SKIP() << "ca65/ld65 (the cc65 package) not found in /usr/bin or /usr/local/bin; "
                       "the cross-check with an independent assembler is skipped";
-    std::string pattern = (fs::temp_directory_path() / "kvl-cc65-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-    writeText(dir / "link.cfg",
-              "MEMORY { RAM: start = $2000, size = $E000, file = %O; }\n"
-              "SEGMENTS { CODE: load = RAM, type = rw; }\n");
-  }
-  void TearDown() override {
-    if (!dir.empty()) {
-      std::error_code ignored;
-      fs::remove_all(dir, ignored);
-    }
+    test::writeFile(dir / "link.cfg",
+                    "MEMORY { RAM: start = $2000, size = $E000, file = %O; }\n"
+                    "SEGMENTS { CODE: load = RAM, type = rw; }\n");
   }
 
   // Assembles a ca65 source; the error lines of ca65's report, and the
   // linked bytes when there was no error.
   std::optional<Bytes> assembleCa65(const std::string& source, std::string& log) {
-    const fs::path src = dir / "check.s", obj = dir / "check.o", bin = dir / "check.bin",
-                   out = dir / "tool.log";
-    writeText(src, source);
+    const fs::path src = dir / "check.s", obj = dir / "check.o", bin = dir / "check.bin";
+    test::writeFile(src, source);
     std::error_code ignored;
     fs::remove(obj, ignored);
     fs::remove(bin, ignored);
-    const int rc = run({tools->ca65, "-o", obj.string(), src.string()}, out);
-    log = readText(out);
-    if (rc != 0) return std::nullopt;
-    const int lrc = run(
-        {tools->ld65, "-C", (dir / "link.cfg").string(), "-o", bin.string(), obj.string()}, out);
-    log += readText(out);
-    if (lrc != 0) return std::nullopt;
-    return readBytes(bin);
+    const test::RunResult assembled =
+        test::runProgram({tools->ca65, "-o", obj.string(), src.string()});
+    log = assembled.out + assembled.err;
+    if (assembled.status != 0) return std::nullopt;
+    const test::RunResult linked = test::runProgram(
+        {tools->ld65, "-C", (dir / "link.cfg").string(), "-o", bin.string(), obj.string()});
+    log += linked.out + linked.err;
+    if (linked.status != 0) return std::nullopt;
+    return test::readBytes(bin);
   }
 
-  std::optional<Tools> tools;
-  fs::path dir;
+  std::optional<test::Cc65Tools> tools;
+  const test::TempDir dir{"kvl-cc65"};
 };
 
 bool has(Mnemonic m, AddressMode mode) {
@@ -369,7 +296,8 @@ TEST_F(Cc65Check, DosvecStubMatchesCa65) {
 }
 
 TEST_F(Cc65Check, LargerProgramMatchesCa65) {
-  const std::string program = readText(fs::path(KVL_TEST_DATA) / "asm/data/cc65_common.asm");
+  const std::string program =
+      test::readFile(fs::path(KVL_TEST_DATA) / "asm/data/cc65_common.asm");
   ASSERT_FALSE(program.empty());
   std::string messages;
   std::optional<Bytes> ours = assembleOurs(" ORG $2000\n" + program, &messages);

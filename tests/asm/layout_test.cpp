@@ -5,17 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "asm/assembler.h"
 #include "asm/layout.h"
+#include "support/test_files.h"
 
 namespace kvl {
 namespace {
@@ -257,21 +254,10 @@ TEST(PlaceHeap, NeedsTheHeapLabelAndASplitPoint) {
 
 class ReservedRanges : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "kvl-layout-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(dir, ignored);
-  }
   fs::path file(const std::string& name, size_t size) {
-    const fs::path p = dir / name;
-    std::ofstream(p, std::ios::binary) << std::string(size, 'x');
-    return p;
+    return dir.write(name, std::string(size, 'x'));
   }
-  fs::path dir;
+  const test::TempDir dir{"kvl-layout"};
 };
 
 TEST_F(ReservedRanges, InTheirOrder) {

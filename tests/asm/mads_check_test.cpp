@@ -3,16 +3,10 @@
 // assembled and linked with ld65, and the memory image it gives must be the
 // image our own assembly produced. Skipped when ca65 or ld65 is absent.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -21,9 +15,9 @@
 #include "asm/asm_source.h"
 #include "asm/assembler.h"
 #include "asm/layout.h"
-#include "basic/source_file.h"
-
-extern char** environ;
+#include "support/run_program.h"
+#include "support/source_lines.h"
+#include "support/test_files.h"
 
 namespace kvl {
 namespace {
@@ -35,48 +29,6 @@ using Bytes = std::vector<uint8_t>;
 // translation puts the run and ini lines there.
 constexpr uint16_t kRunAd = 0x02E0;
 constexpr uint16_t kInitAd = 0x02E2;
-
-struct Tools {
-  std::string ca65;
-  std::string ld65;
-};
-
-std::optional<Tools> findTools() {
-  for (const char* dir : {"/usr/bin", "/usr/local/bin"}) {
-    const std::string ca65 = std::string(dir) + "/ca65";
-    const std::string ld65 = std::string(dir) + "/ld65";
-    if (access(ca65.c_str(), X_OK) == 0 && access(ld65.c_str(), X_OK) == 0) return Tools{ca65, ld65};
-  }
-  return std::nullopt;
-}
-
-// Runs a program with fixed arguments (no shell), its output going to `log`.
-int run(const std::vector<std::string>& args, const fs::path& log) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  posix_spawn_file_actions_addclose(&actions, 0);
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string readText(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void writeText(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 
 // A MADS source as ca65 reads it. Every origin starts a segment of its own,
 // linked at that address into a file of its own; `origins` receives them.
@@ -157,29 +109,15 @@ class MadsCheck : public ::testing::Test {
   MadsCheck() { diags.sink = nullptr; }
 
   void SetUp() override {
-    tools = findTools();
+    tools = test::findCc65Tools();
     if (!tools) {
       GTEST_SKIP() << "ca65/ld65 (the cc65 package) not found in /usr/bin or /usr/local/bin; "
                       "the check of the --mads source with an independent assembler is skipped";
     }
-    std::string pattern = (fs::temp_directory_path() / "kvl-mads-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override {
-    if (!dir.empty()) {
-      std::error_code ignored;
-      fs::remove_all(dir, ignored);
-    }
   }
 
   void source(const std::string& text) {
-    SourceFile file;
-    file.number = 1;
-    file.name = "check.asm";
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) file.lines.push_back(line);
-    assembleSource(file, as, diags);
+    assembleSource(test::sourceFileOf("check.asm", text), as, diags);
   }
   std::string messages() const {
     std::string out;
@@ -199,22 +137,25 @@ class MadsCheck : public ::testing::Test {
                 (dir / ("seg" + n + ".bin")).string() + "\";\n";
       segments += "  S" + n + ": load = M" + n + ", type = rw;\n";
     }
-    writeText(dir / "link.cfg", config + "}\n" + segments + "}\n");
-    const fs::path src = dir / "check.s", obj = dir / "check.o", out = dir / "tool.log";
-    writeText(src, t.source);
-    if (run({tools->ca65, "-o", obj.string(), src.string()}, out) != 0) {
-      log = readText(out);
+    test::writeFile(dir / "link.cfg", config + "}\n" + segments + "}\n");
+    const fs::path src = dir / "check.s", obj = dir / "check.o";
+    test::writeFile(src, t.source);
+    const test::RunResult assembled =
+        test::runProgram({tools->ca65, "-o", obj.string(), src.string()});
+    if (assembled.status != 0) {
+      log = assembled.out + assembled.err;
       return std::nullopt;
     }
-    if (run({tools->ld65, "-C", (dir / "link.cfg").string(), "-o", (dir / "unused.bin").string(),
-             obj.string()},
-            out) != 0) {
-      log = readText(out);
+    const test::RunResult linked =
+        test::runProgram({tools->ld65, "-C", (dir / "link.cfg").string(), "-o",
+                          (dir / "unused.bin").string(), obj.string()});
+    if (linked.status != 0) {
+      log = linked.out + linked.err;
       return std::nullopt;
     }
     MemoryImage image;
     for (size_t i = 0; i < t.origins.size(); ++i) {
-      const std::string bytes = readText(dir / ("seg" + std::to_string(i) + ".bin"));
+      const std::string bytes = test::readFile(dir / ("seg" + std::to_string(i) + ".bin"));
       for (size_t k = 0; k < bytes.size() && t.origins[i] + k < 0x10000; ++k) {
         image.bytes[t.origins[i] + k] = static_cast<uint8_t>(bytes[k]);
       }
@@ -247,8 +188,8 @@ class MadsCheck : public ::testing::Test {
     }
   }
 
-  std::optional<Tools> tools;
-  fs::path dir;
+  std::optional<test::Cc65Tools> tools;
+  const test::TempDir dir{"kvl-mads"};
   Diagnostics diags;
   Assembler as{diags};
 };

@@ -5,16 +5,15 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "asm/asm_source.h"
 #include "asm/assembler.h"
 #include "asm/text_outputs.h"
-#include "basic/source_file.h"
+#include "support/source_lines.h"
+#include "support/test_files.h"
 
 namespace kvl {
 namespace {
@@ -22,25 +21,13 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
-std::string readText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 class TextOutputs : public ::testing::Test {
  protected:
   TextOutputs() { diags.sink = nullptr; }
 
   // Appends the lines of an assembler source text.
   void source(const std::string& text) {
-    SourceFile file;
-    file.number = 1;
-    file.name = "test.asm";
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) file.lines.push_back(line);
-    assembleSource(file, as, diags);
+    assembleSource(test::sourceFileOf("test.asm", text), as, diags);
   }
   void assemble() {
     image = std::make_unique<MemoryImage>();
@@ -130,10 +117,10 @@ TEST_F(TextOutputs, GoldenFilesOfASmallProgram) {
   const bool update = std::getenv("KVL_UPDATE_GOLDEN") != nullptr;
   for (const Output& o : outputs) {
     if (update) {
-      std::ofstream(dir / o.file, std::ios::binary) << o.text;
+      test::writeFile(dir / o.file, o.text);
       continue;
     }
-    EXPECT_EQ(o.text, readText(dir / o.file)) << o.file;
+    EXPECT_EQ(o.text, test::readFile(dir / o.file)) << o.file;
   }
 }
 

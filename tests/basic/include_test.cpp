@@ -4,12 +4,12 @@
 #include "basic/include.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
+
+#include "support/input_files_test.h"
 
 namespace kvl {
 namespace {
@@ -62,29 +62,9 @@ TEST(IncludeMode, ChosenInOrder) {
   EXPECT_EQ(chooseIncludeMode(false, false, false, false), IncludeMode::Refuse);
 }
 
-// A fresh directory of files for one test, removed afterwards.
-class IncludeFiles : public testing::Test {
+// Files written for one test, loaded and expanded.
+class IncludeFiles : public test::InputFilesTest {
  protected:
-  void SetUp() override {
-    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() /
-           ("kvl_include_" + std::string(info->name()) + "_" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    diagnostics.sink = [this](const std::string& line) { printed.push_back(line); };
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-
-  fs::path write(const std::string& name, const std::string& bytes) {
-    const fs::path path = dir_ / name;
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-  }
-
   // Loads the program and expands it; the list as "file:line" texts, the
   // file given by its name without the directory.
   std::vector<std::string> expand(const fs::path& program, IncludeMode mode) {
@@ -103,7 +83,7 @@ class IncludeFiles : public testing::Test {
   // The printed lines with the directory taken out of the texts.
   std::vector<std::string> messages() const {
     std::vector<std::string> out;
-    const std::string prefix = dir_.string() + "/";
+    const std::string prefix = dir_.path().string() + "/";
     for (std::string line : printed) {
       for (std::size_t at; (at = line.find(prefix)) != std::string::npos;)
         line.erase(at, prefix.size());
@@ -111,11 +91,6 @@ class IncludeFiles : public testing::Test {
     }
     return out;
   }
-
-  fs::path dir_;
-  InputFiles inputs;
-  Diagnostics diagnostics{&inputs.files};
-  std::vector<std::string> printed;
 };
 
 TEST_F(IncludeFiles, ExpandsInPlace) {

@@ -3,43 +3,24 @@
 // and where they stop, and the counts of the result.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "driver/compile.h"
+#include "support/test_files.h"
 
 namespace kvl {
 namespace {
 namespace fs = std::filesystem;
 
-void writeText(const fs::path& p, const std::string& text) {
-  std::ofstream out(p, std::ios::binary);
-  out << text;
-}
-
 const char* kProgram = " ORG $2000\nSTART RTS\n RUN START\n";
 
 class Compile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "kvl-compile-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-
-  fs::path file(const std::string& name, const std::string& text) {
-    writeText(dir / name, text);
-    return dir / name;
-  }
+  fs::path file(const std::string& name, const std::string& text) { return dir.write(name, text); }
 
   Options assemblerOptions(const fs::path& input) {
     Options options;
@@ -61,7 +42,7 @@ class Compile : public ::testing::Test {
     return text;
   }
 
-  fs::path dir;
+  const test::TempDir dir{"kvl-compile"};
   std::vector<std::string> lines;
 };
 

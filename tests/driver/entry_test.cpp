@@ -3,19 +3,16 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "driver/command_line.h"
 #include "driver/entry.h"
+#include "support/run_program.h"
+#include "support/test_files.h"
 
 namespace kvl {
 namespace {
@@ -60,43 +57,14 @@ TEST(Entry, DefaultOutputPath) {
 // Runs the korvale program in a fresh folder and keeps what it wrote.
 class Program : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("kvl_entry_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+  int run(const std::vector<std::string>& args, const fs::path& stdoutTo = {}) {
+    const test::RunResult result = test::runKorvale(args, dir_, stdoutTo);
+    out_ = result.out;
+    err_ = result.err;
+    return result.status;
   }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  static std::string quote(const std::string& word) {
-    std::string out = "'";
-    for (char c : word) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-  }
-  int run(const std::vector<std::string>& args, const std::string& stdoutTo = "") {
-    std::string command = "cd " + quote(dir_.string()) + " && " + quote(KVL_BINARY);
-    for (const std::string& a : args) {
-      command += ' ';
-      command += quote(a);
-    }
-    command += " >";
-    command += stdoutTo.empty() ? quote((dir_ / "stdout").string()) : stdoutTo;
-    command += " 2>";
-    command += quote((dir_ / "stderr").string());
-    const int status = std::system(command.c_str());
-    out_ = slurp(dir_ / "stdout");
-    err_ = slurp(dir_ / "stderr");
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  void write(const std::string& name, const std::string& content) {
-    std::ofstream(dir_ / name, std::ios::binary) << content;
-  }
-  static std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  fs::path dir_;
+  void write(const std::string& name, const std::string& content) { dir_.write(name, content); }
+  const test::TempDir dir_{"kvl-entry"};
   std::string out_;
   std::string err_;
 };
@@ -185,7 +153,7 @@ TEST_F(Program, RunOfAnXexStartsTheEmulatorWithoutCompiling) {
   const fs::path started = dir_ / "emu" / "started.txt";
   for (int i = 0; i < 500 && !fs::exists(started); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_EQ(slurp(started), "-run " + fs::absolute(dir_ / "game.xex").lexically_normal().string() + "\n");
+  EXPECT_EQ(test::readFile(started), "-run " + fs::absolute(dir_ / "game.xex").lexically_normal().string() + "\n");
 }
 
 TEST_F(Program, RunOfAnUnreadableXexWithAtr) {

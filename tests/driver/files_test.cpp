@@ -5,13 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "driver/diagnostics.h"
 #include "driver/files.h"
+#include "support/test_files.h"
 
 namespace kvl {
 namespace {
@@ -19,27 +20,8 @@ namespace fs = std::filesystem;
 
 class Files : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("kvl_files_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(dir_);
-  }
   fs::path write(const std::string& name, const std::string& content) {
-    const fs::path path = dir_ / name;
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << content;
-    return path;
-  }
-  static std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return dir_.write(name, content);
   }
   // The names in the folder, to see that no temporary file is left behind.
   std::vector<std::string> entries() const {
@@ -48,7 +30,7 @@ class Files : public ::testing::Test {
     std::sort(names.begin(), names.end());
     return names;
   }
-  fs::path dir_;
+  const test::TempDir dir_{"kvl-files"};
 };
 
 TEST_F(Files, ReadBytesAndText) {
@@ -76,7 +58,7 @@ TEST_F(Files, ReadFailures) {
 
   // A directory reads as nothing, not as an empty file.
   EXPECT_FALSE(readFileBytes(dir_, error));
-  EXPECT_EQ(error.rfind("cannot open file '" + dir_.string() + "'", 0), 0u) << error;
+  EXPECT_EQ(error.rfind("cannot open file '" + dir_.path().string() + "'", 0), 0u) << error;
 }
 
 TEST_F(Files, SixteenMiBIsTheLimit) {
@@ -96,11 +78,11 @@ TEST_F(Files, WriteReplacesWholeAndLeavesNoTemporary) {
   std::string error;
   const fs::path path = dir_ / "out.xex";
   ASSERT_TRUE(writeFileBytes(path, {1, 2, 3}, error)) << error;
-  EXPECT_EQ(slurp(path), "\x01\x02\x03");
+  EXPECT_EQ(test::readFile(path), "\x01\x02\x03");
   ASSERT_TRUE(writeFileBytes(path, {9}, error));
-  EXPECT_EQ(slurp(path), "\x09");
+  EXPECT_EQ(test::readFile(path), "\x09");
   ASSERT_TRUE(writeFileBytes(path, {}, error));
-  EXPECT_EQ(slurp(path), "");
+  EXPECT_EQ(test::readFile(path), "");
   EXPECT_EQ(entries(), (std::vector<std::string>{"out.xex"}));
 }
 
@@ -112,7 +94,7 @@ TEST_F(Files, WriteKeepsPermissionsAndSymbolicLinks) {
   fs::create_symlink(target, link);
   ASSERT_TRUE(writeFileBytes(link, {'n', 'e', 'w'}, error)) << error;
   EXPECT_TRUE(fs::is_symlink(link));
-  EXPECT_EQ(slurp(target), "new");
+  EXPECT_EQ(test::readFile(target), "new");
   EXPECT_NE(fs::status(target).permissions() & fs::perms::owner_exec, fs::perms::none);
 }
 
@@ -138,13 +120,13 @@ TEST_F(Files, FailedWriteLeavesTheOldFile) {
     const fs::path readOnly = write("ro.xex", "old");
     fs::permissions(readOnly, fs::perms::owner_read);
     EXPECT_FALSE(writeFileBytes(readOnly, {1}, error));
-    EXPECT_EQ(slurp(readOnly), "old");
+    EXPECT_EQ(test::readFile(readOnly), "old");
 
     const fs::path old = write("keep.xex", "old");
     fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
     EXPECT_FALSE(writeFileBytes(old, {1}, error));
     fs::permissions(dir_, fs::perms::owner_all);
-    EXPECT_EQ(slurp(old), "old");
+    EXPECT_EQ(test::readFile(old), "old");
   }
 }
 
@@ -158,7 +140,7 @@ TEST_F(Files, WriteTextFileReportsError202) {
 
   const fs::path path = dir_ / "list.txt";
   writeTextFile(path, "10 PRINT\n", diagnostics);
-  EXPECT_EQ(slurp(path), "10 PRINT\n");
+  EXPECT_EQ(test::readFile(path), "10 PRINT\n");
   EXPECT_EQ(diagnostics.errors, 0);
 
   const fs::path bad = dir_ / "none" / "list.txt";

@@ -2,105 +2,32 @@
 // folder on REM @COMPILE and REM @VERSION lines, INCLUDE chains, SAVEd
 // programs given back with --save and --list, and Windows-1250 listings.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "basic/charset.h"
+#include "support/run_program.h"
+#include "support/test_files.h"
 
 namespace kvl {
 namespace {
 namespace fs = std::filesystem;
 
-std::string readText(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-struct RunResult {
-  int status = -1;
-  std::string out;
-  std::string err;
-
-  // The lines written to standard error.
-  std::vector<std::string> errLines() const {
-    std::vector<std::string> lines;
-    std::istringstream in(err);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-  }
-  bool hasLine(const std::string& line) const {
-    for (const std::string& l : errLines())
-      if (l == line) return true;
-    return false;
-  }
-};
+using test::RunResult;
 
 const fs::path kData = fs::path(KVL_TEST_DATA) / "driver" / "data" / "loading";
 
 class Loading : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "kvl-load-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root = pattern;
-    dir = root / "work";
-    logs = root / "logs";
-    fs::create_directories(dir);
-    fs::create_directories(logs);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(root, ec);
-  }
-
   // Runs korvale with fixed arguments (no shell) in the work folder.
-  RunResult korvale(const std::vector<std::string>& words) {
-    std::vector<std::string> args{KVL_BINARY};
-    args.insert(args.end(), words.begin(), words.end());
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const fs::path outPath = logs / "stdout.txt";
-    const fs::path errPath = logs / "stderr.txt";
-    RunResult result;
-    const pid_t pid = fork();
-    if (pid == 0) {
-      const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int in = open("/dev/null", O_RDONLY);
-      if (out < 0 || err < 0 || in < 0 || chdir(dir.c_str()) != 0) _exit(127);
-      dup2(in, 0);
-      dup2(out, 1);
-      dup2(err, 2);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-    if (pid < 0) return result;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return result;
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = readText(outPath);
-    result.err = readText(errPath);
-    return result;
-  }
+  RunResult korvale(const std::vector<std::string>& words) { return test::runKorvale(words, dir); }
 
-  void write(const std::string& name, const std::string& text) {
-    const fs::path path = dir / name;
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-  }
+  void write(const std::string& name, const std::string& text) { dir.write(name, text); }
 
-  fs::path root, dir, logs;
+  const test::TempDir dir{"kvl-load"};
 };
 
 // The errors that the loading steps report; what comes after them (the
@@ -191,7 +118,7 @@ TEST_F(Loading, RemCompileChoosesTheDialectAndIncludeMode) {
   EXPECT_FALSE(hasLoadingError(r)) << r.err;
   EXPECT_TRUE(r.hasLine("including lib.bas (3 lines)")) << r.err;
   // The option goes with the blanks after it; the one before it stays.
-  EXPECT_EQ(readText(dir / "prog.lst"),
+  EXPECT_EQ(test::readFile(dir / "prog.lst"),
             "1 REM @COMPILE --modern \n"
             "2 PRINT 1\n"
             "3 PRINT 21\n"
@@ -250,8 +177,8 @@ TEST_F(Loading, SavedProgramsSaveAndList) {
     const std::string input = (kData / c.file).string();
     const RunResult r = korvale({input, "--save", "copy.bas", "--list", "prog.lst", "-v"});
     EXPECT_FALSE(hasLoadingError(r)) << r.err;
-    EXPECT_EQ(readText(dir / "copy.bas"), readText(kData / c.file)) << c.file;
-    EXPECT_EQ(readText(dir / "prog.lst"), [&] {
+    EXPECT_EQ(test::readFile(dir / "copy.bas"), test::readFile(kData / c.file)) << c.file;
+    EXPECT_EQ(test::readFile(dir / "prog.lst"), [&] {
       std::string utf8;
       std::size_t start = 0;
       for (std::size_t end; (end = c.listing.find('\x9B', start)) != std::string::npos;
@@ -264,7 +191,7 @@ TEST_F(Loading, SavedProgramsSaveAndList) {
 
     const RunResult a = korvale({input, "--list", "prog.atl", "--list-atascii"});
     EXPECT_FALSE(hasLoadingError(a)) << a.err;
-    EXPECT_EQ(readText(dir / "prog.atl"), c.listing) << c.file;
+    EXPECT_EQ(test::readFile(dir / "prog.atl"), c.listing) << c.file;
   }
 
   // The SAVEd program's REM @COMPILE counts, on its listing.
@@ -283,7 +210,7 @@ TEST_F(Loading, SaveAndListFailures) {
       << r.err;
   EXPECT_FALSE(fs::exists(dir / "copy.bas"));
   // The listing is still written, with LF line ends.
-  EXPECT_EQ(readText(dir / "prog.lst"), "10 PRINT\n20 END\n");
+  EXPECT_EQ(test::readFile(dir / "prog.lst"), "10 PRINT\n20 END\n");
   EXPECT_FALSE(fs::exists(dir / "prog.xex"));
 
   if (fs::exists("/dev/full")) {
@@ -299,7 +226,7 @@ TEST_F(Loading, Cp1250ListingKeepsItsLines) {
   write("cz.bas", "10 PRINT \"\xCC\xD2\xE1\"\r\n20 END\r\n");
   const RunResult r = korvale({"cz.bas", "--from-cp1250", "--list", "cz.lst", "--list-atascii"});
   EXPECT_FALSE(hasLoadingError(r)) << r.err;
-  EXPECT_EQ(readText(dir / "cz.lst"), "10 PRINT \"\x0A\x0D\x01\"\x9B" "20 END\x9B");
+  EXPECT_EQ(test::readFile(dir / "cz.lst"), "10 PRINT \"\x0A\x0D\x01\"\x9B" "20 END\x9B");
 
   const RunResult missing = korvale({"none.bas", "--from-cp1250"});
   EXPECT_EQ(missing.status, 1);
@@ -313,7 +240,7 @@ TEST_F(Loading, CharmapBesideTheProgram) {
   const RunResult r =
       korvale({"games/prog.bas", "--charmap", "cz.map", "--list", "p.atl", "--list-atascii"});
   EXPECT_FALSE(hasLoadingError(r)) << r.err;
-  EXPECT_EQ(readText(dir / "p.atl"), "10 PRINT \"\x01\"\x9B");
+  EXPECT_EQ(test::readFile(dir / "p.atl"), "10 PRINT \"\x01\"\x9B");
 
   write("games/bad.map", "A 5\n");
   const RunResult bad = korvale({"games/prog.bas", "--charmap", "games/bad.map"});

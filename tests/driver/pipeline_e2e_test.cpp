@@ -3,79 +3,25 @@
 // which files it wrote (none at all after an error). Also a cross-check of
 // --assemble against ca65/ld65 of the cc65 suite, skipped when absent.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "asm/xex.h"
+#include "support/run_program.h"
+#include "support/test_files.h"
 
 namespace kvl {
 namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
-std::string readText(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-Bytes readBytes(const fs::path& p) {
-  const std::string s = readText(p);
-  return Bytes(s.begin(), s.end());
-}
-
-void writeText(const fs::path& p, const std::string& text) {
-  std::ofstream out(p, std::ios::binary);
-  out << text;
-}
-
-struct RunResult {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-// Runs a program with fixed arguments (no shell) in `dir`, its standard
-// output and error going to files outside that folder.
-RunResult runIn(const fs::path& dir, const std::vector<std::string>& args, const fs::path& logs) {
-  const fs::path outPath = logs / "stdout.txt";
-  const fs::path errPath = logs / "stderr.txt";
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  RunResult result;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int in = open("/dev/null", O_RDONLY);
-    if (out < 0 || err < 0 || in < 0 || chdir(dir.c_str()) != 0) _exit(127);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  if (pid < 0) return result;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return result;
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  result.out = readText(outPath);
-  result.err = readText(errPath);
-  return result;
-}
+using test::RunResult;
 
 const char* kHello = R"(ICCOM = $0342
 ICBAL = $0344
@@ -102,26 +48,13 @@ END
 
 class Pipeline : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "kvl-pipe-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root = pattern;
-    dir = root / "work";
-    logs = root / "logs";
-    fs::create_directories(dir);
-    fs::create_directories(logs);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(root, ec);
-  }
+  void SetUp() override { fs::create_directories(dir); }
 
-  RunResult korvale(std::vector<std::string> args) {
-    args.insert(args.begin(), KVL_BINARY);
-    return runIn(dir, args, logs);
-  }
+  RunResult korvale(const std::vector<std::string>& args) { return test::runKorvale(args, dir); }
 
-  void write(const std::string& name, const std::string& text) { writeText(dir / name, text); }
+  void write(const std::string& name, const std::string& text) {
+    test::writeFile(dir / name, text);
+  }
 
   // The names of the files in the work folder.
   std::set<std::string> files() const {
@@ -130,7 +63,10 @@ class Pipeline : public ::testing::Test {
     return names;
   }
 
-  fs::path root, dir, logs;
+  // korvale runs in the work folder; the cross-check keeps the cc65 files
+  // beside it in root.
+  const test::TempDir root{"kvl-pipe"};
+  const fs::path dir = root / "work";
 };
 
 TEST_F(Pipeline, AssembleAndSimulatePrintsWhatTheProgramWrites) {
@@ -140,7 +76,7 @@ TEST_F(Pipeline, AssembleAndSimulatePrintsWhatTheProgramWrites) {
   EXPECT_EQ(r.out, "PIPELINE\n");
   ASSERT_TRUE(fs::exists(dir / "hello.xex"));
   std::string error;
-  const auto segments = parseXex(readBytes(dir / "hello.xex"), error);
+  const auto segments = parseXex(test::readBytes(dir / "hello.xex"), error);
   ASSERT_TRUE(segments) << error;
   ASSERT_EQ(segments->size(), 2u);
   EXPECT_EQ((*segments)[0].address, 0x2000);
@@ -170,7 +106,7 @@ TEST_F(Pipeline, AsmExtensionAndTextOutputs) {
       << r.err;
   EXPECT_EQ(r.err.find("Turbo-BASIC XL:"), std::string::npos);
   EXPECT_EQ(r.err.find("peephole:"), std::string::npos);
-  EXPECT_NE(readText(dir / "p.lab").find("\t2000\tSTART\n"), std::string::npos);
+  EXPECT_NE(test::readFile(dir / "p.lab").find("\t2000\tSTART\n"), std::string::npos);
 }
 
 TEST_F(Pipeline, CodeOnlyIsAnOrdinaryExecutable) {
@@ -179,7 +115,7 @@ TEST_F(Pipeline, CodeOnlyIsAnOrdinaryExecutable) {
   EXPECT_EQ(r.status, 0) << r.err;
   write("again.asm", kHello);
   EXPECT_EQ(korvale({"again.asm", "-o", "plain.xex"}).status, 0);
-  EXPECT_EQ(readBytes(dir / "code.xex"), readBytes(dir / "plain.xex"));
+  EXPECT_EQ(test::readBytes(dir / "code.xex"), test::readBytes(dir / "plain.xex"));
 }
 
 // A file for the RAM under the ROM is left out of a --code-only executable
@@ -192,7 +128,7 @@ TEST_F(Pipeline, CodeOnlyLeavesOutFilesForTheBanks) {
   EXPECT_EQ(r.status, 0) << r.err;
   write("again.asm", kHello);
   EXPECT_EQ(korvale({"again.asm", "-o", "plain.xex"}).status, 0);
-  EXPECT_EQ(readBytes(dir / "code.xex"), readBytes(dir / "plain.xex"));
+  EXPECT_EQ(test::readBytes(dir / "code.xex"), test::readBytes(dir / "plain.xex"));
 }
 
 // The lines about the program's texts come whenever their options are given,
@@ -216,7 +152,7 @@ TEST_F(Pipeline, InitWithoutRunHasNoRunad) {
   write("init.asm", " ORG $3000\nGO RTS\n INI GO\n");
   const RunResult r = korvale({"init.asm"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(readBytes(dir / "init.xex"),
+  EXPECT_EQ(test::readBytes(dir / "init.xex"),
             (Bytes{0xFF, 0xFF, 0x00, 0x30, 0x00, 0x30, 0x60, 0xE2, 0x02, 0xE3, 0x02, 0x00, 0x30}));
 }
 
@@ -362,22 +298,8 @@ TEST_F(Pipeline, OutputThatDoesNotExistYetIsNeverTheInput) {
 // ---------------------------------------------------------------------------
 // The same program through ca65/ld65 and through korvale --assemble.
 
-struct Tools {
-  std::string ca65;
-  std::string ld65;
-};
-
-std::optional<Tools> findTools() {
-  for (const char* d : {"/usr/bin", "/usr/local/bin"}) {
-    const std::string ca65 = std::string(d) + "/ca65";
-    const std::string ld65 = std::string(d) + "/ld65";
-    if (access(ca65.c_str(), X_OK) == 0 && access(ld65.c_str(), X_OK) == 0) return Tools{ca65, ld65};
-  }
-  return std::nullopt;
-}
-
 TEST_F(Pipeline, SameSegmentsAsCa65AndLd65) {
-  const std::optional<Tools> tools = findTools();
+  const std::optional<test::Cc65Tools> tools = test::findCc65Tools();
   if (!tools)
     GTEST_SKIP() << "ca65/ld65 (the cc65 package) not found in /usr/bin or /usr/local/bin; the "
                     "cross-check of --assemble with an independent assembler is skipped";
@@ -415,7 +337,7 @@ SETUP   LDA #1
         RUN START
         INI SETUP
 )");
-  writeText(root / "prog.s", R"(COLOR = $02C8
+  test::writeFile(root / "prog.s", R"(COLOR = $02C8
 PTR = $CB
 .export start
 .segment "A"
@@ -445,7 +367,7 @@ SETUP:  LDA #1
         STA COLOR+1
         RTS
 )");
-  writeText(root / "link.cfg", R"(MEMORY {
+  test::writeFile(root / "link.cfg", R"(MEMORY {
   A: file = %O, start = $2000, size = $1000;
   B: file = %O, start = $3000, size = $1000;
   C: file = %O, start = $4000, size = $1000;
@@ -461,21 +383,20 @@ FORMATS { atari: runad = start, initad = C: SETUP; }
   const fs::path object = root / "prog.o";
   const fs::path theirs = root / "theirs.xex";
   const RunResult assembled =
-      runIn(root, {tools->ca65, "-o", object.string(), (root / "prog.s").string()}, logs);
+      test::runProgram({tools->ca65, "-o", object.string(), (root / "prog.s").string()}, root);
   ASSERT_EQ(assembled.status, 0) << assembled.out << assembled.err;
-  const RunResult linked = runIn(root,
-                                 {tools->ld65, "-C", (root / "link.cfg").string(), "-o",
-                                  theirs.string(), object.string()},
-                                 logs);
+  const RunResult linked = test::runProgram(
+      {tools->ld65, "-C", (root / "link.cfg").string(), "-o", theirs.string(), object.string()},
+      root);
   ASSERT_EQ(linked.status, 0) << linked.out << linked.err;
 
   const RunResult ours = korvale({"--assemble", "prog.asm", "-o", "ours.xex"});
   ASSERT_EQ(ours.status, 0) << ours.err;
 
   std::string error;
-  const auto theirSegments = parseXex(readBytes(theirs), error);
+  const auto theirSegments = parseXex(test::readBytes(theirs), error);
   ASSERT_TRUE(theirSegments) << error;
-  const auto ourSegments = parseXex(readBytes(dir / "ours.xex"), error);
+  const auto ourSegments = parseXex(test::readBytes(dir / "ours.xex"), error);
   ASSERT_TRUE(ourSegments) << error;
 
   // ld65 puts the INITAD right after the piece it belongs to and the RUNAD

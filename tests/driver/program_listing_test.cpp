@@ -3,34 +3,20 @@
 #include "driver/program_listing.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
+
+#include "support/input_files_test.h"
 
 namespace kvl {
 namespace {
 
 namespace fs = std::filesystem;
 
-class ListingFiles : public testing::Test {
+class ListingFiles : public test::InputFilesTest {
  protected:
-  void SetUp() override {
-    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() /
-           ("kvl_listing_" + std::string(info->name()) + "_" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    diagnostics.sink = [this](const std::string& line) { printed.push_back(line); };
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-
   const SourceFile* add(std::vector<std::string> lines,
                         SourceEncoding encoding = SourceEncoding::Text) {
     SourceText text;
@@ -46,24 +32,14 @@ class ListingFiles : public testing::Test {
     return refs;
   }
 
-  std::string read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-
   // The listing of the lines with the options; the file's bytes.
   std::string list(const std::vector<LineRef>& lines, Options options,
                    const Charmap* charmap = nullptr) {
     options.list = dir_ / "out.lst";
     writeList(options, lines, charmap, diagnostics);
     EXPECT_TRUE(printed.empty()) << printed.front();
-    return read(options.list);
+    return test::readFile(options.list);
   }
-
-  fs::path dir_;
-  InputFiles inputs;
-  Diagnostics diagnostics{&inputs.files};
-  std::vector<std::string> printed;
 };
 
 TEST_F(ListingFiles, SaveWritesTheSavedBytes) {
@@ -83,7 +59,7 @@ TEST_F(ListingFiles, SaveWritesTheSavedBytes) {
   program->savedProgram = {0x00, 0x9B, 0x0A, 0x0D, 0xFF};
   writeSaved(options, *program, diagnostics);
   EXPECT_TRUE(printed.empty());
-  EXPECT_EQ(read(options.save), std::string("\x00\x9B\x0A\x0D\xFF", 5));
+  EXPECT_EQ(test::readFile(options.save), std::string("\x00\x9B\x0A\x0D\xFF", 5));
 
   options.save = dir_ / "no" / "such" / "dir.bas";
   writeSaved(options, *program, diagnostics);

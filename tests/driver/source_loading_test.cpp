@@ -4,12 +4,12 @@
 #include "driver/source_loading.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
+
+#include "support/input_files_test.h"
 
 namespace kvl {
 namespace {
@@ -69,31 +69,7 @@ TEST(Cp1250, LettersNeverSplitALine) {
   EXPECT_EQ(eol.encoding, SourceEncoding::Atascii);
 }
 
-class LoadingFiles : public testing::Test {
- protected:
-  void SetUp() override {
-    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() /
-           ("kvl_loading_" + std::string(info->name()) + "_" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    diagnostics.sink = [this](const std::string& line) { printed.push_back(line); };
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  fs::path write(const std::string& name, const std::string& bytes) {
-    const fs::path path = dir_ / name;
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-  }
-
-  fs::path dir_;
-  InputFiles inputs;
-  Diagnostics diagnostics{&inputs.files};
-  std::vector<std::string> printed;
-};
+using LoadingFiles = test::InputFilesTest;
 
 TEST_F(LoadingFiles, ListingsAndSavedPrograms) {
   Options options;

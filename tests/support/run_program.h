@@ -1,0 +1,44 @@
+#pragma once
+// Running programs from tests: the korvale program and the external tools
+// that cross-check it, with fixed arguments (no shell).
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kvl::test {
+
+struct RunResult {
+  int status = -1;  // the exit status; -1 when it could not be run or did not exit
+  std::string out;  // standard output
+  std::string err;  // standard error
+
+  // The lines written to standard error.
+  std::vector<std::string> errLines() const;
+  bool hasLine(const std::string& line) const;
+};
+
+// Runs args[0] (a path, not looked up) with the other words as arguments and
+// waits for it. Standard input is /dev/null; standard output and error are
+// captured. `workDir`, when given, is the directory it runs in; `stdoutTo`,
+// when given, is a file that receives standard output instead (`out` stays
+// empty).
+RunResult runProgram(const std::vector<std::string>& args,
+                     const std::filesystem::path& workDir = {},
+                     const std::filesystem::path& stdoutTo = {});
+
+// runProgram on the korvale program built with the tests.
+RunResult runKorvale(const std::vector<std::string>& words,
+                     const std::filesystem::path& workDir = {},
+                     const std::filesystem::path& stdoutTo = {});
+
+// ca65 and ld65 of the cc65 suite, looked for together in /usr/bin and
+// /usr/local/bin only.
+struct Cc65Tools {
+  std::string ca65;
+  std::string ld65;
+};
+std::optional<Cc65Tools> findCc65Tools();
+
+}  // namespace kvl::test

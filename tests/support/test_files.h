@@ -1,0 +1,41 @@
+#pragma once
+// Files for tests: a fresh temporary directory per test, and whole-file reads
+// and writes.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace kvl::test {
+
+// A new, empty directory below the system's temporary directory, named after
+// `prefix`; removed with all it holds when the object goes. Throws
+// std::system_error when it cannot be made.
+class TempDir {
+ public:
+  explicit TempDir(const std::string& prefix = "kvl-test");
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  operator const std::filesystem::path&() const { return path_; }
+  std::filesystem::path operator/(const std::filesystem::path& name) const { return path_ / name; }
+
+  // Writes a file below the directory, making the folders on its way, and
+  // returns its path.
+  std::filesystem::path write(const std::filesystem::path& name, const std::string& bytes) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+// The whole file; empty when it cannot be read.
+std::string readFile(const std::filesystem::path& path);
+std::vector<std::uint8_t> readBytes(const std::filesystem::path& path);
+
+// Replaces the file with the bytes, making the folders on its way.
+void writeFile(const std::filesystem::path& path, const std::string& bytes);
+
+}  // namespace kvl::test
