@@ -27,10 +27,12 @@ std::string displayName(const VariableInfo& info) {
   }
 }
 
-std::uint32_t constantSize(const Expr* size) {
-  if (size == nullptr || size->kind != ExprKind::Number) return 0;
+// A DIM size written as a number constant that is a 16-bit whole number.
+std::optional<std::uint32_t> constantSize(const Expr* size) {
+  if (size == nullptr || size->kind != ExprKind::Number) return std::nullopt;
   const auto w = atariFloatToWord(size->value);
-  return w ? *w : 0u;
+  if (!w) return std::nullopt;
+  return *w;
 }
 
 }  // namespace
@@ -97,12 +99,12 @@ std::unique_ptr<Stmt> Parser::parseDim() {
       skipStatement();
       return stmt;
     }
-    // The record keeps the sizes of the latest DIM that were written as
-    // constants; a size computed at run time leaves none.
+    // The record takes each size written as a constant; a size that is not
+    // (computed at run time, too large, or not written) keeps the earlier one.
     if (item.varIndex >= 0) {
       VariableInfo& record = variableTable.variables[static_cast<std::size_t>(item.varIndex)];
-      record.dimSize1 = constantSize(item.size1.get());
-      record.dimSize2 = constantSize(item.size2.get());
+      if (const auto size = constantSize(item.size1.get())) record.dimSize1 = *size;
+      if (const auto size = constantSize(item.size2.get())) record.dimSize2 = *size;
     }
     stmt->dimItems.push_back(std::move(item));
     if (!acceptSymbol(TokenSymbol::Comma)) return stmt;

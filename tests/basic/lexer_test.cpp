@@ -171,6 +171,18 @@ TEST(Lexer, Abbreviations) {
        "L10 REM{} n:1=1 ',' n:2=2 EOL",
        {"t.bas(1,4): error KVL017: no statement starts with \"DP\""}},
       {kTurbo, {"10 W.X"}, "L10 WHILE{W.} v:X EOL", {}},
+      // The first statement in table order wins: TRAP before TRACE, INPUT
+      // before IF, ENTER before END, SAVE before STATUS.
+      {kTurbo,
+       {"10 T.10:I.A:E.:S."},
+       "L10 TRAP{T.} n:10=10 ':' INPUT{I.} v:A ':' ENTER{E.} ':' SAVE{S.} EOL",
+       {}},
+      // A whole statement word before '.' is no abbreviation; the '.' stays.
+      {kAtari, {"10 GOTO.5"}, "L10 GOTO n:.5=0.5 EOL", {}},
+      {kAtari,
+       {"10 END."},
+       "L10 END ':' EOL",
+       {"t.bas(1,7): error KVL049: unexpected character '.'"}},
       // The --xmem statements are never abbreviated.
       {kAtari,
        {"10 XPO.1"},
@@ -335,7 +347,8 @@ TEST(Lexer, Strings) {
   runCases({
       {kTurbo, {"10 ?\"A\"\"B\""}, "L10 PRINT{} \"A\"B\" EOL", {}},
       {kAtari, {"10 ?\"A\"\"B\""}, "L10 PRINT{} \"A\" \"B\" EOL", {}},
-      // A doubled quote that ends the line closes the string.
+      // A doubled quote is one quote even at the end of the line, so the
+      // string is still open there.
       {kTurbo, {"10 ?\"A\"\""}, "L10 PRINT{} \"A\"\" EOL",
        {"t.bas(1,5): warning KVL048: missing double quote in string"}},
       {kAtari,

@@ -111,5 +111,38 @@ TEST(VariableTableInTheParser, FlagsOfReadingAndStoring) {
   EXPECT_EQ(v[2].name, "I");
 }
 
+// The sizes kept for a DIM: only those written as whole-number constants
+// from 0 to 65535.
+TEST(VariableTableInTheParser, DimSizes) {
+  struct Case {
+    std::string program;
+    std::string name;
+    VariableKind kind;
+    std::uint32_t size1;
+    std::uint32_t size2;
+    int dimColumn = 8;  // the latest DIM of the variable
+  } cases[] = {
+      {"10 DIM A(10,20)", "A", VariableKind::Array, 10, 20},
+      {"10 DIM A(N)", "A", VariableKind::Array, 0, 0},
+      {"10 DIM B$(70000)", "B", VariableKind::String, 0, 0},
+      {"10 DIM B$(65535)", "B", VariableKind::String, 65535, 0},
+      {"10 DIM A(2.5)", "A", VariableKind::Array, 0, 0},
+      // A size that is not a constant keeps the earlier one.
+      {"10 DIM A(10):CLR:DIM A(N)", "A", VariableKind::Array, 10, 0, 22},
+      {"10 DIM A(10,20):CLR:DIM A(5,N)", "A", VariableKind::Array, 5, 20, 25},
+  };
+  for (const Case& c : cases) {
+    ParseRun run(c.program);
+    const VariableInfo* found = nullptr;
+    for (const VariableInfo& info : run.program.variables)
+      if (info.name == c.name && info.kind == c.kind) found = &info;
+    ASSERT_NE(found, nullptr) << c.program;
+    EXPECT_TRUE(found->dimensioned) << c.program;
+    EXPECT_EQ(found->dimPos.column, c.dimColumn) << c.program;
+    EXPECT_EQ(found->dimSize1, c.size1) << c.program;
+    EXPECT_EQ(found->dimSize2, c.size2) << c.program;
+  }
+}
+
 }  // namespace
 }  // namespace kvl
