@@ -8,6 +8,7 @@
 // statements in statements.cpp.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -188,6 +189,27 @@ class Parser {
   std::unique_ptr<Expr> parseString();
   // A variable that a statement stores into is marked assigned.
   void markAssigned(const Expr& variable);
+
+  // The steps the statement parsers share. Each helper that reads returns
+  // false, with the rest of the statement skipped, when it could not read.
+  // A statement of the given kind at the current word, with the word taken.
+  std::unique_ptr<Stmt> beginStatement(StmtKind kind);
+  // Error 17 at the current token, and the rest of the statement skipped.
+  void reportAndSkip(std::string text);
+  // One number (or string) expression into `into`.
+  bool readNumber(std::unique_ptr<Expr>& into);
+  bool readString(std::unique_ptr<Expr>& into);
+  // One number expression added to the end of `list`.
+  bool appendNumber(std::vector<std::unique_ptr<Expr>>& list);
+  // `count` numbers separated by ',' added to `list`; a missing ',' is
+  // error 17 with the text `missingComma` gives.
+  bool appendNumbers(std::vector<std::unique_ptr<Expr>>& list, int count,
+                     const std::function<std::string()>& missingComma);
+  // After '#': the channel number and the ',' or ';' that must follow it.
+  bool readChannelThenSeparator(Stmt& stmt);
+  // The variable (the current token is a name) a statement stores a number
+  // into: read, checked to be a number and marked assigned.
+  bool readAnswerVariable(std::unique_ptr<Expr>& into);
   // READ and INPUT: variables separated by ','; `code` and `message` are the
   // error for a missing name.
   void parseVariableList(Stmt& stmt, int code, const char* message);

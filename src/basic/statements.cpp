@@ -180,6 +180,10 @@ std::unique_ptr<Stmt> Parser::parseStatement() {
     return nullptr;
   }
 
+  // The editor's commands share one kind and one parser; the words that
+  // make it are those statementKindOf gives that kind.
+  if (*kind == StmtKind::EditorCommand) return parseEditorCommand(t.keyword, t.pos);
+
   using K = KeywordCode;
   using S = StmtKind;
   switch (t.keyword) {
@@ -222,20 +226,6 @@ std::unique_ptr<Stmt> Parser::parseStatement() {
     case K::Exec:
     case K::GoSharp: return parseProcedureWord(*kind);
     case K::TimeS: return parseTimeAssign();
-    case K::List:
-    case K::Enter:
-    case K::Cont:
-    case K::New:
-    case K::Load:
-    case K::Save:
-    case K::Dos:
-    case K::Csave:
-    case K::Cload:
-    case K::Renum:
-    case K::Del:
-    case K::Dump:
-    case K::StarL:
-    case K::StarLMinus: return parseEditorCommand(t.keyword, t.pos);
     case K::Trace:
     case K::StarF:
     case K::StarB: return parseSwitch(*kind, true);
@@ -344,13 +334,74 @@ void Parser::markAssigned(const Expr& variable) {
   }
 }
 
-std::unique_ptr<Stmt> Parser::simpleStatement(StmtKind kind) {
+std::unique_ptr<Stmt> Parser::beginStatement(StmtKind kind) {
   auto stmt = makeStmt();
   stmt->kind = kind;
   stmt->pos = lexer.current.pos;
   advance();
   return stmt;
 }
+
+void Parser::reportAndSkip(std::string text) {
+  diagnostics->error(17, lexer.current.pos, std::move(text));
+  skipStatement();
+}
+
+bool Parser::readNumber(std::unique_ptr<Expr>& into) {
+  into = parseNumber();
+  if (into) return true;
+  skipStatement();
+  return false;
+}
+
+bool Parser::readString(std::unique_ptr<Expr>& into) {
+  into = parseString();
+  if (into) return true;
+  skipStatement();
+  return false;
+}
+
+bool Parser::appendNumber(std::vector<std::unique_ptr<Expr>>& list) {
+  auto value = parseNumber();
+  if (!value) {
+    skipStatement();
+    return false;
+  }
+  list.push_back(std::move(value));
+  return true;
+}
+
+bool Parser::appendNumbers(std::vector<std::unique_ptr<Expr>>& list, int count,
+                           const std::function<std::string()>& missingComma) {
+  for (int i = 0; i < count; ++i) {
+    if (i > 0 && !acceptSymbol(TokenSymbol::Comma)) {
+      reportAndSkip(missingComma());
+      return false;
+    }
+    if (!appendNumber(list)) return false;
+  }
+  return true;
+}
+
+bool Parser::readChannelThenSeparator(Stmt& stmt) {
+  if (!readNumber(stmt.channel)) return false;
+  if (acceptSymbol(TokenSymbol::Comma) || acceptSymbol(TokenSymbol::Semicolon)) return true;
+  reportAndSkip("expected ',' after the channel");
+  return false;
+}
+
+bool Parser::readAnswerVariable(std::unique_ptr<Expr>& into) {
+  into = parseVariable();
+  if (!into) {
+    skipStatement();
+    return false;
+  }
+  expectType(*into, false);
+  markAssigned(*into);
+  return true;
+}
+
+std::unique_ptr<Stmt> Parser::simpleStatement(StmtKind kind) { return beginStatement(kind); }
 
 std::unique_ptr<Stmt> Parser::parseRem() {
   auto stmt = makeStmt();
@@ -364,8 +415,7 @@ std::unique_ptr<Stmt> Parser::parseRem() {
 
 std::unique_ptr<Stmt> Parser::parseLet(bool /*wordWritten*/) {
   if (lexer.current.kind != TokenKind::Name) {
-    diagnostics->error(17, lexer.current.pos, "LET needs a variable");
-    skipStatement();
+    reportAndSkip("LET needs a variable");
     return nullptr;
   }
   auto stmt = makeStmt();
@@ -376,13 +426,9 @@ std::unique_ptr<Stmt> Parser::parseLet(bool /*wordWritten*/) {
     skipStatement();
     return nullptr;
   }
-  if (stmt->target->varIndex >= 0) {
-    variableTable.variables[static_cast<std::size_t>(stmt->target->varIndex)].assigned = true;
-  }
+  markAssigned(*stmt->target);
   if (!acceptSymbol(TokenSymbol::Equal)) {
-    diagnostics->error(17, lexer.current.pos,
-                       "expected '=' after " + describeToken(lexer.current));
-    skipStatement();
+    reportAndSkip("expected '=' after " + describeToken(lexer.current));
     return stmt;
   }
   stmt->value = parseExpression();
@@ -400,10 +446,7 @@ std::unique_ptr<Stmt> Parser::parseIf() {
     skipLine();
     return nullptr;
   }
-  auto stmt = makeStmt();
-  stmt->kind = StmtKind::If;
-  stmt->pos = lexer.current.pos;
-  advance();
+  auto stmt = beginStatement(StmtKind::If);
   stmt->condition = parseExpression();
   if (!stmt->condition) {
     // Without its condition the IF cannot say where its body ends; the
@@ -440,10 +483,7 @@ std::unique_ptr<Stmt> Parser::parseIf() {
 }
 
 std::unique_ptr<Stmt> Parser::parseFor() {
-  auto stmt = makeStmt();
-  stmt->kind = StmtKind::For;
-  stmt->pos = lexer.current.pos;
-  advance();
+  auto stmt = beginStatement(StmtKind::For);
   const Token& name = lexer.current;
   if (name.kind != TokenKind::Name || name.nameKind != VariableKind::Number) {
     diagnostics->error(17, name.pos, "FOR needs a numeric variable");
@@ -458,43 +498,26 @@ std::unique_ptr<Stmt> Parser::parseFor() {
   }
   advance();
 
-  auto number = [&](std::unique_ptr<Expr>& into) {
-    into = parseExpression();
-    if (!into) return false;
-    expectType(*into, false);
-    return true;
-  };
   if (!acceptSymbol(TokenSymbol::Equal)) {
-    diagnostics->error(17, lexer.current.pos, "expected '=' in FOR");
-    skipStatement();
+    reportAndSkip("expected '=' in FOR");
     return stmt;
   }
-  if (!number(stmt->forStart)) {
-    skipStatement();
-    return stmt;
-  }
+  if (!readNumber(stmt->forStart)) return stmt;
   if (!lexer.current.isKeyword(KeywordCode::To)) {
-    diagnostics->error(17, lexer.current.pos, "expected TO in FOR");
-    skipStatement();
+    reportAndSkip("expected TO in FOR");
     return stmt;
   }
   advance();
-  if (!number(stmt->forLimit)) {
-    skipStatement();
-    return stmt;
-  }
+  if (!readNumber(stmt->forLimit)) return stmt;
   if (lexer.current.isKeyword(KeywordCode::Step)) {
     advance();
-    if (!number(stmt->forStep)) skipStatement();
+    readNumber(stmt->forStep);
   }
   return stmt;
 }
 
 std::unique_ptr<Stmt> Parser::parseNext() {
-  auto stmt = makeStmt();
-  stmt->kind = StmtKind::Next;
-  stmt->pos = lexer.current.pos;
-  advance();
+  auto stmt = beginStatement(StmtKind::Next);
   const Token& name = lexer.current;
   if (name.kind != TokenKind::Name || name.nameKind != VariableKind::Number) {
     diagnostics->error(17, name.pos, "NEXT needs the loop variable");
@@ -529,10 +552,7 @@ bool Parser::parseLineTarget(Stmt& stmt) {
 }
 
 std::unique_ptr<Stmt> Parser::parseGoto(StmtKind kind) {
-  auto stmt = makeStmt();
-  stmt->kind = kind;
-  stmt->pos = lexer.current.pos;
-  advance();
+  auto stmt = beginStatement(kind);
   if (refuseLineNumber(stmt->pos, kind == StmtKind::Gosub ? "GOSUB is PROC and EXEC with a name"
                                                           : "GOTO is GO# with a label (# NAME)")) {
     skipStatement();
@@ -564,16 +584,8 @@ bool Parser::parseName(std::string& into, const std::string& word) {
 }
 
 std::unique_ptr<Stmt> Parser::parseOn() {
-  auto stmt = makeStmt();
-  stmt->kind = StmtKind::On;
-  stmt->pos = lexer.current.pos;
-  advance();
-  stmt->value = parseExpression();
-  if (!stmt->value) {
-    skipStatement();
-    return stmt;
-  }
-  expectType(*stmt->value, false);
+  auto stmt = beginStatement(StmtKind::On);
+  if (!readNumber(stmt->value)) return stmt;
 
   const Token& word = lexer.current;
   if (word.isKeyword(KeywordCode::Goto) || word.isKeyword(KeywordCode::GoTo)) {
@@ -609,13 +621,7 @@ std::unique_ptr<Stmt> Parser::parseOn() {
   }
   std::vector<std::unique_ptr<Expr>> targets;
   while (true) {
-    auto target = parseExpression();
-    if (!target) {
-      skipStatement();
-      return stmt;
-    }
-    expectType(*target, false);
-    targets.push_back(std::move(target));
+    if (!appendNumber(targets)) return stmt;
     if (!acceptSymbol(TokenSymbol::Comma)) break;
   }
   bool allConstant = true;
@@ -638,21 +644,14 @@ std::unique_ptr<Stmt> Parser::parseOn() {
 }
 
 std::unique_ptr<Stmt> Parser::parseTrap() {
-  auto stmt = makeStmt();
-  stmt->kind = StmtKind::Trap;
-  stmt->pos = lexer.current.pos;
-  advance();
+  auto stmt = beginStatement(StmtKind::Trap);
   if (lexer.current.kind == TokenKind::Label) {
     stmt->labelForm = true;
     stmt->name = lexer.current.text;
     advance();
     return stmt;
   }
-  stmt->jumpTarget = parseNumber();
-  if (!stmt->jumpTarget) {
-    skipStatement();
-    return stmt;
-  }
+  if (!readNumber(stmt->jumpTarget)) return stmt;
   if (stmt->jumpTarget->kind == ExprKind::Number) {
     // Any constant that is not a line switches TRAP off, as 40000 does.
     stmt->lineIsConstant = true;
@@ -667,10 +666,7 @@ std::unique_ptr<Stmt> Parser::parseTrap() {
 }
 
 std::unique_ptr<Stmt> Parser::parseRestore() {
-  auto stmt = makeStmt();
-  stmt->kind = StmtKind::Restore;
-  stmt->pos = lexer.current.pos;
-  advance();
+  auto stmt = beginStatement(StmtKind::Restore);
   if (lexer.current.kind == TokenKind::Label) {
     stmt->labelForm = true;
     stmt->name = lexer.current.text;
@@ -687,53 +683,36 @@ std::unique_ptr<Stmt> Parser::parseRestore() {
 }
 
 std::unique_ptr<Stmt> Parser::parseRun() {
-  auto stmt = makeStmt();
-  stmt->kind = StmtKind::Run;
-  stmt->pos = lexer.current.pos;
-  advance();
+  auto stmt = beginStatement(StmtKind::Run);
   if (statementEnds()) return stmt;
-  stmt->value = parseString();
-  if (!stmt->value) skipStatement();
+  readString(stmt->value);
   return stmt;
 }
 
 std::unique_ptr<Stmt> Parser::parseCondition(StmtKind kind) {
-  auto stmt = makeStmt();
-  stmt->kind = kind;
-  stmt->pos = lexer.current.pos;
-  advance();
-  stmt->condition = parseNumber();
-  if (!stmt->condition) skipStatement();
+  auto stmt = beginStatement(kind);
+  readNumber(stmt->condition);
   return stmt;
 }
 
 std::unique_ptr<Stmt> Parser::parseProcedureWord(StmtKind kind) {
   const char* word = kind == StmtKind::Proc ? "PROC" : kind == StmtKind::Exec ? "EXEC" : "GO#";
   if (kind == StmtKind::Proc && !firstStatement) {
-    diagnostics->error(17, lexer.current.pos, "PROC has to be the first statement on its line");
-    skipStatement();
+    reportAndSkip("PROC has to be the first statement on its line");
     return nullptr;
   }
-  auto stmt = makeStmt();
-  stmt->kind = kind;
-  stmt->pos = lexer.current.pos;
-  advance();
+  auto stmt = beginStatement(kind);
   parseName(stmt->name, word);
   return stmt;
 }
 
 std::unique_ptr<Stmt> Parser::parseTimeAssign() {
-  auto stmt = makeStmt();
-  stmt->kind = StmtKind::TimeAssign;
-  stmt->pos = lexer.current.pos;
-  advance();
+  auto stmt = beginStatement(StmtKind::TimeAssign);
   if (!acceptSymbol(TokenSymbol::Equal)) {
-    diagnostics->error(17, lexer.current.pos, "expected '=' after TIME$");
-    skipStatement();
+    reportAndSkip("expected '=' after TIME$");
     return stmt;
   }
-  stmt->value = parseString();
-  if (!stmt->value) skipStatement();
+  readString(stmt->value);
   return stmt;
 }
 
@@ -748,16 +727,10 @@ bool Parser::discardValue(bool string) {
 }
 
 bool Parser::skipNumbers(int count, const std::string& command) {
-  for (int i = 0; i < count; ++i) {
-    if (i > 0 && !acceptSymbol(TokenSymbol::Comma)) {
-      diagnostics->error(17, lexer.current.pos,
-                         command + " needs " + std::to_string(count) + " numbers");
-      skipStatement();
-      return false;
-    }
-    if (!discardValue(false)) return false;
-  }
-  return true;
+  std::vector<std::unique_ptr<Expr>> dropped;
+  return appendNumbers(dropped, count, [&] {
+    return command + " needs " + std::to_string(count) + " numbers";
+  });
 }
 
 std::unique_ptr<Stmt> Parser::parseEditorCommand(KeywordCode code, SourcePos pos) {
@@ -812,10 +785,7 @@ std::unique_ptr<Stmt> Parser::parseEditorCommand(KeywordCode code, SourcePos pos
 }
 
 std::unique_ptr<Stmt> Parser::parseSwitch(StmtKind kind, bool on) {
-  auto stmt = makeStmt();
-  stmt->kind = kind;
-  stmt->pos = lexer.current.pos;
-  advance();
+  auto stmt = beginStatement(kind);
   stmt->switchOn = on;
   if (on) {
     if (acceptSymbol(TokenSymbol::Minus)) {

@@ -40,14 +40,10 @@ std::optional<std::uint32_t> constantSize(const Expr* size) {
 // ---- DIM and COM.
 
 std::unique_ptr<Stmt> Parser::parseDim() {
-  auto stmt = makeStmt();
-  stmt->kind = StmtKind::Dim;
-  stmt->pos = lexer.current.pos;
-  advance();
+  auto stmt = beginStatement(StmtKind::Dim);
   while (true) {
     if (lexer.current.kind != TokenKind::Name) {
-      diagnostics->error(17, lexer.current.pos, "DIM needs a variable");
-      skipStatement();
+      reportAndSkip("DIM needs a variable");
       return stmt;
     }
     const Token name = advance();
@@ -75,24 +71,15 @@ std::unique_ptr<Stmt> Parser::parseDim() {
       return stmt;
     }
     if (!acceptSymbol(TokenSymbol::LeftParen)) {
-      diagnostics->error(17, lexer.current.pos, "expected '(' after " + name.text);
-      skipStatement();
+      reportAndSkip("expected '(' after " + name.text);
       return stmt;
     }
-    item.size1 = parseNumber();
-    if (!item.size1) {
-      skipStatement();
-      return stmt;
-    }
+    if (!readNumber(item.size1)) return stmt;
     if (acceptSymbol(TokenSymbol::Comma)) {
       if (name.nameKind == VariableKind::String) {
         diagnostics->error(9, lexer.current.pos, "a string has only one size");
       }
-      item.size2 = parseNumber();
-      if (!item.size2) {
-        skipStatement();
-        return stmt;
-      }
+      if (!readNumber(item.size2)) return stmt;
     }
     if (!acceptSymbol(TokenSymbol::RightParen)) {
       diagnostics->error(41, lexer.current.pos, "expected ')'");
@@ -148,38 +135,22 @@ void Parser::parseVariableList(Stmt& stmt, int code, const char* message) {
 }
 
 std::unique_ptr<Stmt> Parser::parseRead() {
-  auto stmt = makeStmt();
-  stmt->kind = StmtKind::Read;
-  stmt->pos = lexer.current.pos;
-  advance();
+  auto stmt = beginStatement(StmtKind::Read);
   parseVariableList(*stmt, 17, "READ needs a variable to read into");
   return stmt;
 }
 
 std::unique_ptr<Stmt> Parser::parseInput() {
-  auto stmt = makeStmt();
-  stmt->kind = StmtKind::Input;
-  stmt->pos = lexer.current.pos;
-  advance();
+  auto stmt = beginStatement(StmtKind::Input);
   if (acceptSymbol(TokenSymbol::Hash)) {
-    stmt->channel = parseNumber();
-    if (!stmt->channel) {
-      skipStatement();
-      return stmt;
-    }
-    if (!acceptSymbol(TokenSymbol::Comma) && !acceptSymbol(TokenSymbol::Semicolon)) {
-      diagnostics->error(17, lexer.current.pos, "expected ',' after the channel");
-      skipStatement();
-      return stmt;
-    }
+    if (!readChannelThenSeparator(*stmt)) return stmt;
   } else if (dialect == 1 && lexer.current.kind == TokenKind::String) {
     lexer.turboWordsUsed.insert("INPUT \"text\"");
     stmt->prompt = parsePrimary();
     if (acceptSymbol(TokenSymbol::Semicolon)) {
       stmt->promptSemicolon = true;
     } else if (!acceptSymbol(TokenSymbol::Comma)) {
-      diagnostics->error(17, lexer.current.pos, "expected ',' or ';' after the text INPUT shows");
-      skipStatement();
+      reportAndSkip("expected ',' or ';' after the text INPUT shows");
       return stmt;
     }
   }
@@ -190,22 +161,15 @@ std::unique_ptr<Stmt> Parser::parseInput() {
 // ---- PRINT and LPRINT.
 
 std::unique_ptr<Stmt> Parser::parsePrint() {
-  auto stmt = makeStmt();
-  stmt->kind = StmtKind::Print;
-  stmt->pos = lexer.current.pos;
-  stmt->code = lexer.current.keyword;
-  advance();
+  const KeywordCode word = lexer.current.keyword;
+  auto stmt = beginStatement(StmtKind::Print);
+  stmt->code = word;
 
   if (acceptSymbol(TokenSymbol::Hash)) {
-    stmt->channel = parseNumber();
-    if (!stmt->channel) {
-      skipStatement();
-      return stmt;
-    }
+    if (!readNumber(stmt->channel)) return stmt;
     if (!acceptSymbol(TokenSymbol::Semicolon) && !acceptSymbol(TokenSymbol::Comma)) {
       if (statementEnds()) return stmt;
-      diagnostics->error(17, lexer.current.pos, "expected ',' or ';' after the channel");
-      skipStatement();
+      reportAndSkip("expected ',' or ';' after the channel");
       return stmt;
     }
   }
@@ -235,10 +199,8 @@ std::unique_ptr<Stmt> Parser::parsePrint() {
 // ---- POKE and DPOKE.
 
 std::unique_ptr<Stmt> Parser::parsePoke() {
-  auto stmt = makeStmt();
-  stmt->kind = lexer.current.isKeyword(KeywordCode::Dpoke) ? StmtKind::Dpoke : StmtKind::Poke;
-  stmt->pos = lexer.current.pos;
-  advance();
+  auto stmt = beginStatement(lexer.current.isKeyword(KeywordCode::Dpoke) ? StmtKind::Dpoke
+                                                                         : StmtKind::Poke);
   // A POKE to an address read from the statement pointer is no reading of
   // the running statement.
   const bool saved = readsStatementPointer;
@@ -249,63 +211,40 @@ std::unique_ptr<Stmt> Parser::parsePoke() {
     return stmt;
   }
   if (!acceptSymbol(TokenSymbol::Comma)) {
-    diagnostics->error(17, lexer.current.pos, "POKE needs an address and a value");
-    skipStatement();
+    reportAndSkip("POKE needs an address and a value");
     return stmt;
   }
-  stmt->value = parseNumber();
-  if (!stmt->value) skipStatement();
+  readNumber(stmt->value);
   return stmt;
 }
 
 // ---- OPEN and XIO.
 
 std::unique_ptr<Stmt> Parser::parseOpen(StmtKind kind) {
-  auto stmt = makeStmt();
-  stmt->kind = kind;
-  stmt->pos = lexer.current.pos;
-  advance();
+  auto stmt = beginStatement(kind);
   auto fail = [&](const char* text) {
-    diagnostics->error(17, lexer.current.pos, text);
-    skipStatement();
+    reportAndSkip(text);
     return std::move(stmt);
   };
   if (kind == StmtKind::Xio) {
-    stmt->value = parseNumber();
-    if (!stmt->value) {
-      skipStatement();
-      return stmt;
-    }
+    if (!readNumber(stmt->value)) return stmt;
     if (!acceptSymbol(TokenSymbol::Comma)) return fail("expected ',' after the command");
   }
   if (!acceptSymbol(TokenSymbol::Hash)) return fail("expected #channel");
-  stmt->channel = parseNumber();
-  if (!stmt->channel) {
-    skipStatement();
-    return stmt;
-  }
+  if (!readNumber(stmt->channel)) return stmt;
   for (int i = 0; i < 2; ++i) {
     if (!acceptSymbol(TokenSymbol::Comma)) return fail("expected another value");
-    auto value = parseNumber();
-    if (!value) {
-      skipStatement();
-      return stmt;
-    }
-    stmt->values.push_back(std::move(value));
+    if (!appendNumber(stmt->values)) return stmt;
   }
   if (!acceptSymbol(TokenSymbol::Comma)) return fail("expected the file to open");
-  stmt->target = parseString();
-  if (!stmt->target) skipStatement();
+  readString(stmt->target);
   return stmt;
 }
 
 // ---- Statements on a channel.
 
 std::unique_ptr<Stmt> Parser::parseChannelStatement(StmtKind kind, int operands, int variables) {
-  auto stmt = makeStmt();
-  stmt->kind = kind;
-  stmt->pos = lexer.current.pos;
-  advance();
+  auto stmt = beginStatement(kind);
   const bool turbo = dialect == 1;
 
   bool channelRequired = true;
@@ -319,16 +258,11 @@ std::unique_ptr<Stmt> Parser::parseChannelStatement(StmtKind kind, int operands,
 
   const bool hasChannel = acceptSymbol(TokenSymbol::Hash);
   if (hasChannel) {
-    stmt->channel = parseNumber();
-    if (!stmt->channel) {
-      skipStatement();
-      return stmt;
-    }
+    if (!readNumber(stmt->channel)) return stmt;
   } else {
     if (kind == StmtKind::Close && turbo) lexer.turboWordsUsed.insert("CLOSE");
     if (channelRequired) {
-      diagnostics->error(17, lexer.current.pos, "expected #channel");
-      skipStatement();
+      reportAndSkip("expected #channel");
       return stmt;
     }
   }
@@ -340,43 +274,26 @@ std::unique_ptr<Stmt> Parser::parseChannelStatement(StmtKind kind, int operands,
       const bool separated = acceptSymbol(TokenSymbol::Comma) ||
                              (i == 0 && semicolonFirst && acceptSymbol(TokenSymbol::Semicolon));
       if (!separated) {
-        diagnostics->error(17, lexer.current.pos, "expected another value");
-        skipStatement();
+        reportAndSkip("expected another value");
         return stmt;
       }
     }
     if (i >= operands - variables) {
       if (lexer.current.kind != TokenKind::Name) {
-        diagnostics->error(17, lexer.current.pos, "expected a variable to put the answer in");
-        skipStatement();
+        reportAndSkip("expected a variable to put the answer in");
         return stmt;
       }
-      auto v = parseVariable();
-      if (!v) {
-        skipStatement();
-        return stmt;
-      }
-      expectType(*v, false);
-      markAssigned(*v);
+      std::unique_ptr<Expr> v;
+      if (!readAnswerVariable(v)) return stmt;
       stmt->variables.push_back(std::move(v));
-    } else {
-      auto value = parseNumber();
-      if (!value) {
-        skipStatement();
-        return stmt;
-      }
-      stmt->values.push_back(std::move(value));
+    } else if (!appendNumber(stmt->values)) {
+      return stmt;
     }
   }
 
   if (kind == StmtKind::Put && turbo && !hasChannel) {
     while (acceptSymbol(TokenSymbol::Comma)) {
-      auto value = parseNumber();
-      if (!value) {
-        skipStatement();
-        return stmt;
-      }
-      stmt->values.push_back(std::move(value));
+      if (!appendNumber(stmt->values)) return stmt;
     }
   }
   return stmt;
@@ -385,111 +302,62 @@ std::unique_ptr<Stmt> Parser::parseChannelStatement(StmtKind kind, int operands,
 // ---- %PUT and %GET.
 
 std::unique_ptr<Stmt> Parser::parsePercentIo(StmtKind kind) {
-  auto stmt = makeStmt();
-  stmt->kind = kind;
-  stmt->pos = lexer.current.pos;
-  advance();
-  auto fail = [&](const char* text) {
-    diagnostics->error(17, lexer.current.pos, text);
-    skipStatement();
-    return std::move(stmt);
-  };
-  if (!acceptSymbol(TokenSymbol::Hash)) return fail("expected #channel");
-  stmt->channel = parseNumber();
-  if (!stmt->channel) {
-    skipStatement();
+  auto stmt = beginStatement(kind);
+  if (!acceptSymbol(TokenSymbol::Hash)) {
+    reportAndSkip("expected #channel");
     return stmt;
   }
-  if (!acceptSymbol(TokenSymbol::Comma) && !acceptSymbol(TokenSymbol::Semicolon)) {
-    return fail("expected ',' after the channel");
-  }
+  if (!readChannelThenSeparator(*stmt)) return stmt;
   if (kind == StmtKind::PercentPut) {
-    auto value = parseNumber();
-    if (!value) {
-      skipStatement();
-      return stmt;
-    }
-    stmt->values.push_back(std::move(value));
+    appendNumber(stmt->values);
     return stmt;
   }
-  if (lexer.current.kind != TokenKind::Name) return fail("expected a variable to put the answer in");
-  auto v = parseVariable();
-  if (!v) {
-    skipStatement();
+  if (lexer.current.kind != TokenKind::Name) {
+    reportAndSkip("expected a variable to put the answer in");
     return stmt;
   }
-  expectType(*v, false);
-  markAssigned(*v);
-  stmt->variables.push_back(std::move(v));
+  std::unique_ptr<Expr> v;
+  if (readAnswerVariable(v)) stmt->variables.push_back(std::move(v));
   return stmt;
 }
 
 // ---- File commands and CLS.
 
 std::unique_ptr<Stmt> Parser::parseFileCommand(StmtKind kind) {
-  auto stmt = makeStmt();
-  stmt->kind = kind;
-  stmt->pos = lexer.current.pos;
-  advance();
+  auto stmt = beginStatement(kind);
   if (kind == StmtKind::Dir && statementEnds()) return stmt;
-  stmt->value = parseString();
-  if (!stmt->value) skipStatement();
+  readString(stmt->value);
   return stmt;
 }
 
 std::unique_ptr<Stmt> Parser::parseCls() {
-  auto stmt = makeStmt();
-  stmt->kind = StmtKind::Cls;
-  stmt->pos = lexer.current.pos;
-  advance();
-  if (acceptSymbol(TokenSymbol::Hash)) {
-    stmt->channel = parseNumber();
-    if (!stmt->channel) skipStatement();
-  }
+  auto stmt = beginStatement(StmtKind::Cls);
+  if (acceptSymbol(TokenSymbol::Hash)) readNumber(stmt->channel);
   return stmt;
 }
 
 // ---- Statements with a fixed count of values.
 
 std::unique_ptr<Stmt> Parser::parseValues(StmtKind kind, int count) {
-  auto stmt = makeStmt();
-  stmt->kind = kind;
-  stmt->pos = lexer.current.pos;
   const KeywordCode word = lexer.current.keyword;
-  advance();
+  auto stmt = beginStatement(kind);
   if ((kind == StmtKind::Sound || kind == StmtKind::Dsound) && statementEnds()) return stmt;
 
-  auto readValue = [&]() {
-    auto value = parseNumber();
-    if (!value) {
-      skipStatement();
-      return false;
-    }
-    stmt->values.push_back(std::move(value));
-    return true;
-  };
-  for (int i = 0; i < count; ++i) {
-    if (i > 0 && !acceptSymbol(TokenSymbol::Comma)) {
-      diagnostics->error(17, lexer.current.pos,
-                         keywordName(word) + " needs " + std::to_string(count) + " value(s)");
-      skipStatement();
-      return stmt;
-    }
-    if (!readValue()) return stmt;
+  if (!appendNumbers(stmt->values, count, [&] {
+        return keywordName(word) + " needs " + std::to_string(count) + " value(s)";
+      })) {
+    return stmt;
   }
 
   if (kind == StmtKind::Circle && acceptSymbol(TokenSymbol::Comma)) {
-    readValue();
+    appendNumber(stmt->values);
   } else if (kind == StmtKind::Text || kind == StmtKind::Xput) {
     if (!acceptSymbol(TokenSymbol::Comma)) {
-      diagnostics->error(17, lexer.current.pos,
-                         kind == StmtKind::Text ? "TEXT needs x, y and a string"
-                                                : "XPUT needs a bank, an address and a string");
-      skipStatement();
+      reportAndSkip(kind == StmtKind::Text ? "TEXT needs x, y and a string"
+                                           : "XPUT needs a bank, an address and a string");
       return stmt;
     }
-    stmt->value = parseString();
-    if (!stmt->value) skipStatement();
+    readString(stmt->value);
   }
   return stmt;
 }
@@ -497,76 +365,39 @@ std::unique_ptr<Stmt> Parser::parseValues(StmtKind kind, int count) {
 // ---- LOCATE, PMCREATE and PMSHAPE.
 
 std::unique_ptr<Stmt> Parser::parseLocate() {
-  auto stmt = makeStmt();
-  stmt->kind = StmtKind::Locate;
-  stmt->pos = lexer.current.pos;
-  advance();
-  for (int i = 0; i < 2; ++i) {
-    if (i > 0 && !acceptSymbol(TokenSymbol::Comma)) {
-      diagnostics->error(17, lexer.current.pos, "LOCATE needs x, y and a variable");
-      skipStatement();
-      return stmt;
-    }
-    auto value = parseNumber();
-    if (!value) {
-      skipStatement();
-      return stmt;
-    }
-    stmt->values.push_back(std::move(value));
-  }
-  if (!acceptSymbol(TokenSymbol::Comma) || lexer.current.kind != TokenKind::Name) {
-    diagnostics->error(17, lexer.current.pos, "LOCATE needs a variable to read into");
-    skipStatement();
+  auto stmt = beginStatement(StmtKind::Locate);
+  if (!appendNumbers(stmt->values, 2,
+                     [] { return std::string("LOCATE needs x, y and a variable"); })) {
     return stmt;
   }
-  stmt->target = parseVariable();
-  if (!stmt->target) {
-    skipStatement();
+  if (!acceptSymbol(TokenSymbol::Comma) || lexer.current.kind != TokenKind::Name) {
+    reportAndSkip("LOCATE needs a variable to read into");
     return stmt;
   }
   // LOCATE stores the number of a screen point; a string cannot take it.
-  expectType(*stmt->target, false);
-  markAssigned(*stmt->target);
+  readAnswerVariable(stmt->target);
   return stmt;
 }
 
 std::unique_ptr<Stmt> Parser::parsePmShape(StmtKind kind) {
-  auto stmt = makeStmt();
-  stmt->kind = kind;
-  stmt->pos = lexer.current.pos;
-  advance();
+  auto stmt = beginStatement(kind);
   const char* const needs = kind == StmtKind::Pmcreate
                                 ? "PMCREATE needs an object, a shape string, a width, x and y"
                                 : "PMSHAPE needs an object and a shape string";
   auto fail = [&]() {
-    diagnostics->error(17, lexer.current.pos, needs);
-    skipStatement();
+    reportAndSkip(needs);
     return std::move(stmt);
   };
 
   if (statementEnds()) return fail();
-  auto object = parseNumber();
-  if (!object) {
-    skipStatement();
-    return stmt;
-  }
-  stmt->values.push_back(std::move(object));
+  if (!appendNumber(stmt->values)) return stmt;
   if (!acceptSymbol(TokenSymbol::Comma)) return fail();
-  stmt->value = parseString();
-  if (!stmt->value) {
-    skipStatement();
-    return stmt;
-  }
+  if (!readString(stmt->value)) return stmt;
   if (kind == StmtKind::Pmcreate) {
     // The width, x and y.
     for (int i = 0; i < 3; ++i) {
       if (!acceptSymbol(TokenSymbol::Comma) || statementEnds()) return fail();
-      auto value = parseNumber();
-      if (!value) {
-        skipStatement();
-        return stmt;
-      }
-      stmt->values.push_back(std::move(value));
+      if (!appendNumber(stmt->values)) return stmt;
     }
   }
   return stmt;

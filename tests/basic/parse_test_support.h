@@ -25,6 +25,14 @@ struct ParseSettings {
   int maxErrors = 0;
 };
 
+// The settings of a plain parse in each dialect.
+inline ParseSettings atari() { return ParseSettings{}; }
+inline ParseSettings turbo() {
+  ParseSettings s;
+  s.dialect = 1;
+  return s;
+}
+
 // One parse of a program text (lines separated by '\n'), file "prog.bas".
 struct ParseRun {
   std::vector<std::unique_ptr<SourceFile>> files;

@@ -12,13 +12,9 @@ namespace {
 using test::dump;
 using test::ParseRun;
 using test::ParseSettings;
+using test::atari;
+using test::turbo;
 
-ParseSettings atari() { return ParseSettings{}; }
-ParseSettings turbo() {
-  ParseSettings s;
-  s.dialect = 1;
-  return s;
-}
 ParseSettings withQuirks(ParseSettings s) {
   s.quirks = true;
   return s;

@@ -355,52 +355,45 @@ SavedBuilder blockProgram() {
 }
 
 TEST(SavedProgram, IndentationOfBlocks) {
+    // Each line as the indented and as the flat listing show it.
+    struct Listed {
+        const char* indented;
+        const char* flat;
+    };
+    static const Listed kLines[] = {
+        {"10 FOR I=1 TO 3", "10 FOR I=1 TO 3"},
+        {"20   PRINT I", "20 PRINT I"},
+        {"30 NEXT I", "30 NEXT I"},
+        {"40 REPEAT", "40 REPEAT"},
+        {"50   X=X+1", "50 X=X+1"},
+        {"60 UNTIL X>5", "60 UNTIL X>5"},
+        {"70 IF X>5", "70 IF X>5"},
+        {"80   WHILE NOT X", "80 WHILE  NOT X"},
+        {"90   WEND", "90 WEND"},
+        {"100 ELSE", "100 ELSE"},
+        {"110   DO", "110 DO"},
+        {"120     IF X THEN 10", "120 IF X THEN 10"},
+        {"130   LOOP", "130 LOOP"},
+        {"140 ENDIF", "140 ENDIF"},
+        {"150 PROC P", "150 PROC P"},
+        {"160   ------------------------------", "160 ------------------------------"},
+        {"170 ENDPROC", "170 ENDPROC"},
+        {"180 ENDIF", "180 ENDIF"},
+        {"190 END", "190 END"},
+    };
+    std::string indentedText;
+    std::string flatText;
+    for (const Listed& l : kLines) {
+        indentedText += lines({l.indented});
+        flatText += lines({l.flat});
+    }
+
     SavedListing indented = list(blockProgram(), true);
-    EXPECT_EQ(indented.text, lines({
-                                 "10 FOR I=1 TO 3",
-                                 "20   PRINT I",
-                                 "30 NEXT I",
-                                 "40 REPEAT",
-                                 "50   X=X+1",
-                                 "60 UNTIL X>5",
-                                 "70 IF X>5",
-                                 "80   WHILE NOT X",
-                                 "90   WEND",
-                                 "100 ELSE",
-                                 "110   DO",
-                                 "120     IF X THEN 10",
-                                 "130   LOOP",
-                                 "140 ENDIF",
-                                 "150 PROC P",
-                                 "160   ------------------------------",
-                                 "170 ENDPROC",
-                                 "180 ENDIF",
-                                 "190 END",
-                             }));
+    EXPECT_EQ(indented.text, indentedText);
     EXPECT_TRUE(indented.turboTokens);
 
     SavedListing flat = list(blockProgram(), false);
-    EXPECT_EQ(flat.text, lines({
-                             "10 FOR I=1 TO 3",
-                             "20 PRINT I",
-                             "30 NEXT I",
-                             "40 REPEAT",
-                             "50 X=X+1",
-                             "60 UNTIL X>5",
-                             "70 IF X>5",
-                             "80 WHILE  NOT X",
-                             "90 WEND",
-                             "100 ELSE",
-                             "110 DO",
-                             "120 IF X THEN 10",
-                             "130 LOOP",
-                             "140 ENDIF",
-                             "150 PROC P",
-                             "160 ------------------------------",
-                             "170 ENDPROC",
-                             "180 ENDIF",
-                             "190 END",
-                         }));
+    EXPECT_EQ(flat.text, flatText);
 }
 
 TEST(SavedProgram, IndentationWithinOneLine) {

@@ -12,13 +12,9 @@ using test::dump;
 using test::dumpLine;
 using test::ParseRun;
 using test::ParseSettings;
+using test::atari;
+using test::turbo;
 
-ParseSettings atari() { return ParseSettings{}; }
-ParseSettings turbo() {
-  ParseSettings s;
-  s.dialect = 1;
-  return s;
-}
 ParseSettings strict(ParseSettings s) {
   s.strict = true;
   return s;

@@ -63,6 +63,21 @@ class Pipeline : public ::testing::Test {
     return names;
   }
 
+  // Builds kHello with the options into code.xex and, from a second copy,
+  // without them into plain.xex; expects both builds to succeed and the two
+  // files to be the same.
+  void expectSameAsPlainBuild(const std::vector<std::string>& options) {
+    write("hello.asm", kHello);
+    std::vector<std::string> args = {"hello.asm"};
+    args.insert(args.end(), options.begin(), options.end());
+    args.insert(args.end(), {"-o", "code.xex"});
+    const RunResult r = korvale(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    write("again.asm", kHello);
+    EXPECT_EQ(korvale({"again.asm", "-o", "plain.xex"}).status, 0);
+    EXPECT_EQ(test::readBytes(dir / "code.xex"), test::readBytes(dir / "plain.xex"));
+  }
+
   // korvale runs in the work folder; the cross-check keeps the cc65 files
   // beside it in root.
   const test::TempDir root{"kvl-pipe"};
@@ -109,26 +124,13 @@ TEST_F(Pipeline, AsmExtensionAndTextOutputs) {
   EXPECT_NE(test::readFile(dir / "p.lab").find("\t2000\tSTART\n"), std::string::npos);
 }
 
-TEST_F(Pipeline, CodeOnlyIsAnOrdinaryExecutable) {
-  write("hello.asm", kHello);
-  const RunResult r = korvale({"hello.asm", "--code-only", "-o", "code.xex"});
-  EXPECT_EQ(r.status, 0) << r.err;
-  write("again.asm", kHello);
-  EXPECT_EQ(korvale({"again.asm", "-o", "plain.xex"}).status, 0);
-  EXPECT_EQ(test::readBytes(dir / "code.xex"), test::readBytes(dir / "plain.xex"));
-}
+TEST_F(Pipeline, CodeOnlyIsAnOrdinaryExecutable) { expectSameAsPlainBuild({"--code-only"}); }
 
 // A file for the RAM under the ROM is left out of a --code-only executable
 // with the rest of the data.
 TEST_F(Pipeline, CodeOnlyLeavesOutFilesForTheBanks) {
-  write("hello.asm", kHello);
   write("data.bin", "12345678");
-  const RunResult r =
-      korvale({"hello.asm", "--code-only", "--embed", "data.bin@$C800", "-o", "code.xex"});
-  EXPECT_EQ(r.status, 0) << r.err;
-  write("again.asm", kHello);
-  EXPECT_EQ(korvale({"again.asm", "-o", "plain.xex"}).status, 0);
-  EXPECT_EQ(test::readBytes(dir / "code.xex"), test::readBytes(dir / "plain.xex"));
+  expectSameAsPlainBuild({"--code-only", "--embed", "data.bin@$C800"});
 }
 
 // The lines about the program's texts come whenever their options are given,

@@ -16,6 +16,10 @@ using Mem = std::vector<std::pair<uint16_t, uint8_t>>;
 
 constexpr uint16_t kStart = 0x0200;
 
+struct Regs {
+  uint8_t a, x, y, s, p;
+};
+
 class CpuTest : public ::testing::Test {
  protected:
   std::unique_ptr<Cpu6502> cpu = std::make_unique<Cpu6502>();
@@ -31,6 +35,27 @@ class CpuTest : public ::testing::Test {
     load(kStart, code);
     cpu->pc = kStart;
     return cpu->step();
+  }
+  // On a fresh CPU with `before` in its registers and `mem` in memory, runs
+  // the code's one instruction and checks every register, the PC and the
+  // bytes of `expect`.
+  void expectOne(const char* name, const std::vector<uint8_t>& code, const Regs& before,
+                 const Mem& mem, const Regs& after, uint16_t pc, const Mem& expect) {
+    cpu = std::make_unique<Cpu6502>();
+    set(mem);
+    cpu->a = before.a;
+    cpu->x = before.x;
+    cpu->y = before.y;
+    cpu->s = before.s;
+    cpu->p = before.p;
+    ASSERT_EQ(runOne(code), Cpu6502::Continue) << name;
+    EXPECT_EQ(cpu->a, after.a) << name;
+    EXPECT_EQ(cpu->x, after.x) << name;
+    EXPECT_EQ(cpu->y, after.y) << name;
+    EXPECT_EQ(cpu->s, after.s) << name;
+    EXPECT_EQ(cpu->p, after.p) << name;
+    EXPECT_EQ(cpu->pc, pc) << name;
+    for (auto [address, value] : expect) EXPECT_EQ(cpu->memory[address], value) << name;
   }
 };
 
@@ -265,10 +290,6 @@ TEST_F(CpuTest, ReadModifyWriteInstructionsInEveryMode) {
 // ---------------------------------------------------------------------------
 // The other documented opcodes, one case each (or more).
 
-struct Regs {
-  uint8_t a, x, y, s, p;
-};
-
 struct SingleCase {
   const char* name;
   std::vector<uint8_t> code;  // at $0200
@@ -320,21 +341,8 @@ TEST_F(CpuTest, ImpliedStackAndJumpInstructions) {
        {0, 0, 0, 0xFF, 0xEF}, 0x1234, {}},
   };
   for (const SingleCase& c : cases) {
-    cpu = std::make_unique<Cpu6502>();
-    set(c.mem);
-    cpu->a = c.before.a;
-    cpu->x = c.before.x;
-    cpu->y = c.before.y;
-    cpu->s = c.before.s;
-    cpu->p = c.before.p;
-    ASSERT_EQ(runOne(c.code), Cpu6502::Continue) << c.name;
-    EXPECT_EQ(cpu->a, c.after.a) << c.name;
-    EXPECT_EQ(cpu->x, c.after.x) << c.name;
-    EXPECT_EQ(cpu->y, c.after.y) << c.name;
-    EXPECT_EQ(cpu->s, c.after.s) << c.name;
-    EXPECT_EQ(cpu->p, c.after.p) << c.name;
-    EXPECT_EQ(cpu->pc, c.pc) << c.name;
-    for (auto [address, value] : c.expect) EXPECT_EQ(cpu->memory[address], value) << c.name;
+    expectOne(c.name, c.code, c.before, c.mem, c.after, c.pc, c.expect);
+    if (HasFatalFailure()) return;
   }
 }
 
@@ -583,20 +591,10 @@ TEST_F(CpuTest, UndocumentedOperations) {
       {"NOP abs,X", {0x1C, 0x00, 0x30}, {1, 2, 3, 0xFF, 0xA3}, {}, {1, 2, 3, 0xFF, 0xA3}, {}},
   };
   for (const UndocCase& c : cases) {
-    cpu = std::make_unique<Cpu6502>();
-    set(c.mem);
-    cpu->a = c.before.a;
-    cpu->x = c.before.x;
-    cpu->y = c.before.y;
-    cpu->s = c.before.s;
-    cpu->p = c.before.p;
-    ASSERT_EQ(runOne(c.code), Cpu6502::Continue) << c.name;
-    EXPECT_EQ(cpu->a, c.after.a) << c.name;
-    EXPECT_EQ(cpu->x, c.after.x) << c.name;
-    EXPECT_EQ(cpu->y, c.after.y) << c.name;
-    EXPECT_EQ(cpu->p, c.after.p) << c.name;
-    EXPECT_EQ(cpu->pc, kStart + c.code.size()) << c.name;
-    for (auto [address, value] : c.expect) EXPECT_EQ(cpu->memory[address], value) << c.name;
+    // The stack pointer is checked too: none of these touches it.
+    expectOne(c.name, c.code, c.before, c.mem, c.after,
+              static_cast<uint16_t>(kStart + c.code.size()), c.expect);
+    if (HasFatalFailure()) return;
   }
 }
 

@@ -156,6 +156,11 @@ struct SimStep {
     }
     return out;
   }
+  // What the run put to the editor, with no message at all.
+  void expectPrinted(const std::string& text) const {
+    EXPECT_EQ(result.stdoutText, text);
+    EXPECT_TRUE(messages().empty());
+  }
 };
 
 using Messages = std::vector<std::string>;
@@ -374,8 +379,7 @@ TEST(RunInSimulator, PrintsWhatTheProgramPutsToTheEditor) {
       "       RUN START\n");
   SimStep step;
   step.run(*program);
-  EXPECT_EQ(step.result.stdoutText, "HELLO\n");
-  EXPECT_TRUE(step.messages().empty());
+  step.expectPrinted("HELLO\n");
 }
 
 TEST(RunInSimulator, RunsAnXexFileThroughItsRunadAndInitad) {
@@ -407,8 +411,7 @@ TEST(RunInSimulator, RunsAnXexFileThroughItsRunadAndInitad) {
   program->segments = *segments;
   SimStep step;
   step.run(*program);
-  EXPECT_EQ(step.result.stdoutText, "ONE\nTWO\n");
-  EXPECT_TRUE(step.messages().empty());
+  step.expectPrinted("ONE\nTWO\n");
 }
 
 TEST(RunInSimulator, GetRecordReadsTheSimInputFile) {
@@ -446,8 +449,7 @@ TEST(RunInSimulator, GetRecordReadsTheSimInputFile) {
   step.run(*program);
   // The echo of the line, six bytes from "GOT " on (the count of the line),
   // then the line read.
-  EXPECT_EQ(step.result.stdoutText, "WORLD\nGOT WO\nWORLD\n");
-  EXPECT_TRUE(step.messages().empty());
+  step.expectPrinted("WORLD\nGOT WO\nWORLD\n");
 }
 
 TEST(RunInSimulator, UnreadableSimInputIsError201AndTheRunGoesOn) {
