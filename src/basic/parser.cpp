@@ -282,8 +282,14 @@ void Parser::finishDeferral(BasicLine& line) {
   }
 }
 
-void Parser::parseStatementList(BasicLine& line) {
-  firstStatement = true;
+void Parser::parseStatementList(BasicLine& line) { parseStatements(line.statements, true); }
+
+void Parser::parseBody(std::vector<std::unique_ptr<Stmt>>& body) { parseStatements(body, false); }
+
+// Statements separated by ':' up to the end of the line; only a line's own
+// list begins with its first statement (which PROC and labels look at).
+void Parser::parseStatements(std::vector<std::unique_ptr<Stmt>>& list, bool lineStart) {
+  firstStatement = lineStart;
   while (!lexer.current.isEnd()) {
     if (acceptSymbol(TokenSymbol::Colon)) {
       firstStatement = false;
@@ -291,24 +297,7 @@ void Parser::parseStatementList(BasicLine& line) {
     }
     auto stmt = parseStatement();
     firstStatement = false;
-    if (stmt) line.statements.push_back(std::move(stmt));
-    if (lexer.current.isEnd()) break;
-    if (acceptSymbol(TokenSymbol::Colon)) continue;
-    if (acceptTrailingRem()) continue;
-    diagnostics->error(17, lexer.current.pos,
-                       "expected ':' or end of line, found " + describeToken(lexer.current));
-    skipLine();
-    break;
-  }
-}
-
-void Parser::parseBody(std::vector<std::unique_ptr<Stmt>>& body) {
-  while (!lexer.current.isEnd()) {
-    firstStatement = false;
-    if (acceptSymbol(TokenSymbol::Colon)) continue;
-    auto stmt = parseStatement();
-    firstStatement = false;
-    if (stmt) body.push_back(std::move(stmt));
+    if (stmt) list.push_back(std::move(stmt));
     if (lexer.current.isEnd()) break;
     if (acceptSymbol(TokenSymbol::Colon)) continue;
     if (acceptTrailingRem()) continue;

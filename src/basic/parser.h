@@ -129,6 +129,7 @@ class Parser {
   bool skipNumbers(int count, const std::string& command);
   // The statements of an IF ... THEN body, up to the end of the line.
   void parseBody(std::vector<std::unique_ptr<Stmt>>& body);
+  void parseStatements(std::vector<std::unique_ptr<Stmt>>& list, bool lineStart);
 
   // ---- Statements that hold data, talk to devices and drive the screen
   // (statements_io.cpp).

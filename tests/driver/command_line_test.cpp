@@ -8,21 +8,13 @@
 
 #include "driver/command_line.h"
 #include "driver/options.h"
+#include "driver/command_line_support.h"
 
 namespace kvl {
 namespace {
 
-struct Parsed {
-  bool ok = false;
-  std::string error;
-  Options options;
-};
-
-Parsed parse(const std::vector<std::string>& words) {
-  Parsed p;
-  p.ok = parseCommandLine(words, p.options, p.error);
-  return p;
-}
+using test::Parsed;
+using test::parse;
 
 TEST(OptionTable, HoldsEveryNameOnce) {
   const SwitchTable& table = switchTable();

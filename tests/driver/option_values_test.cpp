@@ -9,21 +9,13 @@
 #include "driver/command_line.h"
 #include "driver/option_values.h"
 #include "driver/options.h"
+#include "driver/command_line_support.h"
 
 namespace kvl {
 namespace {
 
-struct Parsed {
-  bool ok = false;
-  std::string error;
-  Options options;
-};
-
-Parsed parse(const std::vector<std::string>& words) {
-  Parsed p;
-  p.ok = parseCommandLine(words, p.options, p.error);
-  return p;
-}
+using test::Parsed;
+using test::parse;
 
 // Every failing value and the exact message it gives.
 struct FailCase {
