@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "basic/lexer.h"
-#include "basic/source_file.h"
-#include "driver/diagnostics.h"
+#include "support/diagnostics.h"
+#include "support/source_file.h"
 
 namespace {
 

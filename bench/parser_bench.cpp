@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "basic/parser.h"
-#include "basic/source_file.h"
-#include "driver/diagnostics.h"
+#include "support/diagnostics.h"
+#include "support/source_file.h"
 
 namespace {
 

@@ -2,7 +2,8 @@
 
 #include <utility>
 
-#include "basic/source_file.h"
+#include "support/source_file.h"
+#include "support/text.h"
 
 namespace kvl {
 
@@ -14,9 +15,6 @@ constexpr int kMaxNesting = 256;
 constexpr uint32_t kMaxNumber = 0xFFFFFF;
 constexpr const char* kTooComplex = "expression too complex (only label + constant is allowed)";
 
-inline bool isWhite(unsigned char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
-inline bool isLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-inline bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 // The first character of a name in the first column or of a statement word.
 inline bool isNameStart(unsigned char c) {
   return isLetter(c) || c == '?' || c == '@' || c == '_' || c == '.';
@@ -26,14 +24,6 @@ inline bool isNameChar(unsigned char c) { return isNameStart(c) || isDigit(c); }
 inline bool isLabelStart(unsigned char c) {
   return isLetter(c) || c == '?' || c == '@' || c == '_';
 }
-inline char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
-inline int hexDigit(unsigned char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
 
 // Two's-complement wrap of a 64-bit result to the 32 bits expressions keep.
 inline int32_t wrap32(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
@@ -42,7 +32,7 @@ inline int32_t wrap32(int64_t v) { return static_cast<int32_t>(static_cast<uint3
 bool equalsUpper(std::string_view word, std::string_view upperText) {
   if (word.size() != upperText.size()) return false;
   for (size_t i = 0; i < word.size(); ++i)
-    if (upper(word[i]) != upperText[i]) return false;
+    if (toUpper(word[i]) != upperText[i]) return false;
   return true;
 }
 
@@ -93,14 +83,8 @@ size_t AsmParser::codeLength(std::string_view line) {
   return n;
 }
 
-std::string AsmParser::toUpper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = upper(c);
-  return out;
-}
-
 void AsmParser::skipWhite() {
-  while (position < text.size() && isWhite(static_cast<unsigned char>(text[position]))) ++position;
+  while (position < text.size() && isAsciiSpace(text[position])) ++position;
 }
 
 bool AsmParser::atEnd() {
@@ -122,7 +106,7 @@ bool AsmParser::matchWord(std::string_view upperWord) {
   const size_t n = upperWord.size();
   if (text.size() - position < n) return false;
   for (size_t i = 0; i < n; ++i)
-    if (upper(text[position + i]) != upperWord[i]) return false;
+    if (toUpper(text[position + i]) != upperWord[i]) return false;
   if (position + n < text.size() && isNameChar(static_cast<unsigned char>(text[position + n])))
     return false;
   position += n;
@@ -191,7 +175,7 @@ bool AsmParser::acceptEquateSign() {
 
 void AsmParser::parseLine() {
   size_t first = 0;
-  while (first < text.size() && isWhite(static_cast<unsigned char>(text[first]))) ++first;
+  while (first < text.size() && isAsciiSpace(text[first])) ++first;
   if (first == text.size()) return;  // empty, blanks or only a comment
 
   if (first == 0) {
@@ -398,9 +382,9 @@ bool AsmParser::instructionOperand(Mnemonic m, const SourcePos& pos) {
     const size_t operandStart = position;
     const std::string_view prefix = readName();
     if (position < text.size() && text[position] == ':' && prefix.size() == 1 &&
-        (upper(prefix[0]) == 'Z' || upper(prefix[0]) == 'A')) {
+        (toUpper(prefix[0]) == 'Z' || toUpper(prefix[0]) == 'A')) {
       ++position;
-      zeroPage = upper(prefix[0]) == 'Z';
+      zeroPage = toUpper(prefix[0]) == 'Z';
       absolute = !zeroPage;
     } else {
       position = operandStart;
@@ -583,7 +567,7 @@ std::optional<AsmExpr> AsmParser::number() {
     size_t digits = 0;
     for (; position < text.size(); ++position, ++digits) {
       const unsigned char d = static_cast<unsigned char>(text[position]);
-      const int v = base == 16 ? hexDigit(d) : (d == '0' || d == '1' ? d - '0' : -1);
+      const int v = base == 16 ? hexDigitValue(d) : (d == '0' || d == '1' ? d - '0' : -1);
       if (v < 0) break;
       value = value * base + static_cast<uint32_t>(v);
       if (value > kMaxNumber) {

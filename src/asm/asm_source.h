@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "asm/assembler.h"
-#include "driver/diagnostics.h"
+#include "support/diagnostics.h"
 
 namespace kvl {
 
@@ -53,8 +53,6 @@ class AsmParser {
   bool expectCloseParen();
   // Error 220 at the parser's column, only for the first fault of the line.
   void error(std::string message);
-
-  static std::string toUpper(std::string_view text);
 
   std::string_view text;
   size_t position = 0;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "support/text.h"
+
 namespace kvl {
 
 namespace {
@@ -10,14 +12,6 @@ namespace {
 // Expression arithmetic is carried out in 64 bits and wrapped to 32, so that
 // no combination of constants and label values can overflow.
 int32_t wrap32(int64_t value) { return static_cast<int32_t>(static_cast<uint32_t>(value)); }
-
-std::string upperName(std::string_view name) {
-  std::string upper(name);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
-}
 
 bool validMnemonic(Mnemonic m) { return static_cast<int>(m) < kMnemonicCount; }
 bool validMode(AddressMode mode) { return static_cast<int>(mode) < kAddressModeCount; }
@@ -39,7 +33,7 @@ std::string formatHex(uint32_t value, int digits) {
 // ---- Labels ----
 
 int32_t Assembler::label(std::string_view name) {
-  std::string key = upperName(name);
+  std::string key = toUpper(name);
   auto found = index.find(key);
   if (found != index.end()) return found->second;
   int32_t id = newLabel(name);
@@ -56,7 +50,7 @@ int32_t Assembler::newLabel(std::string_view name) {
 }
 
 std::optional<int32_t> Assembler::findLabel(std::string_view name) const {
-  auto found = index.find(upperName(name));
+  auto found = index.find(toUpper(name));
   if (found == index.end()) return std::nullopt;
   return found->second;
 }

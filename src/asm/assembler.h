@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "asm/opcodes.h"
-#include "driver/diagnostics.h"
+#include "support/diagnostics.h"
 
 namespace kvl {
 

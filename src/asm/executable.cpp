@@ -1,22 +1,16 @@
 #include "asm/executable.h"
 
-#include <cstdio>
 #include <optional>
 #include <string>
 
 #include "asm/segments.h"
 #include "asm/xex.h"
-#include "driver/files.h"
 #include "driver/launch.h"
 #include "sim/run.h"
+#include "support/files.h"
+#include "support/text.h"
 
 namespace kvl {
-
-namespace {
-
-void writeStderr(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stderr); }
-
-}  // namespace
 
 void writeExecutable(const Options& options, const Assembler& assembler, const MemoryImage& image,
                      const CompileOutput& output, const std::vector<AddressRange>&,

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "asm/assembler.h"
-#include "driver/compile_result.h"
-#include "driver/diagnostics.h"
-#include "driver/options.h"
+#include "support/compile_result.h"
+#include "support/diagnostics.h"
+#include "support/options.h"
 
 namespace kvl {
 

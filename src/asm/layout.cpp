@@ -14,7 +14,7 @@
 #include <string>
 #include <system_error>
 
-#include "driver/files.h"
+#include "support/files.h"
 
 namespace kvl {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "asm/assembler.h"
-#include "driver/diagnostics.h"
-#include "driver/options.h"
+#include "support/diagnostics.h"
+#include "support/options.h"
 
 namespace kvl {
 

@@ -1,14 +1,13 @@
 #include "asm/opcodes.h"
 
+#include "support/text.h"
+
 namespace kvl {
 
 std::optional<Mnemonic> findMnemonic(std::string_view text) {
   if (text.size() != 3) return std::nullopt;
   char upper[3];
-  for (int i = 0; i < 3; ++i) {
-    char c = text[i];
-    upper[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-  }
+  for (int i = 0; i < 3; ++i) upper[i] = toUpper(text[i]);
   std::string_view key(upper, 3);
   for (int m = 0; m < kMnemonicCount; ++m) {
     if (mnemonicNames[m] == key) return static_cast<Mnemonic>(m);

@@ -7,7 +7,8 @@
 #include <string_view>
 
 #include "asm/memory_checks.h"
-#include "driver/files.h"
+#include "support/files.h"
+#include "support/text.h"
 
 namespace kvl {
 
@@ -115,11 +116,10 @@ void writeDataOnly(const Options& options, const Assembler& assembler, const Mem
     char range[32];
     std::snprintf(range, sizeof range, "$%04X-$%04X", static_cast<unsigned>(low),
                   static_cast<unsigned>(end - 1));
-    const std::string line = "wrote " + options.output.string() + " (" + std::to_string(xex.size()) +
-                             " bytes, " + std::to_string(segmentCount) +
-                             " segment(s)): the data alone, with the routines at " + range +
-                             " that put it in place\n";
-    std::fputs(line.c_str(), stderr);
+    writeStderr("wrote " + options.output.string() + " (" + std::to_string(xex.size()) +
+                " bytes, " + std::to_string(segmentCount) +
+                " segment(s)): the data alone, with the routines at " + range +
+                " that put it in place\n");
   }
 }
 

@@ -8,9 +8,9 @@
 
 #include "asm/assembler.h"
 #include "asm/xex.h"
-#include "driver/compile_result.h"
-#include "driver/diagnostics.h"
-#include "driver/options.h"
+#include "support/compile_result.h"
+#include "support/diagnostics.h"
+#include "support/options.h"
 
 namespace kvl {
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "support/text.h"
+
 namespace kvl {
 
 namespace {
-
-constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Exponents of powers of 100 that byte 0 can hold for a value made here.
 constexpr std::int64_t kMaxExponent = 49;   // 9.99999999E+97

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "support/text.h"
+
 namespace kvl {
 namespace {
 
@@ -49,8 +51,6 @@ Char readChar(std::string_view text, std::size_t pos) {
   }
   return {value, length};
 }
-
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 std::string_view dropBom(std::string_view text) {
   if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
@@ -191,14 +191,14 @@ bool readCharmap(std::string_view text, std::map<std::uint32_t, std::uint8_t>& c
     };
 
     std::size_t pos = 0;
-    while (pos < line.size() && isBlank(line[pos])) ++pos;
+    while (pos < line.size() && isBlankOrLineEnd(line[pos])) ++pos;
     if (pos == line.size() || line[pos] == ';') continue;
 
     const Char c = readChar(line, pos);
     pos += c.length;
     if (c.value < 128) return fail(kAscii);
-    if (pos == line.size() || !isBlank(line[pos])) return fail(kLayout);
-    while (pos < line.size() && isBlank(line[pos])) ++pos;
+    if (pos == line.size() || !isBlankOrLineEnd(line[pos])) return fail(kLayout);
+    while (pos < line.size() && isBlankOrLineEnd(line[pos])) ++pos;
 
     const bool hex = pos < line.size() && line[pos] == '$';
     if (hex) ++pos;
@@ -224,7 +224,7 @@ bool readCharmap(std::string_view text, std::map<std::uint32_t, std::uint8_t>& c
     }
     if (digits == 0) return fail(kNumber);
 
-    while (pos < line.size() && isBlank(line[pos])) ++pos;
+    while (pos < line.size() && isBlankOrLineEnd(line[pos])) ++pos;
     if (pos < line.size() && line[pos] != ';') return fail(kTrailing);
     if (value == kEol) return fail(kEolCode);
     if (codes.contains(c.value)) return fail(kTwice);

@@ -4,16 +4,12 @@
 #include <filesystem>
 #include <system_error>
 
+#include "support/text.h"
+
 namespace kvl {
 namespace fs = std::filesystem;
 
 namespace {
-
-// Space, tab and the ATASCII tab.
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\x7F'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // The path as text with '\' taken as '/'.
 std::string comparablePath(const fs::path& path) {
@@ -45,17 +41,17 @@ IncludeMode chooseIncludeMode(bool assemblerOrSaved, bool noLineNumbers, bool mo
 std::optional<IncludeDirective> parseIncludeLine(std::string_view line, bool skipLineNumber) {
   std::size_t pos = 0;
   const std::size_t n = line.size();
-  while (pos < n && isBlank(line[pos])) ++pos;
+  while (pos < n && isBasicBlank(line[pos])) ++pos;
   if (skipLineNumber) {
     while (pos < n && isDigit(line[pos])) ++pos;
-    while (pos < n && isBlank(line[pos])) ++pos;
+    while (pos < n && isBasicBlank(line[pos])) ++pos;
   }
   static constexpr std::string_view kWord = "INCLUDE";
   if (n - pos < kWord.size()) return std::nullopt;
   for (std::size_t i = 0; i < kWord.size(); ++i)
-    if (upper(line[pos + i]) != kWord[i]) return std::nullopt;
+    if (toUpper(line[pos + i]) != kWord[i]) return std::nullopt;
   pos += kWord.size();
-  while (pos < n && isBlank(line[pos])) ++pos;
+  while (pos < n && isBasicBlank(line[pos])) ++pos;
   if (pos == n || line[pos] != '"') return std::nullopt;
 
   IncludeDirective directive;
@@ -67,7 +63,7 @@ std::optional<IncludeDirective> parseIncludeLine(std::string_view line, bool ski
   }
   directive.name = std::string(line.substr(pos + 1, close - pos - 1));
   std::size_t rest = close + 1;
-  while (rest < n && isBlank(line[rest])) ++rest;
+  while (rest < n && isBasicBlank(line[rest])) ++rest;
   if (directive.name.empty())
     directive.error = "INCLUDE needs the name of a file";
   else if (rest != n)

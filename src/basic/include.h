@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "basic/source_file.h"
-#include "driver/diagnostics.h"
+#include "basic/input_files.h"
+#include "support/diagnostics.h"
 
 namespace kvl {
 

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "support/text.h"
+
 namespace kvl {
 
 namespace {
@@ -245,10 +247,7 @@ std::unordered_map<std::string_view, KeywordCode> buildKeywordMap() { return mak
 std::optional<KeywordCode> findKeyword(std::string_view text) {
     if (text.size() > kLongestName) return std::nullopt;
     char upper[kLongestName];
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        upper[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-    }
+    for (std::size_t i = 0; i < text.size(); ++i) upper[i] = toUpper(text[i]);
     const KeywordMap& map = keywordMap();
     auto it = map.find(std::string_view(upper, text.size()));
     if (it == map.end()) return std::nullopt;

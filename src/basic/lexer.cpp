@@ -7,20 +7,11 @@
 #include <utility>
 
 #include "basic/charset.h"
+#include "support/text.h"
 
 namespace kvl {
 
 namespace {
-
-bool isBlank(unsigned char c) { return c == ' ' || c == '\t' || c == 0x7F; }
-bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
-
-int hexValue(unsigned char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
 
 // Printable ASCII stays what it is in every conversion to ATASCII, so such a
 // text needs none.
@@ -74,8 +65,7 @@ Lexer::Lexer(const SourceFile* mainFileIn, Diagnostics* diagnosticsIn, int diale
 }
 
 bool Lexer::isNameChar(unsigned char c) const {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || isDigit(c) ||
-         (c == '_' && dialect == 1);
+  return isLetter(c) || isDigit(c) || (c == '_' && dialect == 1);
 }
 
 SourcePos Lexer::here() const {
@@ -84,7 +74,7 @@ SourcePos Lexer::here() const {
 }
 
 void Lexer::skipBlanks() {
-  while (pos < lineText.size() && isBlank(static_cast<unsigned char>(lineText[pos]))) ++pos;
+  while (pos < lineText.size() && isBasicBlank(lineText[pos])) ++pos;
 }
 
 bool Lexer::nextLine() {
@@ -193,7 +183,7 @@ void Lexer::scanInto(Token& t) {
     scanWord(t);
   } else if (isDigit(c) || (c == '.' && isDigit(peek(1)))) {
     scanNumber(t);
-  } else if (dialect == 1 && c == '$' && hexValue(peek(1)) >= 0) {
+  } else if (dialect == 1 && c == '$' && hexDigitValue(peek(1)) >= 0) {
     scanHex(t);
   } else if (dialect == 1 && c == '%' && peek(1) >= '0' && peek(1) <= '3' && !isNameChar(peek(2))) {
     turboWordsUsed.insert("%n");
@@ -206,8 +196,7 @@ void Lexer::scanInto(Token& t) {
     atStatementStart = false;
   } else if (c == '"') {
     scanString(t);
-  } else if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '#' || c == '?' ||
-             c == '_') {
+  } else if (isLetter(c) || c == '#' || c == '?' || c == '_') {
     scanWord(t);
   } else if (atStatementStart &&
              (c == '%' || c == '*' || (c == '-' && (peek(1) == 'M' || peek(1) == '-')))) {
@@ -301,7 +290,7 @@ void Lexer::scanHex(Token& t) {
   std::size_t p = pos + 1;
   std::uint32_t v = 0;  // kept within 16 bits, so it never wraps
   bool overflow = false;
-  for (int digit; p < lineText.size() && (digit = hexValue(lineText[p])) >= 0; ++p) {
+  for (int digit; p < lineText.size() && (digit = hexDigitValue(lineText[p])) >= 0; ++p) {
     v = v * 16u + static_cast<std::uint32_t>(digit);
     if (v > 0xFFFFu) {
       overflow = true;

@@ -33,9 +33,9 @@
 
 #include "basic/atari_float.h"
 #include "basic/keywords.h"
-#include "basic/source_file.h"
 #include "basic/variables.h"
-#include "driver/diagnostics.h"
+#include "support/diagnostics.h"
+#include "support/source_file.h"
 
 namespace kvl {
 

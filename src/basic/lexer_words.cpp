@@ -9,13 +9,11 @@
 
 #include "basic/lexer.h"
 
+#include "support/text.h"
+
 namespace kvl {
 
 namespace {
-
-bool isLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool allLetters(std::string_view name) {
   if (name.empty()) return false;
@@ -93,7 +91,7 @@ void Lexer::scanWord(Token& t) {
       while (end < size && isNameChar(static_cast<unsigned char>(lineText[end]))) ++end;
       t.kind = TokenKind::Label;
       t.text.assign(lineText, p, end - p);
-      for (char& ch : t.text) ch = upper(ch);
+      for (char& ch : t.text) ch = toUpper(ch);
       pos = end;
     } else {
       t.kind = TokenKind::Symbol;
@@ -152,11 +150,11 @@ void Lexer::scanWord(Token& t) {
   const bool afterOperand = endsOperand(current);
 
   // GO TO written with blanks.
-  if (!stringWord && (s || afterOperand) && word.size() == 2 && upper(word[0]) == 'G' &&
-      upper(word[1]) == 'O') {
+  if (!stringWord && (s || afterOperand) && word.size() == 2 && toUpper(word[0]) == 'G' &&
+      toUpper(word[1]) == 'O') {
     std::size_t p = end;
     while (p < size && lineText[p] == ' ') ++p;
-    if (p > end && p + 1 < size && upper(lineText[p]) == 'T' && upper(lineText[p + 1]) == 'O') {
+    if (p > end && p + 1 < size && toUpper(lineText[p]) == 'T' && toUpper(lineText[p + 1]) == 'O') {
       const unsigned char follow = p + 2 < size ? static_cast<unsigned char>(lineText[p + 2]) : 0;
       if (!(isNameChar(follow) && !isDigit(follow))) {
         t.kind = TokenKind::Keyword;
@@ -169,7 +167,7 @@ void Lexer::scanWord(Token& t) {
   }
 
   work_.assign(word);
-  for (char& ch : work_) ch = upper(ch);
+  for (char& ch : work_) ch = toUpper(ch);
   const std::string_view upperWord(work_);
 
   // An abbreviation: the first statement in table order that begins with the

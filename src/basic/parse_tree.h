@@ -14,7 +14,7 @@
 #include "basic/keywords.h"
 #include "basic/lexer.h"
 #include "basic/variables.h"
-#include "driver/diagnostics.h"
+#include "support/diagnostics.h"
 
 namespace kvl {
 

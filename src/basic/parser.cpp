@@ -7,25 +7,17 @@
 #include <algorithm>
 #include <string_view>
 
+#include "support/text.h"
+
 namespace kvl {
 
 namespace {
 
-// A blank or a tab, also the ATASCII tab ($7F) that a tab in a text file
-// has become by the time the REM's text reaches the parser.
-bool isBlankOrTab(char c) { return c == ' ' || c == '\t' || c == '\x7f'; }
-
-std::string upperAscii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
-
+// The blanks include the ATASCII tab ($7F) that a tab in a text file has
+// become by the time the REM's text reaches the parser.
 std::string_view trimBlanksAndTabs(std::string_view text) {
-  while (!text.empty() && isBlankOrTab(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isBlankOrTab(text.back())) text.remove_suffix(1);
+  while (!text.empty() && isBasicBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isBasicBlank(text.back())) text.remove_suffix(1);
   return text;
 }
 
@@ -40,8 +32,6 @@ struct DeferralGuard {
     }
   }
 };
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // A DATA item that is the text of a number followed by at least one blank.
 bool isNumberWithTrailingBlank(const std::string& item) {
@@ -197,7 +187,7 @@ void Parser::parseLine(Program& program) {
   if (lexer.current.kind != TokenKind::LineNumber) {
     const Token& first = lexer.current;
     if (first.isKeyword(KeywordCode::Rem)) {
-      const std::string head = upperAscii(trimBlanksAndTabs(first.text));
+      const std::string head = toUpper(trimBlanksAndTabs(first.text));
       if (head.starts_with("@FLOAT")) {
         parseFloatDirective(first.text, first.pos);
       } else if (!head.starts_with("@COMPILE")) {
@@ -315,12 +305,12 @@ bool Parser::acceptTrailingRem() {
 }
 
 void Parser::parseFloatDirective(const std::string& text, SourcePos pos) {
-  const std::string upper = upperAscii(text);
+  const std::string upper = toUpper(text);
   std::string_view rest(upper);
-  while (!rest.empty() && isBlankOrTab(rest.front())) rest.remove_prefix(1);
+  while (!rest.empty() && isBasicBlank(rest.front())) rest.remove_prefix(1);
   if (!rest.starts_with("@FLOAT")) return;
   rest.remove_prefix(6);
-  if (!rest.empty() && !isBlankOrTab(rest.front())) return;
+  if (!rest.empty() && !isBasicBlank(rest.front())) return;
   while (true) {
     const std::size_t comma = rest.find(',');
     const std::string_view piece = trimBlanksAndTabs(rest.substr(0, comma));

@@ -17,7 +17,7 @@
 #include "basic/lexer.h"
 #include "basic/parse_tree.h"
 #include "basic/variables.h"
-#include "driver/diagnostics.h"
+#include "support/diagnostics.h"
 
 namespace kvl {
 

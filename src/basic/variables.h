@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "driver/diagnostics.h"
+#include "support/diagnostics.h"
 
 namespace kvl {
 

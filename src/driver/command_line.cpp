@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "driver/option_values.h"
+#include "support/text.h"
 
 namespace kvl {
 namespace {
@@ -46,8 +47,6 @@ SwitchHandler optimizeLevel(int level) {
     return true;
   };
 }
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The key under which an option is recorded in Options::given.
 std::string givenKey(const std::string& name) {

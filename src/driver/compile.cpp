@@ -1,6 +1,5 @@
 #include "driver/compile.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -17,17 +16,16 @@
 #include "basic/charset.h"
 #include "basic/include.h"
 #include "basic/parser.h"
-#include "driver/files.h"
 #include "driver/program_listing.h"
 #include "driver/source_loading.h"
 #include "driver/source_options.h"
+#include "support/files.h"
+#include "support/text.h"
 
 namespace kvl {
 namespace fs = std::filesystem;
 
 namespace {
-
-void writeStderr(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stderr); }
 
 // ---------------------------------------------------------------------------
 // Outputs against inputs.

@@ -4,10 +4,10 @@
 #include <optional>
 #include <vector>
 
-#include "basic/source_file.h"
-#include "driver/compile_result.h"
-#include "driver/diagnostics.h"
-#include "driver/options.h"
+#include "basic/input_files.h"
+#include "support/compile_result.h"
+#include "support/diagnostics.h"
+#include "support/options.h"
 
 namespace kvl {
 

@@ -9,30 +9,31 @@
 
 #include "driver/command_line.h"
 #include "driver/compile.h"
-#include "driver/diagnostics.h"
-#include "driver/files.h"
 #include "driver/launch.h"
 #include "driver/option_values.h"
-#include "driver/options.h"
 #include "driver/response_files.h"
+#include "support/diagnostics.h"
+#include "support/files.h"
+#include "support/options.h"
+#include "support/text.h"
 
 namespace kvl {
 namespace fs = std::filesystem;
 
 namespace {
 
-void writeStream(std::FILE* stream, std::string_view text) {
-  if (!text.empty()) std::fwrite(text.data(), 1, text.size(), stream);
+void writeStdout(std::string_view text) {
+  if (!text.empty()) std::fwrite(text.data(), 1, text.size(), stdout);
 }
 
 int commandLineError(const std::string& message) {
-  writeStream(stderr, "Korvale: error KVL200: " + message + "\n");
-  writeStream(stderr, "Try 'Korvale --help'.\n");
+  writeStderr("Korvale: error KVL200: " + message + "\n");
+  writeStderr("Try 'Korvale --help'.\n");
   return 2;
 }
 
 int runError(const std::string& message) {
-  writeStream(stderr, "Korvale: error KVL001: " + message + "\n");
+  writeStderr("Korvale: error KVL001: " + message + "\n");
   return 1;
 }
 
@@ -40,7 +41,7 @@ int runError(const std::string& message) {
 // output; losing it (a full disk behind a redirection) is a failure.
 int finishStdout(int status) {
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    writeStream(stderr, "Korvale: error KVL001: cannot write to standard output\n");
+    writeStderr("Korvale: error KVL001: cannot write to standard output\n");
     return 1;
   }
   return status;
@@ -67,9 +68,9 @@ int startExecutable(const Options& options) {
 
 int compileAndRun(const Options& options) {
   const CompileResult result = compile(options);
-  writeStream(stderr, result.stderrText);
+  writeStderr(result.stderrText);
   if (!result.stdoutText.empty()) {
-    writeStream(stdout, result.stdoutText);
+    writeStdout(result.stdoutText);
     if (finishStdout(0) != 0) return 1;
   }
   if (!result.ok) return 1;
@@ -84,7 +85,7 @@ int runWords(const std::vector<std::string>& arguments) {
   std::vector<std::string> words;
   std::string error;
   if (!expandResponseFiles(arguments, words, error)) {
-    writeStream(stderr, "Korvale: error KVL200: " + error + "\n");
+    writeStderr("Korvale: error KVL200: " + error + "\n");
     return 2;
   }
 
@@ -104,12 +105,12 @@ int runWords(const std::vector<std::string>& arguments) {
   }
 
   if (options.help) {
-    writeStream(stdout, bannerText());
-    writeStream(stdout, usageText());
+    writeStdout(bannerText());
+    writeStdout(usageText());
     return finishStdout(0);
   }
   if (options.version) {
-    writeStream(stdout, bannerText());
+    writeStdout(bannerText());
     return finishStdout(0);
   }
   if (!options.dir.empty()) return finishStdout(runListDisk(options));
@@ -178,15 +179,13 @@ int runMain(int argc, char** argv) {
     // Its diagnostic has been printed already.
     return 1;
   } catch (const std::bad_alloc&) {
-    std::fputs("Korvale: error KVL001: out of memory\n", stderr);
+    writeStderr("Korvale: error KVL001: out of memory\n");
     return 1;
   } catch (const std::exception& e) {
-    std::fputs("Korvale: error KVL001: ", stderr);
-    std::fputs(e.what(), stderr);
-    std::fputc('\n', stderr);
+    writeStderr(std::string("Korvale: error KVL001: ") + e.what() + "\n");
     return 1;
   } catch (...) {
-    std::fputs("Korvale: error KVL001: unexpected failure\n", stderr);
+    writeStderr("Korvale: error KVL001: unexpected failure\n");
     return 1;
   }
 }

@@ -1,8 +1,7 @@
 #include "driver/launch.h"
 
-#include <cstdio>
-
 #include "sim/emulator.h"
+#include "support/text.h"
 
 namespace kvl {
 
@@ -10,7 +9,7 @@ namespace kvl {
 // rather than doing nothing.
 
 int runListDisk(const Options&) {
-  std::fputs("Korvale: error KVL001: --dir is not built yet\n", stderr);
+  writeStderr("Korvale: error KVL001: --dir is not built yet\n");
   return 1;
 }
 

@@ -5,12 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "support/text.h"
+
 namespace kvl {
 namespace {
-
-bool isSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
 
 int digitValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -33,7 +31,7 @@ struct RawNumber {
 RawNumber readRaw(std::string_view text, int base, uint64_t limit) {
   RawNumber n;
   std::size_t i = 0;
-  while (i < text.size() && isSpace(text[i])) ++i;
+  while (i < text.size() && isAsciiSpace(text[i])) ++i;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
     n.negative = text[i] == '-';
     ++i;
@@ -108,13 +106,6 @@ std::vector<std::string_view> splitAll(std::string_view text, char separator) {
   }
 }
 
-std::string toUpper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
-
 constexpr std::array<const char*, 7> kSimMemNames = {"64",       "130xe", "192", "rambo320",
                                                      "compy320", "576",   "1088"};
 
@@ -143,13 +134,6 @@ bool isOneOf(const std::string& value, const std::array<const char*, N>& names) 
 }
 
 }  // namespace
-
-std::string toLower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
 
 std::optional<uint16_t> parseAddress(std::string_view text) {
   int base = 10;

@@ -8,12 +8,9 @@
 #include <string_view>
 
 #include "driver/command_line.h"
-#include "driver/options.h"
+#include "support/options.h"
 
 namespace kvl {
-
-// A copy of the text with the ASCII capital letters made small.
-std::string toLower(std::string_view text);
 
 // An address or byte value: "$9C40", "0x9c40", "40000", "+12"; the whole text
 // must be read and the value must be at most $FFFF.

@@ -4,16 +4,13 @@
 #include <string>
 #include <string_view>
 
-#include "driver/files.h"
 #include "driver/source_options.h"
+#include "support/files.h"
+#include "support/text.h"
 
 namespace kvl {
 
 namespace {
-
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // The first occurrence of `word` (lower case) in `text`, ASCII letters
 // compared without regard to case.
@@ -21,7 +18,7 @@ std::size_t findNoCase(std::string_view text, std::string_view word) {
   if (text.size() < word.size()) return std::string_view::npos;
   for (std::size_t at = 0; at + word.size() <= text.size(); ++at) {
     std::size_t i = 0;
-    while (i < word.size() && lower(text[at + i]) == word[i]) ++i;
+    while (i < word.size() && toLower(text[at + i]) == word[i]) ++i;
     if (i == word.size()) return at;
   }
   return std::string_view::npos;
@@ -35,7 +32,7 @@ void dropNoLineNumbersOption(std::string& text) {
   const std::size_t at = findNoCase(text, "--no-line-numbers");
   if (at == std::string::npos) return;
   std::size_t end = at + std::string_view("--no-line-numbers").size();
-  while (end < text.size() && isBlank(text[end])) ++end;
+  while (end < text.size() && isSpaceOrTab(text[end])) ++end;
   text.erase(at, end - at);
 }
 
@@ -71,7 +68,7 @@ void writeList(const Options& options, const std::vector<LineRef>& lines, const 
     if (options.noLineNumbers) {
       bool blank = true;
       for (const char c : text)
-        if (!isBlank(c)) blank = false;
+        if (!isSpaceOrTab(c)) blank = false;
       if (blank) continue;
       dropNoLineNumbersOption(text);
       text = std::to_string(number) + " " + text;

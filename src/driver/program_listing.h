@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "basic/charset.h"
-#include "basic/source_file.h"
-#include "driver/diagnostics.h"
-#include "driver/options.h"
+#include "support/diagnostics.h"
+#include "support/options.h"
+#include "support/source_file.h"
 
 namespace kvl {
 

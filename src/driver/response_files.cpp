@@ -3,17 +3,10 @@
 #include <filesystem>
 #include <optional>
 
-#include "driver/files.h"
+#include "support/files.h"
+#include "support/text.h"
 
 namespace kvl {
-namespace {
-
-bool isWhite(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-}  // namespace
-
 std::vector<std::string> splitResponseFile(std::string_view content) {
   if (content.size() >= 3 && content.substr(0, 3) == "\xEF\xBB\xBF") content.remove_prefix(3);
   std::vector<std::string> words;
@@ -31,7 +24,7 @@ std::vector<std::string> splitResponseFile(std::string_view content) {
       quoted = !quoted;
       hasWord = true;
       atLineStart = false;
-    } else if (quoted || !isWhite(c)) {
+    } else if (quoted || !isAsciiSpace(c)) {
       word += c;
       hasWord = true;
       atLineStart = c == '\n';

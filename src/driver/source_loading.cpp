@@ -6,7 +6,7 @@
 
 #include "basic/saved_program.h"
 #include "driver/entry.h"
-#include "driver/files.h"
+#include "support/files.h"
 
 namespace kvl {
 namespace fs = std::filesystem;

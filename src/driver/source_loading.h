@@ -9,9 +9,9 @@
 #include <string>
 
 #include "basic/charset.h"
-#include "basic/source_file.h"
-#include "driver/diagnostics.h"
-#include "driver/options.h"
+#include "basic/input_files.h"
+#include "support/diagnostics.h"
+#include "support/options.h"
 
 namespace kvl {
 

@@ -1,34 +1,30 @@
 #include "driver/source_options.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 
+#include "basic/input_files.h"
 #include "driver/command_line.h"
 #include "driver/entry.h"
 #include "driver/option_values.h"
+#include "support/text.h"
 
 namespace kvl {
 namespace fs = std::filesystem;
 
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // Whether `text` begins with `word` (upper case), ASCII letters compared
 // without regard to case.
 bool startsWithUpper(std::string_view text, std::string_view word) {
   if (text.size() < word.size()) return false;
   for (std::size_t i = 0; i < word.size(); ++i)
-    if (upper(text[i]) != word[i]) return false;
+    if (toUpper(text[i]) != word[i]) return false;
   return true;
 }
 
 bool onlyBlanks(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), isBlank);
+  return std::all_of(text.begin(), text.end(), isSpaceOrTab);
 }
 
 // The options whose value is the next word when the word holds no "=".
@@ -51,7 +47,7 @@ std::vector<std::string> splitOptionWords(std::string_view text) {
     if (c == '"') {
       quoted = !quoted;
       inWord = true;
-    } else if (!quoted && isBlank(c)) {
+    } else if (!quoted && isSpaceOrTab(c)) {
       if (inWord) words.push_back(std::move(word));
       word.clear();
       inWord = false;
@@ -68,8 +64,6 @@ template <typename T>
 void prependList(const std::vector<T>& program, std::vector<T>& commandLine) {
   commandLine.insert(commandLine.begin(), program.begin(), program.end());
 }
-
-void writeStderr(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stderr); }
 
 // The directory that relative paths in the program are taken from: the one
 // holding the program, or for a program on a disk image the one holding the
@@ -91,9 +85,9 @@ std::optional<std::string> matchRemDirective(std::string_view line, std::string_
                                              bool& isRem) {
   isRem = false;
   std::size_t pos = 0;
-  while (pos < line.size() && isBlank(line[pos])) ++pos;
+  while (pos < line.size() && isSpaceOrTab(line[pos])) ++pos;
   while (pos < line.size() && isDigit(line[pos])) ++pos;
-  while (pos < line.size() && isBlank(line[pos])) ++pos;
+  while (pos < line.size() && isSpaceOrTab(line[pos])) ++pos;
   if (startsWithUpper(line.substr(pos), "REM")) {
     pos += 3;
   } else if (pos < line.size() && line[pos] == '.') {
@@ -102,16 +96,16 @@ std::optional<std::string> matchRemDirective(std::string_view line, std::string_
     return std::nullopt;
   }
   isRem = true;
-  while (pos < line.size() && isBlank(line[pos])) ++pos;
+  while (pos < line.size() && isSpaceOrTab(line[pos])) ++pos;
   if (!startsWithUpper(line.substr(pos), keyword)) return std::nullopt;
   pos += keyword.size();
-  if (pos < line.size() && !isBlank(line[pos])) return std::nullopt;
+  if (pos < line.size() && !isSpaceOrTab(line[pos])) return std::nullopt;
   return std::string(line.substr(pos));
 }
 
 std::optional<Version> parseVersion(std::string_view text) {
-  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+  while (!text.empty() && isSpaceOrTab(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isSpaceOrTab(text.back())) text.remove_suffix(1);
   if (text.empty()) return std::nullopt;
   Version version;
   std::size_t count = 0;

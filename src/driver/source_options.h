@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "basic/source_file.h"
-#include "driver/diagnostics.h"
-#include "driver/options.h"
+#include "support/diagnostics.h"
+#include "support/options.h"
+#include "support/source_file.h"
 
 namespace kvl {
 

@@ -17,9 +17,9 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/options.h"
 #include "sim/cpu6502.h"
 #include "sim/screen.h"
+#include "support/options.h"
 
 namespace kvl {
 struct Segment;

@@ -16,22 +16,14 @@
 #include <system_error>
 #include <vector>
 
-#include "driver/files.h"
 #include "sim/atari_sim.h"
+#include "support/files.h"
+#include "support/text.h"
 
 namespace kvl::sim {
 namespace fs = std::filesystem;
 
 namespace {
-
-uint8_t upperAscii(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c; }
-
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (upperAscii(static_cast<uint8_t>(a[i])) != upperAscii(static_cast<uint8_t>(b[i]))) return false;
-  return true;
-}
 
 size_t allFileBytes(const std::map<std::string, std::string>& files) {
   size_t total = 0;
@@ -56,7 +48,7 @@ std::optional<fs::path> findHostFile(const fs::path& directory, std::string_view
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     if (ec) break;
     const std::string entry = it->path().filename().string();
-    if (!sameIgnoringCase(entry, name)) continue;
+    if (!equalIgnoringCase(entry, name)) continue;
     const fs::file_status own = it->symlink_status(ec);
     if (ec) continue;
     if (fs::is_symlink(own)) {
@@ -184,7 +176,7 @@ bool AtariSim::cioTrap() {
       for (size_t i = 0; i < cio::kMaxNameLength; ++i) {
         const uint8_t c = peek(call.buffer + i);
         if (c == 0 || c == ' ' || c == cio::kEol) break;
-        name += static_cast<char>(upperAscii(c));
+        name += toUpper(static_cast<char>(c));
       }
       channel = IocbChannel{};
       channel.aux1 = iocbAux1;

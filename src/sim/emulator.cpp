@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "sim/support_files.h"
+#include "support/text.h"
 
 extern char** environ;
 
@@ -89,10 +90,7 @@ bool startEmulator(const Options& options, const fs::path& executable, const fs:
     error = "cannot start " + emulator.string();
     return false;
   }
-  if (options.verbose) {
-    const std::string line = "started " + emulator.string() + "\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
-  }
+  if (options.verbose) writeStderr("started " + emulator.string() + "\n");
   return true;
 }
 

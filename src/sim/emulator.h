@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/options.h"
+#include "support/options.h"
 
 namespace kvl::sim {
 

@@ -11,10 +11,11 @@
 #include <optional>
 #include <string>
 
-#include "driver/files.h"
 #include "sim/atari_sim.h"
 #include "sim/cio.h"
 #include "sim/support_files.h"
+#include "support/files.h"
+#include "support/text.h"
 
 namespace kvl::sim {
 namespace fs = std::filesystem;
@@ -26,8 +27,6 @@ std::string withAddress(const char* format, unsigned address) {
   std::snprintf(text, sizeof text, format, address);
   return text;
 }
-
-void writeStderr(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stderr); }
 
 // Whether a segment loads a byte at the address (segments wrap at $FFFF).
 bool covers(const Segment& segment, uint16_t address) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "basic/source_file.h"
+#include "support/source_file.h"
 
 namespace kvl {
 namespace {

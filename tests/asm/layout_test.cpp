@@ -12,7 +12,7 @@
 
 #include "asm/assembler.h"
 #include "asm/layout.h"
-#include "support/test_files.h"
+#include "helpers/test_files.h"
 
 namespace kvl {
 namespace {

@@ -15,9 +15,9 @@
 #include "asm/asm_source.h"
 #include "asm/assembler.h"
 #include "asm/layout.h"
-#include "support/run_program.h"
-#include "support/source_lines.h"
-#include "support/test_files.h"
+#include "helpers/run_program.h"
+#include "helpers/source_lines.h"
+#include "helpers/test_files.h"
 
 namespace kvl {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "asm/asm_source.h"
 #include "asm/memory_checks.h"
-#include "basic/source_file.h"
+#include "support/source_file.h"
 
 namespace kvl {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "asm/asm_source.h"
 #include "asm/segments.h"
-#include "basic/source_file.h"
+#include "support/source_file.h"
 
 namespace kvl {
 namespace {

@@ -12,8 +12,8 @@
 #include "asm/asm_source.h"
 #include "asm/assembler.h"
 #include "asm/text_outputs.h"
-#include "support/source_lines.h"
-#include "support/test_files.h"
+#include "helpers/source_lines.h"
+#include "helpers/test_files.h"
 
 namespace kvl {
 namespace {

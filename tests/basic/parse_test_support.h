@@ -11,8 +11,8 @@
 #include "basic/atari_float.h"
 #include "basic/keywords.h"
 #include "basic/parser.h"
-#include "basic/source_file.h"
-#include "driver/diagnostics.h"
+#include "support/diagnostics.h"
+#include "support/source_file.h"
 
 namespace kvl::test {
 

@@ -1,4 +1,4 @@
-#include "basic/source_file.h"
+#include "basic/input_files.h"
 
 #include <gtest/gtest.h>
 

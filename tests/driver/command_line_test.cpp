@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "driver/command_line.h"
-#include "driver/options.h"
 #include "driver/command_line_support.h"
+#include "support/options.h"
 
 namespace kvl {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "driver/compile.h"
-#include "support/test_files.h"
+#include "helpers/test_files.h"
 
 namespace kvl {
 namespace {

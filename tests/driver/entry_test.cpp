@@ -11,8 +11,8 @@
 
 #include "driver/command_line.h"
 #include "driver/entry.h"
-#include "support/run_program.h"
-#include "support/test_files.h"
+#include "helpers/run_program.h"
+#include "helpers/test_files.h"
 
 namespace kvl {
 namespace {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "basic/charset.h"
-#include "support/run_program.h"
-#include "support/test_files.h"
+#include "helpers/run_program.h"
+#include "helpers/test_files.h"
 
 namespace kvl {
 namespace {

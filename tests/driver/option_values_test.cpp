@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "driver/command_line.h"
-#include "driver/option_values.h"
-#include "driver/options.h"
 #include "driver/command_line_support.h"
+#include "driver/option_values.h"
+#include "support/options.h"
 
 namespace kvl {
 namespace {

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "asm/xex.h"
-#include "support/run_program.h"
-#include "support/test_files.h"
+#include "helpers/run_program.h"
+#include "helpers/test_files.h"
 
 namespace kvl {
 namespace {

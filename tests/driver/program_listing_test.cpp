@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "support/input_files_test.h"
+#include "helpers/input_files_test.h"
 
 namespace kvl {
 namespace {

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "basic/input_files.h"
 #include "driver/command_line.h"
 
 namespace kvl {

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "asm/asm_source.h"
-#include "basic/source_file.h"
 #include "sim/atari_sim.h"
 #include "sim/cio.h"
 #include "sim/support_files.h"
+#include "support/source_file.h"
 
 namespace kvl::sim {
 namespace {

@@ -1,8 +1,8 @@
-#include "driver/diagnostics.h"
+#include "support/diagnostics.h"
 
 #include <gtest/gtest.h>
 
-#include "basic/source_file.h"
+#include "support/source_file.h"
 
 namespace kvl {
 namespace {

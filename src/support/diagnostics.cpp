@@ -1,9 +1,10 @@
-#include "driver/diagnostics.h"
+#include "support/diagnostics.h"
 
 #include <cstdio>
 #include <utility>
 
-#include "basic/source_file.h"
+#include "support/source_file.h"
+#include "support/text.h"
 
 namespace kvl {
 namespace {
@@ -100,10 +101,7 @@ const char* severityWord(Severity s) {
 
 }  // namespace
 
-void printToStderr(const std::string& line) {
-  std::fwrite(line.data(), 1, line.size(), stderr);
-  std::fputc('\n', stderr);
-}
+void printToStderr(const std::string& line) { writeStderr(line + '\n'); }
 
 std::string diagnosticDescription(int code) {
   for (const CodeText& entry : kCodeTexts)

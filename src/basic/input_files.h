@@ -1,8 +1,8 @@
 #pragma once
-// The texts a compilation reads: decoding raw bytes into lines (byte-order
-// mark, ATASCII or ASCII/UTF-8, line ends, SAVEd programs), the numbered
-// source files of one compilation with the disk images opened for input, and
-// the search for the file an INCLUDE directive names.
+// Reading the texts of a compilation: decoding raw bytes into lines
+// (byte-order mark, ATASCII or ASCII/UTF-8, line ends, SAVEd programs), the
+// numbered source files of one compilation with the disk images opened for
+// input, and the search for the file an INCLUDE directive names.
 
 #include <cstdint>
 #include <filesystem>
@@ -14,19 +14,14 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/diagnostics.h"
+#include "support/diagnostics.h"
+#include "support/source_file.h"
 
 namespace kvl {
 
 namespace output {
 class DiskFileSystem;
 }
-
-// How the bytes of a file's lines are to be read.
-enum class SourceEncoding : std::int32_t {
-  Text = 0,     // ASCII or UTF-8; strings, REM and DATA are converted to ATASCII
-  Atascii = 1,  // ATASCII bytes, taken as they are
-};
 
 // The result of decoding one file's bytes.
 struct SourceText {
@@ -36,27 +31,6 @@ struct SourceText {
   bool turboTokens = false;                 // that program holds Turbo-BASIC XL tokens
   std::vector<std::uint8_t> savedProgram;   // the SAVEd bytes as read (only when fromSaved)
   std::string savedError;                   // why bytes with a SAVEd header cannot be listed
-};
-
-// One registered file. Owned by InputFiles and never moved, so pointers to it
-// stay valid for the whole compilation.
-struct SourceFile {
-  std::uint32_t number = 0;                 // from 1
-  std::filesystem::path path;               // for a member of an image: "image.atr:NAME"
-  std::string name;                         // shown in messages (UTF-8)
-  SourceEncoding encoding = SourceEncoding::Text;
-  bool fromSaved = false;
-  bool turboTokens = false;
-  std::vector<std::uint8_t> savedProgram;
-  std::string savedError;
-  std::vector<std::string> lines;           // line n is element n-1
-  SourcePos includedFrom;                   // all zero for the program and the runtime texts
-};
-
-// One line of the flat line list that the lexer and --list read.
-struct LineRef {
-  const SourceFile* file = nullptr;
-  std::uint32_t line = 0;                   // from 1
 };
 
 // A path split at ".atr:".

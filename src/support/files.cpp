@@ -1,11 +1,12 @@
-#include "driver/files.h"
+#include "support/files.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <random>
 #include <system_error>
 
-#include "driver/diagnostics.h"
+#include "support/diagnostics.h"
+#include "support/text.h"
 
 namespace kvl {
 namespace fs = std::filesystem;
@@ -165,13 +166,7 @@ fs::path resolveProgramPath(const Options& options, const fs::path& path) {
   // The program's directory; for a program on a disk image (dir/games.atr:X),
   // the directory that holds the image.
   std::string input = options.input.string();
-  const std::string lower = [&] {
-    std::string s = input;
-    for (char& c : s)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-  }();
-  const std::size_t image = lower.find(".atr:");
+  const std::size_t image = toLower(input).find(".atr:");
   if (image != std::string::npos && image + 5 < input.size()) input.resize(image + 4);
   const fs::path directory = fs::path(input).parent_path();
   if (directory.empty()) return path;

@@ -4,7 +4,7 @@
 #include <sstream>
 #include <string>
 
-#include "basic/source_file.h"
+#include "support/source_file.h"
 
 namespace kvl::test {
 

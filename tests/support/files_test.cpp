@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/diagnostics.h"
-#include "driver/files.h"
-#include "support/test_files.h"
+#include "helpers/test_files.h"
+#include "support/diagnostics.h"
+#include "support/files.h"
 
 namespace kvl {
 namespace {

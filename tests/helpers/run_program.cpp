@@ -1,4 +1,4 @@
-#include "support/run_program.h"
+#include "helpers/run_program.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -7,7 +7,7 @@
 
 #include <sstream>
 
-#include "support/test_files.h"
+#include "helpers/test_files.h"
 
 extern char** environ;
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/options.h"
+#include "support/options.h"
 
 namespace kvl {
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "basic/source_file.h"
-#include "driver/diagnostics.h"
-#include "support/test_files.h"
+#include "basic/input_files.h"
+#include "helpers/test_files.h"
+#include "support/diagnostics.h"
 
 namespace kvl::test {
 

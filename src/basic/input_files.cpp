@@ -1,4 +1,4 @@
-#include "basic/source_file.h"
+#include "basic/input_files.h"
 
 #include <algorithm>
 #include <fstream>
@@ -6,7 +6,8 @@
 #include <utility>
 
 #include "basic/saved_program.h"
-#include "driver/files.h"
+#include "support/files.h"
+#include "support/text.h"
 
 namespace kvl {
 
@@ -76,17 +77,19 @@ void splitLines(std::span<const std::uint8_t> data, LineEnds mode, std::vector<s
 
 bool isContinuation(std::uint8_t b) { return b >= 0x80 && b <= 0xBF; }
 
+// An Atari path without its leading device ("D:" or "D1:").
+std::string_view withoutDevice(std::string_view path) {
+  if (path.size() >= 2 && isLetter(path[0]) && path[1] == ':') return path.substr(2);
+  if (path.size() >= 3 && isLetter(path[0]) && isDigit(path[1]) && path[2] == ':')
+    return path.substr(3);
+  return path;
+}
+
 // The directory names and file name of an Atari path: a leading "D:" or
 // "D1:" is dropped, the text is cut at '/', ':', '>' and '\', empty names are
 // left out.
 std::vector<std::string> atariPathNames(std::string_view path) {
-  auto isLetter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
-  if (path.size() >= 2 && isLetter(path[0]) && path[1] == ':') {
-    path.remove_prefix(2);
-  } else if (path.size() >= 3 && isLetter(path[0]) && path[1] >= '0' && path[1] <= '9' &&
-             path[2] == ':') {
-    path.remove_prefix(3);
-  }
+  path = withoutDevice(path);
   std::vector<std::string> names;
   std::string current;
   for (const char c : path) {
@@ -224,9 +227,7 @@ std::optional<ImagePath> splitImagePath(std::string_view text) {
   for (std::size_t i = 0; i + kMarker.size() <= text.size(); ++i) {
     bool match = true;
     for (std::size_t k = 0; k < kMarker.size(); ++k) {
-      char c = text[i + k];
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-      if (c != kMarker[k]) {
+      if (toLower(text[i + k]) != kMarker[k]) {
         match = false;
         break;
       }
@@ -337,14 +338,7 @@ SourceFile* InputFiles::addFile(const fs::path& path, std::string name, SourceTe
 std::optional<fs::path> resolveInclude(InputFiles& inputs, std::string_view name,
                                        const SourceFile& includer,
                                        const std::vector<fs::path>& places) {
-  auto isLetter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
-  if (name.size() >= 2 && isLetter(name[0]) && name[1] == ':') {
-    name.remove_prefix(2);
-  } else if (name.size() >= 3 && isLetter(name[0]) && name[1] >= '0' && name[1] <= '9' &&
-             name[2] == ':') {
-    name.remove_prefix(3);
-  }
-  std::string normal(name);
+  std::string normal(withoutDevice(name));
   std::replace(normal.begin(), normal.end(), '>', '/');
   std::replace(normal.begin(), normal.end(), '\\', '/');
   if (normal.empty()) return std::nullopt;

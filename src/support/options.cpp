@@ -1,4 +1,4 @@
-#include "driver/options.h"
+#include "support/options.h"
 
 namespace kvl {
 
