@@ -1,7 +1,6 @@
 #include "basic/input_files.h"
 
 #include <algorithm>
-#include <fstream>
 #include <system_error>
 #include <utility>
 
@@ -280,39 +279,9 @@ SourceFile* InputFiles::load(const fs::path& path, SourcePos includedFrom, std::
     return addFile(path, text, decodeSourceText(*bytes), includedFrom);
   }
 
-  std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) {
-    error = "file not found: " + text;
-    return nullptr;
-  }
-  const std::uintmax_t size = fs::file_size(path, ec);
-  if (ec) {
-    error = "cannot read file: " + text;
-    return nullptr;
-  }
-  if (size > kMaxHostFileBytes) {
-    error = "input file is too large: " + text;
-    return nullptr;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot open file: " + text;
-    return nullptr;
-  }
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-  if (size > 0) {
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
-    if (static_cast<std::uintmax_t>(in.gcount()) != size) {
-      error = "cannot read file: " + text;
-      return nullptr;
-    }
-  }
-  // A file that grew after its size was taken would be cut short silently.
-  if (in.peek() != std::char_traits<char>::eof()) {
-    error = "cannot read file: " + text;
-    return nullptr;
-  }
-  return addFile(path, text, decodeSourceText(bytes), includedFrom);
+  const std::optional<std::vector<std::uint8_t>> bytes = readFileBytes(path, error);
+  if (!bytes) return nullptr;
+  return addFile(path, text, decodeSourceText(*bytes), includedFrom);
 }
 
 SourceFile* InputFiles::addFile(const fs::path& path, std::string name, SourceText text,

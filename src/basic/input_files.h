@@ -55,8 +55,10 @@ class InputFiles {
   output::DiskFileSystem* openImage(const std::string& imagePath, std::string& error);
 
   // Reads a host file or a member of an image ("games.atr:SNAKE.BAS"),
-  // decodes and registers it; null with a message in error. Every successful
-  // call registers a new file.
+  // decodes and registers it; null with a message in error that names the
+  // file (readFileBytes's for a host file, the image's path and the file
+  // system's message for a member). Every successful call registers a new
+  // file.
   SourceFile* load(const std::filesystem::path& path, SourcePos includedFrom, std::string& error);
 
   // Registers an already decoded text under the next number.

@@ -362,7 +362,7 @@ CompileResult compile(const Options& original, std::optional<DiagnosticSink> sin
     std::string error;
     SourceFile* program = loadSource(options, inputs, error);
     if (!program) {
-      diagnostics.error(201, SourcePos{}, options.input.string() + ": " + error);
+      diagnostics.error(201, SourcePos{}, error);
       return finish(false);
     }
     if (!program->fromSaved && !program->savedError.empty()) {

@@ -53,7 +53,7 @@ int startExecutable(const Options& options) {
   if (!options.atr.empty()) {
     std::string error;
     const std::optional<std::vector<uint8_t>> bytes = readFileBytes(options.input, error);
-    if (!bytes) return runError(options.input.string() + ": " + error);
+    if (!bytes) return runError(error);
     Diagnostics diagnostics(nullptr);
     try {
       image = runStoreOnAtr(options, *bytes, diagnostics);

@@ -97,9 +97,9 @@ SourceFile* loadSource(const Options& options, InputFiles& inputs, std::string& 
 
   if (extension == ".xex" && options.inputKind.value == InputKind::Basic) {
     if (!readFileBytes(options.input, error)) return nullptr;
-    error =
-        "finding the SAVEd program inside an XEX (by running it in the simulator) is not built "
-        "yet; give the SAVEd program itself";
+    error = name +
+            ": finding the SAVEd program inside an XEX (by running it in the simulator) is not "
+            "built yet; give the SAVEd program itself";
     return nullptr;
   }
 
@@ -119,7 +119,7 @@ bool loadCharmap(const Options& options, Charmap& charmap, Diagnostics& diagnost
   std::string error;
   const std::optional<std::vector<std::uint8_t>> bytes = readFileBytes(path, error);
   if (!bytes) {
-    diagnostics.error(201, SourcePos{}, path.string() + ": " + error);
+    diagnostics.error(201, SourcePos{}, error);
   } else if (!readCharmap(
                  std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
                  charmap.codes, error)) {

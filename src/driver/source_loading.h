@@ -16,8 +16,8 @@
 namespace kvl {
 
 // Reads Options::input and registers it as a new SourceFile in `inputs`.
-// Null with a short message in `error` when it cannot be loaded; the caller
-// reports error 201 with the input in front.
+// Null with a message in `error` that names the input when it cannot be
+// loaded; the caller reports it as error 201.
 SourceFile* loadSource(const Options& options, InputFiles& inputs, std::string& error);
 
 // Fills the charmap's screen-code switch from --screen-codes and, for BASIC

@@ -1,8 +1,8 @@
 #include "sim/atari_sim.h"
 
 #include <cstdio>
-#include <fstream>
-#include <system_error>
+
+#include "support/files.h"
 
 namespace kvl::sim {
 
@@ -28,7 +28,7 @@ constexpr std::array<MemoryLayout, 8> layouts = {{
 
 constexpr size_t kBankSize = 16384;
 
-std::string romSizeMessage(uintmax_t size) {
+std::string romSizeMessage(size_t size) {
   return "not an OS ROM (expected 16384 or 10240 bytes, got " + std::to_string(size) + ")";
 }
 
@@ -179,31 +179,10 @@ void AtariSim::mapMemory(uint8_t v) {
 // OS ROM and traps
 
 bool AtariSim::loadOsRom(const std::filesystem::path& path, std::string& error) {
-  std::error_code ec;
-  const bool regular = std::filesystem::is_regular_file(path, ec);
-  const uintmax_t size = regular ? std::filesystem::file_size(path, ec) : 0;
-  if (!regular || ec) {
-    error = "cannot open " + path.string();
-    return false;
-  }
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    error = "cannot open " + path.string();
-    return false;
-  }
-  // A file of another size is refused without reading it.
-  if (size != 16384 && size != 10240) {
-    error = path.string() + ": " + romSizeMessage(size);
-    return false;
-  }
-  std::vector<uint8_t> bytes(static_cast<size_t>(size));
-  file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (!file || static_cast<uintmax_t>(file.gcount()) != size) {
-    error = "cannot open " + path.string();
-    return false;
-  }
+  const std::optional<std::vector<uint8_t>> bytes = readFileBytes(path, error);
+  if (!bytes) return false;
   std::string message;
-  if (!setOsRom(bytes, message)) {
+  if (!setOsRom(*bytes, message)) {
     error = path.string() + ": " + message;
     return false;
   }

@@ -159,7 +159,7 @@ class AtariSim {
   // Rebuilds both page tables for a PORTB value.
   void mapMemory(uint8_t portb);
   // Reads an OS ROM image file; on failure the machine is unchanged and
-  // `error` holds "cannot open PATH" or "PATH: " and setOsRom's message.
+  // `error` holds readFileBytes's message, or "PATH: " and setOsRom's.
   bool loadOsRom(const std::filesystem::path& path, std::string& error);
   // Copies a 16384-byte image to $C000-$FFFF (leaving out $D000-$D7FF) or a
   // 10240-byte image to $D800-$FFFF, and binds the K: GET trap at the ROM's

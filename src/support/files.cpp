@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <random>
 #include <system_error>
+#include <utility>
 
 #include "support/diagnostics.h"
 #include "support/text.h"
@@ -13,61 +14,43 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Reads a regular file whole. `openMessage` is the text for a file that is
-// missing or cannot be opened; the other failures name the path themselves.
-std::optional<std::vector<uint8_t>> readWhole(const fs::path& path, const std::string& openMessage,
-                                              std::string& error) {
-  const std::string name = path.string();
+std::string quoted(const fs::path& path) {
+  std::string text = path.string();
+  text.insert(text.begin(), '\'');
+  text.push_back('\'');
+  return text;
+}
+
+// Why the path cannot be read as a file, found before it is opened; empty
+// when nothing speaks against it.
+std::string refusalBeforeOpening(const fs::path& path) {
   std::error_code ec;
   const fs::file_status status = fs::status(path, ec);
-  if (ec || !fs::exists(status)) {
-    error = openMessage;
-    return std::nullopt;
-  }
-  if (!fs::is_regular_file(status)) {
-    error = openMessage + " (not a regular file)";
-    return std::nullopt;
-  }
+  if (fs::is_directory(status)) return quoted(path) + " is a directory, not a file";
+  if (ec || !fs::exists(status)) return "cannot open file " + quoted(path);
+  if (!fs::is_regular_file(status)) return "cannot open file " + quoted(path) + " (not a regular file)";
+  return {};
+}
+
+enum class ReadOutcome { Read, TooLarge, Failed };
+
+// Reads an open file whole. It reads up to one byte past the limit, so that a
+// file that grew since its size was taken is still refused rather than read
+// without bound.
+ReadOutcome readOpenFile(const fs::path& path, std::FILE* file, std::vector<uint8_t>& bytes) {
+  std::error_code ec;
   const std::uintmax_t size = fs::file_size(path, ec);
-  if (ec) {
-    error = "cannot read file '" + name + "'";
-    return std::nullopt;
-  }
-  if (size > kMaxHostFileBytes) {
-    error = "cannot read file '" + name + "': it is larger than 16 MiB";
-    return std::nullopt;
-  }
-  std::FILE* file = std::fopen(name.c_str(), "rb");
-  if (!file) {
-    error = openMessage;
-    return std::nullopt;
-  }
-  std::vector<uint8_t> bytes;
+  if (ec) return ReadOutcome::Failed;
+  if (size > kMaxHostFileBytes) return ReadOutcome::TooLarge;
   bytes.reserve(static_cast<std::size_t>(size));
-  // Read up to one byte past the limit, so a file that grew since its size was
-  // taken is still refused rather than read without bound.
   uint8_t buffer[65536];
-  bool tooLarge = false;
   for (;;) {
     const std::size_t got = std::fread(buffer, 1, sizeof buffer, file);
     bytes.insert(bytes.end(), buffer, buffer + got);
-    if (bytes.size() > kMaxHostFileBytes) {
-      tooLarge = true;
-      break;
-    }
+    if (bytes.size() > kMaxHostFileBytes) return ReadOutcome::TooLarge;
     if (got < sizeof buffer) break;
   }
-  const bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (tooLarge) {
-    error = "cannot read file '" + name + "': it is larger than 16 MiB";
-    return std::nullopt;
-  }
-  if (failed) {
-    error = "cannot read file '" + name + "'";
-    return std::nullopt;
-  }
-  return bytes;
+  return std::ferror(file) != 0 ? ReadOutcome::Failed : ReadOutcome::Read;
 }
 
 bool writeAll(std::FILE* file, const void* data, std::size_t size) {
@@ -95,11 +78,30 @@ std::FILE* createTemporary(const fs::path& target, fs::path& temporary) {
 }  // namespace
 
 std::optional<std::vector<uint8_t>> readFileBytes(const fs::path& path, std::string& error) {
-  return readWhole(path, "cannot open file '" + path.string() + "'", error);
+  if (std::string refusal = refusalBeforeOpening(path); !refusal.empty()) {
+    error = std::move(refusal);
+    return std::nullopt;
+  }
+  std::FILE* file = std::fopen(path.string().c_str(), "rb");
+  if (!file) {
+    error = "cannot open file " + quoted(path);
+    return std::nullopt;
+  }
+  std::vector<uint8_t> bytes;
+  const ReadOutcome outcome = readOpenFile(path, file, bytes);
+  std::fclose(file);
+  switch (outcome) {
+    case ReadOutcome::Read: return bytes;
+    case ReadOutcome::TooLarge:
+      error = "cannot read file " + quoted(path) + ": it is larger than 16 MiB";
+      break;
+    case ReadOutcome::Failed: error = "cannot read file " + quoted(path); break;
+  }
+  return std::nullopt;
 }
 
 std::optional<std::string> readTextFile(const fs::path& path, std::string& error) {
-  std::optional<std::vector<uint8_t>> bytes = readWhole(path, "cannot open " + path.string(), error);
+  std::optional<std::vector<uint8_t>> bytes = readFileBytes(path, error);
   if (!bytes) return std::nullopt;
   return std::string(bytes->begin(), bytes->end());
 }

@@ -17,9 +17,14 @@ class Diagnostics;
 // The largest host file that is read (a file of exactly this size is read).
 inline constexpr std::uintmax_t kMaxHostFileBytes = 16u * 1024u * 1024u;
 
-// All bytes of a regular file of at most kMaxHostFileBytes. On failure:
-// nothing, and a short message in `error` ("cannot open file 'PATH'", or
-// a message naming PATH for a file that is too large or cannot be read).
+// All bytes of a regular file of at most kMaxHostFileBytes: the one reader of
+// every input file. On failure: nothing, and in `error` one of these, each
+// naming the file once, so callers report it without the path in front:
+//   "cannot open file 'PATH'"            missing, or it cannot be opened
+//   "'PATH' is a directory, not a file"
+//   "cannot open file 'PATH' (not a regular file)"   a device, a pipe
+//   "cannot read file 'PATH'"            reading failed
+//   "cannot read file 'PATH': it is larger than 16 MiB"
 std::optional<std::vector<uint8_t>> readFileBytes(const std::filesystem::path& path,
                                                   std::string& error);
 
@@ -29,8 +34,7 @@ std::optional<std::vector<uint8_t>> readFileBytes(const std::filesystem::path& p
 bool writeFileBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes,
                     std::string& error);
 
-// As readFileBytes, but the bytes as a string; the message of a file that
-// cannot be opened is "cannot open PATH".
+// As readFileBytes, with its messages, but the bytes as a string.
 std::optional<std::string> readTextFile(const std::filesystem::path& path, std::string& error);
 
 // Writes the text byte for byte; does nothing for an empty path. A failure is

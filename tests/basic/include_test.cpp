@@ -238,7 +238,7 @@ TEST_F(IncludeFiles, FileThatCannotBeReadIsError201) {
   EXPECT_EQ(expand(program, IncludeMode::Expand),
             (std::vector<std::string>{"prog.bas:1", "prog.bas:3"}));
   EXPECT_EQ(messages(), (std::vector<std::string>{
-                            "prog.bas(2,11): error KVL201: input file is too large: big.bas"}));
+                            "prog.bas(2,11): error KVL201: cannot read file 'big.bas': it is larger than 16 MiB"}));
   EXPECT_EQ(inputs.files.size(), 1u);
 }
 

@@ -311,10 +311,10 @@ TEST_F(InputFilesTest, HostFileErrors) {
   std::string error;
   const fs::path missing = dir_ / "missing.bas";
   EXPECT_EQ(inputs.load(missing, {}, error), nullptr);
-  EXPECT_EQ(error, "file not found: " + missing.string());
+  EXPECT_EQ(error, "cannot open file '" + missing.string() + "'");
 
   EXPECT_EQ(inputs.load(dir_, {}, error), nullptr);
-  EXPECT_EQ(error, "file not found: " + dir_.string());
+  EXPECT_EQ(error, "'" + dir_.string() + "' is a directory, not a file");
   EXPECT_TRUE(inputs.files.empty());
 }
 
@@ -331,7 +331,7 @@ TEST_F(InputFilesTest, SizeLimit) {
   EXPECT_EQ(file->lines[0].size(), 16u * 1024u * 1024u);
 
   EXPECT_EQ(inputs.load(over, {}, error), nullptr);
-  EXPECT_EQ(error, "input file is too large: " + over.string());
+  EXPECT_EQ(error, "cannot read file '" + over.string() + "': it is larger than 16 MiB");
   EXPECT_EQ(inputs.files.size(), 1u);
 }
 

@@ -158,7 +158,7 @@ TEST_F(Program, RunOfAnXexStartsTheEmulatorWithoutCompiling) {
 
 TEST_F(Program, RunOfAnUnreadableXexWithAtr) {
   EXPECT_EQ(run({"--run", "--atr", "disk.atr", "game.xex"}), 1);
-  EXPECT_EQ(err_, "Korvale: error KVL001: game.xex: cannot open file 'game.xex'\n");
+  EXPECT_EQ(err_, "Korvale: error KVL001: cannot open file 'game.xex'\n");
 }
 
 TEST_F(Program, LostStandardOutputIsAFailure) {

@@ -230,8 +230,26 @@ TEST_F(Loading, Cp1250ListingKeepsItsLines) {
 
   const RunResult missing = korvale({"none.bas", "--from-cp1250"});
   EXPECT_EQ(missing.status, 1);
-  EXPECT_TRUE(missing.hasLine("Korvale: error KVL201: none.bas: cannot open file 'none.bas'"))
+  EXPECT_TRUE(missing.hasLine("Korvale: error KVL201: cannot open file 'none.bas'"))
       << missing.err;
+}
+
+// A directory given as the program is named as one, once, in every way a
+// program is read.
+TEST_F(Loading, DirectoryAsTheProgram) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"games.bas"},
+      {"games.asm"},
+      {"games.xex", "-o", "out.xex"},
+      {"games.bas", "--from-cp1250"}};
+  for (const std::vector<std::string>& words : cases) {
+    const std::string name = words[0];
+    std::filesystem::create_directory(dir.path() / name);
+    const RunResult r = korvale(words);
+    EXPECT_EQ(r.status, 1) << name;
+    EXPECT_EQ(r.err, "Korvale: error KVL201: '" + name + "' is a directory, not a file\n")
+        << name;
+  }
 }
 
 TEST_F(Loading, CharmapBesideTheProgram) {

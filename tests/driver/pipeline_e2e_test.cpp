@@ -191,7 +191,7 @@ TEST_F(Pipeline, ErrorsStopAndWriteNothing) {
        "error KVL202: --map out.txt is also the file of --listing: two outputs cannot share one file"},
       {"listing over the executable", {"prog.asm", "--listing", "prog.xex"},
        "error KVL202: --listing prog.xex is also the file of -o"},
-      {"missing input", {"missing.asm"}, "error KVL201: missing.asm: "},
+      {"missing input", {"missing.asm"}, "error KVL201: cannot open file 'missing.asm'"},
       {"assembler syntax", {"bad.asm", "--listing", "bad.lst"}, "bad.asm(2,2): error KVL220: "},
       {"undefined label", {"undef.asm", "--listing", "undef.lst"}, "error KVL221"},
       {"BASIC syntax", {"bad.bas", "--listing", "bad.lst"}, "bad.bas(2,"},
@@ -200,7 +200,8 @@ TEST_F(Pipeline, ErrorsStopAndWriteNothing) {
       {"no line numbers in Atari BASIC", {"prog.abas", "--no-line-numbers"},
        "error KVL200: --no-line-numbers is for Turbo-BASIC XL: Atari BASIC has only line numbers "
        "to jump to"},
-      {"charmap missing", {"prog.bas", "--charmap", "nothere.txt"}, "error KVL201: nothere.txt: "},
+      {"charmap missing", {"prog.bas", "--charmap", "nothere.txt"},
+       "error KVL201: cannot open file 'nothere.txt'"},
       {"data-only without bank data", {"prog.asm", "--data-only"},
        "error KVL200: --data-only: this program puts nothing into the banks or under the ROM "
        "(--embed FILE@BANK:ADDR, --text-under-rom, --text-in-banks)"},

@@ -92,7 +92,7 @@ TEST_F(LoadingFiles, ListingsAndSavedPrograms) {
 
   options.input = dir_ / "missing.bas";
   EXPECT_EQ(loadSource(options, inputs, error), nullptr);
-  EXPECT_EQ(error, "file not found: " + options.input.string());
+  EXPECT_EQ(error, "cannot open file '" + options.input.string() + "'");
 }
 
 TEST_F(LoadingFiles, Cp1250Input) {
@@ -154,8 +154,8 @@ TEST_F(LoadingFiles, Charmap) {
   options.inputKind = {InputKind::Basic, false};
   EXPECT_FALSE(loadCharmap(options, charmap, diagnostics));
   const std::string missing = options.charmap.string();
-  EXPECT_EQ(printed, std::vector<std::string>{"Korvale: error KVL201: " + missing +
-                                              ": cannot open file '" + missing + "'"});
+  EXPECT_EQ(printed,
+            std::vector<std::string>{"Korvale: error KVL201: cannot open file '" + missing + "'"});
 
   // A relative name found beside the program.
   write("kvl_beside_the_program.map", "\xC3\xA1 $01\n\xC4\x8D 3\n");

@@ -417,17 +417,17 @@ TEST_F(AtariSimTest, RomImagesOfOtherSizesAreRefused) {
   EXPECT_EQ(error, small.string() + ": not an OS ROM (expected 16384 or 10240 bytes, got 5)");
   const auto missing = dir.path() / "missing.rom";
   EXPECT_FALSE(sim->loadOsRom(missing, error));
-  EXPECT_EQ(error, "cannot open " + missing.string());
+  EXPECT_EQ(error, "cannot open file '" + missing.string() + "'");
   EXPECT_FALSE(sim->loadOsRom(dir.path(), error));
-  EXPECT_EQ(error, "cannot open " + dir.path().string());
+  EXPECT_EQ(error, "'" + dir.path().string() + "' is a directory, not a file");
   EXPECT_EQ(sim->cpu.memory[0xE000], 0);
 
-  // A file that cannot be opened is "cannot open", whatever its size.
+  // A file that cannot be opened is "cannot open file", whatever its size.
   const auto locked = dir.write("locked.rom", {1, 2, 3});
   std::filesystem::permissions(locked, std::filesystem::perms::none);
   if (!std::ifstream(locked, std::ios::binary)) {
     EXPECT_FALSE(sim->loadOsRom(locked, error));
-    EXPECT_EQ(error, "cannot open " + locked.string());
+    EXPECT_EQ(error, "cannot open file '" + locked.string() + "'");
   }
   std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
 

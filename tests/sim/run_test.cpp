@@ -470,7 +470,7 @@ TEST(RunInSimulator, UnreadableSimInputIsError201AndTheRunGoesOn) {
   step.run(*program);
   const Messages m = step.messages();
   ASSERT_FALSE(m.empty());
-  EXPECT_EQ(m[0], "2 201 cannot open /nonexistent/keys.txt");
+  EXPECT_EQ(m[0], "2 201 cannot open file '/nonexistent/keys.txt'");
   EXPECT_EQ(m.size(), 1u);
 }
 
@@ -537,7 +537,8 @@ TEST(RunInSimulator, RomWarnings) {
   const std::vector<Case> cases = {
       {dir.path() / "short.rom",
        "1 212 " + (dir.path() / "short.rom").string() + ": not an OS ROM (expected 16384 or 10240 bytes, got 5)"},
-      {dir.path() / "missing.rom", "1 212 cannot open " + (dir.path() / "missing.rom").string()},
+      {dir.path() / "missing.rom",
+       "1 212 cannot open file '" + (dir.path() / "missing.rom").string() + "'"},
   };
   for (const Case& c : cases) {
     SimStep step;

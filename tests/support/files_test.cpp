@@ -54,11 +54,15 @@ TEST_F(Files, ReadFailures) {
   EXPECT_FALSE(readFileBytes(missing, error));
   EXPECT_EQ(error, "cannot open file '" + missing.string() + "'");
   EXPECT_FALSE(readTextFile(missing, error));
-  EXPECT_EQ(error, "cannot open " + missing.string());
+  EXPECT_EQ(error, "cannot open file '" + missing.string() + "'");
 
-  // A directory reads as nothing, not as an empty file.
+  // A directory reads as nothing, not as an empty file, and is named as one.
+  const std::string notAFile =
+      std::string("'").append(dir_.path().string()).append("' is a directory, not a file");
   EXPECT_FALSE(readFileBytes(dir_, error));
-  EXPECT_EQ(error.rfind("cannot open file '" + dir_.path().string() + "'", 0), 0u) << error;
+  EXPECT_EQ(error, notAFile);
+  EXPECT_FALSE(readTextFile(dir_, error));
+  EXPECT_EQ(error, notAFile);
 }
 
 TEST_F(Files, SixteenMiBIsTheLimit) {
