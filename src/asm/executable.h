@@ -1,22 +1,41 @@
 #pragma once
-// The last step of a compilation that makes a program: the segments, the XEX
-// written to -o, the copy on the --atr disk image and the --sim run.
+// The last step of the assembler's side of a compilation that makes a
+// program: the segments and the XEX written to -o. The pipeline then stores
+// the file on the --atr disk image and runs the segments with --sim.
 
+#include <cstddef>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "asm/assembler.h"
+#include "asm/xex.h"
 #include "support/compile_result.h"
 #include "support/diagnostics.h"
 #include "support/options.h"
 
 namespace kvl {
 
-// Builds the segment list and the XEX from the assembled image, writes it to
-// Options::output, stores it on Options::atr and, with --sim, runs the final
-// segment list in the simulator. Only called while no error has been counted;
-// each later step looks at the error count again.
-void writeExecutable(const Options& options, const Assembler& assembler, const MemoryImage& image,
-                     const CompileOutput& output, const std::vector<AddressRange>& reserved,
-                     bool hasBankData, CompileResult& result, Diagnostics& diagnostics);
+// What the executable writer hands on: the segments as written (scrambled
+// ones included), the file's bytes, and the program's size before anything
+// scrambled it.
+struct WrittenExecutable {
+  std::vector<Segment> segments;
+  std::vector<uint8_t> xex;
+  size_t segmentCount = 0;
+  size_t programBytes = 0;
+};
+
+// Builds the segment list and the XEX from the assembled image and writes it
+// to Options::output. Only called while no error has been counted; the file
+// was written when none has been counted afterwards.
+WrittenExecutable writeExecutable(const Options& options, const Assembler& assembler,
+                                  const MemoryImage& image, const CompileOutput& output,
+                                  const std::vector<AddressRange>& reserved, bool hasBankData,
+                                  Diagnostics& diagnostics);
+
+// The -v line about the written file: "wrote PATH (X bytes, S segment(s),
+// P bytes of program)" and a line end.
+std::string writtenLine(const Options& options, const WrittenExecutable& written);
 
 }  // namespace kvl

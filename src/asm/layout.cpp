@@ -54,12 +54,6 @@ const AddressRange* lowestRangeFrom(const std::vector<AddressRange>& reserved, i
   return best;
 }
 
-std::optional<int32_t> valueOf(const Assembler& assembler, const char* name) {
-  auto id = assembler.findLabel(name);
-  if (!id) return std::nullopt;
-  return assembler.labelValue(*id);
-}
-
 bool reassemble(Assembler& assembler, MemoryImage& scratch) {
   scratch.clear();
   return assembler.assemble(scratch);
@@ -146,7 +140,7 @@ bool layoutAroundReserve(Assembler& assembler, const std::vector<AddressRange>& 
 
 void placeHeap(const Options& options, const std::vector<AddressRange>& reserved,
                Assembler& assembler, MemoryImage& scratch) {
-  const std::optional<int32_t> heapValue = valueOf(assembler, "kvl_heap");
+  const std::optional<int32_t> heapValue = assembler.valueOf("kvl_heap");
   if (!heapValue) return;
   std::vector<size_t> splits = assembler.splitPoints();
   if (splits.empty()) return;
@@ -223,7 +217,7 @@ void layoutProgram(const Options& options, const std::vector<AddressRange>& rese
   if (!reassemble(assembler, *scratch)) return;
 
   // The heap ends at RAMTOP or at the first reserved range above its start.
-  const std::optional<int32_t> heap = valueOf(assembler, "kvl_heap");
+  const std::optional<int32_t> heap = assembler.valueOf("kvl_heap");
   const std::optional<int32_t> top = assembler.findLabel("kvl_heaptop");
   if (!heap || !top) return;
   int64_t end = options.ramtop;

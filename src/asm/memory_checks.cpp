@@ -9,16 +9,6 @@ namespace kvl {
 
 namespace {
 
-std::optional<int32_t> heapStart(const Assembler& assembler) {
-  const std::optional<int32_t> id = assembler.findLabel("kvl_heap");
-  if (!id) return std::nullopt;
-  return assembler.labelValue(*id);
-}
-
-bool startsWith(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && text.substr(0, prefix.size()) == prefix;
-}
-
 // A hexadecimal number of at least one digit and nothing else; none otherwise.
 std::optional<int32_t> parseHex(std::string_view text) {
   if (text.empty() || text.size() > 8) return std::nullopt;
@@ -45,7 +35,7 @@ bool isXmRoutineName(const std::string& name, int32_t& extent) {
                                                    "rt_xfill", "rt_xb", "rt_xu"};
   bool match = false;
   for (const std::string_view prefix : kPrefixes)
-    if (startsWith(name, prefix)) match = true;
+    if (name.starts_with(prefix)) match = true;
   if (!match) return false;
   if (name == "rt_xm_tab")
     extent = 64;
@@ -79,7 +69,7 @@ std::vector<LabelTableEntry> readLabelTable(const Assembler& assembler) {
 }
 
 void checkMemoryTop(const Options& options, const Assembler& assembler, Diagnostics& diagnostics) {
-  const std::optional<int32_t> heap = heapStart(assembler);
+  const std::optional<int32_t> heap = assembler.valueOf("kvl_heap");
   if (!heap || *heap <= options.ramtop) return;
   char buffer[160];
   std::snprintf(buffer, sizeof buffer,
@@ -110,7 +100,7 @@ void checkXmRoutines(const Assembler& assembler, Diagnostics& diagnostics) {
 
 void warnPoke106(const Assembler& assembler, Diagnostics& diagnostics) {
   std::string text = "this program moves the top of memory (POKE 106)";
-  if (const std::optional<int32_t> heap = heapStart(assembler)) {
+  if (const std::optional<int32_t> heap = assembler.valueOf("kvl_heap")) {
     char buffer[128];
     std::snprintf(buffer, sizeof buffer,
                   "; the compiled program reaches $%04X, and whatever it reserves below that lands "

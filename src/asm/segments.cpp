@@ -14,16 +14,6 @@ namespace kvl {
 
 namespace {
 
-bool startsWith(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && text.substr(0, prefix.size()) == prefix;
-}
-
-std::optional<int32_t> valueOf(const Assembler& assembler, std::string_view name) {
-  const std::optional<int32_t> id = assembler.findLabel(name);
-  if (!id) return std::nullopt;
-  return assembler.labelValue(*id);
-}
-
 // The pieces that load before the program, the BASIC start-up segments and
 // the loader for the banks and the RAM under the ROM are not built yet. Each
 // is refused with one clear error where it would be used, so that no
@@ -79,7 +69,7 @@ void writeDataOnly(const Options& options, const Assembler& assembler, const Mem
   int64_t high = 0;
   bool any = false;
   for (const LabelTableEntry& entry : table) {
-    if (!startsWith(entry.name, "rt_xm_") && !startsWith(entry.name, "rt_xmove")) continue;
+    if (!entry.name.starts_with("rt_xm_") && !entry.name.starts_with("rt_xmove")) continue;
     low = any ? std::min<int64_t>(low, entry.value) : entry.value;
     high = any ? std::max<int64_t>(high, entry.value) : entry.value;
     any = true;
@@ -91,9 +81,9 @@ void writeDataOnly(const Options& options, const Assembler& assembler, const Mem
   std::vector<Segment> segments;
   clipSegments(image, static_cast<uint32_t>(low), static_cast<uint32_t>(end), segments);
 
-  const std::optional<int32_t> messageLength = valueOf(assembler, "kvl_xm_msglen");
+  const std::optional<int32_t> messageLength = assembler.valueOf("kvl_xm_msglen");
   if (messageLength && *messageLength != 0) {
-    const int64_t message = valueOf(assembler, "kvl_xm_msg").value_or(0);
+    const int64_t message = assembler.valueOf("kvl_xm_msg").value_or(0);
     clipSegments(image, static_cast<uint32_t>(std::max<int64_t>(message, 0)),
                  static_cast<uint32_t>(std::max<int64_t>(message + *messageLength, 0)), segments);
   }

@@ -16,9 +16,11 @@
 #include "basic/charset.h"
 #include "basic/include.h"
 #include "basic/parser.h"
+#include "driver/launch.h"
 #include "driver/program_listing.h"
 #include "driver/source_loading.h"
 #include "driver/source_options.h"
+#include "sim/run.h"
 #include "support/files.h"
 #include "support/text.h"
 
@@ -161,6 +163,22 @@ bool checkOutputsAgainstReads(const Options& options, Diagnostics& diagnostics,
   }
 
   return diagnostics.errors != before;
+}
+
+// After the executable is written: the copy on the --atr disk image, the -v
+// line about the file and the --sim run of its segments, each only while no
+// error has been counted (a file that could not be written is one).
+void deliverExecutable(const Options& options, const Assembler& assembler,
+                       const WrittenExecutable& written, CompileResult& result,
+                       Diagnostics& diagnostics) {
+  if (diagnostics.errors != 0) return;
+  if (!options.atr.empty()) result.runTarget = runStoreOnAtr(options, written.xex, diagnostics);
+  if (options.verbose && diagnostics.errors == 0) writeStderr(writtenLine(options, written));
+  if (!options.sim || diagnostics.errors != 0) return;
+  std::optional<uint16_t> end;
+  if (const std::optional<int32_t> value = assembler.valueOf("kvl_end"))
+    end = static_cast<uint16_t>(*value);
+  runInSimulator(options, written.segments, assembler.runAddress(), end, result, diagnostics);
 }
 
 }  // namespace
@@ -315,13 +333,15 @@ bool compileProgram(Options& options, const SourceFile& program, InputFiles& inp
                       "--data-only: this program puts nothing into the banks or under the ROM "
                       "(--embed FILE@BANK:ADDR, --text-under-rom, --text-in-banks)");
 
-  // 13. The file.
+  // 13. The file, then what becomes of an executable.
   if (assembled && diagnostics.errors == 0) {
-    if (options.dataOnly)
+    if (options.dataOnly) {
       writeDataOnly(options, assembler, *image, output.bankData, diagnostics);
-    else
-      writeExecutable(options, assembler, *image, output, reserved, hasBankData, result,
-                      diagnostics);
+    } else {
+      const WrittenExecutable written =
+          writeExecutable(options, assembler, *image, output, reserved, hasBankData, diagnostics);
+      deliverExecutable(options, assembler, written, result, diagnostics);
+    }
   }
   return true;
 }

@@ -139,12 +139,12 @@ SimResult AtariSim::runXex(const std::vector<Segment>& segments, std::optional<u
 // ---------------------------------------------------------------------------
 // --sim
 
-void runInSimulator(const Options& options, const Assembler& assembler, const std::vector<Segment>& segments,
-                    CompileResult& result, Diagnostics& diagnostics) {
-  const auto sim = std::make_unique<AtariSim>();
-  const SourcePos nowhere{};
+namespace {
 
-  // The OS ROM, for the floating-point package.
+// The OS ROM, for the floating-point package: --rom, else the first one the
+// support-file search finds. Warns when there is none or when it is AltirraOS.
+void loadRom(const Options& options, AtariSim& sim, Diagnostics& diagnostics) {
+  const SourcePos nowhere{};
   std::optional<fs::path> rom;
   if (!options.rom.empty()) {
     rom = options.rom;
@@ -158,64 +158,75 @@ void runInSimulator(const Options& options, const Assembler& assembler, const st
                          "--sim: no Atari OS ROM found, using AltirraOS (" + rom->string() +
                              "); a number may differ in its last digit (pass --rom)");
   }
-  if (rom) {
-    std::string error;
-    if (!sim->loadOsRom(*rom, error))
-      diagnostics.report(Warning, 212, nowhere, error);
-    else if (options.verbose)
-      writeStderr("simulator: OS ROM " + rom->string() + "\n");
-  }
+  if (!rom) return;
+  std::string error;
+  if (!sim.loadOsRom(*rom, error))
+    diagnostics.report(Warning, 212, nowhere, error);
+  else if (options.verbose)
+    writeStderr("simulator: OS ROM " + rom->string() + "\n");
+}
 
+// The keys, the schedules, the machine and the host directory.
+void setUp(const Options& options, AtariSim& sim, Diagnostics& diagnostics) {
   if (!options.simInput.empty()) {
     std::string error;
     if (std::optional<std::string> text = readTextFile(options.simInput, error)) {
-      sim->input = std::move(*text);
-      sim->inputPosition = 0;
+      sim.input = std::move(*text);
+      sim.inputPosition = 0;
     } else {
-      diagnostics.report(Error, 201, nowhere, error);
+      diagnostics.report(Error, 201, SourcePos{}, error);
     }
   }
-
-  sim->consoleSchedule = options.simConsole;
-  sim->triggerSchedule = options.simTrig;
-  sim->stickSchedule = options.simStick;
-  sim->ntsc = options.simNtsc;
+  sim.consoleSchedule = options.simConsole;
+  sim.triggerSchedule = options.simTrig;
+  sim.stickSchedule = options.simStick;
+  sim.ntsc = options.simNtsc;
   if (!options.simMem.empty())
     if (const std::optional<AtariSim::Memory> kind = AtariSim::memoryFromName(options.simMem))
-      sim->setMemory(*kind);
-
+      sim.setMemory(*kind);
   const fs::path outputDirectory = options.output.parent_path();
-  sim->hostDirectory = outputDirectory.empty() ? fs::path(".") : outputDirectory;
+  sim.hostDirectory = outputDirectory.empty() ? fs::path(".") : outputDirectory;
+}
 
-  if (const std::optional<int32_t> end = assembler.findLabel("kvl_end"))
-    if (const std::optional<int32_t> value = assembler.labelValue(*end))
-      sim->setExitAddress(static_cast<uint16_t>(*value));
+// --sim-profile: one line "ADDR COUNT" for every address that ran. A profile
+// that cannot be written is no error.
+void writeProfile(const fs::path& path, const std::vector<uint64_t>& profile) {
+  std::string text;
+  for (size_t address = 0; address < profile.size(); ++address) {
+    if (profile[address] == 0) continue;
+    char line[40];
+    std::snprintf(line, sizeof line, "%04X %llu\n", static_cast<unsigned>(address),
+                  static_cast<unsigned long long>(profile[address]));
+    text += line;
+  }
+  std::string ignored;
+  writeFileBytes(path, std::vector<uint8_t>(text.begin(), text.end()), ignored);
+}
+
+}  // namespace
+
+void runInSimulator(const Options& options, const std::vector<Segment>& segments,
+                    std::optional<uint16_t> runAddress, std::optional<uint16_t> endAddress,
+                    CompileResult& result, Diagnostics& diagnostics) {
+  const auto sim = std::make_unique<AtariSim>();
+  loadRom(options, *sim, diagnostics);
+  setUp(options, *sim, diagnostics);
+  if (endAddress) sim->setExitAddress(*endAddress);
 
   std::vector<uint64_t> profile;
   if (!options.simProfile.empty()) {
     profile.assign(65536, 0);
     sim->cpu.profile = &profile;
   }
-
-  const SimResult run = sim->runXex(segments, assembler.runAddress(), options.simLimit);
-
+  const SimResult run = sim->runXex(segments, runAddress, options.simLimit);
   if (!options.simProfile.empty()) {
-    std::string text;
-    for (size_t address = 0; address < profile.size(); ++address) {
-      if (profile[address] == 0) continue;
-      char line[40];
-      std::snprintf(line, sizeof line, "%04X %llu\n", static_cast<unsigned>(address),
-                    static_cast<unsigned long long>(profile[address]));
-      text += line;
-    }
-    std::string ignored;  // a profile that cannot be written is no error
-    writeFileBytes(options.simProfile, std::vector<uint8_t>(text.begin(), text.end()), ignored);
+    writeProfile(options.simProfile, profile);
     sim->cpu.profile = nullptr;
   }
 
   result.stdoutText = options.simScreen ? sim->screenText() : run.output;
   if (options.verbose) writeStderr("simulator: " + std::to_string(run.instructions) + " instructions\n");
-  if (!run.ok) diagnostics.report(Error, 213, nowhere, run.message);
+  if (!run.ok) diagnostics.report(Error, 213, SourcePos{}, run.message);
 }
 
 }  // namespace kvl::sim

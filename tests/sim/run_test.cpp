@@ -144,7 +144,11 @@ struct SimStep {
     options.rom = testRom();
   }
   void run(const Program& program) {
-    runInSimulator(options, program.assembler, program.segments, result, diagnostics);
+    std::optional<uint16_t> end;
+    if (const std::optional<int32_t> value = program.assembler.valueOf("kvl_end"))
+      end = static_cast<uint16_t>(*value);
+    runInSimulator(options, program.segments, program.assembler.runAddress(), end, result,
+                   diagnostics);
   }
   // Every diagnostic as "severity code text".
   std::vector<std::string> messages() const {
