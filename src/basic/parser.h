@@ -99,7 +99,10 @@ class Parser {
 
   // ---- Statements: the choice of parser, and the statements that steer
   // the program (statements.cpp).
+  // One statement, read by the parser that the table of statement words
+  // gives its first word; a label; or an assignment without LET.
   std::unique_ptr<Stmt> parseStatement();
+  std::unique_ptr<Stmt> parseLabel();
   std::unique_ptr<Stmt> simpleStatement(StmtKind kind);
   std::unique_ptr<Stmt> parseRem();
   std::unique_ptr<Stmt> parseLet(bool wordWritten);

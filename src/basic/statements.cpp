@@ -1,147 +1,231 @@
-// The statements: the choice of a statement's parser by its word, and the
-// statements that steer the program: assignment, IF, FOR and NEXT, jumps and
-// line targets, ON, TRAP, RESTORE, labels and procedures, the Turbo-BASIC XL
-// block statements, RUN, TIME$=, REM, the editor's commands and the
-// switches. The statements that move data and talk to devices are in
+// The statements: the one table of statement words with their kinds and
+// parsers, and the statements that steer the program: assignment, IF, FOR
+// and NEXT, jumps and line targets, ON, TRAP, RESTORE, labels and procedures,
+// the Turbo-BASIC XL block statements, RUN, TIME$=, REM, the editor's
+// commands and the switches. The statements that move data and talk to devices are in
 // statements_io.cpp.
 
 #include "basic/parser.h"
+
+#include <array>
+#include <cstddef>
 
 namespace kvl {
 
 namespace {
 
-// The statement kind of every statement word.
-std::optional<StmtKind> statementKindOf(KeywordCode code) {
-  using K = KeywordCode;
-  using S = StmtKind;
-  switch (code) {
-    case K::Rem: return S::Rem;
-    case K::DashDash: return S::Rem;
-    case K::Print:
-    case K::Lprint: return S::Print;
-    case K::Let: return S::Let;
-    case K::Dim:
-    case K::Com: return S::Dim;
-    case K::Poke: return S::Poke;
-    case K::Input: return S::Input;
-    case K::Read: return S::Read;
-    case K::Data: return S::Data;
-    case K::Restore: return S::Restore;
-    case K::Deg: return S::Deg;
-    case K::Rad: return S::Rad;
-    case K::Trap: return S::Trap;
-    case K::On: return S::On;
-    case K::Repeat: return S::Repeat;
-    case K::Until: return S::Until;
-    case K::While: return S::While;
-    case K::Wend: return S::Wend;
-    case K::Do: return S::Do;
-    case K::Loop: return S::Loop;
-    case K::Exit: return S::Exit;
-    case K::If: return S::If;
-    case K::Else: return S::Else;
-    case K::Endif: return S::Endif;
-    case K::GoSharp: return S::GoLabel;
-    case K::Proc: return S::Proc;
-    case K::Endproc: return S::EndProc;
-    case K::Exec: return S::Exec;
-    case K::Clr: return S::Clr;
-    case K::Run: return S::Run;
-    case K::Bye: return S::Bye;
-    case K::Open: return S::Open;
-    case K::Close: return S::Close;
-    case K::Get: return S::Get;
-    case K::Put: return S::Put;
-    case K::Xio: return S::Xio;
-    case K::Status: return S::Status;
-    case K::Note: return S::Note;
-    case K::Point: return S::Point;
-    case K::Bget: return S::Bget;
-    case K::Bput: return S::Bput;
-    case K::Dpoke: return S::Dpoke;
-    case K::Move: return S::Move;
-    case K::MinusMove: return S::MinusMove;
-    case K::Pause: return S::Pause;
-    case K::TimeS: return S::TimeAssign;
-    case K::Cls: return S::Cls;
-    case K::PercentPut: return S::PercentPut;
-    case K::PercentGet: return S::PercentGet;
-    case K::Dir: return S::Dir;
-    case K::Delete: return S::Delete;
-    case K::Rename: return S::Rename;
-    case K::Lock: return S::Lock;
-    case K::Unlock: return S::Unlock;
-    case K::Bload: return S::Bload;
-    case K::Brun: return S::Brun;
-    case K::List:
-    case K::Enter:
-    case K::Cont:
-    case K::New:
-    case K::Load:
-    case K::Save:
-    case K::Dos:
-    case K::Csave:
-    case K::Cload:
-    case K::Renum:
-    case K::Del:
-    case K::Dump:
-    case K::StarL:
-    case K::StarLMinus: return S::EditorCommand;
-    case K::Trace:
-    case K::TraceMinus: return S::Trace;
-    case K::StarF:
-    case K::StarFMinus: return S::StarF;
-    case K::StarB:
-    case K::StarBMinus: return S::StarB;
-    case K::Graphics: return S::Graphics;
-    case K::Color: return S::Color;
-    case K::Plot: return S::Plot;
-    case K::Drawto: return S::Drawto;
-    case K::Position: return S::Position;
-    case K::Locate: return S::Locate;
-    case K::Setcolor: return S::Setcolor;
-    case K::Sound: return S::Sound;
-    case K::Dsound: return S::Dsound;
-    case K::Fcolor: return S::Fcolor;
-    case K::Fillto: return S::Fillto;
-    case K::Circle: return S::Circle;
-    case K::Paint: return S::Paint;
-    case K::Text: return S::Text;
-    case K::Xpoke: return S::Xpoke;
-    case K::Xdpoke: return S::Xdpoke;
-    case K::Xmove: return S::Xmove;
-    case K::Xfill: return S::Xfill;
-    case K::Xput: return S::Xput;
-    case K::Xbget: return S::Xbget;
-    case K::Xbput: return S::Xbput;
-    case K::Xbank: return S::Xbank;
-    case K::Xantic: return S::Xantic;
-    case K::Xprint: return S::Xprint;
-    case K::Xunpack: return S::Xunpack;
-    case K::Pmgraphics: return S::Pmgraphics;
-    case K::Pmcreate: return S::Pmcreate;
-    case K::Pmshape: return S::Pmshape;
-    case K::Pmclear: return S::Pmclear;
-    case K::Pmmove: return S::Pmmove;
-    case K::Pmhpos: return S::Pmhpos;
-    case K::Pmvpos: return S::Pmvpos;
-    case K::Pmwidth: return S::Pmwidth;
-    case K::Pmcolor: return S::Pmcolor;
-    case K::Pmpriority: return S::Pmpriority;
-    case K::Hitclr: return S::Hitclr;
-    case K::Pmwait: return S::Pmwait;
-    case K::Goto:
-    case K::GoTo: return S::Goto;
-    case K::Gosub: return S::Gosub;
-    case K::Return: return S::Return;
-    case K::For: return S::For;
-    case K::Next: return S::Next;
-    case K::Pop: return S::Pop;
-    case K::End: return S::End;
-    case K::Stop: return S::Stop;
-    default: return std::nullopt;
-  }
+// One statement word: the kind of statement it begins and the parser that
+// reads it, called with the word still current and that kind.
+using StatementParser = std::unique_ptr<Stmt> (*)(Parser&, StmtKind);
+
+struct StatementWord {
+  KeywordCode word;
+  StmtKind kind;
+  StatementParser parse;
+};
+
+// The parser shapes the table is made of.
+template <std::unique_ptr<Stmt> (Parser::*Read)()>
+std::unique_ptr<Stmt> plain(Parser& parser, StmtKind) {
+  return (parser.*Read)();
+}
+
+template <std::unique_ptr<Stmt> (Parser::*Read)(StmtKind)>
+std::unique_ptr<Stmt> ofKind(Parser& parser, StmtKind kind) {
+  return (parser.*Read)(kind);
+}
+
+std::unique_ptr<Stmt> simple(Parser& parser, StmtKind kind) { return parser.simpleStatement(kind); }
+
+std::unique_ptr<Stmt> clear(Parser& parser, StmtKind kind) {
+  parser.sawClr = true;
+  return parser.simpleStatement(kind);
+}
+
+std::unique_ptr<Stmt> let(Parser& parser, StmtKind) {
+  parser.advance();
+  return parser.parseLet(true);
+}
+
+std::unique_ptr<Stmt> editorCommand(Parser& parser, StmtKind) {
+  return parser.parseEditorCommand(parser.lexer.current.keyword, parser.lexer.current.pos);
+}
+
+template <bool On>
+std::unique_ptr<Stmt> switchWord(Parser& parser, StmtKind kind) {
+  return parser.parseSwitch(kind, On);
+}
+
+template <int Count>
+std::unique_ptr<Stmt> values(Parser& parser, StmtKind kind) {
+  return parser.parseValues(kind, Count);
+}
+
+template <int Operands, int Variables>
+std::unique_ptr<Stmt> channel(Parser& parser, StmtKind kind) {
+  return parser.parseChannelStatement(kind, Operands, Variables);
+}
+
+using K = KeywordCode;
+using S = StmtKind;
+
+// Every statement word, once.
+constexpr StatementWord kStatementWords[] = {
+    // Steering the program.
+    {K::Let, S::Let, let},
+    {K::If, S::If, plain<&Parser::parseIf>},
+    {K::For, S::For, plain<&Parser::parseFor>},
+    {K::Next, S::Next, plain<&Parser::parseNext>},
+    {K::Goto, S::Goto, ofKind<&Parser::parseGoto>},
+    {K::GoTo, S::Goto, ofKind<&Parser::parseGoto>},
+    {K::Gosub, S::Gosub, ofKind<&Parser::parseGoto>},
+    {K::Return, S::Return, simple},
+    {K::Pop, S::Pop, simple},
+    {K::On, S::On, plain<&Parser::parseOn>},
+    {K::Trap, S::Trap, plain<&Parser::parseTrap>},
+    {K::Restore, S::Restore, plain<&Parser::parseRestore>},
+    {K::Run, S::Run, plain<&Parser::parseRun>},
+    {K::End, S::End, simple},
+    {K::Stop, S::Stop, simple},
+    {K::Bye, S::Bye, simple},
+    {K::Clr, S::Clr, clear},
+    {K::Deg, S::Deg, simple},
+    {K::Rad, S::Rad, simple},
+    {K::Rem, S::Rem, plain<&Parser::parseRem>},
+    {K::DashDash, S::Rem, simple},
+    // The Turbo-BASIC XL blocks, procedures and labels.
+    {K::Repeat, S::Repeat, simple},
+    {K::Until, S::Until, ofKind<&Parser::parseCondition>},
+    {K::While, S::While, ofKind<&Parser::parseCondition>},
+    {K::Wend, S::Wend, simple},
+    {K::Do, S::Do, simple},
+    {K::Loop, S::Loop, simple},
+    {K::Exit, S::Exit, simple},
+    {K::Else, S::Else, simple},
+    {K::Endif, S::Endif, simple},
+    {K::Proc, S::Proc, ofKind<&Parser::parseProcedureWord>},
+    {K::Exec, S::Exec, ofKind<&Parser::parseProcedureWord>},
+    {K::GoSharp, S::GoLabel, ofKind<&Parser::parseProcedureWord>},
+    {K::Endproc, S::EndProc, simple},
+    {K::TimeS, S::TimeAssign, plain<&Parser::parseTimeAssign>},
+    {K::Trace, S::Trace, switchWord<true>},
+    {K::TraceMinus, S::Trace, switchWord<false>},
+    {K::StarF, S::StarF, switchWord<true>},
+    {K::StarFMinus, S::StarF, switchWord<false>},
+    {K::StarB, S::StarB, switchWord<true>},
+    {K::StarBMinus, S::StarB, switchWord<false>},
+    // The editor's commands.
+    {K::List, S::EditorCommand, editorCommand},
+    {K::Enter, S::EditorCommand, editorCommand},
+    {K::Cont, S::EditorCommand, editorCommand},
+    {K::New, S::EditorCommand, editorCommand},
+    {K::Load, S::EditorCommand, editorCommand},
+    {K::Save, S::EditorCommand, editorCommand},
+    {K::Dos, S::EditorCommand, editorCommand},
+    {K::Csave, S::EditorCommand, editorCommand},
+    {K::Cload, S::EditorCommand, editorCommand},
+    {K::Renum, S::EditorCommand, editorCommand},
+    {K::Del, S::EditorCommand, editorCommand},
+    {K::Dump, S::EditorCommand, editorCommand},
+    {K::StarL, S::EditorCommand, editorCommand},
+    {K::StarLMinus, S::EditorCommand, editorCommand},
+    // Data, memory, input and output.
+    {K::Data, S::Data, plain<&Parser::parseData>},
+    {K::Read, S::Read, plain<&Parser::parseRead>},
+    {K::Input, S::Input, plain<&Parser::parseInput>},
+    {K::Print, S::Print, plain<&Parser::parsePrint>},
+    {K::Lprint, S::Print, plain<&Parser::parsePrint>},
+    {K::Dim, S::Dim, plain<&Parser::parseDim>},
+    {K::Com, S::Dim, plain<&Parser::parseDim>},
+    {K::Poke, S::Poke, plain<&Parser::parsePoke>},
+    {K::Dpoke, S::Dpoke, plain<&Parser::parsePoke>},
+    {K::Move, S::Move, values<3>},
+    {K::MinusMove, S::MinusMove, values<3>},
+    {K::Open, S::Open, ofKind<&Parser::parseOpen>},
+    {K::Xio, S::Xio, ofKind<&Parser::parseOpen>},
+    {K::Close, S::Close, channel<0, 0>},
+    {K::Get, S::Get, channel<1, 1>},
+    {K::Put, S::Put, channel<1, 0>},
+    {K::Status, S::Status, channel<1, 1>},
+    {K::Note, S::Note, channel<2, 2>},
+    {K::Point, S::Point, channel<2, 0>},
+    {K::Bget, S::Bget, channel<2, 0>},
+    {K::Bput, S::Bput, channel<2, 0>},
+    {K::PercentPut, S::PercentPut, ofKind<&Parser::parsePercentIo>},
+    {K::PercentGet, S::PercentGet, ofKind<&Parser::parsePercentIo>},
+    {K::Dir, S::Dir, ofKind<&Parser::parseFileCommand>},
+    {K::Delete, S::Delete, ofKind<&Parser::parseFileCommand>},
+    {K::Rename, S::Rename, ofKind<&Parser::parseFileCommand>},
+    {K::Lock, S::Lock, ofKind<&Parser::parseFileCommand>},
+    {K::Unlock, S::Unlock, ofKind<&Parser::parseFileCommand>},
+    {K::Bload, S::Bload, ofKind<&Parser::parseFileCommand>},
+    {K::Brun, S::Brun, ofKind<&Parser::parseFileCommand>},
+    {K::Pause, S::Pause, values<1>},
+    // Graphics and sound.
+    {K::Graphics, S::Graphics, values<1>},
+    {K::Color, S::Color, values<1>},
+    {K::Plot, S::Plot, values<2>},
+    {K::Drawto, S::Drawto, values<2>},
+    {K::Position, S::Position, values<2>},
+    {K::Locate, S::Locate, plain<&Parser::parseLocate>},
+    {K::Setcolor, S::Setcolor, values<3>},
+    {K::Sound, S::Sound, values<4>},
+    {K::Dsound, S::Dsound, values<4>},
+    {K::Cls, S::Cls, plain<&Parser::parseCls>},
+    {K::Fcolor, S::Fcolor, values<1>},
+    {K::Fillto, S::Fillto, values<2>},
+    {K::Circle, S::Circle, values<3>},
+    {K::Paint, S::Paint, values<2>},
+    {K::Text, S::Text, values<2>},
+    // --xmem.
+    {K::Xpoke, S::Xpoke, values<3>},
+    {K::Xdpoke, S::Xdpoke, values<3>},
+    {K::Xmove, S::Xmove, values<5>},
+    {K::Xfill, S::Xfill, values<4>},
+    {K::Xput, S::Xput, values<2>},
+    {K::Xbget, S::Xbget, channel<3, 0>},
+    {K::Xbput, S::Xbput, channel<3, 0>},
+    {K::Xbank, S::Xbank, values<1>},
+    {K::Xantic, S::Xantic, values<1>},
+    {K::Xprint, S::Xprint, channel<3, 0>},
+    {K::Xunpack, S::Xunpack, values<4>},
+    // --modern.
+    {K::Pmgraphics, S::Pmgraphics, values<1>},
+    {K::Pmcreate, S::Pmcreate, ofKind<&Parser::parsePmShape>},
+    {K::Pmshape, S::Pmshape, ofKind<&Parser::parsePmShape>},
+    {K::Pmclear, S::Pmclear, values<1>},
+    {K::Pmmove, S::Pmmove, values<3>},
+    {K::Pmhpos, S::Pmhpos, values<2>},
+    {K::Pmvpos, S::Pmvpos, values<2>},
+    {K::Pmwidth, S::Pmwidth, values<2>},
+    {K::Pmcolor, S::Pmcolor, values<3>},
+    {K::Pmpriority, S::Pmpriority, values<1>},
+    {K::Hitclr, S::Hitclr, values<0>},
+    {K::Pmwait, S::Pmwait, values<0>},
+};
+
+// The table's entry for each keyword code; -1 for a word that begins no
+// statement.
+constexpr std::array<int, kKeywordCount> kStatementIndex = [] {
+  std::array<int, kKeywordCount> index{};
+  index.fill(-1);
+  for (std::size_t i = 0; i < std::size(kStatementWords); ++i)
+    index[static_cast<std::size_t>(kStatementWords[i].word)] = static_cast<int>(i);
+  return index;
+}();
+
+constexpr bool eachWordOnce() {
+  for (std::size_t i = 0; i < std::size(kStatementWords); ++i)
+    if (kStatementIndex[static_cast<std::size_t>(kStatementWords[i].word)] != static_cast<int>(i))
+      return false;
+  return true;
+}
+static_assert(eachWordOnce(), "a statement word stands twice in the table");
+
+const StatementWord* statementWordOf(KeywordCode code) {
+  const std::size_t at = static_cast<std::size_t>(code);
+  if (at >= kStatementIndex.size() || kStatementIndex[at] < 0) return nullptr;
+  return &kStatementWords[kStatementIndex[at]];
 }
 
 bool isWholeLine(const Expr& e, std::uint32_t& line) {
@@ -157,159 +241,28 @@ bool isWholeLine(const Expr& e, std::uint32_t& line) {
 std::unique_ptr<Stmt> Parser::parseStatement() {
   const Token& t = lexer.current;
   operatorCount = 0;
-
   if (t.kind == TokenKind::Name) return parseLet(false);
-
-  if (t.kind == TokenKind::Label) {
-    if (!firstStatement) {
-      diagnostics->error(17, t.pos, "a label has to be the first statement of its line");
-    }
-    auto stmt = makeStmt();
-    stmt->kind = StmtKind::Label;
-    stmt->pos = t.pos;
-    stmt->name = t.text;
-    advance();
-    return stmt;
-  }
-
-  std::optional<StmtKind> kind;
-  if (t.kind == TokenKind::Keyword) kind = statementKindOf(t.keyword);
-  if (!kind) {
+  if (t.kind == TokenKind::Label) return parseLabel();
+  const StatementWord* word = t.kind == TokenKind::Keyword ? statementWordOf(t.keyword) : nullptr;
+  if (!word) {
     diagnostics->error(17, t.pos, "a statement cannot start with " + describeToken(t));
     skipStatement();
     return nullptr;
   }
+  return word->parse(*this, word->kind);
+}
 
-  // The editor's commands share one kind and one parser; the words that
-  // make it are those statementKindOf gives that kind.
-  if (*kind == StmtKind::EditorCommand) return parseEditorCommand(t.keyword, t.pos);
-
-  using K = KeywordCode;
-  using S = StmtKind;
-  switch (t.keyword) {
-    case K::Bye:
-    case K::Deg:
-    case K::Rad:
-    case K::End:
-    case K::Return:
-    case K::Stop:
-    case K::Pop:
-    case K::Repeat:
-    case K::Wend:
-    case K::Else:
-    case K::Endif:
-    case K::Do:
-    case K::Loop:
-    case K::Exit:
-    case K::Endproc:
-    case K::DashDash: return simpleStatement(*kind);
-    case K::Clr:
-      sawClr = true;
-      return simpleStatement(*kind);
-    case K::Rem: return parseRem();
-    case K::Let:
-      advance();
-      return parseLet(true);
-    case K::If: return parseIf();
-    case K::For: return parseFor();
-    case K::Next: return parseNext();
-    case K::Goto:
-    case K::GoTo: return parseGoto(S::Goto);
-    case K::Gosub: return parseGoto(S::Gosub);
-    case K::Trap: return parseTrap();
-    case K::Restore: return parseRestore();
-    case K::On: return parseOn();
-    case K::Run: return parseRun();
-    case K::Until:
-    case K::While: return parseCondition(*kind);
-    case K::Proc:
-    case K::Exec:
-    case K::GoSharp: return parseProcedureWord(*kind);
-    case K::TimeS: return parseTimeAssign();
-    case K::Trace:
-    case K::StarF:
-    case K::StarB: return parseSwitch(*kind, true);
-    case K::TraceMinus:
-    case K::StarFMinus:
-    case K::StarBMinus: return parseSwitch(*kind, false);
-
-    // Data, input and output, graphics.
-    case K::Data: return parseData();
-    case K::Input: return parseInput();
-    case K::Read: return parseRead();
-    case K::Print:
-    case K::Lprint: return parsePrint();
-    case K::Dim:
-    case K::Com: return parseDim();
-    case K::Poke:
-    case K::Dpoke: return parsePoke();
-    case K::Open:
-    case K::Xio: return parseOpen(*kind);
-    case K::Close: return parseChannelStatement(S::Close, 0, 0);
-    case K::Get: return parseChannelStatement(S::Get, 1, 1);
-    case K::Put: return parseChannelStatement(S::Put, 1, 0);
-    case K::Status: return parseChannelStatement(S::Status, 1, 1);
-    case K::Note: return parseChannelStatement(S::Note, 2, 2);
-    case K::Point: return parseChannelStatement(S::Point, 2, 0);
-    case K::Bget: return parseChannelStatement(S::Bget, 2, 0);
-    case K::Bput: return parseChannelStatement(S::Bput, 2, 0);
-    case K::Xbget: return parseChannelStatement(S::Xbget, 3, 0);
-    case K::Xbput: return parseChannelStatement(S::Xbput, 3, 0);
-    case K::Xprint: return parseChannelStatement(S::Xprint, 3, 0);
-    case K::PercentPut:
-    case K::PercentGet: return parsePercentIo(*kind);
-    case K::Cls: return parseCls();
-    case K::Dir:
-    case K::Delete:
-    case K::Rename:
-    case K::Lock:
-    case K::Unlock:
-    case K::Bload:
-    case K::Brun: return parseFileCommand(*kind);
-    case K::Locate: return parseLocate();
-    case K::Pmcreate:
-    case K::Pmshape: return parsePmShape(*kind);
-    case K::Graphics:
-    case K::Color:
-    case K::Pause:
-    case K::Fcolor:
-    case K::Xbank:
-    case K::Xantic:
-    case K::Pmgraphics:
-    case K::Pmclear:
-    case K::Pmpriority: return parseValues(*kind, 1);
-    case K::Plot:
-    case K::Drawto:
-    case K::Position:
-    case K::Fillto:
-    case K::Paint:
-    case K::Text:
-    case K::Xput:
-    case K::Pmhpos:
-    case K::Pmvpos:
-    case K::Pmwidth: return parseValues(*kind, 2);
-    case K::Setcolor:
-    case K::Move:
-    case K::MinusMove:
-    case K::Circle:
-    case K::Xpoke:
-    case K::Xdpoke:
-    case K::Pmmove:
-    case K::Pmcolor: return parseValues(*kind, 3);
-    case K::Sound:
-    case K::Dsound:
-    case K::Xfill:
-    case K::Xunpack: return parseValues(*kind, 4);
-    case K::Xmove: return parseValues(*kind, 5);
-    case K::Hitclr:
-    case K::Pmwait: return parseValues(*kind, 0);
-    default: break;
+std::unique_ptr<Stmt> Parser::parseLabel() {
+  const Token& t = lexer.current;
+  if (!firstStatement) {
+    diagnostics->error(17, t.pos, "a label has to be the first statement of its line");
   }
-  // Every statement word has its parser above; a word that reaches here has
-  // a kind but no parser, which is a fault of this table.
-  diagnostics->error(17, t.pos, "a statement cannot start with " + describeToken(t));
-  skipStatement();
-  return nullptr;
+  auto stmt = makeStmt();
+  stmt->kind = StmtKind::Label;
+  stmt->pos = t.pos;
+  stmt->name = t.text;
+  advance();
+  return stmt;
 }
 
 bool Parser::statementEnds() const {

@@ -78,6 +78,20 @@ TEST(Statements, Dispatch) {
   check(cases);
 }
 
+// Every statement word of the keyword table begins a statement: none is
+// refused as a word that cannot start one.
+TEST(Statements, EveryStatementWordHasItsParser) {
+  ParseSettings all = turbo();
+  all.extensions = kExtensionXmem | kExtensionModern;
+  for (const Keyword& keyword : keywordTable()) {
+    if (keyword.keywordClass != KeywordClass::Statement) continue;
+    const std::string word(keyword.name);
+    const ParseRun run("10 " + word + (word == "IF" ? " 1 THEN" : ""), all);
+    EXPECT_EQ(run.messages().find("cannot start with"), std::string::npos)
+        << word << ": " << run.messages();
+  }
+}
+
 // ---- Assignment, IF, FOR and NEXT.
 
 TEST(Statements, LetIfForNext) {
