@@ -20,7 +20,7 @@ using namespace kvl;
 
 constexpr int kLines = 10000;
 
-std::vector<std::string> generateProgram(int dialect) {
+std::vector<std::string> generateProgram(Dialect dialect) {
   static const char* const kAtariLines[] = {
       " PRINT \"HELLO WORLD\";X;Y$:GOTO 100",
       " FOR I=1TO10STEP2:A(I)=I*2+SIN(I)/3:NEXT I",
@@ -41,7 +41,7 @@ std::vector<std::string> generateProgram(int dialect) {
       " PROC DRAW:CIRCLE 80,40,20:EXEC DRAW:ENDPROC",
       " WHILE NOT K:K=PEEK(764):WEND:*F-:TRACE",
   };
-  const char* const* pick = dialect == 1 ? kTurboLines : kAtariLines;
+  const char* const* pick = dialect == Dialect::TurboBasic ? kTurboLines : kAtariLines;
   std::vector<std::string> lines;
   lines.reserve(kLines);
   for (int i = 0; i < kLines; ++i) lines.push_back(std::to_string(i + 1) + pick[i % 8]);
@@ -49,7 +49,7 @@ std::vector<std::string> generateProgram(int dialect) {
 }
 
 void lexProgram(benchmark::State& state) {
-  const int dialect = static_cast<int>(state.range(0));
+  const auto dialect = static_cast<Dialect>(state.range(0));
   std::vector<std::unique_ptr<SourceFile>> files;
   auto file = std::make_unique<SourceFile>();
   file->number = 1;

@@ -50,7 +50,7 @@ void BM_LexAndParse10000Lines(benchmark::State& state) {
   Diagnostics diagnostics(&files);
   diagnostics.sink = nullptr;
   for (auto _ : state) {
-    Parser parser(files[0].get(), &diagnostics, 0, 0, false, nullptr, nullptr);
+    Parser parser(files[0].get(), &diagnostics, Dialect::AtariBasic, 0, false, nullptr, nullptr);
     Program program = parser.parseProgram();
     benchmark::DoNotOptimize(program.lines.data());
     if (diagnostics.errors != 0 || program.lines.size() != 10000) {

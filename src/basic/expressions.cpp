@@ -137,7 +137,7 @@ std::unique_ptr<Expr> Parser::parseAnd() {
 
 std::unique_ptr<Expr> Parser::parseComparison() {
   checkNotName();
-  if (dialect == 1 && lexer.current.isKeyword(KeywordCode::Not)) {
+  if (dialect == Dialect::TurboBasic && lexer.current.isKeyword(KeywordCode::Not)) {
     NestingGuard nesting(*this, lexer.current.pos);
     if (!nesting.ok) return nullptr;
     const SourcePos notPos = advance().pos;
@@ -222,7 +222,7 @@ std::unique_ptr<Expr> Parser::parseUnary() {
   const Token& t = lexer.current;
 
   if (t.isKeyword(KeywordCode::Not)) {
-    if (dialect == 1) return parseNotBehindOperator();
+    if (dialect == Dialect::TurboBasic) return parseNotBehindOperator();
     NestingGuard nesting(*this, t.pos);
     if (!nesting.ok) return nullptr;
     const SourcePos notPos = advance().pos;
@@ -250,7 +250,7 @@ std::unique_ptr<Expr> Parser::parseUnary() {
   if (!nesting.ok) return nullptr;
   const Token sign = advance();
   const bool minus = sign.symbol == TokenSymbol::Minus;
-  if (dialect == 0 && minus && lexer.current.isKeyword(KeywordCode::Not)) {
+  if (dialect == Dialect::AtariBasic && minus && lexer.current.isKeyword(KeywordCode::Not)) {
     diagnostics->error(17, lexer.current.pos, "NOT cannot follow a minus");
     return nullptr;
   }

@@ -259,11 +259,11 @@ const Keyword* keywordByCode(unsigned code) {
     return index[code & 0xFFu];
 }
 
-bool keywordAvailable(const Keyword& keyword, int dialect, unsigned extensions) {
+bool keywordAvailable(const Keyword& keyword, Dialect dialect, unsigned extensions) {
     if (keyword.family != KeywordFamily::Core &&
         (extensions & static_cast<unsigned>(keyword.family)) == 0)
         return false;
-    return keyword.turboOnly == 0 || dialect == 1;
+    return keyword.turboOnly == 0 || dialect == Dialect::TurboBasic;
 }
 
 }  // namespace kvl

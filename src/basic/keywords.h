@@ -11,6 +11,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "support/dialect.h"
+
 namespace kvl {
 
 // The compiler's own number for each word ($00-$B3). These are not the token
@@ -109,7 +111,7 @@ const Keyword* keywordByCode(unsigned code);
 
 // Whether a word may be used in a compilation: its family is Core or switched
 // on in `extensions` (kExtensionXmem, kExtensionModern), and a Turbo-BASIC XL
-// word needs `dialect` 1 (Turbo-BASIC XL; 0 is Atari BASIC).
-bool keywordAvailable(const Keyword& keyword, int dialect, unsigned extensions);
+// word needs that dialect.
+bool keywordAvailable(const Keyword& keyword, Dialect dialect, unsigned extensions);
 
 }  // namespace kvl

@@ -35,7 +35,7 @@ std::size_t utf8Length(std::string_view text) {
 
 }  // namespace
 
-Lexer::Lexer(const SourceFile* mainFileIn, Diagnostics* diagnosticsIn, int dialectIn,
+Lexer::Lexer(const SourceFile* mainFileIn, Diagnostics* diagnosticsIn, Dialect dialectIn,
              int extensionsIn, bool noLineNumbersIn, const Charmap* charmapIn,
              const std::vector<LineRef>* lineList)
     : mainFile(mainFileIn),
@@ -65,7 +65,7 @@ Lexer::Lexer(const SourceFile* mainFileIn, Diagnostics* diagnosticsIn, int diale
 }
 
 bool Lexer::isNameChar(unsigned char c) const {
-  return isLetter(c) || isDigit(c) || (c == '_' && dialect == 1);
+  return isLetter(c) || isDigit(c) || (c == '_' && dialect == Dialect::TurboBasic);
 }
 
 SourcePos Lexer::here() const {
@@ -183,9 +183,9 @@ void Lexer::scanInto(Token& t) {
     scanWord(t);
   } else if (isDigit(c) || (c == '.' && isDigit(peek(1)))) {
     scanNumber(t);
-  } else if (dialect == 1 && c == '$' && hexDigitValue(peek(1)) >= 0) {
+  } else if (dialect == Dialect::TurboBasic && c == '$' && hexDigitValue(peek(1)) >= 0) {
     scanHex(t);
-  } else if (dialect == 1 && c == '%' && peek(1) >= '0' && peek(1) <= '3' && !isNameChar(peek(2))) {
+  } else if (dialect == Dialect::TurboBasic && c == '%' && peek(1) >= '0' && peek(1) <= '3' && !isNameChar(peek(2))) {
     turboWordsUsed.insert("%n");
     t.kind = TokenKind::Number;
     t.pos = here();
@@ -213,8 +213,8 @@ void Lexer::noteToken(const Token& t) {
     if (!keyword) return;
     if (keyword->family == KeywordFamily::Xmem) usesXmemWords = true;
     if (keyword->family == KeywordFamily::Modern) usesPmWords = true;
-    if (dialect == 1 && keyword->turboOnly) turboWordsUsed.insert(std::string(keyword->name));
-  } else if (dialect == 1) {
+    if (dialect == Dialect::TurboBasic && keyword->turboOnly) turboWordsUsed.insert(std::string(keyword->name));
+  } else if (dialect == Dialect::TurboBasic) {
     if (t.kind == TokenKind::Label) turboWordsUsed.insert("#label");
     else if (t.isSymbol(TokenSymbol::Ampersand)) turboWordsUsed.insert("&");
     else if (t.isSymbol(TokenSymbol::Exclamation)) turboWordsUsed.insert("!");
@@ -320,7 +320,7 @@ void Lexer::scanString(Token& t) {
       p = size;
       break;
     }
-    if (dialect == 1 && quote + 1 < size && lineText[quote + 1] == '"') {
+    if (dialect == Dialect::TurboBasic && quote + 1 < size && lineText[quote + 1] == '"') {
       t.text.push_back('"');
       p = quote + 2;
       continue;

@@ -34,6 +34,7 @@
 #include "basic/atari_float.h"
 #include "basic/keywords.h"
 #include "basic/variables.h"
+#include "support/dialect.h"
 #include "support/diagnostics.h"
 #include "support/source_file.h"
 
@@ -124,7 +125,7 @@ class Lexer {
   // Without a line list, the lines are those of the main file, 1 to n. Reads
   // the first line that is not blank, then `current` and `next`. The
   // messages of `current` are reported at once.
-  Lexer(const SourceFile* mainFile, Diagnostics* diagnostics, int dialect, int extensions,
+  Lexer(const SourceFile* mainFile, Diagnostics* diagnostics, Dialect dialect, int extensions,
         bool noLineNumbers, const Charmap* charmap, const std::vector<LineRef>* lines);
 
   Lexer(const Lexer&) = delete;
@@ -156,7 +157,7 @@ class Lexer {
   // Fields, in this order.
   const SourceFile* mainFile = nullptr;
   Diagnostics* diagnostics = nullptr;
-  int dialect = 0;      // 0 Atari BASIC, 1 Turbo-BASIC XL
+  Dialect dialect = Dialect::AtariBasic;
   int extensions = 0;   // bit 0: --xmem; bit 1: --modern
   bool noLineNumbers = false;
   const Charmap* charmap = nullptr;

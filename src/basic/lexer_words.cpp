@@ -123,7 +123,7 @@ void Lexer::scanWord(Token& t) {
   // Lower case.
   for (unsigned char ch : word) {
     if (ch >= 'a' && ch <= 'z') {
-      if (dialect == 1)
+      if (dialect == Dialect::TurboBasic)
         turboWordsUsed.insert("lower case");
       else
         lowerCaseWords.try_emplace(

@@ -85,13 +85,13 @@ NestingGuard::NestingGuard(Parser& parser, SourcePos pos) : parser_(parser) {
   }
 }
 
-Parser::Parser(const SourceFile* mainFile, Diagnostics* diagnostics_, int dialect_, int extensions,
+Parser::Parser(const SourceFile* mainFile, Diagnostics* diagnostics_, Dialect dialect_, int extensions,
                bool noLineNumbers_, const Charmap* charmap, const std::vector<LineRef>* lines)
     : diagnostics(diagnostics_),
       dialect(dialect_),
       noLineNumbers(noLineNumbers_),
       lexer(mainFile, diagnostics_, dialect_, extensions, noLineNumbers_, charmap, lines) {
-  variableTable.limit = dialect_ == 1 ? 256 : 128;
+  variableTable.limit = dialect_ == Dialect::TurboBasic ? 256 : 128;
 }
 
 const Token& Parser::advance() { return lexer.advance(); }
@@ -196,7 +196,7 @@ void Parser::parseLine(Program& program) {
       }
     } else {
       diagnostics->error(44, first.pos,
-                         dialect == 1 ? "line does not start with a number (--no-line-numbers is "
+                         dialect == Dialect::TurboBasic ? "line does not start with a number (--no-line-numbers is "
                                         "for a program written without them)"
                                       : "line does not start with a number");
     }

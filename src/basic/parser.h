@@ -55,7 +55,7 @@ class Parser {
   // Makes the lexer over the line list (or the main file's lines) and sets the
   // dialect, --no-line-numbers and the variable table's limit (128 in Atari
   // BASIC, 256 in Turbo-BASIC XL). The caller sets quirks and strict.
-  Parser(const SourceFile* mainFile, Diagnostics* diagnostics, int dialect, int extensions,
+  Parser(const SourceFile* mainFile, Diagnostics* diagnostics, Dialect dialect, int extensions,
          bool noLineNumbers, const Charmap* charmap, const std::vector<LineRef>* lines);
 
   Parser(const Parser&) = delete;
@@ -66,7 +66,7 @@ class Parser {
   bool sawStatement = false;
   PendingOperators pending;
   Diagnostics* diagnostics = nullptr;
-  int dialect = 0;  // 0 Atari BASIC, 1 Turbo-BASIC XL
+  Dialect dialect = Dialect::AtariBasic;
   bool quirks = false;
   bool noLineNumbers = false;
   bool readsNamePointers = false;

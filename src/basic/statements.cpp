@@ -425,7 +425,7 @@ std::unique_ptr<Stmt> Parser::parseIf() {
     parseBody(stmt->body);
     return stmt;
   }
-  if (dialect == 1 &&
+  if (dialect == Dialect::TurboBasic &&
       (lexer.current.isEnd() || lexer.current.isSymbol(TokenSymbol::Colon))) {
     stmt->kind = StmtKind::BlockIf;
     return stmt;

@@ -144,7 +144,7 @@ std::unique_ptr<Stmt> Parser::parseInput() {
   auto stmt = beginStatement(StmtKind::Input);
   if (acceptSymbol(TokenSymbol::Hash)) {
     if (!readChannelThenSeparator(*stmt)) return stmt;
-  } else if (dialect == 1 && lexer.current.kind == TokenKind::String) {
+  } else if (dialect == Dialect::TurboBasic && lexer.current.kind == TokenKind::String) {
     lexer.turboWordsUsed.insert("INPUT \"text\"");
     stmt->prompt = parsePrimary();
     if (acceptSymbol(TokenSymbol::Semicolon)) {
@@ -245,7 +245,7 @@ std::unique_ptr<Stmt> Parser::parseOpen(StmtKind kind) {
 
 std::unique_ptr<Stmt> Parser::parseChannelStatement(StmtKind kind, int operands, int variables) {
   auto stmt = beginStatement(kind);
-  const bool turbo = dialect == 1;
+  const bool turbo = dialect == Dialect::TurboBasic;
 
   bool channelRequired = true;
   switch (kind) {

@@ -225,7 +225,7 @@ bool checkOutputsAgainstIncludes(const Options& options, const InputFiles& input
 CompileOutput compileBasic(const Options& options, const SourceFile& program,
                            const std::vector<LineRef>& lines, const Charmap* charmap,
                            InputFiles&, Assembler&, Diagnostics& diagnostics) {
-  const int dialect = options.dialect.value;
+  const Dialect dialect = options.dialect.value;
   const int extensions = (options.modern ? 2 : 0) + (options.xmem ? 1 : 0);
   auto parser = std::make_unique<Parser>(&program, &diagnostics, dialect, extensions,
                                          options.noLineNumbers, charmap, &lines);
@@ -233,7 +233,7 @@ CompileOutput compileBasic(const Options& options, const SourceFile& program,
   parser->strict = options.strict;
   const Program parsed = parser->parseProgram();
 
-  if (options.verbose && dialect == 1) {
+  if (options.verbose && dialect == Dialect::TurboBasic) {
     std::string line = "Turbo-BASIC XL:";
     for (const std::string& word : parser->lexer.turboWordsUsed) line += " " + word;
     if (parser->lexer.turboWordsUsed.empty()) line += " nothing of its own";
@@ -276,11 +276,10 @@ bool compileProgram(Options& options, const SourceFile& program, InputFiles& inp
 
   // 5. What is being read.
   if (options.verbose) {
-    const int dialect = options.dialect.value;
     writeStderr("reading " + program.name + " (" + std::to_string(program.lines.size()) +
                 " lines, " + (program.encoding == SourceEncoding::Atascii ? "ATASCII" : "text") +
                 (program.fromSaved ? ", SAVEd" : "") + ", " +
-                (dialect == 0 ? "Atari BASIC" : "Turbo-BASIC XL") + ")\n");
+                dialectName(options.dialect.value) + ")\n");
     for (const LineRef& ref : lines)
       if (ref.file != &program && ref.line == 1)
         writeStderr("including " + ref.file->name + " (" + std::to_string(ref.file->lines.size()) +
@@ -402,7 +401,7 @@ CompileResult compile(const Options& original, std::optional<DiagnosticSink> sin
       if (program->fromSaved)
         diagnostics.error(200, SourcePos{},
                           "--no-line-numbers is for a program written as text; this one was SAVEd");
-      else if (options.dialect.value != 1)
+      else if (options.dialect.value != Dialect::TurboBasic)
         diagnostics.error(200, SourcePos{},
                           "--no-line-numbers is for Turbo-BASIC XL: Atari BASIC has only line "
                           "numbers to jump to");

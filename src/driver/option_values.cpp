@@ -239,9 +239,9 @@ bool handleDialect(const Switch& sw) {
   if (!sw.value(value)) return false;
   const std::string word = toLower(value);
   if (word == "atari" || word == "ab") {
-    sw.options.dialect = {0, true};
+    sw.options.dialect = {Dialect::AtariBasic, true};
   } else if (word == "turbo" || word == "tbxl") {
-    sw.options.dialect = {1, true};
+    sw.options.dialect = {Dialect::TurboBasic, true};
   } else {
     sw.error = "unknown dialect '" + value + "' (atari or turbo)";
     return false;

@@ -280,12 +280,12 @@ bool applySourceOptions(const SourceFile& program, Options& options, Diagnostics
   return diagnostics.errors == 0;
 }
 
-int chooseDialect(const Options& options, const SourceFile& program) {
+Dialect chooseDialect(const Options& options, const SourceFile& program) {
   if (options.dialect.set) return options.dialect.value;
   const std::string extension = inputExtension(options.input);
-  if (extension == ".abas") return 0;
-  if (extension == ".tbas") return 1;
-  if (program.fromSaved) return program.turboTokens ? 1 : 0;
+  if (extension == ".abas") return Dialect::AtariBasic;
+  if (extension == ".tbas") return Dialect::TurboBasic;
+  if (program.fromSaved) return program.turboTokens ? Dialect::TurboBasic : Dialect::AtariBasic;
   return options.dialect.value;
 }
 

@@ -55,9 +55,9 @@ bool parseSourceOptions(std::string_view text, Options& programOptions, std::str
 // the names of the options where the command line kept a different value.
 std::vector<std::string> mergeSourceOptions(const Options& program, Options& commandLine);
 
-// 0 Atari BASIC, 1 Turbo-BASIC XL: --dialect, else the extension (.abas,
+// The program's dialect: --dialect, else the extension (.abas,
 // .tbas), else for a SAVEd program whether it holds Turbo-BASIC XL tokens,
 // else the stored default.
-int chooseDialect(const Options& options, const SourceFile& program);
+Dialect chooseDialect(const Options& options, const SourceFile& program);
 
 }  // namespace kvl

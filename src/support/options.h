@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "support/dialect.h"
+
 namespace kvl {
 
 // What the input is.
@@ -156,7 +158,7 @@ struct Options {
   std::vector<LineDelayRange> lineDelays;
   std::vector<CarriedFile> files;
   Defaulted<InputKind> inputKind{InputKind::Basic, false};
-  Defaulted<int> dialect{1, false};  // 0 Atari BASIC, 1 Turbo-BASIC XL
+  Defaulted<Dialect> dialect{Dialect::TurboBasic, false};
   bool xexListOnly = false;          // set by main, never by an option
   int optimizeLevel = 2;
   bool strict = false;

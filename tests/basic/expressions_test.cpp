@@ -12,8 +12,8 @@ using test::dump;
 using test::ParseRun;
 using test::ParseSettings;
 
-constexpr int kAtari = 0;
-constexpr int kTurbo = 1;
+constexpr Dialect kAtari = Dialect::AtariBasic;
+constexpr Dialect kTurbo = Dialect::TurboBasic;
 
 // Parses "10 PRINT <expr>" (the expression begins in column 10) and gives the
 // first item's expression.
@@ -21,7 +21,7 @@ struct PrintedExpr {
   std::unique_ptr<ParseRun> run;
   const Expr* expr = nullptr;
 
-  PrintedExpr(const std::string& text, int dialect, bool quirks = false) {
+  PrintedExpr(const std::string& text, Dialect dialect, bool quirks = false) {
     ParseSettings settings;
     settings.dialect = dialect;
     settings.quirks = quirks;
@@ -35,7 +35,7 @@ struct PrintedExpr {
 };
 
 struct TreeCase {
-  int dialect;
+  Dialect dialect;
   const char* text;
   const char* tree;      // the dump of the first PRINT item ("null" for none)
   const char* messages;  // every printed line, each followed by '\n'
@@ -279,7 +279,7 @@ TEST(ExpressionValues, ConstantValueAndNumberNodes) {
 
 TEST(ExpressionFlags, PeeksOfTheInterpretersPointers) {
   struct Case {
-    int dialect;
+    Dialect dialect;
     const char* program;
     bool names;
     bool statement;
@@ -322,7 +322,7 @@ TEST(ExpressionLimits, NestingIsBounded) {
       "error KVL014: nested too deeply: at most 100 levels of brackets, signs, NOT and IF ... "
       "THEN IF in a line\n";
   struct Case {
-    int dialect;
+    Dialect dialect;
     std::string program;
     std::string messages;
   };

@@ -145,15 +145,15 @@ TEST(Keywords, Availability) {
     const Keyword& dpoke = *keywordByCode(0x35);
     const Keyword& xpeek = *keywordByCode(0x93);
     const Keyword& pmx = *keywordByCode(0xAE);
-    EXPECT_TRUE(keywordAvailable(print, 0, 0));
-    EXPECT_TRUE(keywordAvailable(print, 1, 0));
-    EXPECT_FALSE(keywordAvailable(dpoke, 0, 3));
-    EXPECT_TRUE(keywordAvailable(dpoke, 1, 0));
-    EXPECT_FALSE(keywordAvailable(xpeek, 1, kExtensionModern));
-    EXPECT_TRUE(keywordAvailable(xpeek, 0, kExtensionXmem));
-    EXPECT_FALSE(keywordAvailable(pmx, 1, kExtensionXmem));
-    EXPECT_TRUE(keywordAvailable(pmx, 0, kExtensionModern));
-    EXPECT_TRUE(keywordAvailable(pmx, 1, kExtensionXmem | kExtensionModern));
+    EXPECT_TRUE(keywordAvailable(print, Dialect::AtariBasic, 0));
+    EXPECT_TRUE(keywordAvailable(print, Dialect::TurboBasic, 0));
+    EXPECT_FALSE(keywordAvailable(dpoke, Dialect::AtariBasic, 3));
+    EXPECT_TRUE(keywordAvailable(dpoke, Dialect::TurboBasic, 0));
+    EXPECT_FALSE(keywordAvailable(xpeek, Dialect::TurboBasic, kExtensionModern));
+    EXPECT_TRUE(keywordAvailable(xpeek, Dialect::AtariBasic, kExtensionXmem));
+    EXPECT_FALSE(keywordAvailable(pmx, Dialect::TurboBasic, kExtensionXmem));
+    EXPECT_TRUE(keywordAvailable(pmx, Dialect::AtariBasic, kExtensionModern));
+    EXPECT_TRUE(keywordAvailable(pmx, Dialect::TurboBasic, kExtensionXmem | kExtensionModern));
 }
 
 }  // namespace

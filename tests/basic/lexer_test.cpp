@@ -13,8 +13,8 @@
 namespace kvl {
 namespace {
 
-constexpr int kAtari = 0;
-constexpr int kTurbo = 1;
+constexpr Dialect kAtari = Dialect::AtariBasic;
+constexpr Dialect kTurbo = Dialect::TurboBasic;
 
 // One program in one source file "t.bas", a Diagnostics that records the
 // printed lines, and a lexer over it.
@@ -24,7 +24,7 @@ struct Lexed {
   Diagnostics diags{&files};
   std::unique_ptr<Lexer> lexer;
 
-  Lexed(const std::vector<std::string>& lines, int dialect, int extensions = 0,
+  Lexed(const std::vector<std::string>& lines, Dialect dialect, int extensions = 0,
         bool noLineNumbers = false, const Charmap* charmap = nullptr,
         SourceEncoding encoding = SourceEncoding::Text) {
     auto file = std::make_unique<SourceFile>();
@@ -87,7 +87,7 @@ std::string dumpAll(Lexed& lexed) {
 }
 
 struct TokenCase {
-  int dialect;
+  Dialect dialect;
   std::vector<std::string> lines;
   std::string tokens;
   std::vector<std::string> messages;  // as printed
@@ -504,7 +504,7 @@ TEST(Lexer, RecordsTurboFeaturesLowerCaseAndSplits) {
 // it, and what splitNot makes of them.
 TEST(Lexer, SplitNot) {
   struct Case {
-    int dialect;
+    Dialect dialect;
     std::string line;  // the expression after "10 X="
     bool splits;
     std::string window;  // current, next and third after the call
@@ -731,7 +731,7 @@ TEST(Lexer, AnyBytesEndWithoutHangingOrStraying) {
       lines.push_back(line);
     }
     for (int variant = 0; variant < 4; ++variant) {
-      Lexed lexed(lines, variant & 1, 3, (variant & 2) != 0);
+      Lexed lexed(lines, static_cast<Dialect>(variant & 1), 3, (variant & 2) != 0);
       Lexer& lx = *lexed.lexer;
       std::size_t tokens = 0;
       while (lx.current.kind != TokenKind::EndOfProgram) {

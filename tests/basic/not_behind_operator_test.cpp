@@ -15,7 +15,7 @@ using test::ParseSettings;
 
 ParseSettings turboQuirks() {
   ParseSettings s;
-  s.dialect = 1;
+  s.dialect = Dialect::TurboBasic;
   s.quirks = true;
   return s;
 }
@@ -117,7 +117,7 @@ TEST(NotBehindOperatorRecord, OnlyTurboBasicWithQuirksHoldsAnythingBack) {
   EXPECT_EQ(dump(plain.program.lines[0].statements[0]->printItems[0].expr), "(A + (NOT B))");
 
   ParseSettings turbo;
-  turbo.dialect = 1;
+  turbo.dialect = Dialect::TurboBasic;
   ParseRun refused("10 PRINT A + NOT B", turbo);
   EXPECT_EQ(refused.messages(),
             "prog.bas(1,14): error KVL017: NOT behind an operator: Turbo-BASIC XL loses what stood "

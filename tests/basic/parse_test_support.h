@@ -17,7 +17,7 @@
 namespace kvl::test {
 
 struct ParseSettings {
-  int dialect = 0;  // 0 Atari BASIC, 1 Turbo-BASIC XL
+  Dialect dialect = Dialect::AtariBasic;
   bool quirks = false;
   bool strict = false;
   bool noLineNumbers = false;
@@ -29,7 +29,7 @@ struct ParseSettings {
 inline ParseSettings atari() { return ParseSettings{}; }
 inline ParseSettings turbo() {
   ParseSettings s;
-  s.dialect = 1;
+  s.dialect = Dialect::TurboBasic;
   return s;
 }
 

@@ -151,7 +151,7 @@ TEST(ParserLines, LowerCaseIsRecordedForEachFileOfItsOwn) {
   std::vector<std::string> printed;
   Diagnostics diagnostics(&files);
   diagnostics.sink = [&](const std::string& line) { printed.push_back(line); };
-  Parser parser(files[0].get(), &diagnostics, 0, 0, false, nullptr, &order);
+  Parser parser(files[0].get(), &diagnostics, Dialect::AtariBasic, 0, false, nullptr, &order);
   Program program = parser.parseProgram();
   EXPECT_EQ(printed,
             (std::vector<std::string>{

@@ -19,14 +19,14 @@ using test::ParseSettings;
 
 struct Sample {
   const char* file;  // under tests/basic/programs
-  int dialect;
+  Dialect dialect;
   int extensions;
 };
 
 const Sample kSamples[] = {
-    {"guess.abas", 0, 0},
-    {"procedures.tbas", 1, 0},
-    {"banks_and_players.tbas", 1, 3},
+    {"guess.abas", Dialect::AtariBasic, 0},
+    {"procedures.tbas", Dialect::TurboBasic, 0},
+    {"banks_and_players.tbas", Dialect::TurboBasic, 3},
 };
 
 std::string readSample(const char* name) {

@@ -564,7 +564,7 @@ TEST(Statements, RandomStatementSoupEndsCleanly) {
     for (std::size_t w = 0; w < count; ++w) program += " " + words[random(words.size())];
     program += "\n";
   }
-  for (int dialect = 0; dialect < 2; ++dialect) {
+  for (const Dialect dialect : {Dialect::AtariBasic, Dialect::TurboBasic}) {
     for (int quirks = 0; quirks < 2; ++quirks) {
       for (int extensions : {0, 3}) {
         ParseSettings s;
@@ -577,7 +577,7 @@ TEST(Statements, RandomStatementSoupEndsCleanly) {
         EXPECT_FALSE(run.parser->pending.active);
         EXPECT_TRUE(run.parser->pending.stack.empty());
         EXPECT_FALSE(run.program.lines.empty());
-        if (dialect == 1 && quirks != 0) {
+        if (dialect == Dialect::TurboBasic && quirks != 0) {
           // The soup does reach the path that holds operators back.
           EXPECT_NE(run.messages().find("NOT behind an operator: what stood"), std::string::npos);
         }

@@ -74,7 +74,7 @@ TEST(VariableTableInTheParser, LimitOfTheDialect) {
   EXPECT_EQ(atari.program.lines[0].statements[128]->target->varIndex, -1);
 
   ParseSettings turbo;
-  turbo.dialect = 1;
+  turbo.dialect = Dialect::TurboBasic;
   ParseRun turboOk(program(256), turbo);
   EXPECT_EQ(turboOk.messages(), "");
   EXPECT_EQ(turboOk.program.variables.size(), 256u);

@@ -179,10 +179,10 @@ TEST(OptionValues, NumbersForLimits) {
 
 TEST(OptionValues, DialectSimMemScrambleWords) {
   Parsed p = parse({"--dialect", "TBXL"});
-  EXPECT_EQ(p.options.dialect.value, 1);
+  EXPECT_EQ(p.options.dialect.value, Dialect::TurboBasic);
   EXPECT_TRUE(p.options.dialect.set);
   p = parse({"--dialect=AB"});
-  EXPECT_EQ(p.options.dialect.value, 0);
+  EXPECT_EQ(p.options.dialect.value, Dialect::AtariBasic);
   EXPECT_TRUE(p.options.dialect.set);
 
   EXPECT_EQ(parse({"--sim-mem", "130xe"}).options.simMem, "130xe");

@@ -205,7 +205,7 @@ TEST(ParseSourceOptions, WordsValuesAndQuotes) {
   ASSERT_EQ(options.embed.size(), 1u);
   EXPECT_EQ(options.embed[0].file, "my font.fnt");
   EXPECT_EQ(options.optimizeLevel, 1);
-  EXPECT_EQ(options.dialect, (Defaulted<int>{0, true}));
+  EXPECT_EQ(options.dialect, (Defaulted<Dialect>{Dialect::AtariBasic, true}));
   EXPECT_EQ(options.textInBanks, 2);
   EXPECT_EQ(options.keepRem, KeepRemMode::Lines);
   EXPECT_TRUE(options.xmem);
@@ -299,7 +299,7 @@ TEST(MergeSourceOptions, EveryOverrideInOrder) {
   EXPECT_EQ(taken.scrambleFx, "bars");
   EXPECT_EQ(taken.scrambleLevel, "1");
   EXPECT_EQ(taken.scrambleKey, std::optional<uint16_t>(0x1111));
-  EXPECT_EQ(taken.dialect, (Defaulted<int>{0, true}));
+  EXPECT_EQ(taken.dialect, (Defaulted<Dialect>{Dialect::AtariBasic, true}));
   EXPECT_EQ(taken.keepRem, KeepRemMode::All);
 }
 
@@ -363,7 +363,7 @@ TEST(MergeSourceOptions, Values) {
   EXPECT_EQ(cl.origin, 0x3000);
   EXPECT_EQ(cl.ramtop, 0xA000);
   EXPECT_EQ(cl.optimizeLevel, 1);
-  EXPECT_EQ(cl.dialect, (Defaulted<int>{0, true}));
+  EXPECT_EQ(cl.dialect, (Defaulted<Dialect>{Dialect::AtariBasic, true}));
   EXPECT_TRUE(cl.xmem && cl.modern && cl.noLineNumbers);
   EXPECT_FALSE(cl.quirks);
   EXPECT_EQ(cl.textInBanks, 8);
@@ -518,16 +518,18 @@ TEST(ChooseDialect, FirstRuleThatApplies) {
     std::vector<std::string> words;
     bool saved;
     bool turboTokens;
-    int dialect;
+    Dialect dialect;
   };
   const Case cases[] = {
-      {"text listing", {"game.bas"}, false, false, 1},
-      {".abas", {"game.abas"}, false, false, 0},
-      {".TBAS", {"game.TBAS"}, true, false, 1},
-      {"--dialect over the extension", {"game.abas", "--dialect", "turbo"}, false, false, 1},
-      {"SAVEd Atari BASIC", {"game.bas"}, true, false, 0},
-      {"SAVEd Turbo-BASIC XL", {"game.bas"}, true, true, 1},
-      {"--dialect over the tokens", {"game.bas", "--dialect", "atari"}, true, true, 0},
+      {"text listing", {"game.bas"}, false, false, Dialect::TurboBasic},
+      {".abas", {"game.abas"}, false, false, Dialect::AtariBasic},
+      {".TBAS", {"game.TBAS"}, true, false, Dialect::TurboBasic},
+      {"--dialect over the extension", {"game.abas", "--dialect", "turbo"}, false, false,
+       Dialect::TurboBasic},
+      {"SAVEd Atari BASIC", {"game.bas"}, true, false, Dialect::AtariBasic},
+      {"SAVEd Turbo-BASIC XL", {"game.bas"}, true, true, Dialect::TurboBasic},
+      {"--dialect over the tokens", {"game.bas", "--dialect", "atari"}, true, true,
+       Dialect::AtariBasic},
   };
   for (const Case& c : cases) {
     ProgramFixture f({});

@@ -16,7 +16,7 @@ TEST(Options, Defaults) {
   EXPECT_EQ(o.simLimit, 10000000u);
   EXPECT_EQ(o.textInBanks, 0);
   EXPECT_EQ(o.keepRem, KeepRemMode::NotGiven);
-  EXPECT_EQ(o.dialect.value, 1);
+  EXPECT_EQ(o.dialect.value, Dialect::TurboBasic);
   EXPECT_FALSE(o.dialect.set);
   EXPECT_EQ(o.inputKind.value, InputKind::Basic);
   EXPECT_FALSE(o.inputKind.set);
