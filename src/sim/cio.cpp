@@ -142,8 +142,250 @@ struct CioCall {
   uint8_t command;
   uint16_t buffer;
   uint16_t length;
+  uint8_t aux1;  // ICAX1 of the IOCB
   uint16_t count = 0;
 };
+
+CioCall readCall(const AtariSim& sim) {
+  CioCall call;
+  call.channel = (sim.cpu.x >> 4) & 7;
+  call.iocb = static_cast<uint16_t>(os::IOCB0 + 16 * call.channel);
+  call.command = sim.peek(call.iocb + os::ICCOM);
+  call.buffer = sim.peekWord(call.iocb + os::ICBAL);
+  call.length = sim.peekWord(call.iocb + os::ICBLL);
+  call.aux1 = sim.peek(call.iocb + os::ICAX1);
+  return call;
+}
+
+// The device and file name OPEN finds in the buffer, upper case.
+std::string openName(const AtariSim& sim, const CioCall& call) {
+  std::string name;
+  for (size_t i = 0; i < cio::kMaxNameLength; ++i) {
+    const uint8_t c = sim.peek(call.buffer + i);
+    if (c == 0 || c == ' ' || c == cio::kEol) break;
+    name += toUpper(static_cast<char>(c));
+  }
+  return name;
+}
+
+// S: OPEN: the GRAPHICS mode of ICAX2 with the options of ICAX1 (text
+// window, keeping the screen memory).
+void openScreenChannel(AtariSim& sim, const CioCall& call, IocbChannel& channel) {
+  const int mode = sim.peek(call.iocb + os::ICAX2) & 15;
+  const uint8_t options = mode == 0 ? (call.aux1 & 0x0F) : call.aux1;
+  const bool window = (options & 0x10) && (mode < 9 || mode > 11);
+  const GraphicsMode& g = graphicsModes[mode];
+  ScreenState& screen = sim.screen;
+  screen.open = true;
+  screen.mode = static_cast<uint8_t>(mode);
+  screen.width = g.width;
+  screen.rows = window ? g.rowsWithWindow : g.rows;
+  screen.bitsPerPixel = g.bitsPerPixel;
+  screen.bytesPerLine = g.bytesPerLine;
+  screen.address = sim.openScreen(mode, window);
+  if (!(options & 0x20)) {
+    // Up to the top of RAM; the count wraps with the addresses.
+    const uint32_t top = sim.peek(os::RAMTOP) * 256u;
+    const uint16_t bytes = static_cast<uint16_t>(top - screen.address);
+    for (uint32_t i = 0; i < bytes; ++i) sim.poke(screen.address + i, 0);
+  }
+  sim.poke(os::ROWCRS, 0);
+  sim.pokeWord(os::COLCRS, mode == 0 ? sim.peek(os::LMARGN) : 0);
+  sim.poke(os::TXTROW, 0);
+  sim.pokeWord(os::TXTCOL, sim.peek(os::LMARGN));
+  channel.kind = IocbChannel::Screen;
+}
+
+// A file of the host directory that D: or H: names, taken into the
+// simulated files the first time it is opened, within the limits.
+void takeHostFile(AtariSim& sim, const std::string& fileName) {
+  std::map<std::string, std::string>& files = sim.files;
+  if (files.count(fileName) || sim.hostDirectory.empty() || fileName.empty() ||
+      files.size() >= cio::kMaxFiles)
+    return;
+  const std::optional<fs::path> host = findHostFile(sim.hostDirectory, fileName);
+  if (!host) return;
+  std::string error;
+  if (auto bytes = readFileBytes(*host, error);
+      bytes && allFileBytes(files) + bytes->size() <= cio::kMaxAllFileBytes)
+    files.emplace(fileName, std::string(bytes->begin(), bytes->end()));
+}
+
+// D: and H: OPEN: read (4, 12), write (8) or append (9); returns the status.
+uint8_t openFileChannel(AtariSim& sim, const CioCall& call, const std::string& name,
+                        IocbChannel& channel) {
+  const size_t colon = name.find(':');
+  const std::string fileName = colon == std::string::npos ? std::string() : name.substr(colon + 1);
+  channel.name = fileName;
+  channel.translateEol = name[0] == 'H';
+  takeHostFile(sim, fileName);
+  std::map<std::string, std::string>& files = sim.files;
+  auto it = files.find(fileName);
+  const uint8_t aux1 = call.aux1;
+  if ((aux1 & 15) == 4 || aux1 == 12) {
+    if (it == files.end()) return cio::kFileNotFound;
+  } else if ((aux1 & 15) == 8 || aux1 == 9) {
+    if (it == files.end()) {
+      if (files.size() >= cio::kMaxFiles) return cio::kDirectoryFull;
+      it = files.emplace(fileName, std::string()).first;
+    } else if ((aux1 & 15) == 8) {
+      it->second.clear();
+    }
+    if (aux1 == 9) channel.position = it->second.size();
+  }
+  channel.kind = IocbChannel::File;
+  return cio::kDone;
+}
+
+// The device of the name's first letter; returns the status.
+uint8_t openDevice(AtariSim& sim, const CioCall& call, const std::string& name,
+                   IocbChannel& channel) {
+  if (name.empty()) return cio::kNoDevice;
+  switch (name[0]) {
+    case 'E': channel.kind = IocbChannel::Editor; return cio::kDone;
+    case 'K': channel.kind = IocbChannel::Keyboard; return cio::kDone;
+    case 'P': channel.kind = IocbChannel::Printer; return cio::kDone;
+    case 'S': openScreenChannel(sim, call, channel); return cio::kDone;
+    case 'D':
+    case 'H': return openFileChannel(sim, call, name, channel);
+    default: return cio::kNoDevice;
+  }
+}
+
+uint8_t open(AtariSim& sim, const CioCall& call, IocbChannel& channel) {
+  if (channel.kind != IocbChannel::Closed) return cio::kAlreadyOpen;
+  const std::string name = openName(sim, call);
+  channel = IocbChannel{};
+  channel.aux1 = call.aux1;
+  const uint8_t status = openDevice(sim, call, name, channel);
+  if (status == cio::kDone) {
+    sim.poke(call.iocb + os::ICHID, static_cast<uint8_t>(call.channel));
+    sim.pokeWord(call.iocb + os::ICPTL,
+                 channel.kind == IocbChannel::Screen ? os::screenPutVector : os::devicePutVector);
+  } else {
+    channel = IocbChannel{};
+    sim.pokeWord(call.iocb + os::ICPTL, os::closedPutVector);
+  }
+  return status;
+}
+
+// The status of a read (or write) on a closed channel.
+uint8_t closedReadStatus(const CioCall& call) {
+  return (call.aux1 & 0x04) ? cio::kNotOpen : cio::kReadNotAllowed;
+}
+uint8_t closedWriteStatus(const CioCall& call) {
+  return (call.aux1 & 0x08) ? cio::kNotOpen : cio::kWriteNotAllowed;
+}
+
+// The status of a get that found no byte (getByte's negative results).
+uint8_t failedGetStatus(int c) {
+  return c == -2 ? cio::kBreak : c == -3 ? cio::kCursorOutside : cio::kEndOfFile;
+}
+
+uint8_t getRecord(AtariSim& sim, CioCall& call, IocbChannel& channel) {
+  if (channel.kind == IocbChannel::Closed) return closedReadStatus(call);
+  uint8_t status = cio::kDone;
+  uint32_t read = 0;
+  for (;;) {
+    const int c = sim.getByte(channel);
+    if (c < 0) {
+      status = c == -2 ? cio::kBreak : cio::kEndOfFile;
+      break;
+    }
+    if (channel.kind == IocbChannel::Editor) sim.putByte(channel, static_cast<uint8_t>(c));
+    if (read < call.length) sim.poke(call.buffer + read, static_cast<uint8_t>(c));
+    ++read;
+    if (c == cio::kEol) break;
+  }
+  if (read <= call.length) {
+    call.count = static_cast<uint16_t>(read);
+    return status;
+  }
+  call.count = call.length;
+  return status == cio::kDone ? cio::kTruncatedRecord : status;
+}
+
+uint8_t getCharacters(AtariSim& sim, CioCall& call, IocbChannel& channel) {
+  if (channel.kind == IocbChannel::Closed) return closedReadStatus(call);
+  if (channel.kind == IocbChannel::Screen && !(channel.aux1 & 0x04)) return cio::kReadNotAllowed;
+  if (call.length == 0) {
+    const int c = sim.getByte(channel);
+    if (c < 0) return failedGetStatus(c);
+    sim.cpu.a = static_cast<uint8_t>(c);
+    return cio::kDone;
+  }
+  while (call.count < call.length) {
+    const int c = sim.getByte(channel);
+    if (c < 0) return c == -2 ? cio::kBreak : cio::kEndOfFile;
+    sim.poke(call.buffer + call.count, static_cast<uint8_t>(c));
+    ++call.count;
+  }
+  return cio::kDone;
+}
+
+uint8_t putRecord(AtariSim& sim, CioCall& call, IocbChannel& channel) {
+  if (channel.kind == IocbChannel::Closed) return closedWriteStatus(call);
+  uint8_t status = cio::kDone;
+  while (call.count < call.length && status == cio::kDone) {
+    const uint8_t c = sim.peek(call.buffer + call.count);
+    ++call.count;
+    status = sim.putByte(channel, c);
+    if (c == cio::kEol) return status;
+  }
+  return status == cio::kDone ? sim.putByte(channel, cio::kEol) : status;
+}
+
+uint8_t putCharacters(AtariSim& sim, CioCall& call, IocbChannel& channel) {
+  if (channel.kind == IocbChannel::Closed) return closedWriteStatus(call);
+  if (channel.kind == IocbChannel::Screen && !(channel.aux1 & 0x08)) return cio::kWriteNotAllowed;
+  if (call.length == 0) return sim.putByte(channel, sim.cpu.a);
+  uint8_t status = cio::kDone;
+  while (call.count < call.length && status == cio::kDone) {
+    status = sim.putByte(channel, sim.peek(call.buffer + call.count));
+    ++call.count;
+  }
+  return status;
+}
+
+void close(AtariSim& sim, const CioCall& call, IocbChannel& channel) {
+  channel = IocbChannel{};
+  sim.poke(call.iocb + os::ICHID, 0xFF);
+  sim.pokeWord(call.iocb + os::ICPTL, os::closedPutVector);
+}
+
+// POINT and NOTE: the position as ICAX3 (middle byte), ICAX4 (high) and
+// ICAX5 (low).
+void point(AtariSim& sim, const CioCall& call, IocbChannel& channel) {
+  channel.position = (uint64_t{sim.peek(call.iocb + os::ICAX4)} * 256 +
+                      sim.peek(call.iocb + os::ICAX3)) * 256 +
+                     sim.peek(call.iocb + os::ICAX5);
+}
+
+void note(AtariSim& sim, const CioCall& call, const IocbChannel& channel) {
+  sim.poke(call.iocb + os::ICAX3, static_cast<uint8_t>(channel.position >> 8));
+  sim.poke(call.iocb + os::ICAX4, static_cast<uint8_t>(channel.position >> 16));
+  sim.poke(call.iocb + os::ICAX5, static_cast<uint8_t>(channel.position));
+}
+
+// Carries out the command; returns the status.
+uint8_t runCommand(AtariSim& sim, CioCall& call, IocbChannel& channel) {
+  const bool closed = channel.kind == IocbChannel::Closed;
+  switch (call.command) {
+    case cio::kOpen: return open(sim, call, channel);
+    case cio::kGetRecord: return getRecord(sim, call, channel);
+    case cio::kGetCharacters: return getCharacters(sim, call, channel);
+    case cio::kPutRecord: return putRecord(sim, call, channel);
+    case cio::kPutCharacters: return putCharacters(sim, call, channel);
+    case cio::kClose: close(sim, call, channel); return cio::kDone;
+    case cio::kDrawTo:
+    case cio::kFill:
+      if (channel.kind == IocbChannel::Screen) return sim.drawLine(call.command == cio::kFill);
+      return closed ? cio::kNotOpen : cio::kDone;
+    case cio::kPoint: point(sim, call, channel); return cio::kDone;
+    case cio::kNote: note(sim, call, channel); return cio::kDone;
+    default: return closed && call.command <= cio::kClose ? cio::kNotOpen : cio::kDone;
+  }
+}
 
 }  // namespace
 
@@ -154,242 +396,8 @@ bool AtariSim::cioTrap() {
     cpu.message = text;
     return false;
   }
-  CioCall call;
-  call.channel = (cpu.x >> 4) & 7;
-  call.iocb = static_cast<uint16_t>(os::IOCB0 + 16 * call.channel);
-  call.command = cpu.read(call.iocb + os::ICCOM);
-  call.buffer = static_cast<uint16_t>(cpu.read(call.iocb + os::ICBAL) | (cpu.read(call.iocb + os::ICBAL + 1) << 8));
-  call.length = static_cast<uint16_t>(cpu.read(call.iocb + os::ICBLL) | (cpu.read(call.iocb + os::ICBLL + 1) << 8));
-
-  IocbChannel& channel = channels[call.channel];
-  const bool closed = channel.kind == IocbChannel::Closed;
-  const uint8_t iocbAux1 = peek(call.iocb + os::ICAX1);
-  uint8_t status = cio::kDone;
-
-  switch (call.command) {
-    case cio::kOpen: {
-      if (!closed) {
-        status = cio::kAlreadyOpen;
-        break;
-      }
-      std::string name;
-      for (size_t i = 0; i < cio::kMaxNameLength; ++i) {
-        const uint8_t c = peek(call.buffer + i);
-        if (c == 0 || c == ' ' || c == cio::kEol) break;
-        name += toUpper(static_cast<char>(c));
-      }
-      channel = IocbChannel{};
-      channel.aux1 = iocbAux1;
-      if (name.empty()) {
-        status = cio::kNoDevice;
-      } else {
-        const size_t colon = name.find(':');
-        const std::string fileName = colon == std::string::npos ? std::string() : name.substr(colon + 1);
-        switch (name[0]) {
-          case 'E':
-            channel.kind = IocbChannel::Editor;
-            break;
-          case 'K':
-            channel.kind = IocbChannel::Keyboard;
-            break;
-          case 'P':
-            channel.kind = IocbChannel::Printer;
-            break;
-          case 'S': {
-            const int mode = peek(call.iocb + os::ICAX2) & 15;
-            const uint8_t options = mode == 0 ? (iocbAux1 & 0x0F) : iocbAux1;
-            const bool window = (options & 0x10) && (mode < 9 || mode > 11);
-            const GraphicsMode& g = graphicsModes[mode];
-            screen.open = true;
-            screen.mode = static_cast<uint8_t>(mode);
-            screen.width = g.width;
-            screen.rows = window ? g.rowsWithWindow : g.rows;
-            screen.bitsPerPixel = g.bitsPerPixel;
-            screen.bytesPerLine = g.bytesPerLine;
-            screen.address = openScreen(mode, window);
-            if (!(options & 0x20)) {
-              // Up to the top of RAM; the count wraps with the addresses.
-              const uint32_t top = peek(os::RAMTOP) * 256u;
-              const uint16_t bytes = static_cast<uint16_t>(top - screen.address);
-              for (uint32_t i = 0; i < bytes; ++i) poke(screen.address + i, 0);
-            }
-            poke(os::ROWCRS, 0);
-            pokeWord(os::COLCRS, mode == 0 ? peek(os::LMARGN) : 0);
-            poke(os::TXTROW, 0);
-            pokeWord(os::TXTCOL, peek(os::LMARGN));
-            channel.kind = IocbChannel::Screen;
-            break;
-          }
-          case 'D':
-          case 'H': {
-            channel.name = fileName;
-            channel.translateEol = name[0] == 'H';
-            if (files.find(fileName) == files.end() && !hostDirectory.empty() && !fileName.empty() &&
-                files.size() < cio::kMaxFiles) {
-              if (const auto host = findHostFile(hostDirectory, fileName)) {
-                std::string error;
-                if (auto bytes = readFileBytes(*host, error);
-                    bytes && allFileBytes(files) + bytes->size() <= cio::kMaxAllFileBytes)
-                  files.emplace(fileName, std::string(bytes->begin(), bytes->end()));
-              }
-            }
-            auto it = files.find(fileName);
-            if ((iocbAux1 & 15) == 4 || iocbAux1 == 12) {
-              if (it == files.end()) status = cio::kFileNotFound;
-            } else if ((iocbAux1 & 15) == 8 || iocbAux1 == 9) {
-              if (it == files.end()) {
-                if (files.size() >= cio::kMaxFiles)
-                  status = cio::kDirectoryFull;
-                else
-                  it = files.emplace(fileName, std::string()).first;
-              } else if ((iocbAux1 & 15) == 8) {
-                it->second.clear();
-              }
-              if (status == cio::kDone && iocbAux1 == 9) channel.position = it->second.size();
-            }
-            if (status == cio::kDone) channel.kind = IocbChannel::File;
-            break;
-          }
-          default:
-            status = cio::kNoDevice;
-            break;
-        }
-      }
-      if (status == cio::kDone) {
-        poke(call.iocb + os::ICHID, static_cast<uint8_t>(call.channel));
-        pokeWord(call.iocb + os::ICPTL,
-                 channel.kind == IocbChannel::Screen ? os::screenPutVector : os::devicePutVector);
-      } else {
-        channel = IocbChannel{};
-        pokeWord(call.iocb + os::ICPTL, os::closedPutVector);
-      }
-      break;
-    }
-
-    case cio::kGetRecord: {
-      if (closed) {
-        status = (iocbAux1 & 0x04) ? cio::kNotOpen : cio::kReadNotAllowed;
-        break;
-      }
-      uint32_t read = 0;
-      for (;;) {
-        const int c = getByte(channel);
-        if (c < 0) {
-          status = c == -2 ? cio::kBreak : cio::kEndOfFile;
-          break;
-        }
-        if (channel.kind == IocbChannel::Editor) putByte(channel, static_cast<uint8_t>(c));
-        if (read < call.length) poke(call.buffer + read, static_cast<uint8_t>(c));
-        ++read;
-        if (c == cio::kEol) break;
-      }
-      if (read > call.length) {
-        call.count = call.length;
-        if (status == cio::kDone) status = cio::kTruncatedRecord;
-      } else {
-        call.count = static_cast<uint16_t>(read);
-      }
-      break;
-    }
-
-    case cio::kGetCharacters: {
-      if (closed) {
-        status = (iocbAux1 & 0x04) ? cio::kNotOpen : cio::kReadNotAllowed;
-        break;
-      }
-      if (channel.kind == IocbChannel::Screen && !(channel.aux1 & 0x04)) {
-        status = cio::kReadNotAllowed;
-        break;
-      }
-      if (call.length == 0) {
-        const int c = getByte(channel);
-        if (c >= 0)
-          cpu.a = static_cast<uint8_t>(c);
-        else
-          status = c == -2 ? cio::kBreak : c == -3 ? cio::kCursorOutside : cio::kEndOfFile;
-        break;
-      }
-      while (call.count < call.length) {
-        const int c = getByte(channel);
-        if (c < 0) {
-          status = c == -2 ? cio::kBreak : cio::kEndOfFile;
-          break;
-        }
-        poke(call.buffer + call.count, static_cast<uint8_t>(c));
-        ++call.count;
-      }
-      break;
-    }
-
-    case cio::kPutRecord: {
-      if (closed) {
-        status = (iocbAux1 & 0x08) ? cio::kNotOpen : cio::kWriteNotAllowed;
-        break;
-      }
-      bool eolWritten = false;
-      while (call.count < call.length && status == cio::kDone) {
-        const uint8_t c = peek(call.buffer + call.count);
-        ++call.count;
-        status = putByte(channel, c);
-        if (c == cio::kEol) {
-          eolWritten = true;
-          break;
-        }
-      }
-      if (!eolWritten && status == cio::kDone) status = putByte(channel, cio::kEol);
-      break;
-    }
-
-    case cio::kPutCharacters: {
-      if (closed) {
-        status = (iocbAux1 & 0x08) ? cio::kNotOpen : cio::kWriteNotAllowed;
-        break;
-      }
-      if (channel.kind == IocbChannel::Screen && !(channel.aux1 & 0x08)) {
-        status = cio::kWriteNotAllowed;
-        break;
-      }
-      if (call.length == 0) {
-        status = putByte(channel, cpu.a);
-        break;
-      }
-      while (call.count < call.length && status == cio::kDone) {
-        status = putByte(channel, peek(call.buffer + call.count));
-        ++call.count;
-      }
-      break;
-    }
-
-    case cio::kClose:
-      channel = IocbChannel{};
-      poke(call.iocb + os::ICHID, 0xFF);
-      pokeWord(call.iocb + os::ICPTL, os::closedPutVector);
-      break;
-
-    case cio::kDrawTo:
-    case cio::kFill:
-      if (channel.kind == IocbChannel::Screen)
-        status = drawLine(call.command == cio::kFill);
-      else if (closed)
-        status = cio::kNotOpen;
-      break;
-
-    case cio::kPoint:
-      channel.position = (uint64_t{peek(call.iocb + os::ICAX4)} * 256 + peek(call.iocb + os::ICAX3)) * 256 +
-                         peek(call.iocb + os::ICAX5);
-      break;
-
-    case cio::kNote:
-      poke(call.iocb + os::ICAX3, static_cast<uint8_t>(channel.position >> 8));
-      poke(call.iocb + os::ICAX4, static_cast<uint8_t>(channel.position >> 16));
-      poke(call.iocb + os::ICAX5, static_cast<uint8_t>(channel.position));
-      break;
-
-    default:
-      if (closed && call.command <= cio::kClose) status = cio::kNotOpen;
-      break;
-  }
-
+  CioCall call = readCall(*this);
+  const uint8_t status = runCommand(*this, call, channels[call.channel]);
   poke(call.iocb + os::ICSTA, status);
   if (call.command <= 11 && call.command != cio::kOpen) pokeWord(call.iocb + os::ICBLL, call.count);
   cpu.y = status;
