@@ -206,6 +206,27 @@ class Lexer {
   void scanString(Token& token);
   void scanSymbol(Token& token);
   void scanWord(Token& token);
+  // The word the word scanner reads: where it lies in lineText, its text as
+  // written and upper-cased (in work_), and what stands around it.
+  struct Word {
+    std::string_view text;   // with its '$'
+    std::string_view upper;
+    std::size_t start = 0;
+    std::size_t end = 0;
+    bool string = false;       // it ends in '$'
+    unsigned char after = 0;   // the character after it, 0 at the end of the line
+    bool statementStart = false;
+    bool afterOperand = false; // the token before ends an operand
+  };
+  Word readWord(bool statementStart);
+  // The steps of scanWord; each that returns bool made the token when true.
+  void scanLabelOrHash(Token& token, bool statementStart);
+  void noteLowerCase(const Word& word, SourcePos where);
+  bool scanGoSharp(Token& token, const Word& word);
+  bool scanGoTo(Token& token, const Word& word);
+  bool scanAbbreviation(Token& token, const Word& word);
+  bool scanKeywordPrefix(Token& token, const Word& word);
+  bool scanWholeKeyword(Token& token, const Word& word);
   bool scanSignWord(Token& token);
   void scanRestOfLine(KeywordCode code, Token& token);
   void convertText(std::string& text, SourcePos where, bool screenCodesAllowed, bool silent);

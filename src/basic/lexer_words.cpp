@@ -60,7 +60,6 @@ bool isRestOfLineWord(KeywordCode code) {
 }  // namespace
 
 void Lexer::scanWord(Token& t) {
-  const std::size_t size = lineText.size();
   const unsigned char c = peek(0);
   const bool s = atStatementStart;
   atLineStart = false;
@@ -74,191 +73,198 @@ void Lexer::scanWord(Token& t) {
     ++pos;
     return;
   }
-
-  // A label, or the symbol '#'.
   if (c == '#') {
-    bool allowed = s;
-    if (current.kind == TokenKind::Keyword) {
-      const KeywordCode k = current.keyword;
-      allowed = allowed || k == KeywordCode::Trap || k == KeywordCode::Restore ||
-                k == KeywordCode::Proc || k == KeywordCode::Exec || k == KeywordCode::GoSharp;
-    }
-    std::size_t p = pos + 1;
-    while (p < size && lineText[p] == ' ') ++p;
-    const unsigned char first = p < size ? static_cast<unsigned char>(lineText[p]) : 0;
-    if (allowed && (isLetter(first) || first == '_')) {
-      std::size_t end = p + 1;
-      while (end < size && isNameChar(static_cast<unsigned char>(lineText[end]))) ++end;
-      t.kind = TokenKind::Label;
-      t.text.assign(lineText, p, end - p);
-      for (char& ch : t.text) ch = toUpper(ch);
-      pos = end;
-    } else {
-      t.kind = TokenKind::Symbol;
-      t.symbol = TokenSymbol::Hash;
-      ++pos;
-    }
+    scanLabelOrHash(t, s);
     return;
   }
-
   // The Turbo-BASIC XL statement words with signs.
   if (s && (c == '*' || c == '%' || c == '-')) {
-    if (scanSignWord(t)) return;
-    scanSymbol(t);
+    if (!scanSignWord(t)) scanSymbol(t);
     return;
   }
 
-  // The word: a run of name characters, and a '$' right after it.
-  const std::size_t start = pos;
-  std::size_t end = pos;
-  while (end < size && isNameChar(static_cast<unsigned char>(lineText[end]))) ++end;
-  bool stringWord = false;
-  if (end < size && lineText[end] == '$') {
-    ++end;
-    stringWord = true;
-  }
-  const std::string_view word(lineText.data() + start, end - start);
-  const unsigned char after = end < size ? static_cast<unsigned char>(lineText[end]) : 0;
-
-  // Lower case.
-  for (unsigned char ch : word) {
-    if (ch >= 'a' && ch <= 'z') {
-      if (dialect == Dialect::TurboBasic)
-        turboWordsUsed.insert("lower case");
-      else
-        lowerCaseWords.try_emplace(
-            FileLineKey{currentFile != nullptr ? currentFile->number : 0u, currentLine},
-            LowerCaseWord{t.pos, std::string(word)});
-      break;
-    }
-  }
-
-  // GO#.
-  if (!stringWord && after == '#' && word.size() < 16) {
-    char buffer[17];
-    word.copy(buffer, word.size());
-    buffer[word.size()] = '#';
-    if (const auto code = findKeyword(std::string_view(buffer, word.size() + 1))) {
-      t.kind = TokenKind::Keyword;
-      t.keyword = *code;
-      t.text.assign(buffer, word.size() + 1);
-      pos = end + 1;
-      return;
-    }
-  }
-
-  const bool afterOperand = endsOperand(current);
-
-  // GO TO written with blanks.
-  if (!stringWord && (s || afterOperand) && word.size() == 2 && toUpper(word[0]) == 'G' &&
-      toUpper(word[1]) == 'O') {
-    std::size_t p = end;
-    while (p < size && lineText[p] == ' ') ++p;
-    if (p > end && p + 1 < size && toUpper(lineText[p]) == 'T' && toUpper(lineText[p + 1]) == 'O') {
-      const unsigned char follow = p + 2 < size ? static_cast<unsigned char>(lineText[p + 2]) : 0;
-      if (!(isNameChar(follow) && !isDigit(follow))) {
-        t.kind = TokenKind::Keyword;
-        t.keyword = KeywordCode::GoTo;
-        t.text = "GO TO";
-        pos = p + 2;
-        return;
-      }
-    }
-  }
-
-  work_.assign(word);
-  for (char& ch : work_) ch = toUpper(ch);
-  const std::string_view upperWord(work_);
-
-  // An abbreviation: the first statement in table order that begins with the
-  // letters given.
-  if (!stringWord && s && after == '.') {
-    const Keyword* found = nullptr;
-    for (const Keyword& keyword : keywordTable()) {
-      if (keyword.keywordClass == KeywordClass::Statement &&
-          keyword.family == KeywordFamily::Core && available(keyword) &&
-          keyword.name.size() >= upperWord.size() && keyword.name.starts_with(upperWord)) {
-        found = &keyword;
-        break;
-      }
-    }
-    if (!found) {
-      pos = end + 1;
-      hold(Error, 17, t.pos, "no statement starts with \"" + std::string(word) + "\"");
-      t.kind = TokenKind::Keyword;
-      t.keyword = KeywordCode::Rem;
-      return;
-    }
-    if (found->name.size() > upperWord.size()) {
-      t.kind = TokenKind::Keyword;
-      t.keyword = found->code;
-      t.text.assign(word);
-      t.text.push_back('.');
-      pos = end + 1;
-      if (isRestOfLineWord(found->code)) scanRestOfLine(found->code, t);
-      return;
-    }
-    // The whole name followed by '.': no abbreviation; the '.' stays.
-  }
-
-  // A statement word at the front of the word (start of a statement), or a
-  // word operator or clause word at its front (right after an operand).
-  if ((s || afterOperand) && !upperWord.empty() && isLetter(upperWord[0])) {
-    const PrefixTables& tables = prefixTables();
-    const std::size_t letter = static_cast<std::size_t>(upperWord[0] - 'A');
-    const std::vector<const Keyword*>& candidates =
-        s ? tables.statements[letter] : tables.operators[letter];
-    const Keyword* found = nullptr;
-    for (const Keyword* keyword : candidates) {
-      if (keyword->name.size() <= upperWord.size() && upperWord.starts_with(keyword->name) &&
-          available(*keyword)) {
-        found = keyword;
-        break;
-      }
-    }
-    if (found && found->name.size() < upperWord.size()) {
-      const std::size_t length = found->name.size();
-      if (s && isLetter(static_cast<unsigned char>(word[length])) &&
-          !isRestOfLineWord(found->code))
-        statementWordSplits.push_back({t.pos, std::string(upperWord), found->code});
-      t.kind = TokenKind::Keyword;
-      t.keyword = found->code;
-      t.text.assign(found->name);
-      pos = start + length;
-      if (found->code == KeywordCode::Then) atStatementStart = true;
-      if (isRestOfLineWord(found->code)) scanRestOfLine(found->code, t);
-      return;
-    }
-  }
-
-  // A keyword standing alone, of any class.
-  if (const auto code = findKeyword(word)) {
-    const Keyword* keyword = keywordByCode(static_cast<unsigned>(*code));
-    if (keyword && available(*keyword)) {
-      t.kind = TokenKind::Keyword;
-      t.keyword = *code;
-      t.text.assign(keyword->name);
-      pos = end;
-      if (*code == KeywordCode::Then) atStatementStart = true;
-      if (isRestOfLineWord(*code)) scanRestOfLine(*code, t);
-      return;
-    }
-  }
-
-  if (word.empty()) {
+  const Word word = readWord(s);
+  noteLowerCase(word, t.pos);
+  if (scanGoSharp(t, word) || scanGoTo(t, word) || scanAbbreviation(t, word) ||
+      scanKeywordPrefix(t, word) || scanWholeKeyword(t, word))
+    return;
+  if (word.text.empty()) {
     // Nothing of the rules above took the character: read it as a symbol so
     // that the lexer always moves on.
     scanSymbol(t);
     return;
   }
-
   // A name.
   t.kind = TokenKind::Name;
-  t.text.assign(upperWord);
-  t.nameKind = stringWord ? VariableKind::String
-               : after == '(' ? VariableKind::Array
-                              : VariableKind::Number;
-  pos = end;
+  t.text.assign(word.upper);
+  t.nameKind = word.string          ? VariableKind::String
+               : word.after == '(' ? VariableKind::Array
+                                   : VariableKind::Number;
+  pos = word.end;
+}
+
+Lexer::Word Lexer::readWord(bool statementStart) {
+  // A run of name characters, and a '$' right after it.
+  const std::size_t size = lineText.size();
+  Word word;
+  word.start = pos;
+  word.end = pos;
+  while (word.end < size && isNameChar(static_cast<unsigned char>(lineText[word.end]))) ++word.end;
+  if (word.end < size && lineText[word.end] == '$') {
+    ++word.end;
+    word.string = true;
+  }
+  word.text = std::string_view(lineText.data() + word.start, word.end - word.start);
+  word.after = word.end < size ? static_cast<unsigned char>(lineText[word.end]) : 0;
+  work_.assign(word.text);
+  for (char& ch : work_) ch = toUpper(ch);
+  word.upper = work_;
+  word.statementStart = statementStart;
+  word.afterOperand = endsOperand(current);
+  return word;
+}
+
+void Lexer::scanLabelOrHash(Token& t, bool statementStart) {
+  bool allowed = statementStart;
+  if (current.kind == TokenKind::Keyword) {
+    const KeywordCode k = current.keyword;
+    allowed = allowed || k == KeywordCode::Trap || k == KeywordCode::Restore ||
+              k == KeywordCode::Proc || k == KeywordCode::Exec || k == KeywordCode::GoSharp;
+  }
+  const std::size_t size = lineText.size();
+  std::size_t p = pos + 1;
+  while (p < size && lineText[p] == ' ') ++p;
+  const unsigned char first = p < size ? static_cast<unsigned char>(lineText[p]) : 0;
+  if (allowed && (isLetter(first) || first == '_')) {
+    std::size_t end = p + 1;
+    while (end < size && isNameChar(static_cast<unsigned char>(lineText[end]))) ++end;
+    t.kind = TokenKind::Label;
+    t.text = toUpper(std::string_view(lineText).substr(p, end - p));
+    pos = end;
+  } else {
+    t.kind = TokenKind::Symbol;
+    t.symbol = TokenSymbol::Hash;
+    ++pos;
+  }
+}
+
+void Lexer::noteLowerCase(const Word& word, SourcePos where) {
+  if (!std::any_of(word.text.begin(), word.text.end(),
+                   [](char ch) { return ch >= 'a' && ch <= 'z'; }))
+    return;
+  if (dialect == Dialect::TurboBasic)
+    turboWordsUsed.insert("lower case");
+  else
+    lowerCaseWords.try_emplace(
+        FileLineKey{currentFile != nullptr ? currentFile->number : 0u, currentLine},
+        LowerCaseWord{where, std::string(word.text)});
+}
+
+bool Lexer::scanGoSharp(Token& t, const Word& word) {
+  if (word.string || word.after != '#' || word.text.size() >= 16) return false;
+  char buffer[17];
+  word.text.copy(buffer, word.text.size());
+  buffer[word.text.size()] = '#';
+  const std::optional<KeywordCode> code = findKeyword(std::string_view(buffer, word.text.size() + 1));
+  if (!code) return false;
+  t.kind = TokenKind::Keyword;
+  t.keyword = *code;
+  t.text.assign(buffer, word.text.size() + 1);
+  pos = word.end + 1;
+  return true;
+}
+
+// GO TO written with blanks.
+bool Lexer::scanGoTo(Token& t, const Word& word) {
+  if (word.string || !(word.statementStart || word.afterOperand) || word.upper != "GO")
+    return false;
+  const std::size_t size = lineText.size();
+  std::size_t p = word.end;
+  while (p < size && lineText[p] == ' ') ++p;
+  if (p == word.end || p + 1 >= size || toUpper(lineText[p]) != 'T' ||
+      toUpper(lineText[p + 1]) != 'O')
+    return false;
+  const unsigned char follow = p + 2 < size ? static_cast<unsigned char>(lineText[p + 2]) : 0;
+  if (isNameChar(follow) && !isDigit(follow)) return false;
+  t.kind = TokenKind::Keyword;
+  t.keyword = KeywordCode::GoTo;
+  t.text = "GO TO";
+  pos = p + 2;
+  return true;
+}
+
+// An abbreviation: the first statement in table order that begins with the
+// letters given. The whole name followed by '.' is no abbreviation (the '.'
+// stays for the next token).
+bool Lexer::scanAbbreviation(Token& t, const Word& word) {
+  if (word.string || !word.statementStart || word.after != '.') return false;
+  const Keyword* found = nullptr;
+  for (const Keyword& keyword : keywordTable()) {
+    if (keyword.keywordClass == KeywordClass::Statement && keyword.family == KeywordFamily::Core &&
+        available(keyword) && keyword.name.size() >= word.upper.size() &&
+        keyword.name.starts_with(word.upper)) {
+      found = &keyword;
+      break;
+    }
+  }
+  if (!found) {
+    pos = word.end + 1;
+    hold(Error, 17, t.pos, "no statement starts with \"" + std::string(word.text) + "\"");
+    t.kind = TokenKind::Keyword;
+    t.keyword = KeywordCode::Rem;
+    return true;
+  }
+  if (found->name.size() == word.upper.size()) return false;
+  t.kind = TokenKind::Keyword;
+  t.keyword = found->code;
+  t.text.assign(word.text);
+  t.text.push_back('.');
+  pos = word.end + 1;
+  if (isRestOfLineWord(found->code)) scanRestOfLine(found->code, t);
+  return true;
+}
+
+// A statement word at the front of the word (start of a statement), or a
+// word operator or clause word at its front (right after an operand).
+bool Lexer::scanKeywordPrefix(Token& t, const Word& word) {
+  const bool s = word.statementStart;
+  if (!(s || word.afterOperand) || word.upper.empty() || !isLetter(word.upper[0])) return false;
+  const PrefixTables& tables = prefixTables();
+  const std::size_t letter = static_cast<std::size_t>(word.upper[0] - 'A');
+  const std::vector<const Keyword*>& candidates =
+      s ? tables.statements[letter] : tables.operators[letter];
+  const auto fits = [&](const Keyword* keyword) {
+    return keyword->name.size() <= word.upper.size() && word.upper.starts_with(keyword->name) &&
+           available(*keyword);
+  };
+  const auto found = std::find_if(candidates.begin(), candidates.end(), fits);
+  if (found == candidates.end() || (*found)->name.size() == word.upper.size()) return false;
+  const Keyword& keyword = **found;
+  const std::size_t length = keyword.name.size();
+  if (s && isLetter(word.text[length]) && !isRestOfLineWord(keyword.code))
+    statementWordSplits.push_back({t.pos, std::string(word.upper), keyword.code});
+  t.kind = TokenKind::Keyword;
+  t.keyword = keyword.code;
+  t.text.assign(keyword.name);
+  pos = word.start + length;
+  if (keyword.code == KeywordCode::Then) atStatementStart = true;
+  if (isRestOfLineWord(keyword.code)) scanRestOfLine(keyword.code, t);
+  return true;
+}
+
+// A keyword standing alone, of any class.
+bool Lexer::scanWholeKeyword(Token& t, const Word& word) {
+  const std::optional<KeywordCode> code = findKeyword(word.text);
+  if (!code) return false;
+  const Keyword* keyword = keywordByCode(static_cast<unsigned>(*code));
+  if (!keyword || !available(*keyword)) return false;
+  t.kind = TokenKind::Keyword;
+  t.keyword = *code;
+  t.text.assign(keyword->name);
+  pos = word.end;
+  if (*code == KeywordCode::Then) atStatementStart = true;
+  if (isRestOfLineWord(*code)) scanRestOfLine(*code, t);
+  return true;
 }
 
 bool Lexer::scanSignWord(Token& t) {
