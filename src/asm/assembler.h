@@ -222,6 +222,17 @@ class Assembler {
   bool checkRedefinition(int32_t id, const SourcePos& pos);
   std::optional<uint16_t> addressOf(const AsmExpr& expr) const;
   std::string missingLabelName(const AsmExpr& expr) const;
+
+  // The steps of assemble (assembly.cpp).
+  bool placeItems();
+  int64_t placeAlignedReserve(const AsmItem& item, uint32_t at);
+  bool widenBranches();
+  void emitItems(MemoryImage& image);
+  void encode(AsmItem& item);
+  void encodeInstruction(AsmItem& item);
+  void encodeBranch(AsmItem& item);
+  uint16_t checkedOperand(const AsmItem& item, int width, bool withPart) const;
+  void checkStartAddresses();
 };
 
 }  // namespace kvl

@@ -62,6 +62,18 @@ void keepPageRuns(std::vector<AsmItem>& items) {
   }
 }
 
+// An operand's value with its '<' or '>' applied.
+int32_t partOf(OperandPart part, int32_t value) {
+  if (part == OperandPart::Low) return value & 0xFF;
+  if (part == OperandPart::High) return static_cast<int32_t>((static_cast<uint32_t>(value) >> 8) & 0xFF);
+  return value;
+}
+
+// The name of a mnemonic in messages, "???" for a value out of the table.
+std::string mnemonicName(int m) {
+  return m < kMnemonicCount ? std::string(mnemonicNames[m]) : "???";
+}
+
 }  // namespace
 
 bool Assembler::assemble(MemoryImage& image) {
@@ -69,169 +81,99 @@ bool Assembler::assemble(MemoryImage& image) {
   for (AsmItem& item : items) {
     if (item.kind == AsmItemKind::Branch) item.isLong = false;
   }
-
   for (int iteration = 0;; ++iteration) {
     keepPageRuns(items);
-
-    // The address step.
-    uint32_t at = 0;
-    bool originSeen = false;
-    bool reported226 = false;
-    for (size_t i = 0; i < items.size(); ++i) {
-      AsmItem& item = items[i];
-      if (item.kind == AsmItemKind::Org) {
-        at = item.orgAddress;
-        originSeen = true;
-      }
-      item.address = at;
-      int64_t size = itemSize(item);
-      if (isMarker(item) && (at & 0xFF) + item.noPageCross > 256) {
-        size = 256 - (at & 0xFF);
-      } else if (item.kind == AsmItemKind::Reserve && item.align != 0) {
-        const int64_t a = item.align;
-        const int64_t o = item.alignOffset;
-        const int64_t start = at <= o ? 0 : (static_cast<int64_t>(at) - o + a - 1) / a * a;
-        size = static_cast<int64_t>(item.operand.constant) + start - at;
-        if (validLabel(item.label)) {
-          labels[item.label].value = static_cast<uint16_t>(start);
-          labels[item.label].hasValue = true;
-        }
-      }
-      // A negative size (a crafted reservation) takes no room at all.
-      if (size < 0) size = 0;
-      if (item.kind == AsmItemKind::Label && validLabel(item.label)) {
-        labels[item.label].value = static_cast<uint16_t>(at);
-        labels[item.label].hasValue = true;
-      }
-      if (size != 0 && !originSeen && !reported226) {
-        diagnostics->error(226, item.pos, {});
-        reported226 = true;
-      }
-      if (static_cast<int64_t>(at) + size > 65536) {
-        int64_t past = static_cast<int64_t>(at) - 65536;
-        for (size_t k = i; k < items.size(); ++k) past += itemSize(items[k]);
-        diagnostics->error(227, item.pos, "by " + std::to_string(past) + " byte(s)");
-        return false;
-      }
-      item.size = static_cast<uint32_t>(size);
-      at += item.size;
-    }
-    if (reported226) return false;
-
-    // Widening: a short branch whose known target is out of reach becomes
-    // the inverse branch over a JMP.
-    bool changed = false;
-    for (AsmItem& item : items) {
-      if (item.kind != AsmItemKind::Branch || item.isLong) continue;
-      auto target = expressionValue(item.operand);
-      if (!target) continue;
-      const int64_t offset = static_cast<int64_t>(*target) - ((item.address + 2) & 0xFFFF);
-      if (offset < -128 || offset > 127) {
-        item.isLong = true;
-        changed = true;
-      }
-    }
-    if (!changed) break;
+    if (!placeItems()) return false;
+    if (!widenBranches()) break;
     if (iteration == kLastIteration) {
       diagnostics->error(223, SourcePos{}, "branch relaxation does not converge");
       return false;
     }
   }
+  emitItems(image);
+  checkStartAddresses();
+  return diagnostics->errors == errorsBefore;
+}
 
-  // Emission.
+// The address step: every item's address and size (padding before a page
+// run that would cross a page, alignment of aligned reservations), and the
+// values of address labels. False after error 226 or 227.
+bool Assembler::placeItems() {
+  uint32_t at = 0;
+  bool originSeen = false;
+  bool reported226 = false;
+  for (size_t i = 0; i < items.size(); ++i) {
+    AsmItem& item = items[i];
+    if (item.kind == AsmItemKind::Org) {
+      at = item.orgAddress;
+      originSeen = true;
+    }
+    item.address = at;
+    int64_t size = itemSize(item);
+    if (isMarker(item) && (at & 0xFF) + item.noPageCross > 256) {
+      size = 256 - (at & 0xFF);
+    } else if (item.kind == AsmItemKind::Reserve && item.align != 0) {
+      size = placeAlignedReserve(item, at);
+    }
+    // A negative size (a crafted reservation) takes no room at all.
+    if (size < 0) size = 0;
+    if (item.kind == AsmItemKind::Label && validLabel(item.label)) {
+      labels[item.label].value = static_cast<uint16_t>(at);
+      labels[item.label].hasValue = true;
+    }
+    if (size != 0 && !originSeen && !reported226) {
+      diagnostics->error(226, item.pos, {});
+      reported226 = true;
+    }
+    if (static_cast<int64_t>(at) + size > 65536) {
+      int64_t past = static_cast<int64_t>(at) - 65536;
+      for (size_t k = i; k < items.size(); ++k) past += itemSize(items[k]);
+      diagnostics->error(227, item.pos, "by " + std::to_string(past) + " byte(s)");
+      return false;
+    }
+    item.size = static_cast<uint32_t>(size);
+    at += item.size;
+  }
+  return !reported226;
+}
+
+// An aligned reservation at `at`: its label gets the aligned address; the
+// size includes the padding before it.
+int64_t Assembler::placeAlignedReserve(const AsmItem& item, uint32_t at) {
+  const int64_t a = item.align;
+  const int64_t o = item.alignOffset;
+  const int64_t start = at <= o ? 0 : (static_cast<int64_t>(at) - o + a - 1) / a * a;
+  if (validLabel(item.label)) {
+    labels[item.label].value = static_cast<uint16_t>(start);
+    labels[item.label].hasValue = true;
+  }
+  return static_cast<int64_t>(item.operand.constant) + start - at;
+}
+
+// Widening: a short branch whose known target is out of reach becomes the
+// inverse branch over a JMP. True when one was widened.
+bool Assembler::widenBranches() {
+  bool changed = false;
+  for (AsmItem& item : items) {
+    if (item.kind != AsmItemKind::Branch || item.isLong) continue;
+    auto target = expressionValue(item.operand);
+    if (!target) continue;
+    const int64_t offset = static_cast<int64_t>(*target) - ((item.address + 2) & 0xFFFF);
+    if (offset < -128 || offset > 127) {
+      item.isLong = true;
+      changed = true;
+    }
+  }
+  return changed;
+}
+
+// Emission: each item's bytes, stored into the image; a byte stored twice
+// is error 225.
+void Assembler::emitItems(MemoryImage& image) {
   std::array<uint64_t, 1024> stored{};
   for (AsmItem& item : items) {
-    std::vector<uint8_t>& out = item.bytes;
-    switch (item.kind) {
-      case AsmItemKind::Bytes:
-        break;  // its data are its bytes
-      case AsmItemKind::Instruction: {
-        out.clear();
-        const int length = instructionLength(item.mode);
-        const int m = static_cast<int>(item.mnemonic);
-        const int mode = static_cast<int>(item.mode);
-        const int32_t opcode = (m < kMnemonicCount && mode < kAddressModeCount) ? opcodeTable[m][mode] : -1;
-        if (opcode < 0) {
-          // Only an item built by hand can get here; keep its size.
-          std::string name = m < kMnemonicCount ? std::string(mnemonicNames[m]) : "???";
-          diagnostics->error(224, item.pos, name + " does not support this addressing mode");
-          out.assign(static_cast<size_t>(length), 0);
-          break;
-        }
-        out.push_back(static_cast<uint8_t>(opcode));
-        if (length < 2) break;
-        uint16_t operand = 0;
-        if (auto value = operandValue(item)) {
-          int32_t v = *value;
-          if (item.part == OperandPart::Low) v &= 0xFF;
-          else if (item.part == OperandPart::High) v = static_cast<int32_t>((static_cast<uint32_t>(v) >> 8) & 0xFF);
-          if (auto checked = checkRange(item, v, length == 2 ? 1 : 2)) operand = *checked;
-        }
-        out.push_back(static_cast<uint8_t>(operand & 0xFF));
-        if (length == 3) out.push_back(static_cast<uint8_t>(operand >> 8));
-        break;
-      }
-      case AsmItemKind::Branch: {
-        out.clear();
-        const int m = static_cast<int>(item.mnemonic);
-        const int32_t opcode =
-            m < kMnemonicCount ? opcodeTable[m][static_cast<int>(AddressMode::Relative)] : -1;
-        auto value = operandValue(item);
-        const int32_t target = value ? *value : 0;
-        if (opcode < 0) {
-          std::string name = m < kMnemonicCount ? std::string(mnemonicNames[m]) : "???";
-          diagnostics->error(224, item.pos, name + " does not support this addressing mode");
-          out.assign(item.isLong ? 5 : 2, 0);
-          break;
-        }
-        if (item.isLong) {
-          const int inverse = static_cast<int>(inverseBranch(item.mnemonic));
-          out.push_back(static_cast<uint8_t>(opcodeTable[inverse][static_cast<int>(AddressMode::Relative)]));
-          out.push_back(0x03);
-          out.push_back(0x4C);
-          out.push_back(static_cast<uint8_t>(target & 0xFF));
-          out.push_back(static_cast<uint8_t>((static_cast<uint32_t>(target) >> 8) & 0xFF));
-        } else {
-          const int64_t offset = static_cast<int64_t>(target) - ((item.address + 2) & 0xFFFF);
-          if (value && (offset < -128 || offset > 127)) {
-            diagnostics->error(223, item.pos, "branch target out of range");
-          }
-          out.push_back(static_cast<uint8_t>(opcode));
-          out.push_back(static_cast<uint8_t>(static_cast<uint64_t>(offset) & 0xFF));
-        }
-        break;
-      }
-      case AsmItemKind::Byte: {
-        out.clear();
-        uint16_t result = 0;
-        if (auto value = operandValue(item)) {
-          int32_t v = *value;
-          if (item.part == OperandPart::Low) v &= 0xFF;
-          else if (item.part == OperandPart::High) v = static_cast<int32_t>((static_cast<uint32_t>(v) >> 8) & 0xFF);
-          if (auto checked = checkRange(item, v, 1)) result = *checked;
-        }
-        out.push_back(static_cast<uint8_t>(result));
-        break;
-      }
-      case AsmItemKind::Word: {
-        out.clear();
-        uint16_t result = 0;
-        if (auto value = operandValue(item)) {
-          if (auto checked = checkRange(item, *value, 2)) result = *checked;
-        }
-        out.push_back(static_cast<uint8_t>(result & 0xFF));
-        out.push_back(static_cast<uint8_t>(result >> 8));
-        break;
-      }
-      case AsmItemKind::Org:
-      case AsmItemKind::Label:
-      case AsmItemKind::Reserve:
-      case AsmItemKind::Comment:
-        out.clear();
-        break;
-    }
-
-    for (size_t k = 0; k < out.size(); ++k) {
+    encode(item);
+    for (size_t k = 0; k < item.bytes.size(); ++k) {
       const uint32_t a = (item.address + static_cast<uint32_t>(k)) & 0xFFFF;
       const uint64_t bit = uint64_t{1} << (a & 63);
       if (stored[a >> 6] & bit) {
@@ -239,20 +181,107 @@ bool Assembler::assemble(MemoryImage& image) {
         break;
       }
       stored[a >> 6] |= bit;
-      image.bytes[a] = out[k];
+      image.bytes[a] = item.bytes[k];
       image.used[a >> 6] |= bit;
     }
   }
+}
 
-  // Run and init.
+void Assembler::encode(AsmItem& item) {
+  std::vector<uint8_t>& out = item.bytes;
+  switch (item.kind) {
+    case AsmItemKind::Bytes:
+      break;  // its data are its bytes
+    case AsmItemKind::Instruction:
+      encodeInstruction(item);
+      break;
+    case AsmItemKind::Branch:
+      encodeBranch(item);
+      break;
+    case AsmItemKind::Byte:
+      out.assign(1, static_cast<uint8_t>(checkedOperand(item, 1, true)));
+      break;
+    case AsmItemKind::Word: {
+      const uint16_t value = checkedOperand(item, 2, false);
+      out = {static_cast<uint8_t>(value & 0xFF), static_cast<uint8_t>(value >> 8)};
+      break;
+    }
+    case AsmItemKind::Org:
+    case AsmItemKind::Label:
+    case AsmItemKind::Reserve:
+    case AsmItemKind::Comment:
+      out.clear();
+      break;
+  }
+}
+
+// The operand's value (with its '<' or '>' when `withPart`) cut to `width`
+// bytes; 0 after error 221 or 223.
+uint16_t Assembler::checkedOperand(const AsmItem& item, int width, bool withPart) const {
+  const std::optional<int32_t> value = operandValue(item);
+  if (!value) return 0;
+  const int32_t v = withPart ? partOf(item.part, *value) : *value;
+  return checkRange(item, v, width).value_or(0);
+}
+
+void Assembler::encodeInstruction(AsmItem& item) {
+  std::vector<uint8_t>& out = item.bytes;
+  out.clear();
+  const int length = instructionLength(item.mode);
+  const int m = static_cast<int>(item.mnemonic);
+  const int mode = static_cast<int>(item.mode);
+  const int32_t opcode = (m < kMnemonicCount && mode < kAddressModeCount) ? opcodeTable[m][mode] : -1;
+  if (opcode < 0) {
+    // Only an item built by hand can get here; keep its size.
+    diagnostics->error(224, item.pos, mnemonicName(m) + " does not support this addressing mode");
+    out.assign(static_cast<size_t>(length), 0);
+    return;
+  }
+  out.push_back(static_cast<uint8_t>(opcode));
+  if (length < 2) return;
+  const uint16_t operand = checkedOperand(item, length == 2 ? 1 : 2, true);
+  out.push_back(static_cast<uint8_t>(operand & 0xFF));
+  if (length == 3) out.push_back(static_cast<uint8_t>(operand >> 8));
+}
+
+void Assembler::encodeBranch(AsmItem& item) {
+  std::vector<uint8_t>& out = item.bytes;
+  out.clear();
+  const int m = static_cast<int>(item.mnemonic);
+  const int32_t opcode =
+      m < kMnemonicCount ? opcodeTable[m][static_cast<int>(AddressMode::Relative)] : -1;
+  const std::optional<int32_t> value = operandValue(item);
+  const int32_t target = value ? *value : 0;
+  if (opcode < 0) {
+    diagnostics->error(224, item.pos, mnemonicName(m) + " does not support this addressing mode");
+    out.assign(item.isLong ? 5 : 2, 0);
+    return;
+  }
+  if (item.isLong) {
+    const int inverse = static_cast<int>(inverseBranch(item.mnemonic));
+    out.push_back(static_cast<uint8_t>(opcodeTable[inverse][static_cast<int>(AddressMode::Relative)]));
+    out.push_back(0x03);
+    out.push_back(0x4C);
+    out.push_back(static_cast<uint8_t>(target & 0xFF));
+    out.push_back(static_cast<uint8_t>((static_cast<uint32_t>(target) >> 8) & 0xFF));
+    return;
+  }
+  const int64_t offset = static_cast<int64_t>(target) - ((item.address + 2) & 0xFFFF);
+  if (value && (offset < -128 || offset > 127)) {
+    diagnostics->error(223, item.pos, "branch target out of range");
+  }
+  out.push_back(static_cast<uint8_t>(opcode));
+  out.push_back(static_cast<uint8_t>(static_cast<uint64_t>(offset) & 0xFF));
+}
+
+// The run and init expressions must have values by now.
+void Assembler::checkStartAddresses() {
   if (hasRun && !expressionValue(run)) {
     diagnostics->error(221, SourcePos{}, "undefined run address label '" + missingLabelName(run) + "'");
   }
   if (hasInit && !expressionValue(init)) {
     diagnostics->error(221, SourcePos{}, "undefined init address label '" + missingLabelName(init) + "'");
   }
-
-  return diagnostics->errors == errorsBefore;
 }
 
 }  // namespace kvl
