@@ -37,11 +37,19 @@ void reportTexts(const Options& options, const CompileOutput& output) {
                 std::to_string(output.packedBytes) + " bytes with the dictionary\n");
 }
 
+// Writes the file, unless it would be empty: a file without a single
+// segment is no executable any loader takes.
 void writeFile(const Options& options, const std::vector<uint8_t>& xex,
                Diagnostics& diagnostics) {
+  const std::string path = options.output.string();
+  if (xex.empty()) {
+    diagnostics.error(202, SourcePos{},
+                      path + ": the program has no bytes to write, so nothing is written");
+    return;
+  }
   std::string error;
   if (!writeFileBytes(options.output, xex, error))
-    diagnostics.error(202, SourcePos{}, options.output.string() + ": " + error);
+    diagnostics.error(202, SourcePos{}, path + ": " + error);
 }
 
 }  // namespace

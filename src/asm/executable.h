@@ -28,7 +28,9 @@ struct WrittenExecutable {
 
 // Builds the segment list and the XEX from the assembled image and writes it
 // to Options::output. Only called while no error has been counted; the file
-// was written when none has been counted afterwards.
+// was written when none has been counted afterwards. A program with nothing
+// to load (no segment, no run or init address) is error 202, and nothing is
+// written.
 WrittenExecutable writeExecutable(const Options& options, const Assembler& assembler,
                                   const MemoryImage& image, const CompileOutput& output,
                                   const std::vector<AddressRange>& reserved, bool hasBankData,

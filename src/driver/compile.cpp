@@ -276,10 +276,12 @@ bool compileProgram(Options& options, const SourceFile& program, InputFiles& inp
 
   // 5. What is being read.
   if (options.verbose) {
+    const char* language =
+        assemblerInput ? "assembler source" : dialectName(options.dialect.value);
     writeStderr("reading " + program.name + " (" + std::to_string(program.lines.size()) +
                 " lines, " + (program.encoding == SourceEncoding::Atascii ? "ATASCII" : "text") +
                 (program.fromSaved ? ", SAVEd" : "") + ", " +
-                dialectName(options.dialect.value) + ")\n");
+                language + ")\n");
     for (const LineRef& ref : lines)
       if (ref.file != &program && ref.line == 1)
         writeStderr("including " + ref.file->name + " (" + std::to_string(ref.file->lines.size()) +

@@ -78,6 +78,22 @@ class Pipeline : public ::testing::Test {
     EXPECT_EQ(test::readBytes(dir / "code.xex"), test::readBytes(dir / "plain.xex"));
   }
 
+  // The same options without --code-only do not give the plain file (the
+  // data for the banks or under the ROM are loaded then, or refused while
+  // that is not built), so a comparison with the plain build tells whether
+  // --code-only was applied.
+  void expectDifferentWithoutCodeOnly(std::vector<std::string> options) {
+    std::erase(options, std::string("--code-only"));
+    std::vector<std::string> args = {"hello.asm"};
+    args.insert(args.end(), options.begin(), options.end());
+    args.insert(args.end(), {"-o", "full.xex"});
+    const RunResult r = korvale(args);
+    if (r.status == 0)
+      EXPECT_NE(test::readBytes(dir / "full.xex"), test::readBytes(dir / "plain.xex"));
+    else
+      EXPECT_NE(r.err.find("error KVL"), std::string::npos) << r.err;
+  }
+
   // korvale runs in the work folder; the cross-check keeps the cc65 files
   // beside it in root.
   const test::TempDir root{"kvl-pipe"};
@@ -113,7 +129,7 @@ TEST_F(Pipeline, AsmExtensionAndTextOutputs) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(files(), (std::set<std::string>{"prog.a65", "out.xex", "p.lst", "p.map", "p.lab",
                                             "p.mads"}));
-  EXPECT_NE(r.err.find("reading prog.a65 (21 lines, text, Turbo-BASIC XL)\n"), std::string::npos)
+  EXPECT_NE(r.err.find("reading prog.a65 (21 lines, text, assembler source)\n"), std::string::npos)
       << r.err;
   EXPECT_NE(r.err.find("wrote out.xex (" + std::to_string(fs::file_size(dir / "out.xex")) +
                        " bytes, 1 segment(s), 40 bytes of program)\n"),
@@ -124,13 +140,22 @@ TEST_F(Pipeline, AsmExtensionAndTextOutputs) {
   EXPECT_NE(test::readFile(dir / "p.lab").find("\t2000\tSTART\n"), std::string::npos);
 }
 
-TEST_F(Pipeline, CodeOnlyIsAnOrdinaryExecutable) { expectSameAsPlainBuild({"--code-only"}); }
+// Without data for the banks, and with a file for a bank left out.
+TEST_F(Pipeline, CodeOnlyIsAnOrdinaryExecutable) {
+  expectSameAsPlainBuild({"--code-only"});
+  write("data.bin", "12345678");
+  const std::vector<std::string> bank = {"--code-only", "--embed", "data.bin@1:$4000"};
+  expectSameAsPlainBuild(bank);
+  expectDifferentWithoutCodeOnly(bank);
+}
 
 // A file for the RAM under the ROM is left out of a --code-only executable
 // with the rest of the data.
 TEST_F(Pipeline, CodeOnlyLeavesOutFilesForTheBanks) {
   write("data.bin", "12345678");
-  expectSameAsPlainBuild({"--code-only", "--embed", "data.bin@$C800"});
+  const std::vector<std::string> underRom = {"--code-only", "--embed", "data.bin@$C800"};
+  expectSameAsPlainBuild(underRom);
+  expectDifferentWithoutCodeOnly(underRom);
 }
 
 // The lines about the program's texts come whenever their options are given,
@@ -192,6 +217,10 @@ TEST_F(Pipeline, ErrorsStopAndWriteNothing) {
       {"listing over the executable", {"prog.asm", "--listing", "prog.xex"},
        "error KVL202: --listing prog.xex is also the file of -o"},
       {"missing input", {"missing.asm"}, "error KVL201: cannot open file 'missing.asm'"},
+      {"empty assembler source", {"empty.asm"},
+       "error KVL202: empty.xex: the program has no bytes to write, so nothing is written"},
+      {"assembler source without bytes", {"origin.asm", "-o", "origin.xex"},
+       "error KVL202: origin.xex: the program has no bytes to write, so nothing is written"},
       {"assembler syntax", {"bad.asm", "--listing", "bad.lst"}, "bad.asm(2,2): error KVL220: "},
       {"undefined label", {"undef.asm", "--listing", "undef.lst"}, "error KVL221"},
       {"BASIC syntax", {"bad.bas", "--listing", "bad.lst"}, "bad.bas(2,"},
@@ -232,6 +261,8 @@ TEST_F(Pipeline, ErrorsStopAndWriteNothing) {
     write("prog.bas", "10 PRINT 1\n");
     write("prog.abas", "10 PRINT 1\n");
     write("bad.asm", " NOP\n !!\n");
+    write("empty.asm", "");
+    write("origin.asm", " ORG $2000\nHERE\n");
     write("twobad.asm", " !!\n !!\n");
     write("undef.asm", " ORG $2000\n JMP NOWHERE\n");
     write("bad.bas", "10 PRINT 1\n20 GOTO\n");
@@ -296,6 +327,10 @@ TEST_F(Pipeline, OutputThatDoesNotExistYetIsNeverTheInput) {
   // sub does not exist, so the path cannot be written; what matters is that
   // it was not refused as the input.
   EXPECT_EQ(r.err.find("is the input"), std::string::npos) << r.err;
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "Korvale: error KVL202: ./sub/../prog.xex: cannot write file './sub/../prog.xex'\n");
+  EXPECT_EQ(files(), (std::set<std::string>{"prog.asm"}));
 }
 
 // ---------------------------------------------------------------------------
