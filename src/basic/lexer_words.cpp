@@ -252,8 +252,12 @@ bool Lexer::scanKeywordPrefix(Token& t, const Word& word) {
   return true;
 }
 
-// A keyword standing alone, of any class.
+// A keyword standing alone, of any class. The empty word is none: findKeyword
+// gives REM for it, but only a '.' at the start of a statement (taken as an
+// abbreviation above) is REM; anything else that leaves the word empty (a
+// '_' in Atari BASIC, where it is no name character) is read as a symbol.
 bool Lexer::scanWholeKeyword(Token& t, const Word& word) {
+  if (word.text.empty()) return false;
   const std::optional<KeywordCode> code = findKeyword(word.text);
   if (!code) return false;
   const Keyword* keyword = keywordByCode(static_cast<unsigned>(*code));

@@ -249,7 +249,13 @@ TEST(Lexer, WordsWithSigns) {
 
 TEST(Lexer, UnderscoreAndLowerCase) {
   runCases({
-      {kAtari, {"10 _X=1"}, "L10 REM{_X=1} EOL", {}},
+      // In Atari BASIC '_' is an unexpected character, not the start of a REM.
+      {kAtari,
+       {"10 _X=1"},
+       "L10 ':' v:X '=' n:1=1 EOL",
+       {"t.bas(1,4): error KVL049: unexpected character '_'"}},
+      {kAtari, {"10 . COMMENT"}, "L10 REM{ COMMENT} EOL", {}},
+      {kTurbo, {"10 . COMMENT"}, "L10 REM{ COMMENT} EOL", {}},
       {kTurbo, {"10 _X=1"}, "L10 v:_X '=' n:1=1 EOL", {}},
       {kAtari, {"10 print x"}, "L10 PRINT v:X EOL", {}},
       {kAtari, {"10 pr.x"}, "L10 PRINT{pr.} v:X EOL", {}},

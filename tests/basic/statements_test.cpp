@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "parse_test_support.h"
 
 namespace kvl {
@@ -535,6 +538,48 @@ TEST(Statements, QuirksKeepLinesWithStatementSyntaxErrors) {
        "prog.bas(1,13): error KVL009: a string has only one size\n"},
   };
   check(cases);
+}
+
+// ---- '_' at the start of a statement.
+
+// In Atari BASIC '_' is no name character: a statement that begins with it
+// is an unexpected character, reported and handled as '@' is (with --quirks
+// too), never a REM that drops the statement. A '.' at the start of a
+// statement is REM in both dialects. In Turbo-BASIC XL '_' begins a name.
+TEST(Statements, UnderscoreBeginsNoStatementInAtariBasic) {
+  const Case cases[] = {
+      {atari(), "10 PRINT 1:_X=5", "PRINT code=PRINT items=[1] : LET target=X value=5",
+       "prog.bas(1,12): error KVL049: unexpected character '_'\n"},
+      {atari(), "10 IF 1 THEN _", "IF if=1",
+       "prog.bas(1,14): error KVL049: unexpected character '_'\n"},
+      {atari(), "20 _ANYTHING", "LET target=ANYTHING",
+       "prog.bas(1,4): error KVL049: unexpected character '_'\n"
+       "prog.bas(1,13): error KVL017: expected '=' after end of line\n"},
+      {atari(), "10 . COMMENT", "REM text=\" COMMENT\"", ""},
+      {turbo(), "10 PRINT 1:_X=5", "PRINT code=PRINT items=[1] : LET target=_X value=5", ""},
+      {turbo(), "10 IF 1 THEN _", "IF if=1 {LET target=_}",
+       "prog.bas(1,15): error KVL017: expected '=' after end of line\n"},
+      {turbo(), "20 _ANYTHING", "LET target=_ANYTHING",
+       "prog.bas(1,13): error KVL017: expected '=' after end of line\n"},
+      {turbo(), "10 . COMMENT", "REM text=\" COMMENT\"", ""},
+  };
+  check(cases);
+
+  // In Atari BASIC, with and without --quirks, '_' fares as '@' does.
+  ParseSettings quirks = atari();
+  quirks.quirks = true;
+  for (const ParseSettings& settings : {atari(), quirks}) {
+    for (const std::string line : {"10 PRINT 1:_X=5", "10 IF 1 THEN _", "20 _ANYTHING"}) {
+      std::string at = line;
+      std::replace(at.begin(), at.end(), '_', '@');
+      const ParseRun underscore(line, settings);
+      const ParseRun other(at, settings);
+      std::string expected = other.messages();
+      std::replace(expected.begin(), expected.end(), '@', '_');
+      EXPECT_EQ(treeOf(underscore), treeOf(other)) << line;
+      EXPECT_EQ(underscore.messages(), expected) << line;
+    }
+  }
 }
 
 // Lines made of random words, names and symbols: every setting parses them to
