@@ -657,7 +657,7 @@ TEST(Lexer, ScanReportsAtOnce) {
   EXPECT_TRUE(lexed.printed.empty());
   // Whatever the window holds: scan() gives the following token and reports
   // every message read so far.
-  lexed.lexer->lineText = "[";
+  lexed.lexer->lineText.assign(1, '[');
   lexed.lexer->pos = 0;
   const Token t = lexed.lexer->scan();
   EXPECT_TRUE(t.isSymbol(TokenSymbol::Colon));
