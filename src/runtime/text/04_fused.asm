@@ -1,0 +1,210 @@
+; ======================================================================
+; Fused operations: the commonest sequences of a program as one operation
+; each (loading and storing a variable by its number, IF, NEXT, elements,
+; V = P op Q, POKE, ON, comparing with a text), and GOSUB, POP and RETURN
+; on the opcode machine's own return stack.
+;
+; A variable is named by one byte, its number; kvl_varlo and kvl_varhi
+; give the low and high bytes of the address of its six-byte value.
+; ======================================================================
+
+; rt_op_var B: FR0 = the variable. The address goes only to rt_tmp16.
+rt_op_var
+        LDY #0
+        LDA (rt_pc),Y
+        TAX
+        INC rt_pc
+        BNE rt_op_var_at
+        INC rt_pc+1
+rt_op_var_at
+        LDA kvl_varlo,X
+        STA rt_tmp16
+        LDA kvl_varhi,X
+        STA rt_tmp16+1
+        JMP rt_ld0
+
+; rt_op_var1 B: FR1 = the variable.
+rt_op_var1
+        LDY #0
+        LDA (rt_pc),Y
+        TAX
+        INC rt_pc
+        BNE rt_op_var1_at
+        INC rt_pc+1
+rt_op_var1_at
+        LDA kvl_varlo,X
+        STA rt_tmp16
+        LDA kvl_varhi,X
+        STA rt_tmp16+1
+        JMP rt_ld1
+
+; rt_op_setvar B: the variable = FR0.
+rt_op_setvar
+        LDY #0
+        LDA (rt_pc),Y
+        TAX
+        INC rt_pc
+        BNE rt_op_setvar_at
+        INC rt_pc+1
+rt_op_setvar_at
+        LDA kvl_varlo,X
+        STA rt_tmp16
+        LDA kvl_varhi,X
+        STA rt_tmp16+1
+        JMP rt_st0
+
+; rt_op_varaddr B: rt_var = the variable's address (for the string and
+; array routines); X = its number.
+rt_op_varaddr
+        LDY #0
+        LDA (rt_pc),Y
+        TAX
+        INC rt_pc
+        BNE rt_op_varaddr_at
+        INC rt_pc+1
+rt_op_varaddr_at
+        LDA kvl_varlo,X
+        STA rt_var
+        LDA kvl_varhi,X
+        STA rt_var+1
+        RTS
+
+; rt_op_if W: IF on a value: jumps to the word when FR0 is nought.
+rt_op_if
+        LDA FR0
+        BNE rt_op_if_true
+        JMP rt_op_jump
+rt_op_if_true
+        LDA #2
+        JMP rt_pc_skip
+
+; rt_op_gosub W: GOSUB to a place in the byte code. rt_op_gosub_at: GOSUB
+; to the place in rt_tmp16.
+rt_op_gosub
+        JSR rt_fetch16
+rt_op_gosub_at
+        JSR rt_push_return
+        JMP rt_go_to
+
+; rt_push_return: pushes the return place (rt_pc) and the number of open
+; FOR loops; error 2 when RTGOSUBS entries are in use. Spoils A, X.
+rt_push_return
+        LDX rt_rsp
+        CPX #RTGOSUBS*3
+        BCS rt_push_return_full
+        LDA rt_pc
+        STA rt_rstack,X
+        LDA rt_pc+1
+        STA rt_rstack+1,X
+        LDA rt_count
+        STA rt_rstack+2,X
+        TXA
+        CLC
+        ADC #3
+        STA rt_rsp
+        RTS
+rt_push_return_full
+        LDA #2
+        JMP rt_error
+
+; rt_op_pop: POP: removes what is on top of the one stack of FOR loops and
+; GOSUBs: the top GOSUB, or a FOR opened after it, or with no GOSUB the top
+; FOR if there is one.
+rt_op_pop
+        LDX rt_rsp
+        BEQ rt_op_pop_for
+        LDA rt_rstack-1,X       ; loops open when the top GOSUB ran
+        CMP rt_count
+        BCC rt_op_pop_loop      ; a FOR came after it
+        TXA
+        SEC
+        SBC #3
+        STA rt_rsp
+        RTS
+rt_op_pop_for
+        LDA rt_count
+        BEQ rt_op_pop_done
+rt_op_pop_loop
+        DEC rt_count
+rt_op_pop_done
+        RTS
+
+; rt_op_return: RETURN; error 16 with no GOSUB open. Loops opened since the
+; GOSUB are gone with it.
+rt_op_return
+        LDX rt_rsp
+        BNE rt_op_return_take
+        LDA #16
+        JMP rt_error
+rt_op_return_take
+        TXA
+        SEC
+        SBC #3
+        STA rt_rsp
+        TAX
+        LDA rt_rstack+2,X
+        CMP rt_count
+        BCS rt_op_return_go
+        STA rt_count
+rt_op_return_go
+        LDA rt_rstack,X
+        STA rt_pc
+        LDA rt_rstack+1,X
+        STA rt_pc+1
+        RTS
+
+; rt_op_on_goto W B, rt_op_on_gosub W B: ON n GOTO and ON n GOSUB with the
+; value in FR0: the word is the list of targets, the byte their number. A
+; value that names no entry goes on after the operands.
+rt_op_on_goto
+        JSR rt_on_select
+        BCS rt_on_none
+        JMP rt_go_to
+
+rt_op_on_gosub
+        JSR rt_on_select
+        BCS rt_on_none
+        JMP rt_op_gosub_at
+
+rt_on_none
+        RTS
+
+; rt_on_select: reads the operands; carry clear and rt_tmp16 = the target
+; when FR0, rounded, is 1 to the number of targets; carry set otherwise.
+; Spoils A, X, Y, rt_tmp2, rt_index.
+rt_on_select
+        JSR rt_fetch16
+        LDA rt_tmp16
+        STA rt_tmp2
+        LDA rt_tmp16+1
+        STA rt_tmp2+1
+        JSR rt_fetch
+        STA rt_index
+        JSR kvl_fpi
+        BCS rt_on_select_done
+        LDA FR0+1
+        BNE rt_on_select_no
+        LDA FR0
+        BEQ rt_on_select_no
+        CMP rt_index
+        BEQ rt_on_select_take
+        BCS rt_on_select_no
+rt_on_select_take
+        SEC
+        SBC #1
+        ASL
+        TAY
+        BCC rt_on_select_read
+        INC rt_tmp2+1
+rt_on_select_read
+        LDA (rt_tmp2),Y
+        STA rt_tmp16
+        INY
+        LDA (rt_tmp2),Y
+        STA rt_tmp16+1
+        CLC
+        RTS
+rt_on_select_no
+        SEC
+rt_on_select_done
+        RTS
