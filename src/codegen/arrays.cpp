@@ -1,0 +1,247 @@
+// Arrays, DIM and COM, the address of an element, assignments to
+// elements (A(I)=A(I)+X in place), INPUT and READ; and the compile-time
+// check of constant subscripts against the constant sizes of a variable
+// dimensioned once.
+
+#include <string>
+
+#include "codegen/code_generator.h"
+
+namespace kvl {
+
+namespace {
+
+const AtariFloat kOne{{0x40, 0x01, 0, 0, 0, 0}};
+
+bool isNumberConstant(const Expr& e) { return e.kind == ExprKind::Number && !e.isString; }
+
+std::optional<uint16_t> constantSize(const Expr* e) {
+  if (!e || !isNumberConstant(*e)) return std::nullopt;
+  return atariFloatToWord(e->value);
+}
+
+const char* fusedRoutine(TokenSymbol symbol, bool reciprocal) {
+  switch (symbol) {
+    case TokenSymbol::Plus: return "rt_fadd";
+    case TokenSymbol::Minus: return "rt_fsub";
+    case TokenSymbol::Star: return "rt_fmul";
+    default: return reciprocal ? "rt_fmulk" : "rt_fdiv";
+  }
+}
+
+bool sameSubscripts(const Expr& a, const Expr& b) {
+  if (a.args.size() != b.args.size() || a.args.empty()) return false;
+  for (size_t i = 0; i < a.args.size(); ++i) {
+    const Expr* x = a.args[i].get();
+    const Expr* y = b.args[i].get();
+    if (!x || !y) return false;
+    const bool sameVariable = isPlainNumericVariable(*x) && isPlainNumericVariable(*y) &&
+                              x->varIndex == y->varIndex;
+    const bool sameConstant = isNumberConstant(*x) && isNumberConstant(*y) && x->value == y->value;
+    if (!sameVariable && !sameConstant) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void CodeGenerator::collectDims(const std::vector<std::unique_ptr<Stmt>>& statements) {
+  for (const auto& stmt : statements) {
+    if (!stmt) continue;
+    collectDims(stmt->body);
+    if (stmt->kind != StmtKind::Dim) continue;
+    for (const DimItem& item : stmt->dimItems) {
+      if (item.varIndex < 0) continue;
+      DimInfo& info = dimInfo[item.varIndex];
+      ++info.count;
+      info.size1 = constantSize(item.size1.get());
+      info.size2 = constantSize(item.size2.get());
+    }
+  }
+}
+
+void CodeGenerator::checkSubscripts(const Expr& node) {
+  auto found = dimInfo.find(node.varIndex);
+  if (found == dimInfo.end() || found->second.count != 1) return;
+  const DimInfo& info = found->second;
+  const bool isString = node.isString || node.varKind == VariableKind::String;
+  std::string name = node.text;
+  if (!name.empty() && name.back() == '(') name.pop_back();
+  for (size_t i = 0; i < node.args.size() && i < 2; ++i) {
+    const Expr* subscript = node.args[i].get();
+    const std::optional<uint16_t> v = constantSize(subscript);
+    if (!v) continue;
+    const bool second = i == 1 && !isString;
+    const std::optional<uint16_t> bound = second ? info.size2 : info.size1;
+    if (!bound || *v <= *bound) continue;
+    const std::string dots = second ? "...," : "";
+    const std::string text = name + "(" + dots + formatAtariFloat(subscript->value) +
+                             ") is past DIM " + name + "(" + dots + std::to_string(*bound) + ")";
+    if (options.quirks)
+      diagnostics.warning(230, subscript->pos, text);
+    else
+      diagnostics.error(isString ? 5 : 9, subscript->pos, text);
+  }
+}
+
+void CodeGenerator::emitElementAddress(const Expr& node) {
+  const SourcePos& pos = node.pos;
+  if (node.args.empty()) {
+    diagnostics.error(9, pos, "an array needs a subscript");
+    return;
+  }
+  checkSubscripts(node);
+  const Expr* first = node.args[0].get();
+  const Expr* second = node.args.size() > 1 ? node.args[1].get() : nullptr;
+  if (!first) return;
+  const bool firstPlain = isPlainNumericVariable(*first);
+  const bool secondPlain = !second || isPlainNumericVariable(*second);
+  if (!options.intMode && firstPlain && secondPlain) {
+    if (second) {
+      emitOperation("rt_op_elem_vv", pos);
+      emitByte(slotOf(first->varIndex), pos);
+      emitByte(slotOf(second->varIndex), pos);
+    } else {
+      emitOperation(isBinaryLoopVariable(*first) ? "rt_op_elem_lv" : "rt_op_elem_v", pos);
+      emitByte(slotOf(first->varIndex), pos);
+    }
+    emitByte(slotOf(node.varIndex), pos);
+    return;
+  }
+  if (!second) {
+    storeWhole(*first, "rt_from");
+    emitSetPointer("rt_to", 0, pos);
+  } else {
+    assignArguments({{first, "rt_from"}, {second, "rt_to"}}, pos, nullptr);
+  }
+  emitVarAddress(node.varIndex, pos);
+  emitOperation("rt_array_element", pos);
+}
+
+void CodeGenerator::generateElementLet(const Stmt& stmt) {
+  const Expr& target = *stmt.target;
+  const Expr& value = *stmt.value;
+  const SourcePos& pos = stmt.pos;
+  // A(I) = A(I) op X: the address worked out once.
+  if (value.kind == ExprKind::Binary && !value.wordOperator && value.left && value.right &&
+      (value.symbol == TokenSymbol::Plus || value.symbol == TokenSymbol::Minus ||
+       value.symbol == TokenSymbol::Star || value.symbol == TokenSymbol::Slash) &&
+      value.left->kind == ExprKind::Variable && value.left->varKind == VariableKind::Array &&
+      value.left->varIndex == target.varIndex && sameSubscripts(*value.left, target)) {
+    std::optional<int32_t> right;
+    bool reciprocal = false;
+    if (value.symbol == TokenSymbol::Slash) {
+      right = divideByConstant(value);
+      reciprocal = right.has_value();
+    }
+    if (!right) right = operandSymbol(*value.right);
+    if (right) {
+      emitElementAddress(target);
+      emitOperation("rt_op_ld0_ptr", pos);
+      emitPlace("rt_src", pos);
+      setAddress(*right, pos);
+      emitCall("FLD1R", pos);
+      emitOperation(fusedRoutine(value.symbol, reciprocal), pos);
+      emitOperation("rt_op_st0_ptr", pos);
+      emitPlace("rt_src", pos);
+      return;
+    }
+  }
+  if (isNumberConstant(value) || isPlainNumericVariable(value)) {
+    emitElementAddress(target);
+    generateNumericExpr(value);
+  } else {
+    const int32_t parked = runtimeSymbol("rt_value");
+    generateNumericExpr(value);
+    setAddress(parked, pos);
+    emitCall("FST0R", pos);
+    emitElementAddress(target);
+    setAddress(parked, pos);
+    emitCall("FLD0R", pos);
+  }
+  emitOperation("rt_op_st0_ptr", pos);
+  emitPlace("rt_src", pos);
+}
+
+void CodeGenerator::emitSizePlusOne(const Expr& size, std::string_view place) {
+  const SourcePos& pos = size.pos;
+  generateNumericExpr(size);
+  emitOperation("rt_push", pos);
+  loadConstant(kOne, pos);
+  emitOperation("rt_binop", pos);
+  emitOperation("FADD", pos);
+  emitToInt(place, pos);
+}
+
+void CodeGenerator::generateDim(const Stmt& stmt) {
+  for (const DimItem& item : stmt.dimItems) {
+    if (item.varIndex < 0 || !item.size1) continue;
+    const SourcePos& pos = item.pos;
+    const VariableInfo& info = program->variables[static_cast<size_t>(item.varIndex)];
+    if (info.kind == VariableKind::String) {
+      storeWhole(*item.size1, "rt_size");
+      emitVarAddress(item.varIndex, pos);
+      emitOperation("rt_dim_string", pos);
+      continue;
+    }
+    if (item.size2) {
+      // The first count waits on the stack while the second is worked out,
+      // so that a second size that uses rt_from itself cannot change it.
+      generateNumericExpr(*item.size1);
+      emitOperation("rt_push", pos);
+      loadConstant(kOne, pos);
+      emitOperation("rt_binop", pos);
+      emitOperation("FADD", pos);
+      emitOperation("rt_push", pos);
+      emitSizePlusOne(*item.size2, "rt_to");
+      emitOperation("rt_pop", pos);
+      emitToInt("rt_from", pos);
+    } else {
+      emitSizePlusOne(*item.size1, "rt_from");
+      emitSetPointer("rt_to", 1, pos);
+    }
+    emitOperation("rt_array_size", pos);
+    emitVarAddress(item.varIndex, pos);
+    emitOperation("rt_dim_array", pos);
+  }
+}
+
+void CodeGenerator::generateInput(const Stmt& stmt) {
+  const SourcePos& pos = stmt.pos;
+  if (stmt.channel) {
+    emitChannel(stmt);
+    emitOperation("rt_input_begin_num", pos);
+  } else if (stmt.prompt) {
+    generateStringExpr(*stmt.prompt);
+    emitOperation("rt_print_src", pos);
+    emitOperation(stmt.promptSemicolon ? "rt_input_begin" : "rt_input_begin_chan", pos);
+  } else {
+    emitOperation("rt_input_begin", pos);
+  }
+  for (const auto& target : stmt.variables) {
+    if (!target) continue;
+    if (target->isString || target->varKind == VariableKind::String) {
+      emitVarAddress(target->varIndex, target->pos);
+      emitOperation("rt_input_string", target->pos);
+    } else {
+      emitOperation("rt_input_number", target->pos);
+      storeNumber(target.get(), target->pos);
+    }
+  }
+  if (stmt.channel) emitChannel0(pos);
+}
+
+void CodeGenerator::generateRead(const Stmt& stmt) {
+  for (const auto& target : stmt.variables) {
+    if (!target) continue;
+    if (target->isString || target->varKind == VariableKind::String) {
+      emitVarAddress(target->varIndex, target->pos);
+      emitOperation("rt_read_string", target->pos);
+    } else {
+      emitOperation("rt_read_number", target->pos);
+      storeNumber(target.get(), target->pos);
+    }
+  }
+}
+
+}  // namespace kvl

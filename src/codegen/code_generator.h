@@ -1,0 +1,432 @@
+#pragma once
+// The code generator: turns a parsed Program into the compiled program: a
+// few 6502 instructions of start-up code, the byte code of every line for
+// the runtime's opcode machine, and the tables the byte code and the
+// runtime read. Everything is appended to the Assembler behind the runtime
+// text, so that the runtime and the program are laid out together.
+//
+// One CodeGenerator serves one call of generate(). Its work is split by
+// topic over the files of this folder:
+//   generate.cpp            the entry, start-up code, runtime equates, end checks
+//   operations.cpp          the byte-code emitters and the operation table
+//   statements.cpp          statement dispatch, jumps, ON, TRAP, RESTORE
+//   blocks.cpp              IF, the Turbo-BASIC XL blocks, FOR/NEXT, PROC
+//   io_statements.cpp       PRINT and the channel statements
+//   graphics_statements.cpp graphics, sound, memory, DOS, X and PM words
+//   numeric_expressions.cpp numbers, operators, functions, conditions
+//   string_expressions.cpp  strings and string assignment
+//   assignment.cpp          LET, POKE, whole numbers into runtime places
+//   whole_numbers.cpp       the whole-number analyses and code
+//   arrays.cpp              DIM, elements, INPUT and READ
+//   arguments.cpp           statement arguments into runtime places
+//   symbols.cpp             constants, texts, variables, lines, names
+//   tables.cpp              the tables after the code
+//   line_map.cpp            the line map and the carried files
+//   texts_away.cpp          texts under the ROM, in banks, packed
+//   rem_lines.cpp           line comments and the REM lines kept in memory
+//   int_*.cpp               --int
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "asm/assembler.h"
+#include "basic/atari_float.h"
+#include "basic/parse_tree.h"
+#include "codegen/texts_away.h"
+#include "support/compile_result.h"
+#include "support/diagnostics.h"
+#include "support/options.h"
+
+namespace kvl {
+
+// The targets of one ON ... GOTO or ON ... GOSUB, laid down after the code.
+struct OnTargetList {
+  int32_t label = -1;                  // the list's label (the operand of ON)
+  std::vector<uint32_t> lines;         // constant target lines, in order
+  std::vector<int32_t> stubs;          // one label per target of a computed ON
+  int32_t badLineStub = -1;            // the stub for a target line that is not there
+  SourcePos pos;
+};
+
+// The targets of one ON ... EXEC or ON ... GO#.
+struct OnExecTargetList {
+  int32_t label = -1;
+  std::vector<std::string> names;
+  SourcePos pos;
+};
+
+// What the program's DIM and COM statements say of one variable.
+struct DimInfo {
+  int count = 0;                       // DIM and COM items naming it
+  std::optional<uint16_t> size1;       // constant sizes of the last of them
+  std::optional<uint16_t> size2;
+};
+
+// One argument of a statement and the zero-page place it goes into.
+struct PlaceAssignment {
+  const Expr* value = nullptr;
+  const char* place = nullptr;         // a runtime label: "rt_from", "rt_to" ...
+};
+
+// A whole-number range: the least and the greatest value.
+struct WholeRange {
+  int64_t low = 0;
+  int64_t high = 0;
+};
+
+// A division question the runtime can answer in binary (rt_op_whole).
+struct WholeDivision {
+  int dividend = -1;                   // variable index
+  int divisorVariable = -1;            // variable index, or -1 for a constant
+  uint16_t divisorConstant = 0;
+  uint8_t question = 0;                // 0 divides, 1 does not, 2 remainder, 3 quotient
+};
+
+// Where a text placed away from the code lies.
+struct TextPlace {
+  int bank = 0;                        // 0 under the OS ROM, else an extended-memory bank
+  uint16_t address = 0;
+};
+
+class CodeGenerator {
+ public:
+  CodeGenerator(Assembler& assembler, Diagnostics& diagnostics, const Options& options);
+  CodeGenerator(const CodeGenerator&) = delete;
+  CodeGenerator& operator=(const CodeGenerator&) = delete;
+  ~CodeGenerator();
+
+  // Appends the program's start-up code, byte code and tables; true when the
+  // compilation's error count is zero afterwards.
+  bool generate(const Program& program);
+
+  // Results the compilation hands on to the layout.
+  bool movesMemTop() const { return movesMemTop_; }
+  const std::vector<BankData>& bankData() const { return bankData_; }
+  uint64_t textBytesLeftInProgram() const { return textBytesLeft_; }
+  uint64_t packedTextCount() const { return packedTextCount_; }
+  uint64_t packedTextBytesBefore() const { return packedBytesBefore_; }
+  uint64_t packedTextBytesAfter() const { return packedBytesAfter_; }
+
+  // ---- Operations (operations.cpp) ----
+
+  // The operation byte of a runtime routine.
+  void emitOperation(std::string_view routine, const SourcePos& pos);
+  // A raw byte (the number modulo 256) and a word.
+  void emitByte(int value, const SourcePos& pos);
+  void emitWord(const AsmExpr& value, const SourcePos& pos);
+  // The low byte of a runtime zero-page place's address, as one byte.
+  void emitPlace(std::string_view place, const SourcePos& pos);
+  // The Assembler label of a runtime name.
+  int32_t runtimeSymbol(std::string_view name);
+  // Sets the pending address that the next emitCall may fuse with.
+  void setAddress(int32_t label, const SourcePos& pos);
+  // One routine call, fused with the pending address when one is set.
+  void emitCall(std::string_view routine, const SourcePos& pos);
+  // An address into a zero-page place: rt_op_varaddr or rt_op_setptr.
+  void emitVarPointer(int32_t label, std::string_view place, const SourcePos& pos);
+  void emitVarAddress(int varIndex, const SourcePos& pos);
+  void emitJump(int32_t label, const SourcePos& pos);
+  void emitNext(int varIndex, const SourcePos& pos);
+  void emitToInt(std::string_view place, const SourcePos& pos);
+  void emitSetPointer(std::string_view place, int value, const SourcePos& pos);
+  void emitSetPointerLabel(std::string_view place, int32_t label, const SourcePos& pos);
+  void emitChannel0(const SourcePos& pos);
+  void emitOperationTable();
+
+  // ---- Symbols (symbols.cpp) ----
+
+  int32_t constantSymbol(const AtariFloat& value);
+  int32_t textSymbol(const std::string& text);
+  int32_t variableSymbol(int varIndex);
+  int32_t lineSymbol(uint32_t line);
+  int32_t procSymbol(const std::string& name);
+  int32_t dataSymbol(int index);
+  bool declareName(const std::string& name, const std::string& prefix, const SourcePos& pos);
+  // The number of a constant label (the first 256 constants) and the slot
+  // of a variable label; none for other labels.
+  std::optional<int> constantNumber(int32_t label) const;
+  std::optional<int> variableSlot(int32_t label) const;
+  // The slot of a variable, giving it its symbol first.
+  int slotOf(int varIndex);
+
+  // ---- Statements (statements.cpp) ----
+
+  void generateStatement(const Stmt& stmt);
+  void generateStatements(const std::vector<std::unique_ptr<Stmt>>& statements);
+  void collectGotoOnlyLines(const Program& program);
+  void generateGoto(const Stmt& stmt, bool gosub);
+  void generateRestore(const Stmt& stmt);
+  void generateTrap(const Stmt& stmt);
+  void generateOn(const Stmt& stmt);
+  void generateOnComputed(const Stmt& stmt);
+  void generateEditorCommand(const Stmt& stmt);
+  // The line a constant jump goes to, through the GOTO-only lines.
+  uint32_t threadTarget(uint32_t target) const;
+
+  // ---- Blocks, loops and procedures (blocks.cpp) ----
+
+  void generateBlock(const Stmt& stmt);
+  void generateIf(const Expr& condition, int32_t label, const SourcePos& pos);
+  void generateIfThen(const Stmt& stmt);
+  void generateFor(const Stmt& stmt);
+  void generateNextStatement(const Stmt& stmt);
+  void generateProc(const Stmt& stmt);
+  void generateEndProc(const Stmt& stmt);
+  void generateExec(const Stmt& stmt);
+  void generateExit(const Stmt& stmt);
+  bool isBinaryLoopVariable(const Expr& expr);
+
+  // ---- Channels and I/O (io_statements.cpp) ----
+
+  void emitChannel(const Stmt& stmt);
+  void generatePrint(const Stmt& stmt);
+  void generateIo(const Stmt& stmt);
+  void generateCls(const Stmt& stmt);
+  void generatePercentPut(const Stmt& stmt);
+  void generatePercentGet(const Stmt& stmt);
+
+  // ---- Graphics, sound, memory, DOS, X and PM words (graphics_statements.cpp) ----
+
+  void generateGraphicsStatement(const Stmt& stmt);
+  void generateMemoryStatement(const Stmt& stmt);
+  void generateDosStatement(const Stmt& stmt);
+  void generateXmemStatement(const Stmt& stmt);
+  void generatePmStatement(const Stmt& stmt);
+
+  // ---- Numeric expressions (numeric_expressions.cpp) ----
+
+  void generateNumericExpr(const Expr& expr);
+  void generateBinary(const Expr& expr);
+  void generateFunction(const Expr& expr);
+  std::optional<int32_t> divideByConstant(const Expr& expr);
+  std::optional<int32_t> operandSymbol(const Expr& expr);
+  uint8_t conditionCode(const Expr& expr) const;
+  void emitOperator(std::string_view routine, const Expr& expr);
+  void branchUnless(const Expr& condition, int32_t label, const SourcePos& pos);
+  void branchOnTree(const Expr& node, int32_t label, bool onTruth);
+  void loadConstant(const AtariFloat& value, const SourcePos& pos);
+  void emitLiteralWithFollower(const Expr& literal, uint8_t follower);
+  void generateUsr(const Expr& expr);
+  void generateInstr(const Expr& expr);
+
+  // ---- Strings (string_expressions.cpp) ----
+
+  void generateStringExpr(const Expr& expr);
+  void generateStringLet(const Stmt& stmt);
+
+  // ---- Assignment (assignment.cpp) ----
+
+  void generateLet(const Stmt& stmt);
+  void storeWhole(const Expr& expr, std::string_view place);
+  void storeNumber(const Expr* target, const SourcePos& pos);
+  void generatePoke(const Stmt& stmt);
+  void generatePokeOperands(const Stmt& stmt);
+
+  // ---- Whole numbers at -O2 (whole_numbers.cpp) ----
+
+  void findFractionalVariables();
+  void prescanWholeExprs();
+  void findLoopVariables();
+  std::optional<WholeRange> integerRange(const Expr& expr) const;
+  void generateWholeExpr(const Expr& expr);
+  std::optional<WholeDivision> matchWholeDivision(const Expr& expr) const;
+  void emitWholeDivision(const Expr& expr, const WholeDivision& division);
+  bool mayHoldFraction(const Expr* expr) const;
+
+  // ---- Arrays, DIM, INPUT and READ (arrays.cpp) ----
+
+  void collectDims(const std::vector<std::unique_ptr<Stmt>>& statements);
+  void checkSubscripts(const Expr& node);
+  void emitElementAddress(const Expr& node);
+  void generateElementLet(const Stmt& stmt);
+  void generateDim(const Stmt& stmt);
+  void emitSizePlusOne(const Expr& size, std::string_view place);
+  void generateInput(const Stmt& stmt);
+  void generateRead(const Stmt& stmt);
+
+  // ---- Statement arguments (arguments.cpp) ----
+
+  void evaluateArguments(const Stmt& stmt, const std::vector<const char*>& places);
+  void assignArguments(const std::vector<PlaceAssignment>& pairs, const SourcePos& pos,
+                       const Expr* string);
+  bool isCheap(const Expr& expr) const;
+  bool isCheapWhole(const Expr& expr) const;
+  void noteBankUse(const Expr& expr);
+
+  // ---- Tables (tables.cpp, line_map.cpp, rem_lines.cpp) ----
+
+  void emitTables();
+  void emitLineMap();
+  void emitCarriedFiles();
+  void emitRemLines();
+  std::string lineComment(const BasicLine& line) const;
+
+  // ---- Texts away from the code (texts_away.cpp) ----
+
+  void packTexts();
+  bool isFetchedText(const std::string& text) const;
+  std::optional<TextPlace> placeText(const std::string& text);
+  void buildFreeAreas();
+
+  // ---- --int (int_*.cpp) ----
+
+  void collectFloatVariables();
+  bool generateIntStatement(const Stmt& stmt);
+
+ private:
+  // generate.cpp
+  void emitStartup();
+  void defineRuntimeEquates();
+  void defineEquate(std::string_view name, std::string_view target);
+  void defineEquateNumber(std::string_view name, int32_t value);
+  void collectProgramFacts();
+  void collectDataBookkeeping();
+  void generateLine(const BasicLine& line);
+  void checkCodeIsOperations();
+  void endChecks();
+  void defineExtendedMemoryEquates();
+  bool turbo() const;
+  bool startupCallsXmInit() const;
+
+ public:
+  // ---- State shared by the topic files ----
+
+  Assembler& assembler;
+  Diagnostics& diagnostics;
+  const Options& options;
+  const Program* program = nullptr;
+
+  // Operations: routine name -> number, and the names in number order.
+  std::map<std::string, int, std::less<>> operationNumbers;
+  std::vector<std::string> operationNames;
+  int32_t optabLabel = -1;
+
+  // The pending address of setAddress.
+  struct PendingAddress {
+    int32_t label = -1;
+    bool set = false;
+    int slotMarker = 0;  // the variable's slot + 256, 0 for another label
+    SourcePos pos;
+  } pending;
+
+  // Symbols.
+  std::map<std::array<uint8_t, 6>, int32_t> constantLabels;
+  std::vector<std::pair<AtariFloat, int32_t>> constantList;  // in first-use order
+  std::map<int32_t, int> constantNumbers;                    // label -> number (first 256)
+  std::map<std::string, int32_t> textLabels;
+  std::vector<std::pair<std::string, int32_t>> textList;
+  std::map<int, int32_t> variableLabels;  // variable index -> label
+  std::map<int, int> variableSlots;       // variable index -> slot
+  std::map<int32_t, int> slotByLabel;
+  std::vector<std::pair<int, int32_t>> slotList;  // slot order: variable index, label
+  std::map<uint32_t, int32_t> lineLabels;
+  std::map<std::string, int32_t> procLabels;
+  std::map<std::string, SourcePos> declaredNames;
+  std::map<std::string, int32_t> packedTextLabels;
+  std::vector<std::pair<std::string, int32_t>> packedTextList;
+
+  // Lines and jumps.
+  std::set<uint32_t> lineNumbers;
+  std::map<uint32_t, uint32_t> gotoOnly;
+  std::map<std::string, SourcePos> referencedNames;
+  std::vector<OnTargetList> onTargetLists;
+  std::vector<OnExecTargetList> onExecTargetLists;
+
+  // DATA bookkeeping.
+  std::map<uint32_t, int> dataOfLine;            // line -> index of its first DATA item
+  std::map<std::string, int> dataOfLabel;        // #label -> DATA item index
+  std::set<int> dataIndicesNeedingLabel;
+
+  // Blocks, loops and procedures.
+  struct OpenBlock {
+    int kind = 0;  // 0 REPEAT, 1 WHILE, 2 DO, 3 IF
+    int32_t startLabel = -1;
+    int32_t endLabel = -1;
+    int32_t elseLabel = -1;
+    bool elseSeen = false;
+    SourcePos pos;
+  };
+  struct OpenFor {
+    int varIndex = -1;
+    SourcePos pos;
+    int32_t exitLabel = -1;
+    size_t openBlocks = 0;
+  };
+  struct ProcEntry {
+    std::string name;
+    SourcePos pos;
+    bool closed = false;
+  };
+  std::vector<OpenBlock> openBlocks;
+  std::vector<OpenFor> openFors;
+  std::vector<ProcEntry> procs;
+
+  // The comparison that is to become a compare-and-branch.
+  struct PendingCondition {
+    const Expr* node = nullptr;
+    int32_t label = -1;
+    bool onTruth = false;
+  } pendingCondition;
+
+  // DIM information per variable index.
+  std::map<int, DimInfo> dimInfo;
+
+  // Flags.
+  bool hasStarF = false;
+  bool hasTrace = false;
+  bool everyLine = false;
+  bool computedJumps = false;
+  bool movesMemTop_ = false;
+  bool usesXbankOrXantic = false;
+  bool usesBanks = false;
+  bool pmBlockLarge = false;
+  bool divisionQuestionsPresent = false;
+  bool divisionMatchingOff = false;
+
+  // Item positions.
+  size_t codeStart = 0;                                  // first item after kvl_code
+  size_t codeEnd = 0;                                    // item after the final rt_op_end
+  std::vector<std::pair<uint32_t, size_t>> lineStarts;   // line number, first item of its code
+
+  int fetchedTextCount = 0;
+
+  // Whole-number analyses.
+  std::set<int> fractionalVariables;
+  std::set<int> binaryLoopVariables;
+
+  // Texts away from the code and packing.
+  std::map<std::string, std::vector<uint8_t>> packedCodes;  // text -> its packed codes
+  std::vector<uint8_t> pairDictionary;
+  std::map<std::string, TextPlace> textPlaces;
+  std::vector<FreeArea> freeAreas;
+  bool freeAreasBuilt = false;
+  std::set<std::string> textsWithoutRoom;
+  std::vector<BankData> bankData_;
+  uint64_t textBytesLeft_ = 0;
+  uint64_t packedTextCount_ = 0;
+  uint64_t packedBytesBefore_ = 0;
+  uint64_t packedBytesAfter_ = 0;
+
+  // --int.
+  std::set<int> floatVariables;
+  bool insideFloat = false;
+
+  // Whether the start-up code calls kvl_xm_init.
+  bool callsXmInit = false;
+};
+
+// Predicates on expressions that need no generator state.
+bool isConstantTwo(const Expr& expr);
+bool isSimpleCondition(const Expr& expr);
+bool isPlainNumericVariable(const Expr& expr);
+bool mentionsVariable(const Expr* expr);
+bool isComparison(const Expr& expr);
+
+}  // namespace kvl

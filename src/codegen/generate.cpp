@@ -1,0 +1,279 @@
+// The entry into the code generator: the order of the steps of generate(),
+// the start-up code, the equates that choose runtime variants, the loop
+// over the lines and the checks at the end of the program.
+
+#include <algorithm>
+#include <string>
+
+#include "codegen/code_generator.h"
+
+namespace kvl {
+
+namespace {
+
+const SourcePos kNoPos{};
+
+bool anyStatement(const std::vector<std::unique_ptr<Stmt>>& statements,
+                  bool (*test)(const Stmt&)) {
+  for (const auto& stmt : statements) {
+    if (!stmt) continue;
+    if (test(*stmt) || anyStatement(stmt->body, test)) return true;
+  }
+  return false;
+}
+
+bool programHas(const Program& program, bool (*test)(const Stmt&)) {
+  for (const BasicLine& line : program.lines)
+    if (anyStatement(line.statements, test)) return true;
+  return false;
+}
+
+bool anyEmbedAtAddress(const std::vector<EmbedSpec>& embed) {
+  return std::any_of(embed.begin(), embed.end(),
+                     [](const EmbedSpec& e) { return e.address.has_value(); });
+}
+
+bool anyEmbedInBank(const std::vector<EmbedSpec>& embed) {
+  return std::any_of(embed.begin(), embed.end(),
+                     [](const EmbedSpec& e) { return e.bank.has_value() && *e.bank > 0; });
+}
+
+}  // namespace
+
+CodeGenerator::CodeGenerator(Assembler& assembler, Diagnostics& diagnostics,
+                             const Options& options)
+    : assembler(assembler), diagnostics(diagnostics), options(options) {}
+
+CodeGenerator::~CodeGenerator() = default;
+
+bool CodeGenerator::turbo() const { return options.dialect.value != 0; }
+
+bool CodeGenerator::generate(const Program& parsed) {
+  program = &parsed;
+  optabLabel = runtimeSymbol("rt_optab");
+
+  // 1-3. What must be known before the first operation.
+  if (!parsed.floatDirectives.empty()) collectFloatVariables();
+  if (options.optimizeLevel == 2 && !options.intMode) {
+    findFractionalVariables();
+    prescanWholeExprs();
+    if (!options.romFp) findLoopVariables();
+  }
+  if (options.packText) packTexts();
+
+  // 4. The start-up code and the runtime equates.
+  emitStartup();
+
+  // 5. Facts of the whole program.
+  collectProgramFacts();
+
+  // 6. Every line.
+  for (const BasicLine& line : parsed.lines) generateLine(line);
+
+  // 7. Exit labels of FOR loops left open, then the final end.
+  for (const OpenFor& open : openFors)
+    if (open.exitLabel >= 0) assembler.defineLabel(open.exitLabel, kNoPos);
+  emitOperation("rt_op_end", kNoPos);
+  codeEnd = assembler.itemCount();
+
+  // 8-9. The code holds only operations; what was left open.
+  checkCodeIsOperations();
+  endChecks();
+
+  // 10. Every variable gets its symbol, in table order.
+  for (size_t i = 0; i < parsed.variables.size(); ++i) variableSymbol(static_cast<int>(i));
+
+  // 11-13. Extended memory.
+  if (options.codeOnly && anyEmbedInBank(options.embed)) usesBanks = true;
+  defineExtendedMemoryEquates();
+
+  // 14. The tables.
+  emitTables();
+  return diagnostics.errors == 0;
+}
+
+bool CodeGenerator::startupCallsXmInit() const {
+  return program->usesXmemWords || options.textInBanks > 0 ||
+         (options.codeOnly && anyEmbedInBank(options.embed));
+}
+
+void CodeGenerator::emitStartup() {
+  auto ins = [&](Mnemonic m, AddressMode mode, const AsmExpr& operand,
+                 OperandPart part = OperandPart::Whole) {
+    assembler.instruction(m, mode, operand, part, kNoPos, true);
+  };
+  auto sym = [&](std::string_view name) { return AsmExpr::of(runtimeSymbol(name)); };
+  auto store = [&](int value, std::string_view place) {
+    ins(Mnemonic::LDA, AddressMode::Immediate, AsmExpr::number(value));
+    ins(Mnemonic::STA, AddressMode::Absolute, sym(place));
+  };
+
+  assembler.comment("program");
+  const int32_t start = runtimeSymbol("kvl_start");
+  assembler.defineLabel(start, kNoPos);
+  assembler.setRunAddress(AsmExpr::of(start));
+
+  ins(Mnemonic::JSR, AddressMode::Absolute, sym("rt_init"));
+  ins(Mnemonic::LDX, AddressMode::Absolute, sym("rt_sp0"));
+  ins(Mnemonic::TXS, AddressMode::Implied, AsmExpr::number(0));
+  if (options.basicScreen) {
+    store(160, "RAMTOP");
+    ins(Mnemonic::JSR, AddressMode::Absolute, sym("rt_open_editor"));
+  }
+  if (!options.files.empty()) ins(Mnemonic::JSR, AddressMode::Absolute, sym("rt_files_install"));
+  if (options.basicScreen || !options.reserve.empty() || anyEmbedAtAddress(options.embed)) {
+    const int32_t heaptop = runtimeSymbol("kvl_heaptop");
+    assembler.defineEquate(heaptop, AsmExpr::number(0xC000), kNoPos);
+    ins(Mnemonic::LDA, AddressMode::Immediate, AsmExpr::of(heaptop), OperandPart::High);
+    ins(Mnemonic::STA, AddressMode::Absolute, sym("rt_heaptop"));
+  }
+  store(turbo() ? 255 : 240, "rt_cut");
+  callsXmInit = startupCallsXmInit();
+  if (callsXmInit) ins(Mnemonic::JSR, AddressMode::Absolute, sym("kvl_xm_init"));
+  if (options.codeOnly) ins(Mnemonic::JSR, AddressMode::Absolute, sym("kvl_xm_verify"));
+  if (program->usesPmWords) ins(Mnemonic::JSR, AddressMode::Absolute, sym("rt_pm_hook"));
+
+  defineRuntimeEquates();
+
+  if (!binaryLoopVariables.empty()) store(255, "rt_lv_slot");
+  const AsmExpr code = sym("kvl_code");
+  ins(Mnemonic::LDA, AddressMode::Immediate, code, OperandPart::Low);
+  ins(Mnemonic::STA, AddressMode::Absolute, sym("rt_pc"));
+  ins(Mnemonic::LDA, AddressMode::Immediate, code, OperandPart::High);
+  ins(Mnemonic::STA, AddressMode::Absolute, AsmExpr::of(runtimeSymbol("rt_pc"), 1));
+  ins(Mnemonic::JMP, AddressMode::Absolute, sym("rt_run"));
+
+  assembler.comment("the program, one byte an operation");
+  assembler.defineLabel(runtimeSymbol("kvl_code"), kNoPos);
+  codeStart = assembler.itemCount();
+}
+
+void CodeGenerator::defineEquate(std::string_view name, std::string_view target) {
+  assembler.defineEquate(runtimeSymbol(name), AsmExpr::of(runtimeSymbol(target)), kNoPos);
+}
+
+void CodeGenerator::defineEquateNumber(std::string_view name, int32_t value) {
+  assembler.defineEquate(runtimeSymbol(name), AsmExpr::number(value), kNoPos);
+}
+
+void CodeGenerator::defineRuntimeEquates() {
+  const bool rom = options.romFp;
+  defineEquateNumber("kvl_sin_end", turbo() ? 4 : 3);
+  defineEquate("kvl_print_string", turbo() ? "rt_print_cio" : "rt_print_direct");
+  defineEquate("kvl_fdiv", rom ? "ROMFDIV" : "FDIV");
+  defineEquate("kvl_fmul", rom ? "ROMFMUL" : "FMUL");
+  defineEquate("kvl_fmulk", rom ? "ROMFMUL" : "FMULK");
+  if (rom)
+    defineEquate("kvl_next", "rt_next_slow");
+  else
+    defineEquate("kvl_next", binaryLoopVariables.empty() ? "rt_nx_fast" : "rt_lv_next");
+  defineEquate("kvl_ifp", rom ? "ROMIFP" : "IFP");
+  // log, log10, exp, exp10, plyevl and redrng: the ROM's routine with
+  // --rom-fp, the runtime's without; Turbo-BASIC XL has exponentials of
+  // its own, whatever --rom-fp says.
+  for (std::string_view name : {"log", "log10", "exp", "exp10", "plyevl", "redrng"}) {
+    std::string upper;
+    for (char c : name) upper += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    std::string target;
+    if (turbo() && upper.rfind("EXP", 0) == 0)
+      target = "rt_tb_" + std::string(name);
+    else
+      target = rom ? "ROM" + upper : "rt_" + std::string(name);
+    defineEquate("kvl_" + std::string(name), target);
+  }
+  if (rom)
+    defineEquate("kvl_fpi", "ROMFPI");
+  else
+    defineEquate("kvl_fpi", options.optimizeLevel == 2 ? "FPI" : "rt_fpi_small");
+  defineEquateNumber("kvl_dim_slack", turbo() ? 0 : 1);
+}
+
+void CodeGenerator::defineExtendedMemoryEquates() {
+  // kvl_after_end is defined once, here, where it is known whether the
+  // extended-memory hook is in.
+  if (options.exitToDos)
+    defineEquate("kvl_after_end", "rt_dos");
+  else
+    defineEquate("kvl_after_end", usesXbankOrXantic ? "rt_xm_stay" : "rt_end_loop");
+  if (callsXmInit) {
+    if (usesXbankOrXantic)
+      defineEquate("kvl_xm_init", "rt_xm_hook");
+    else
+      defineEquate("kvl_xm_init", usesBanks ? "rt_xm_init" : "rt_xm_none");
+  }
+}
+
+void CodeGenerator::collectProgramFacts() {
+  const Program& parsed = *program;
+  for (const BasicLine& line : parsed.lines) lineNumbers.insert(line.number);
+  hasStarF = programHas(parsed, [](const Stmt& s) { return s.kind == StmtKind::StarF; });
+  collectDataBookkeeping();
+  for (const BasicLine& line : parsed.lines) collectDims(line.statements);
+  collectGotoOnlyLines(parsed);
+}
+
+void CodeGenerator::collectDataBookkeeping() {
+  int count = 0;
+  std::vector<std::string> pendingLabels;
+  for (const BasicLine& line : program->lines) {
+    bool firstData = true;
+    for (const auto& stmt : line.statements) {
+      if (!stmt) continue;
+      if (stmt->kind == StmtKind::Label) {
+        pendingLabels.push_back(stmt->name);
+      } else if (stmt->kind == StmtKind::Data) {
+        if (firstData) dataOfLine.emplace(line.number, count);
+        firstData = false;
+        for (const std::string& name : pendingLabels) dataOfLabel.emplace(name, count);
+        pendingLabels.clear();
+        count += static_cast<int>(stmt->dataItems.size());
+      }
+    }
+  }
+}
+
+void CodeGenerator::generateLine(const BasicLine& line) {
+  assembler.comment(lineComment(line));
+  assembler.defineLabel(lineSymbol(line.number), line.pos);
+  lineStarts.emplace_back(line.number, assembler.itemCount());
+  const int delay = options.lineDelay(static_cast<int>(line.number));
+  if (delay != 0) {
+    emitOperation("rt_op_line_paced", line.pos);
+    emitWord(AsmExpr::number(static_cast<int32_t>(line.number & 0xFFFF)), line.pos);
+    emitWord(AsmExpr::number(delay), line.pos);
+  } else if (everyLine) {
+    emitOperation("rt_op_line", line.pos);
+    emitWord(AsmExpr::number(static_cast<int32_t>(line.number & 0xFFFF)), line.pos);
+  }
+  generateStatements(line.statements);
+}
+
+void CodeGenerator::checkCodeIsOperations() {
+  if (std::optional<SourcePos> at = assembler.firstCodePosition(codeStart))
+    diagnostics.error(99, *at, "this is not carried over to the opcode machine yet");
+}
+
+void CodeGenerator::endChecks() {
+  // Names used and never declared, once each, in byte order.
+  for (const auto& [name, pos] : referencedNames)
+    if (!declaredNames.count(name))
+      diagnostics.error(28, pos, "there is no PROC or #" + name + " in this program");
+  for (const ProcEntry& proc : procs)
+    if (!proc.closed) diagnostics.error(26, proc.pos, "PROC without ENDPROC");
+  static const char* const kBlockTexts[] = {"REPEAT without UNTIL", "WHILE without WEND",
+                                            "DO without LOOP", "IF without ENDIF"};
+  for (const OpenBlock& block : openBlocks)
+    diagnostics.error(24, block.pos, kBlockTexts[block.kind]);
+  for (const OpenFor& open : openFors) {
+    std::string name = "?";
+    if (open.varIndex >= 0 && static_cast<size_t>(open.varIndex) < program->variables.size())
+      name = program->variables[static_cast<size_t>(open.varIndex)].name;
+    const std::string text = "FOR " + name + " has no NEXT";
+    if (options.quirks)
+      diagnostics.warning(230, open.pos, text);
+    else
+      diagnostics.error(24, open.pos, text);
+  }
+}
+
+}  // namespace kvl

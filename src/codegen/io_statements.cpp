@@ -1,0 +1,204 @@
+// The statements that talk to a channel: PRINT and LPRINT, OPEN, CLOSE,
+// GET, PUT, XIO, STATUS, NOTE, POINT, BGET, BPUT, CLS, %PUT and %GET, and
+// the extended-memory channel statements. A channel statement selects its
+// channel first, puts its arguments into the runtime's places, calls its
+// routines, and selects the editor again at the end.
+
+#include "codegen/code_generator.h"
+
+namespace kvl {
+
+namespace {
+
+const Expr* value(const Stmt& stmt, size_t i) {
+  return i < stmt.values.size() ? stmt.values[i].get() : nullptr;
+}
+
+const Expr* variable(const Stmt& stmt, size_t i) {
+  return i < stmt.variables.size() ? stmt.variables[i].get() : nullptr;
+}
+
+}  // namespace
+
+void CodeGenerator::emitChannel(const Stmt& stmt) {
+  const SourcePos& pos = stmt.pos;
+  if (!stmt.channel) {
+    emitChannel0(pos);
+    return;
+  }
+  storeWhole(*stmt.channel, "rt_from");
+  const bool anyChannel = turbo() || stmt.kind == StmtKind::Print ||
+                          stmt.kind == StmtKind::Input || stmt.kind == StmtKind::Xprint;
+  emitOperation(anyChannel ? "rt_setchan" : "rt_setchan_nz", pos);
+}
+
+void CodeGenerator::generatePrint(const Stmt& stmt) {
+  const SourcePos& pos = stmt.pos;
+  const bool lprint = stmt.code == KeywordCode::Lprint;
+  if (lprint)
+    emitOperation("rt_lprint_open", pos);
+  else if (stmt.channel)
+    emitChannel(stmt);
+  bool anyComma = false;
+  for (const PrintItem& item : stmt.printItems)
+    if (item.separator == 2) anyComma = true;
+  if (anyComma) emitOperation("rt_print_start", pos);
+  for (const PrintItem& item : stmt.printItems) {
+    if (item.expr) {
+      const Expr& e = *item.expr;
+      if (e.isString) {
+        generateStringExpr(e);
+        emitOperation("rt_print_src", e.pos);
+      } else {
+        generateNumericExpr(e);
+        emitOperation("rt_print_number", e.pos);
+      }
+    }
+    if (item.separator == 2) emitOperation("rt_print_tab", pos);
+  }
+  if (stmt.printItems.empty() || stmt.printItems.back().separator == 0)
+    emitOperation("rt_print_eol", pos);
+  if (lprint)
+    emitOperation("rt_lprint_close", pos);
+  else if (stmt.channel)
+    emitChannel0(pos);
+}
+
+void CodeGenerator::generateIo(const Stmt& stmt) {
+  const SourcePos& pos = stmt.pos;
+  const size_t count = stmt.values.size();
+  auto name = [&]() { return stmt.target.get(); };
+  // A file name that is not simple enough to be worked out after the
+  // numbers is worked out first and put aside.
+  auto nameNeedsKeeping = [&]() {
+    const Expr* n = name();
+    if (!n) return false;
+    const bool simple = (n->kind == ExprKind::String && !isFetchedText(n->text)) ||
+                        (n->kind == ExprKind::Variable && n->args.empty());
+    return !simple;
+  };
+  auto openOrXio = [&](bool xio) {
+    const size_t first = 0;
+    if (count < first + 2 || !name() || (xio && !stmt.value)) return;
+    const bool keep = nameNeedsKeeping();
+    if (keep) {
+      generateStringExpr(*name());
+      emitOperation("rt_keep_string", pos);
+    }
+    std::vector<PlaceAssignment> pairs;
+    if (xio) pairs.push_back({stmt.value.get(), "rt_tmp2"});
+    if (value(stmt, 0)) pairs.push_back({value(stmt, 0), "rt_to"});
+    if (value(stmt, 1)) pairs.push_back({value(stmt, 1), "rt_size2"});
+    assignArguments(pairs, pos, nullptr);
+    emitChannel(stmt);
+    if (keep)
+      emitOperation("rt_kept_string", pos);
+    else
+      generateStringExpr(*name());
+    emitOperation(xio ? "rt_xio" : "rt_open", pos);
+  };
+  auto channelAndPlaces = [&](size_t needs, const std::vector<const char*>& places,
+                              const char* routine) {
+    if (count < needs) return;
+    emitChannel(stmt);
+    evaluateArguments(stmt, places);
+    emitOperation(routine, pos);
+  };
+
+  switch (stmt.kind) {
+    case StmtKind::Open: openOrXio(false); break;
+    case StmtKind::Xio: openOrXio(true); break;
+    case StmtKind::Close:
+      if (stmt.channel) {
+        emitChannel(stmt);
+        emitOperation("rt_close", pos);
+      } else {
+        emitOperation("rt_close_all", pos);
+      }
+      break;
+    case StmtKind::Get:
+      if (!variable(stmt, 0)) break;
+      if (stmt.channel) {
+        emitChannel(stmt);
+        emitOperation("rt_get", pos);
+      } else {
+        emitOperation("rt_getkey", pos);
+      }
+      storeNumber(variable(stmt, 0), pos);
+      break;
+    case StmtKind::Put:
+      if (count < 1) break;
+      emitChannel(stmt);
+      for (const auto& v : stmt.values) {
+        if (!v) continue;
+        generateNumericExpr(*v);
+        emitOperation("rt_put", pos);
+      }
+      break;
+    case StmtKind::Status:
+      if (!variable(stmt, 0)) break;
+      emitChannel(stmt);
+      emitOperation("rt_status", pos);
+      storeNumber(variable(stmt, 0), pos);
+      break;
+    case StmtKind::Note:
+      if (stmt.variables.size() < 2) break;
+      emitChannel(stmt);
+      emitOperation("rt_note", pos);
+      emitOperation("rt_from_to_fp", pos);
+      storeNumber(variable(stmt, 0), pos);
+      emitOperation("rt_to_to_fp", pos);
+      storeNumber(variable(stmt, 1), pos);
+      break;
+    case StmtKind::Point: channelAndPlaces(2, {"rt_from", "rt_to"}, "rt_point"); break;
+    case StmtKind::Bget: channelAndPlaces(2, {"rt_src", "rt_size"}, "rt_bget"); break;
+    case StmtKind::Bput: channelAndPlaces(2, {"rt_src", "rt_size"}, "rt_bput"); break;
+    case StmtKind::Xbget:
+    case StmtKind::Xbput:
+    case StmtKind::Xprint: {
+      if (count < 3 || !value(stmt, 0)) break;
+      noteBankUse(*value(stmt, 0));
+      const bool print = stmt.kind == StmtKind::Xprint;
+      emitChannel(stmt);
+      evaluateArguments(stmt, {"rt_to", print ? "rt_src" : "rt_dst", print ? "rt_from" : "rt_size"});
+      emitOperation(stmt.kind == StmtKind::Xbget   ? "rt_xbget"
+                    : stmt.kind == StmtKind::Xbput ? "rt_xbput"
+                                                   : "rt_xprint",
+                    pos);
+      break;
+    }
+    default: break;
+  }
+  emitChannel0(pos);
+}
+
+void CodeGenerator::generateCls(const Stmt& stmt) {
+  if (!stmt.channel) {
+    emitOperation("rt_cls", stmt.pos);
+    return;
+  }
+  emitChannel(stmt);
+  emitOperation("rt_cls_chan", stmt.pos);
+  emitChannel0(stmt.pos);
+}
+
+void CodeGenerator::generatePercentPut(const Stmt& stmt) {
+  const Expr* v = value(stmt, 0);
+  if (!v) v = stmt.value.get();
+  if (!v) return;
+  emitChannel(stmt);
+  generateNumericExpr(*v);
+  emitOperation("rt_pctput", stmt.pos);
+  emitChannel0(stmt.pos);
+}
+
+void CodeGenerator::generatePercentGet(const Stmt& stmt) {
+  const Expr* target = variable(stmt, 0);
+  if (!target) return;
+  emitChannel(stmt);
+  emitOperation("rt_pctget", stmt.pos);
+  storeNumber(target, stmt.pos);
+  emitChannel0(stmt.pos);
+}
+
+}  // namespace kvl

@@ -1,0 +1,98 @@
+// Two tables the runtime reads with routines of its own: the line map,
+// which turns the place of an operation back into its BASIC line (for an
+// error, STOP and BREAK), and the files carried in the program (--file).
+
+#include <string>
+
+#include "codegen/code_generator.h"
+#include "support/files.h"
+
+namespace kvl {
+
+namespace {
+
+const SourcePos kNoPos{};
+
+}  // namespace
+
+void CodeGenerator::emitLineMap() {
+  assembler.splitPoint();
+  assembler.comment("where the lines are");
+  assembler.defineLabel(runtimeSymbol("kvl_linemap"), kNoPos);
+
+  // The length of every line's code: the bytes of its items up to the next
+  // line's first item (the last line's up to the end of the code).
+  struct Mapped {
+    uint32_t number;
+    size_t length;
+  };
+  std::vector<Mapped> mapped;
+  for (size_t i = 0; i < lineStarts.size(); ++i) {
+    const size_t from = lineStarts[i].second;
+    const size_t to = i + 1 < lineStarts.size() ? lineStarts[i + 1].second : codeEnd;
+    size_t length = 0;
+    for (size_t item = from; item < to; ++item)
+      length += static_cast<size_t>(Assembler::itemSize(assembler.items[item]));
+    if (length != 0) mapped.push_back({lineStarts[i].first, length});
+  }
+
+  if (mapped.empty())
+    assembler.word(AsmExpr::number(0), kNoPos);
+  else
+    assembler.word(AsmExpr::of(lineSymbol(mapped.front().number)), kNoPos);
+  uint32_t previous = 0;
+  std::vector<uint8_t> entries;
+  for (const Mapped& line : mapped) {
+    const uint32_t step = line.number - previous;
+    if (line.length <= 255 && step >= 1 && step <= 255) {
+      entries.push_back(static_cast<uint8_t>(line.length));
+      entries.push_back(static_cast<uint8_t>(step));
+    } else {
+      entries.push_back(0);
+      entries.push_back(static_cast<uint8_t>(line.length & 0xFF));
+      entries.push_back(static_cast<uint8_t>((line.length >> 8) & 0xFF));
+      entries.push_back(static_cast<uint8_t>(line.number & 0xFF));
+      entries.push_back(static_cast<uint8_t>((line.number >> 8) & 0xFF));
+    }
+    previous = line.number;
+  }
+  entries.insert(entries.end(), {0, 0, 0});
+  assembler.bytes(entries, kNoPos);
+}
+
+void CodeGenerator::emitCarriedFiles() {
+  if (options.files.empty()) {
+    defineEquateNumber("kvl_files", 0);
+    return;
+  }
+  assembler.splitPoint();
+  assembler.comment("files carried in the program");
+  assembler.defineLabel(runtimeSymbol("kvl_files"), kNoPos);
+  assembler.bytes({static_cast<uint8_t>(options.files.front().device)}, kNoPos);
+  std::vector<std::pair<int32_t, int32_t>> bounds;
+  for (const CarriedFile& file : options.files) {
+    std::vector<uint8_t> name(file.name.begin(), file.name.end());
+    name.push_back(0x9B);
+    assembler.bytes(name, kNoPos);
+    const int32_t start = assembler.newLabel("");
+    const int32_t end = assembler.newLabel("");
+    assembler.word(AsmExpr::of(start), kNoPos);
+    assembler.word(AsmExpr::of(end), kNoPos);
+    bounds.emplace_back(start, end);
+  }
+  assembler.bytes({0}, kNoPos);
+  for (size_t i = 0; i < options.files.size(); ++i) {
+    std::string error;
+    const auto bytes = readFileBytes(options.files[i].file, error);
+    if (!bytes) {
+      diagnostics.error(201, kNoPos, "--file: " + error);
+      continue;
+    }
+    assembler.splitPoint();
+    assembler.defineLabel(bounds[i].first, kNoPos);
+    assembler.bytes(*bytes, kNoPos);
+    assembler.defineLabel(bounds[i].second, kNoPos);
+  }
+}
+
+}  // namespace kvl

@@ -1,0 +1,317 @@
+// Numeric expressions: the operations that leave a value in FR0, one
+// runtime operation per operator and function, the fused forms of the
+// commonest pairs (a variable and its right operand, a comparison and the
+// jump of an IF, a division by a constant as a product with its exact
+// reciprocal, a product by two as a doubling), and the conditions of IF.
+
+#include <string>
+
+#include "codegen/code_generator.h"
+
+namespace kvl {
+
+namespace {
+
+bool isNumberConstant(const Expr& e) { return e.kind == ExprKind::Number && !e.isString; }
+
+std::string keywordName(KeywordCode code) {
+  const Keyword* keyword = keywordByCode(static_cast<unsigned>(code));
+  return keyword ? std::string(keyword->name) : std::string();
+}
+
+// The routine of a binary operator, or none.
+const char* operatorRoutine(const Expr& e) {
+  if (e.wordOperator) {
+    switch (e.keyword) {
+      case KeywordCode::And: return "rt_and";
+      case KeywordCode::Or: return "rt_or";
+      case KeywordCode::Div: return "rt_div";
+      case KeywordCode::Mod: return "rt_mod";
+      case KeywordCode::Exor: return "rt_bit_eor";
+      default: return nullptr;
+    }
+  }
+  switch (e.symbol) {
+    case TokenSymbol::Plus: return "rt_fadd";
+    case TokenSymbol::Minus: return "rt_fsub";
+    case TokenSymbol::Star: return "rt_fmul";
+    case TokenSymbol::Slash: return "rt_fdiv";
+    case TokenSymbol::Caret: return "rt_power";
+    case TokenSymbol::Equal: return "rt_eq";
+    case TokenSymbol::NotEqual: return "rt_ne";
+    case TokenSymbol::Less: return "rt_lt";
+    case TokenSymbol::Greater: return "rt_gt";
+    case TokenSymbol::LessEqual: return "rt_le";
+    case TokenSymbol::GreaterEqual: return "rt_ge";
+    case TokenSymbol::Ampersand: return "rt_bit_and";
+    case TokenSymbol::Exclamation: return "rt_bit_or";
+    default: return nullptr;
+  }
+}
+
+const char* stringComparison(TokenSymbol symbol) {
+  switch (symbol) {
+    case TokenSymbol::Equal: return "rt_streq";
+    case TokenSymbol::NotEqual: return "rt_strne";
+    case TokenSymbol::Less: return "rt_strlt";
+    case TokenSymbol::Greater: return "rt_strgt";
+    case TokenSymbol::LessEqual: return "rt_strle";
+    case TokenSymbol::GreaterEqual: return "rt_strge";
+    default: return nullptr;
+  }
+}
+
+bool isSimpleOperand(const Expr* e) {
+  return e && (isNumberConstant(*e) || isPlainNumericVariable(*e));
+}
+
+}  // namespace
+
+bool isComparison(const Expr& e) {
+  if (e.kind != ExprKind::Binary || e.wordOperator) return false;
+  const auto s = static_cast<int>(e.symbol);
+  return s >= static_cast<int>(TokenSymbol::Equal) &&
+         s <= static_cast<int>(TokenSymbol::GreaterEqual);
+}
+
+bool isPlainNumericVariable(const Expr& e) {
+  return e.kind == ExprKind::Variable && !e.isString && e.varKind == VariableKind::Number &&
+         e.args.empty() && e.varIndex >= 0;
+}
+
+bool isConstantTwo(const Expr& e) {
+  static const AtariFloat two{{0x40, 0x02, 0, 0, 0, 0}};
+  return isNumberConstant(e) && e.value == two;
+}
+
+bool isSimpleCondition(const Expr& e) {
+  if (e.kind != ExprKind::Binary || !e.left || !e.right) return false;
+  if (e.wordOperator)
+    return (e.keyword == KeywordCode::And || e.keyword == KeywordCode::Or) &&
+           isSimpleCondition(*e.left) && isSimpleCondition(*e.right);
+  return isComparison(e) && !e.left->isString && !e.right->isString &&
+         isSimpleOperand(e.left.get()) && isSimpleOperand(e.right.get());
+}
+
+void CodeGenerator::loadConstant(const AtariFloat& value, const SourcePos& pos) {
+  setAddress(constantSymbol(value), pos);
+  emitCall("FLD0R", pos);
+}
+
+std::optional<int32_t> CodeGenerator::operandSymbol(const Expr& e) {
+  if (isNumberConstant(e)) return constantSymbol(e.value);
+  if (isPlainNumericVariable(e) && !options.intMode) return variableSymbol(e.varIndex);
+  return std::nullopt;
+}
+
+std::optional<int32_t> CodeGenerator::divideByConstant(const Expr& e) {
+  if (e.kind != ExprKind::Binary || e.wordOperator || e.symbol != TokenSymbol::Slash ||
+      !e.right || !isNumberConstant(*e.right))
+    return std::nullopt;
+  for (const ReciprocalPair& pair : reciprocalTable())
+    if (pair.divisor == e.right->value) return constantSymbol(pair.reciprocal);
+  return std::nullopt;
+}
+
+uint8_t CodeGenerator::conditionCode(const Expr& e) const {
+  uint8_t mask = 0;
+  switch (e.symbol) {
+    case TokenSymbol::Equal: mask = 2; break;
+    case TokenSymbol::NotEqual: mask = 5; break;
+    case TokenSymbol::Less: mask = 1; break;
+    case TokenSymbol::Greater: mask = 4; break;
+    case TokenSymbol::LessEqual: mask = 3; break;
+    case TokenSymbol::GreaterEqual: mask = 6; break;
+    default: break;
+  }
+  return pendingCondition.onTruth ? static_cast<uint8_t>(7 - mask) : mask;
+}
+
+void CodeGenerator::generateNumericExpr(const Expr& e) {
+  if (std::optional<WholeDivision> division = matchWholeDivision(e)) {
+    emitWholeDivision(e, *division);
+    return;
+  }
+  switch (e.kind) {
+    case ExprKind::Number: loadConstant(e.value, e.pos); return;
+    case ExprKind::String: diagnostics.error(42, e.pos, "a string is not a number"); return;
+    case ExprKind::Variable:
+      if (e.varIndex < 0) return;
+      if (e.varKind == VariableKind::Array) {
+        emitElementAddress(e);
+        emitOperation("rt_op_ld0_ptr", e.pos);
+        emitPlace("rt_src", e.pos);
+      } else if (e.isString || e.varKind == VariableKind::String) {
+        diagnostics.error(99, e.pos, "this use of a string is not implemented yet");
+      } else {
+        setAddress(variableSymbol(e.varIndex), e.pos);
+        emitCall("FLD0R", e.pos);
+      }
+      return;
+    case ExprKind::Unary:
+      if (e.left) generateNumericExpr(*e.left);
+      if (e.wordOperator) {
+        if (e.keyword == KeywordCode::Not)
+          emitOperation("rt_not", e.pos);
+        else
+          diagnostics.error(99, e.pos, keywordName(e.keyword) + " is not implemented yet");
+      } else if (e.symbol == TokenSymbol::Minus) {
+        emitOperation("rt_negate", e.pos);
+      }
+      return;
+    case ExprKind::Binary: generateBinary(e); return;
+    case ExprKind::Function: generateFunction(e); return;
+  }
+}
+
+void CodeGenerator::emitOperator(std::string_view routine, const Expr& e) {
+  if (pendingCondition.node == &e) {
+    emitOperation("rt_op_ifcmp", e.pos);
+    emitByte(conditionCode(e), e.pos);
+    emitWord(AsmExpr::of(pendingCondition.label), e.pos);
+    pendingCondition = PendingCondition{};
+    return;
+  }
+  emitOperation(routine, e.pos);
+}
+
+void CodeGenerator::generateBinary(const Expr& e) {
+  const SourcePos& pos = e.pos;
+  // 1. Two strings: a comparison.
+  if (e.left && e.right && e.left->isString && e.right->isString) {
+    const char* routine = e.wordOperator ? nullptr : stringComparison(e.symbol);
+    if (!routine) {
+      diagnostics.error(42, pos, "strings can only be compared, not calculated with");
+      return;
+    }
+    generateStringExpr(*e.left);
+    emitOperation("rt_str_push", pos);
+    generateStringExpr(*e.right);
+    emitOperation("rt_str_swap", pos);
+    emitOperation(routine, pos);
+    return;
+  }
+  // 2. The operation.
+  const char* routine = operatorRoutine(e);
+  if (!routine) {
+    if (e.wordOperator) {
+      const std::string name = keywordName(e.keyword);
+      diagnostics.error(99, pos,
+                        name.empty() ? std::string("this operator is not implemented yet")
+                                     : name + " is not implemented yet");
+    } else {
+      diagnostics.error(99, pos, "this operator is not implemented yet");
+    }
+    return;
+  }
+  if (!e.left || !e.right) return;
+  // 3. A product by two: a doubling.
+  if (!e.wordOperator && e.symbol == TokenSymbol::Star) {
+    const Expr* other = isConstantTwo(*e.right)  ? e.left.get()
+                        : isConstantTwo(*e.left) ? e.right.get()
+                                                 : nullptr;
+    if (other && !other->isString) {
+      generateNumericExpr(*other);
+      emitOperation("rt_fdouble", pos);
+      return;
+    }
+  }
+  // 4. The right operand's symbol.
+  std::optional<int32_t> right;
+  if (!e.wordOperator && e.symbol == TokenSymbol::Slash && isNumberConstant(*e.right)) {
+    right = divideByConstant(e);
+    if (right) routine = "rt_fmulk";
+  }
+  if (!right && !e.right->isString) right = operandSymbol(*e.right);
+  // 5. With a right symbol: the left operand and the symbol into FR1.
+  if (right) {
+    const std::optional<int> rightVar = variableSlot(*right);
+    const std::optional<int> rightConst = constantNumber(*right);
+    if (isPlainNumericVariable(*e.left) && !options.intMode && (rightVar || rightConst)) {
+      const int left = slotOf(e.left->varIndex);
+      if (pendingCondition.node == &e) {
+        emitOperation(rightVar ? "rt_op_vv_if" : "rt_op_vc_if", pos);
+        emitByte(left, pos);
+        emitByte(rightVar ? *rightVar : *rightConst, pos);
+        emitByte(conditionCode(e), pos);
+        emitWord(AsmExpr::of(pendingCondition.label), pos);
+        pendingCondition = PendingCondition{};
+        return;
+      }
+      emitOperation(rightVar ? "rt_op_var_var1" : "rt_op_var_cst1", pos);
+      emitByte(left, pos);
+      emitByte(rightVar ? *rightVar : *rightConst, pos);
+    } else {
+      generateNumericExpr(*e.left);
+      setAddress(*right, pos);
+      emitCall("FLD1R", pos);
+    }
+  } else {
+    // 6. Without one: the left operand waits on the stack.
+    generateNumericExpr(*e.left);
+    emitOperation("rt_push", pos);
+    generateNumericExpr(*e.right);
+    emitOperation("rt_binop", pos);
+  }
+  // 7. The operator, or the compare-and-branch of a pending condition.
+  emitOperator(routine, e);
+}
+
+void CodeGenerator::branchUnless(const Expr& condition, int32_t label, const SourcePos& pos) {
+  (void)pos;
+  // An AND/OR tree of simple comparisons: short-circuit branches.
+  if (isSimpleCondition(condition) && !isComparison(condition)) {
+    branchOnTree(condition, label, false);
+    return;
+  }
+  // A string compared with a text written in the program.
+  if (condition.kind == ExprKind::Binary && !condition.wordOperator && condition.left &&
+      condition.right && condition.left->isString &&
+      (condition.symbol == TokenSymbol::Equal || condition.symbol == TokenSymbol::NotEqual) &&
+      condition.right->kind == ExprKind::String && condition.right->text.size() < 256 &&
+      !isFetchedText(condition.right->text)) {
+    const SourcePos& at = condition.pos;
+    generateStringExpr(*condition.left);
+    emitOperation("rt_op_seq_if", at);
+    emitWord(AsmExpr::of(textSymbol(condition.right->text)), at);
+    emitByte(static_cast<int>(condition.right->text.size()), at);
+    emitByte(condition.symbol == TokenSymbol::Equal ? 1 : 0, at);
+    emitWord(AsmExpr::of(label), at);
+    return;
+  }
+  // A comparison of two numbers: a compare-and-branch when it can be one.
+  if (isComparison(condition) && condition.left && condition.right &&
+      !condition.left->isString && !condition.right->isString &&
+      !matchWholeDivision(condition)) {
+    pendingCondition = {&condition, label, false};
+    generateBinary(condition);
+    if (pendingCondition.node == nullptr) return;
+    pendingCondition = PendingCondition{};
+  } else {
+    generateNumericExpr(condition);
+  }
+  emitOperation("rt_op_if", condition.pos);
+  emitWord(AsmExpr::of(label), condition.pos);
+}
+
+void CodeGenerator::branchOnTree(const Expr& node, int32_t label, bool onTruth) {
+  const Expr* current = &node;
+  while (!isComparison(*current)) {
+    const bool isAnd = current->keyword == KeywordCode::And;
+    if ((onTruth && isAnd) || (!onTruth && !isAnd)) {
+      // AND on truth, OR on falsehood: the left side skips over the right.
+      const int32_t skip = assembler.newLabel("");
+      branchOnTree(*current->left, skip, !onTruth);
+      branchOnTree(*current->right, label, onTruth);
+      assembler.defineLabel(skip, current->pos);
+      return;
+    }
+    branchOnTree(*current->left, label, onTruth);
+    current = current->right.get();
+  }
+  pendingCondition = {current, label, onTruth};
+  generateBinary(*current);
+  pendingCondition = PendingCondition{};
+}
+
+}  // namespace kvl

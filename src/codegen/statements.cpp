@@ -1,0 +1,361 @@
+// Statements: the dispatch over every statement kind, the jumps by line
+// number or name (GOTO, GOSUB, ON, TRAP, RESTORE, #label, GO#), the words
+// that stop or restart the program, the editor-only words and TRACE, *F and
+// *B, and the lines made of nothing but a GOTO, through which jumps are
+// threaded.
+
+#include <string>
+
+#include "codegen/code_generator.h"
+#include "codegen/folding.h"
+
+namespace kvl {
+
+namespace {
+
+constexpr int kMaxThreading = 15;
+
+bool anyTrace(const std::vector<std::unique_ptr<Stmt>>& statements) {
+  for (const auto& stmt : statements) {
+    if (!stmt) continue;
+    if (stmt->kind == StmtKind::Trace || anyTrace(stmt->body)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void CodeGenerator::generateStatements(const std::vector<std::unique_ptr<Stmt>>& statements) {
+  for (const auto& stmt : statements)
+    if (stmt) generateStatement(*stmt);
+}
+
+namespace {
+
+// The address a POKE, DPOKE or MOVE writes to, when it is a constant, and
+// how many bytes it writes there.
+void warnStackWrite(const Stmt& stmt, Diagnostics& diagnostics) {
+  const Expr* address = nullptr;
+  int64_t count = 1;
+  if (stmt.kind == StmtKind::Poke || stmt.kind == StmtKind::Dpoke) {
+    address = stmt.address.get();
+    if (stmt.kind == StmtKind::Dpoke) count = 2;
+  } else if ((stmt.kind == StmtKind::Move || stmt.kind == StmtKind::MinusMove) &&
+             stmt.values.size() == 3) {
+    address = stmt.values[1].get();
+    if (stmt.values[2]) {
+      const std::optional<int64_t> n = foldWholeConstant(*stmt.values[2]);
+      if (n && *n >= 1) count = *n;
+    }
+  }
+  if (!address) return;
+  const std::optional<int64_t> a = foldWholeConstant(*address);
+  if (a && *a <= 505 && *a + count - 1 >= 256)
+    diagnostics.warning(234, address->pos,
+                        "this writes into the 6502 stack ($0100-$01F9), where the compiled "
+                        "program keeps its return addresses as the interpreter keeps its own; it "
+                        "can stop the program");
+}
+
+}  // namespace
+
+void CodeGenerator::generateStatement(const Stmt& stmt) {
+  fetchedTextCount = 0;
+  warnStackWrite(stmt, diagnostics);
+  if (options.intMode && generateIntStatement(stmt)) return;
+  const SourcePos& pos = stmt.pos;
+  switch (stmt.kind) {
+    case StmtKind::Rem:
+    case StmtKind::Data: break;
+    case StmtKind::Print: generatePrint(stmt); break;
+    case StmtKind::Let: generateLet(stmt); break;
+    case StmtKind::Dim: generateDim(stmt); break;
+    case StmtKind::Poke: generatePoke(stmt); break;
+    case StmtKind::Input: generateInput(stmt); break;
+    case StmtKind::Read: generateRead(stmt); break;
+    case StmtKind::Restore: generateRestore(stmt); break;
+    case StmtKind::Deg: emitOperation("rt_deg_on", pos); break;
+    case StmtKind::Rad: emitOperation("rt_deg_off", pos); break;
+    case StmtKind::Trap: generateTrap(stmt); break;
+    case StmtKind::On: generateOn(stmt); break;
+    case StmtKind::Repeat:
+    case StmtKind::Until:
+    case StmtKind::While:
+    case StmtKind::Wend:
+    case StmtKind::Do:
+    case StmtKind::Loop:
+    case StmtKind::BlockIf:
+    case StmtKind::Else:
+    case StmtKind::Endif: generateBlock(stmt); break;
+    case StmtKind::Exit: generateExit(stmt); break;
+    case StmtKind::Label:
+      if (declareName(stmt.name, "#", pos)) assembler.defineLabel(procSymbol(stmt.name), pos);
+      break;
+    case StmtKind::GoLabel:
+      referencedNames.emplace(stmt.name, pos);
+      emitJump(procSymbol(stmt.name), pos);
+      break;
+    case StmtKind::Proc: generateProc(stmt); break;
+    case StmtKind::EndProc: generateEndProc(stmt); break;
+    case StmtKind::Exec: generateExec(stmt); break;
+    case StmtKind::Clr:
+      emitOperation("rt_clr", pos);
+      if (!binaryLoopVariables.empty()) emitOperation("rt_lv_clear", pos);
+      break;
+    case StmtKind::Run:
+      if (stmt.value) {
+        diagnostics.error(99, pos,
+                          "RUN with a file name is not implemented: a compiled program has no "
+                          "interpreter to load another program into");
+        break;
+      }
+      if (!binaryLoopVariables.empty()) emitOperation("rt_lv_clear", pos);
+      emitOperation("rt_op_restart", pos);
+      break;
+    case StmtKind::Bye:
+    case StmtKind::End: emitOperation("rt_op_end", pos); break;
+    case StmtKind::Open:
+    case StmtKind::Close:
+    case StmtKind::Get:
+    case StmtKind::Put:
+    case StmtKind::Xio:
+    case StmtKind::Status:
+    case StmtKind::Note:
+    case StmtKind::Point:
+    case StmtKind::Bget:
+    case StmtKind::Bput:
+    case StmtKind::Xbget:
+    case StmtKind::Xbput:
+    case StmtKind::Xprint: generateIo(stmt); break;
+    case StmtKind::Dpoke:
+    case StmtKind::Move:
+    case StmtKind::MinusMove:
+    case StmtKind::Pause:
+    case StmtKind::TimeAssign: generateMemoryStatement(stmt); break;
+    case StmtKind::ErrorLine: emitOperation("rt_garbage", pos); break;
+    case StmtKind::Cls: generateCls(stmt); break;
+    case StmtKind::PercentPut: generatePercentPut(stmt); break;
+    case StmtKind::PercentGet: generatePercentGet(stmt); break;
+    case StmtKind::Dir:
+    case StmtKind::Delete:
+    case StmtKind::Rename:
+    case StmtKind::Lock:
+    case StmtKind::Unlock:
+    case StmtKind::Bload:
+    case StmtKind::Brun: generateDosStatement(stmt); break;
+    case StmtKind::EditorCommand: generateEditorCommand(stmt); break;
+    case StmtKind::Trace:
+      emitOperation(stmt.switchOn ? "rt_trace_on" : "rt_trace_off", pos);
+      break;
+    case StmtKind::StarF: emitOperation(stmt.switchOn ? "rt_for_on" : "rt_for_off", pos); break;
+    case StmtKind::StarB: emitOperation(stmt.switchOn ? "rt_brk_on" : "rt_brk_off", pos); break;
+    case StmtKind::Graphics:
+    case StmtKind::Color:
+    case StmtKind::Plot:
+    case StmtKind::Drawto:
+    case StmtKind::Position:
+    case StmtKind::Locate:
+    case StmtKind::Setcolor:
+    case StmtKind::Sound:
+    case StmtKind::Dsound:
+    case StmtKind::Fcolor:
+    case StmtKind::Fillto:
+    case StmtKind::Circle:
+    case StmtKind::Paint:
+    case StmtKind::Text: generateGraphicsStatement(stmt); break;
+    case StmtKind::Xpoke:
+    case StmtKind::Xdpoke:
+    case StmtKind::Xmove:
+    case StmtKind::Xfill:
+    case StmtKind::Xput:
+    case StmtKind::Xbank:
+    case StmtKind::Xantic:
+    case StmtKind::Xunpack: generateXmemStatement(stmt); break;
+    case StmtKind::Pmgraphics:
+    case StmtKind::Pmcreate:
+    case StmtKind::Pmshape:
+    case StmtKind::Pmclear:
+    case StmtKind::Pmmove:
+    case StmtKind::Pmhpos:
+    case StmtKind::Pmvpos:
+    case StmtKind::Pmwidth:
+    case StmtKind::Pmcolor:
+    case StmtKind::Pmpriority:
+    case StmtKind::Hitclr:
+    case StmtKind::Pmwait: generatePmStatement(stmt); break;
+    case StmtKind::Goto: generateGoto(stmt, false); break;
+    case StmtKind::Gosub: generateGoto(stmt, true); break;
+    case StmtKind::Return: emitOperation("rt_op_return", pos); break;
+    case StmtKind::If: generateIfThen(stmt); break;
+    case StmtKind::For: generateFor(stmt); break;
+    case StmtKind::Next: generateNextStatement(stmt); break;
+    case StmtKind::Pop: emitOperation("rt_op_pop", pos); break;
+    case StmtKind::Stop: emitOperation("rt_stopped", pos); break;
+  }
+}
+
+void CodeGenerator::collectGotoOnlyLines(const Program& parsed) {
+  hasTrace = false;
+  for (const BasicLine& line : parsed.lines)
+    if (anyTrace(line.statements)) hasTrace = true;
+  if (hasTrace || parsed.readsStatementPointer) {
+    everyLine = true;
+    return;
+  }
+  everyLine = false;
+  for (const BasicLine& line : parsed.lines) {
+    if (line.statements.size() != 1 || !line.statements[0]) continue;
+    const Stmt& stmt = *line.statements[0];
+    if (stmt.kind == StmtKind::Goto && stmt.lineIsConstant && lineNumbers.count(stmt.line))
+      gotoOnly.emplace(line.number, stmt.line);
+  }
+}
+
+uint32_t CodeGenerator::threadTarget(uint32_t written) const {
+  uint32_t target = written;
+  for (int step = 0; step <= kMaxThreading; ++step) {
+    auto found = gotoOnly.find(target);
+    if (found == gotoOnly.end() || found->second == written) return target;
+    if (step == kMaxThreading) return written;
+    target = found->second;
+  }
+  return written;
+}
+
+void CodeGenerator::generateGoto(const Stmt& stmt, bool gosub) {
+  const SourcePos& pos = stmt.pos;
+  if (stmt.lineIsConstant) {
+    if (!lineNumbers.count(stmt.line)) {
+      emitOperation("rt_bad_line", pos);
+      return;
+    }
+    emitOperation(gosub ? "rt_op_gosub" : "rt_op_jump", pos);
+    emitWord(AsmExpr::of(lineSymbol(threadTarget(stmt.line))), pos);
+    return;
+  }
+  if (!stmt.jumpTarget) return;
+  computedJumps = true;
+  storeWhole(*stmt.jumpTarget, "rt_tmp16");
+  emitOperation(gosub ? "rt_gosub_line" : "rt_goto_line", pos);
+}
+
+void CodeGenerator::generateRestore(const Stmt& stmt) {
+  const SourcePos& pos = stmt.pos;
+  int index = 0;
+  if (stmt.labelForm) {
+    auto found = dataOfLabel.find(stmt.name);
+    if (found == dataOfLabel.end()) {
+      diagnostics.error(6, pos, "there is no DATA at or after #" + stmt.name);
+      return;
+    }
+    index = found->second;
+  } else if (stmt.lineIsConstant) {
+    auto found = dataOfLine.lower_bound(stmt.line);
+    if (found == dataOfLine.end()) {
+      diagnostics.error(6, pos, "there is no DATA at or after line " + std::to_string(stmt.line));
+      return;
+    }
+    index = found->second;
+  } else if (stmt.jumpTarget) {
+    storeWhole(*stmt.jumpTarget, "rt_tmp16");
+    emitOperation("rt_restore_line", pos);
+    return;
+  }
+  if (index == 0) {
+    emitOperation("rt_restore", pos);
+    return;
+  }
+  dataIndicesNeedingLabel.insert(index);
+  emitSetPointerLabel("rt_data", dataSymbol(index), pos);
+}
+
+void CodeGenerator::generateTrap(const Stmt& stmt) {
+  const SourcePos& pos = stmt.pos;
+  if (stmt.labelForm) {
+    referencedNames.emplace(stmt.name, pos);
+    emitSetPointerLabel("rt_trap", procSymbol(stmt.name), pos);
+  } else if (stmt.lineIsConstant) {
+    if (stmt.line <= 32767 && lineNumbers.count(stmt.line))
+      emitSetPointerLabel("rt_trap", lineSymbol(stmt.line), pos);
+    else
+      emitSetPointer("rt_trap", 0, pos);
+  } else if (stmt.jumpTarget) {
+    computedJumps = true;
+    storeWhole(*stmt.jumpTarget, "rt_tmp16");
+    emitOperation("rt_set_trap", pos);
+  }
+}
+
+void CodeGenerator::generateOn(const Stmt& stmt) {
+  if (!stmt.value) return;
+  for (const auto& target : stmt.onTargets)
+    if (target) {
+      generateOnComputed(stmt);
+      return;
+    }
+  const bool byName = stmt.onExec || stmt.onGoLabel;
+  const size_t count = byName ? stmt.names.size() : stmt.onLines.size();
+  if (count == 0) return;
+  const SourcePos& pos = stmt.pos;
+  generateNumericExpr(*stmt.value);
+  const int32_t table = assembler.newLabel("");
+  emitOperation(stmt.onGosub || stmt.onExec ? "rt_op_on_gosub" : "rt_op_on_goto", pos);
+  emitWord(AsmExpr::of(table), pos);
+  emitByte(static_cast<int>(count), pos);
+  if (byName) {
+    for (const std::string& name : stmt.names) referencedNames.emplace(name, pos);
+    onExecTargetLists.push_back({table, stmt.names, pos});
+    return;
+  }
+  OnTargetList list{table, stmt.onLines, {}, -1, pos};
+  for (uint32_t line : stmt.onLines) {
+    if (lineNumbers.count(line)) continue;
+    const int32_t stub = assembler.newLabel("");
+    const int32_t after = assembler.newLabel("");
+    emitJump(after, pos);
+    assembler.defineLabel(stub, pos);
+    list.badLineStub = stub;
+    emitOperation("rt_bad_line", pos);
+    assembler.defineLabel(after, pos);
+    break;
+  }
+  onTargetLists.push_back(std::move(list));
+}
+
+void CodeGenerator::generateOnComputed(const Stmt& stmt) {
+  const SourcePos& pos = stmt.pos;
+  generateNumericExpr(*stmt.value);
+  const int32_t table = assembler.newLabel("");
+  const int32_t end = assembler.newLabel("");
+  emitOperation("rt_op_on_goto", pos);
+  emitWord(AsmExpr::of(table), pos);
+  emitByte(static_cast<int>(stmt.onTargets.size()), pos);
+  emitJump(end, pos);
+  computedJumps = true;
+  OnTargetList list{table, {}, {}, -1, pos};
+  for (const auto& target : stmt.onTargets) {
+    const int32_t stub = assembler.newLabel("");
+    list.stubs.push_back(stub);
+    assembler.defineLabel(stub, pos);
+    if (target) {
+      storeWhole(*target, "rt_tmp16");
+      emitOperation(stmt.onGosub ? "rt_gosub_line" : "rt_goto_line", pos);
+    }
+    if (stmt.onGosub) emitJump(end, pos);
+  }
+  onTargetLists.push_back(std::move(list));
+  assembler.defineLabel(end, pos);
+}
+
+void CodeGenerator::generateEditorCommand(const Stmt& stmt) {
+  const SourcePos& pos = stmt.pos;
+  switch (stmt.code) {
+    case KeywordCode::List: emitOperation("rt_list", pos); break;
+    case KeywordCode::Cont: break;
+    case KeywordCode::New: emitOperation("rt_op_end", pos); break;
+    case KeywordCode::Dos: emitOperation("rt_dos", pos); break;
+    default: emitOperation("rt_notavail", pos); break;
+  }
+}
+
+}  // namespace kvl
