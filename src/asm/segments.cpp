@@ -39,6 +39,29 @@ void clipSegments(const MemoryImage& image, uint32_t from, uint32_t to,
   }
 }
 
+void addBasicOffInit(uint16_t origin, std::vector<Segment>& segments) {
+  // Run as an INIT routine before the program loads over it: the BASIC ROM
+  // off (PORTB bit 1, and the OS's flag so that it stays off), RAMTOP at $C0
+  // and, when RAMTOP moved, the screen editor opened again below it.
+  const uint16_t name = static_cast<uint16_t>(origin + 0x3E);
+  const uint8_t lo = static_cast<uint8_t>(name & 0xFF);
+  const uint8_t hi = static_cast<uint8_t>(name >> 8);
+  Segment routine;
+  routine.address = origin;
+  routine.plain = true;
+  routine.bytes = {0xAD, 0x01, 0xD3, 0x09, 0x02, 0x8D, 0x01, 0xD3, 0xA9, 0x01, 0x8D, 0xF8, 0x03,
+                   0xA9, 0xC0, 0xC5, 0x6A, 0xF0, 0x2A, 0x85, 0x6A, 0xA2, 0x00, 0xA9, 0x0C, 0x8D,
+                   0x42, 0x03, 0x20, 0x56, 0xE4, 0xA2, 0x00, 0xA9, 0x03, 0x8D, 0x42, 0x03, 0xA9,
+                   lo,   0x8D, 0x44, 0x03, 0xA9, hi,   0x8D, 0x45, 0x03, 0xA9, 0x0C, 0x8D, 0x4A,
+                   0x03, 0xA9, 0x00, 0x8D, 0x4B, 0x03, 0x20, 0x56, 0xE4, 0x60, 0x45, 0x3A, 0x9B};
+  segments.push_back(std::move(routine));
+  Segment init;
+  init.address = 0x02E2;
+  init.plain = true;
+  init.bytes = {static_cast<uint8_t>(origin & 0xFF), static_cast<uint8_t>(origin >> 8)};
+  segments.push_back(std::move(init));
+}
+
 std::vector<Segment> buildSegments(const Options& options, const Assembler&,
                                    const MemoryImage& image, const CompileOutput&,
                                    bool hasBankData, Diagnostics& diagnostics) {
@@ -50,7 +73,7 @@ std::vector<Segment> buildSegments(const Options& options, const Assembler&,
                   [](const EmbedSpec& e) { return !e.inBankOrUnderRom(); }))
     notBuilt(diagnostics, "loading --embed files");
   if (!options.patch.empty()) notBuilt(diagnostics, "--patch");
-  if (basic) notBuilt(diagnostics, "the routine that switches BASIC off before a program loads");
+  if (basic) addBasicOffInit(options.origin, segments);
   std::vector<Segment> program = collectSegments(image);
   segments.insert(segments.end(), std::make_move_iterator(program.begin()),
                   std::make_move_iterator(program.end()));

@@ -17,6 +17,10 @@ namespace kvl {
 // What loads before the program (--embed files, --patch), the program's
 // segments from the image, then the bank and under-ROM data with their
 // loader calls (unless --code-only).
+// Appends the 65-byte routine that switches BASIC off (run through INITAD
+// before the program loads over it) and its INIT segment.
+void addBasicOffInit(uint16_t origin, std::vector<Segment>& segments);
+
 std::vector<Segment> buildSegments(const Options& options, const Assembler& assembler,
                                    const MemoryImage& image, const CompileOutput& output,
                                    bool hasBankData, Diagnostics& diagnostics);

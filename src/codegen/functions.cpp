@@ -36,7 +36,7 @@ void CodeGenerator::noteBankUse(const Expr& e) {
 void CodeGenerator::generateFunction(const Expr& e) {
   const SourcePos& pos = e.pos;
   const Expr* first = argument(e, 0);
-  const bool turboDialect = options.dialect.value != 0;
+  const bool turboDialect = options.dialect.value == Dialect::TurboBasic;
 
   auto stringArg = [&](const char* routine) {
     if (!first) return;

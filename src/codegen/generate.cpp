@@ -46,7 +46,7 @@ CodeGenerator::CodeGenerator(Assembler& assembler, Diagnostics& diagnostics,
 
 CodeGenerator::~CodeGenerator() = default;
 
-bool CodeGenerator::turbo() const { return options.dialect.value != 0; }
+bool CodeGenerator::turbo() const { return options.dialect.value == Dialect::TurboBasic; }
 
 bool CodeGenerator::generate(const Program& parsed) {
   program = &parsed;

@@ -1,4 +1,5 @@
 #include "driver/compile.h"
+#include "driver/generate_program.h"
 
 #include <filesystem>
 #include <memory>
@@ -224,7 +225,7 @@ bool checkOutputsAgainstIncludes(const Options& options, const InputFiles& input
 
 CompileOutput compileBasic(const Options& options, const SourceFile& program,
                            const std::vector<LineRef>& lines, const Charmap* charmap,
-                           InputFiles&, Assembler&, Diagnostics& diagnostics) {
+                           InputFiles& inputs, Assembler& assembler, Diagnostics& diagnostics) {
   const Dialect dialect = options.dialect.value;
   const int extensions = (options.modern ? 2 : 0) + (options.xmem ? 1 : 0);
   auto parser = std::make_unique<Parser>(&program, &diagnostics, dialect, extensions,
@@ -241,11 +242,7 @@ CompileOutput compileBasic(const Options& options, const SourceFile& program,
   }
   if (diagnostics.errors != 0) return CompileOutput{};
 
-  // The runtime text and the code generator come next; until they exist a
-  // program that parsed stops here instead of producing an executable that
-  // could not run.
-  diagnostics.error(99, SourcePos{}, "code generation is not built yet");
-  return CompileOutput{};
+  return generateProgram(options, parsed, inputs, assembler, diagnostics);
 }
 
 bool compileProgram(Options& options, const SourceFile& program, InputFiles& inputs,

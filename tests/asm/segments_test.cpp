@@ -65,6 +65,38 @@ TEST(Segments, ClipSegments) {
   }
 }
 
+// A BASIC program: the routine that switches BASIC off, at the origin, and
+// its INIT segment come before the program, whose own bytes later load over
+// the routine.
+TEST(Segments, BasicProgramStartsWithTheBasicOffRoutine) {
+  Diagnostics diagnostics;
+  Assembler assembler(diagnostics);
+  auto image = std::make_unique<MemoryImage>();
+  use(*image, 0x3000, 0x3004);
+  Options options;
+  options.inputKind = {InputKind::Basic, true};
+  options.origin = 0x3000;
+  const std::vector<Segment> segments =
+      buildSegments(options, assembler, *image, CompileOutput{}, false, diagnostics);
+  EXPECT_EQ(diagnostics.errors, 0);
+  ASSERT_EQ(segments.size(), 3u);
+  EXPECT_EQ(segments[0].address, 0x3000);
+  ASSERT_EQ(segments[0].bytes.size(), 65u);
+  EXPECT_TRUE(segments[0].plain);
+  // LDA $D301 / ORA #2 / STA $D301, and the device name "E:" at $3E.
+  EXPECT_EQ(Bytes(segments[0].bytes.begin(), segments[0].bytes.begin() + 8),
+            (Bytes{0xAD, 0x01, 0xD3, 0x09, 0x02, 0x8D, 0x01, 0xD3}));
+  EXPECT_EQ(Bytes(segments[0].bytes.begin() + 0x26, segments[0].bytes.begin() + 0x2C),
+            (Bytes{0xA9, 0x3E, 0x8D, 0x44, 0x03, 0xA9}));
+  EXPECT_EQ(segments[0].bytes[0x2C], 0x30);
+  EXPECT_EQ(Bytes(segments[0].bytes.end() - 3, segments[0].bytes.end()), (Bytes{0x45, 0x3A, 0x9B}));
+  EXPECT_EQ(segments[1].address, 0x02E2);
+  EXPECT_EQ(segments[1].bytes, (Bytes{0x00, 0x30}));
+  EXPECT_TRUE(segments[1].plain);
+  EXPECT_EQ(segments[2].address, 0x3000);
+  EXPECT_FALSE(segments[2].plain);
+}
+
 // Assembler source without --embed: only the image's segments, in address
 // order; the run and init addresses are added when the XEX is built.
 TEST(Segments, AssemblerSourceIsTheImageAlone) {
@@ -107,7 +139,6 @@ TEST(Segments, PiecesNotBuiltAreErrors) {
   const Case cases[] = {
       {"--embed", [](Options& o) { o.embed.push_back({"x.bin", 0x5000, {}}); }, false},
       {"--patch", [](Options& o) { o.patch.push_back({0x2000, {1}}); }, false},
-      {"BASIC", [](Options& o) { o.inputKind = {InputKind::Basic, true}; }, false},
       {"bank data", [](Options&) {}, true},
       // A file for a bank goes with the bank data, not with the files that
       // load before the program: one error, not two.

@@ -221,18 +221,17 @@ TEST_F(Compile, WarningsAreCounted) {
   EXPECT_GE(result.warnings, 1) << all();
 }
 
-TEST_F(Compile, BasicStopsAfterAParseWithoutErrors) {
+TEST_F(Compile, BasicCompilesIntoAnExecutable) {
   Options options;
   options.input = file("prog.bas", "10 PRINT 1\n");
   options.output = dir / "prog.xex";
   options.listing = dir / "prog.lst";
   const CompileResult result = run(options);
-  EXPECT_FALSE(result.ok);
-  EXPECT_EQ(result.errors, 1);
-  ASSERT_EQ(lines.size(), 1u) << all();
-  EXPECT_EQ(lines[0], "Korvale: error KVL099: code generation is not built yet");
-  EXPECT_FALSE(fs::exists(dir / "prog.xex"));
-  EXPECT_FALSE(fs::exists(dir / "prog.lst"));
+  EXPECT_TRUE(result.ok) << all();
+  EXPECT_EQ(result.errors, 0);
+  EXPECT_TRUE(lines.empty()) << all();
+  EXPECT_TRUE(fs::exists(dir / "prog.xex"));
+  EXPECT_NE(test::readFile(dir / "prog.lst").find("10 PRINT 1"), std::string::npos);
 }
 
 TEST_F(Compile, BasicWithSyntaxErrorsReportsThemAll) {

@@ -224,8 +224,8 @@ TEST_F(Pipeline, ErrorsStopAndWriteNothing) {
       {"assembler syntax", {"bad.asm", "--listing", "bad.lst"}, "bad.asm(2,2): error KVL220: "},
       {"undefined label", {"undef.asm", "--listing", "undef.lst"}, "error KVL221"},
       {"BASIC syntax", {"bad.bas", "--listing", "bad.lst"}, "bad.bas(2,"},
-      {"BASIC without code generator", {"prog.bas"},
-       "error KVL099: code generation is not built yet"},
+      {"BASIC with an undeclared procedure", {"proc.bas"},
+       "proc.bas(1,4): error KVL028: there is no PROC or #NOWHERE in this program"},
       {"no line numbers in Atari BASIC", {"prog.abas", "--no-line-numbers"},
        "error KVL200: --no-line-numbers is for Turbo-BASIC XL: Atari BASIC has only line numbers "
        "to jump to"},
@@ -266,6 +266,7 @@ TEST_F(Pipeline, ErrorsStopAndWriteNothing) {
     write("twobad.asm", " !!\n !!\n");
     write("undef.asm", " ORG $2000\n JMP NOWHERE\n");
     write("bad.bas", "10 PRINT 1\n20 GOTO\n");
+    write("proc.bas", "10 EXEC NOWHERE\n");
     write("games.atr", std::string(16, '\0'));
     write("map.txt", "");
     write("data.bin", "12345678");
@@ -310,15 +311,16 @@ TEST_F(Pipeline, FailedCheckStillWritesTextOutputs) {
   }
 }
 
-TEST_F(Pipeline, BasicVerboseStopsAfterTheParse) {
+TEST_F(Pipeline, BasicVerboseReportsEveryStep) {
   write("prog.bas", "10 PRINT 1\n");
   const RunResult r = korvale({"prog.bas", "-v", "--listing", "p.lst"});
-  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.err.find("reading prog.bas (1 lines, text, Turbo-BASIC XL)\n"
                        "Turbo-BASIC XL: nothing of its own\n"),
             std::string::npos)
       << r.err;
-  EXPECT_EQ(files(), (std::set<std::string>{"prog.bas"}));
+  EXPECT_NE(r.err.find("peephole: "), std::string::npos) << r.err;
+  EXPECT_EQ(files(), (std::set<std::string>{"prog.bas", "prog.xex", "p.lst"}));
 }
 
 TEST_F(Pipeline, OutputThatDoesNotExistYetIsNeverTheInput) {

@@ -1,0 +1,54 @@
+// The code of a parsed BASIC program, from the runtime text to the tables.
+
+#include "driver/generate_program.h"
+
+#include <span>
+#include <string>
+
+#include "asm/asm_source.h"
+#include "codegen/code_generator.h"
+#include "runtime/runtime_text.h"
+#include "support/text.h"
+
+namespace kvl {
+
+namespace {
+
+void assembleText(std::string_view text, const char* name, InputFiles& inputs,
+                  Assembler& assembler, Diagnostics& diagnostics) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  SourceFile* file = inputs.addFile(name, name, decodeSourceText(std::span(bytes, text.size())),
+                                    SourcePos{});
+  assembleSource(*file, assembler, diagnostics);
+}
+
+}  // namespace
+
+CompileOutput generateProgram(const Options& options, const Program& program, InputFiles& inputs,
+                              Assembler& assembler, Diagnostics& diagnostics) {
+  assembler.org(options.origin, SourcePos{});
+  assembleText(runtimeText(), "runtime.asm", inputs, assembler, diagnostics);
+  const size_t runtimeItems = assembler.itemCount();
+
+  CodeGenerator generator(assembler, diagnostics, options);
+  generator.generate(program);
+
+  CompileOutput output;
+  output.movesMemTop = generator.movesMemTop();
+  output.bankData = generator.bankData();
+  output.textBytesInProgram = generator.textBytesLeftInProgram();
+  output.packedTexts = generator.packedTextCount();
+  output.packedTextBytes = generator.packedTextBytesBefore();
+  output.packedBytes = generator.packedTextBytesAfter();
+
+  if (diagnostics.errors == 0 && options.optimizeLevel >= 1) {
+    const int changes = assembler.peephole();
+    const uint32_t leftOut = assembler.leaveOutUnreachable(runtimeItems);
+    if (options.verbose)
+      writeStderr("peephole: " + std::to_string(changes) + " change(s); runtime: " +
+                  std::to_string(leftOut) + " byte(s) left out\n");
+  }
+  return output;
+}
+
+}  // namespace kvl

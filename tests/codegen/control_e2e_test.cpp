@@ -1,0 +1,100 @@
+// Programs of lines, jumps and the words that stop a program, compiled and
+// run in the simulator: what they leave on the screen is what the
+// interpreter shows.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "helpers/basic_run.h"
+
+namespace kvl::test {
+namespace {
+
+struct Case {
+  const char* name;
+  const char* source;
+  const char* screen;            // without the margin of two blanks
+  const char* file = "prog.abas";
+  std::vector<std::string> options = {};
+};
+
+// The screen lines of a run, each without the two blanks of the margin.
+std::string withoutMargin(const std::string& screen) {
+  std::string out;
+  size_t start = 0;
+  while (start < screen.size()) {
+    size_t end = screen.find('\n', start);
+    std::string line = screen.substr(start, end - start);
+    if (line.rfind("  ", 0) == 0) line.erase(0, 2);
+    out += line + "\n";
+    start = end + 1;
+  }
+  return out;
+}
+
+const std::vector<Case>& cases() {
+  static const std::vector<Case> all = {
+      {"texts with semicolons and commas",
+       "10 PRINT \"AB\";\"CD\",\"E\"\n20 PRINT \"12345678\",\"X\"\n30 PRINT \"123456789\",\"Y\"\n",
+       "ABCD      E\n12345678  X\n123456789           Y\n"},
+      {"a comma after a PRINT that ended in a semicolon",
+       "10 PRINT \"AB\";\n20 PRINT ,\"C\"\n", "AB          C\n"},
+      {"GOTO forward and back",
+       "10 GOTO 40\n20 PRINT \"TWO\"\n30 END\n40 PRINT \"ONE\"\n50 GOTO 20\n", "ONE\nTWO\n"},
+      {"GOTO through lines that only jump",
+       "10 GOTO 20\n20 GOTO 30\n30 PRINT \"HERE\"\n", "HERE\n"},
+      {"GOSUB and RETURN", "10 GOSUB 100\n20 PRINT \"BACK\"\n30 END\n100 PRINT \"SUB\"\n110 RETURN\n",
+       "SUB\nBACK\n"},
+      {"ON GOTO takes the rounded entry",
+       "10 ON 1.6 GOTO 20,30\n20 PRINT \"FIRST\":END\n30 PRINT \"SECOND\"\n", "SECOND\n"},
+      {"ON with a value that names no entry goes on",
+       "10 ON 0 GOTO 30\n15 ON 3 GOTO 30,30\n20 PRINT \"ON\":END\n30 PRINT \"OFF\"\n", "ON\n"},
+      {"ON GOSUB returns after the ON",
+       "10 ON 2 GOSUB 100,200\n20 PRINT \"DONE\"\n30 END\n100 PRINT \"A\":RETURN\n200 PRINT "
+       "\"B\":RETURN\n",
+       "B\nDONE\n"},
+      {"REM and END", "10 REM NOTHING HERE\n20 PRINT \"X\"\n30 END\n40 PRINT \"Y\"\n", "X\n"},
+      {"STOP says where", "10 PRINT \"A\"\n20 STOP\n30 PRINT \"B\"\n",
+       "A\n\nSTOPPED  AT LINE 20\n"},
+      {"STOP in a Turbo-BASIC XL program", "10 STOP\n", "\nSTOPPED  AT LINE 10\n", "prog.tbas"},
+      {"RETURN without GOSUB", "10 PRINT \"A\"\n20 RETURN\n", "A\n\nERROR-   16 AT LINE 20\n"},
+      {"RETURN without GOSUB in Turbo-BASIC XL", "10 RETURN\n",
+       "\nERROR-   16 ?GOSUB  AT LINE 10\n", "prog.tbas"},
+      {"the 33rd open GOSUB", "10 GOSUB 10\n", "\nERROR-   2 AT LINE 10\n"},
+      {"a jump to a missing line under --quirks", "10 PRINT \"A\"\n20 GOTO 99\n",
+       "A\n\nERROR-   12 AT LINE 20\n", "prog.abas", {"--quirks"}},
+      {"editor words", "10 NEW\n20 PRINT \"NO\"\n", ""},
+      {"ENTER is not in a compiled program", "10 ENTER \"D:X\"\n20 PRINT \"ON\"\n",
+       "NOT IN COMP PRG\nON\n"},
+      {"numbers printed", "10 PRINT 1;-2.5,1E10\n20 PRINT 0.001\n", "1-2.5     1E+10\n1.0E-03\n"},
+  };
+  return all;
+}
+
+class ControlTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(ControlTest, ShowsWhatTheInterpreterShows) {
+  if (sharedRom().empty()) GTEST_SKIP() << kNoRomMessage;
+  const Case& c = GetParam();
+  for (const char* level : {"-O0", "-O1", "-O2"}) {
+    SCOPED_TRACE(level);
+    std::vector<std::string> options = c.options;
+    options.push_back(level);
+    const BasicRun run = runBasic(c.source, c.file, options);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(withoutMargin(run.screen), c.screen) << run.err;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, ControlTest, ::testing::ValuesIn(cases()),
+                         [](const auto& info) {
+                           std::string name = info.param.name;
+                           for (char& c : name)
+                             if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return name;
+                         });
+
+}  // namespace
+}  // namespace kvl::test
