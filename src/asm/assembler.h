@@ -195,8 +195,14 @@ class Assembler {
 
   // ---- Text outputs ----
 
-  std::string expressionText(const AsmExpr& expr, OperandPart part) const;
-  std::string operandText(const AsmItem& item, bool mads) const;
+  // `names`, when given, replaces the labels' own names (by label id).
+  std::string expressionText(const AsmExpr& expr, OperandPart part,
+                             const std::vector<std::string>* names = nullptr) const;
+  std::string operandText(const AsmItem& item, bool mads,
+                          const std::vector<std::string>* names = nullptr) const;
+  // Every label's name in a form MADS accepts: letters, digits and '_'
+  // only, each name distinct without regard to case.
+  std::vector<std::string> madsNames() const;
   std::string listing() const;
   std::string symbolList() const;
   std::string labelTable() const;

@@ -15,6 +15,7 @@
 #include "asm/asm_source.h"
 #include "asm/assembler.h"
 #include "asm/layout.h"
+#include "asm/xex.h"
 #include "helpers/run_program.h"
 #include "helpers/source_lines.h"
 #include "helpers/test_files.h"
@@ -319,6 +320,49 @@ TEST(MadsTranslation, KnowsEveryLineKind) {
             "\t.word L\n");
   EXPECT_EQ(t.origins, (std::vector<uint16_t>{0x2000, kRunAd}));
   EXPECT_EQ(translate("\tbogus 1\n").error, "\tbogus 1");
+}
+
+}  // namespace
+}  // namespace kvl
+
+namespace kvl {
+namespace {
+
+// A compiled BASIC program: the MADS source korvale writes beside it,
+// assembled by another assembler, gives the bytes of the executable's own
+// segments (the constant and variable names of the program spelled so that
+// MADS takes them).
+TEST_F(MadsCheck, CompiledBasicProgramAssemblesToTheSameBytes) {
+  const fs::path program = dir / "prog.tbas";
+  test::writeFile(program,
+                  "10 X=1.5:A$=\"HI\":DIM B(3),C$(4)\n20 PRINT X;A$;-1E10\n30 GOSUB 50:END\n"
+                  "50 B(1)=X/8:RETURN\n");
+  const fs::path xex = dir / "prog.xex", mads = dir / "prog.mads";
+  const test::RunResult compiled =
+      test::runKorvale({program.string(), "-o", xex.string(), "--mads", mads.string()});
+  ASSERT_EQ(compiled.status, 0) << compiled.err;
+  const Translation t = translate(test::readFile(mads));
+  ASSERT_EQ(t.error, "");
+  std::string log;
+  std::optional<MemoryImage> theirs = assembleCa65(t, log);
+  ASSERT_TRUE(theirs.has_value()) << log;
+
+  std::string error;
+  const std::vector<uint8_t> bytes = test::readBytes(xex);
+  const std::optional<std::vector<Segment>> segments = parseXex(bytes, error);
+  ASSERT_TRUE(segments.has_value()) << error;
+  size_t compared = 0;
+  for (const Segment& segment : *segments) {
+    // The routine that switches BASIC off and the loader's address words
+    // are not part of the program's source.
+    if (segment.address == 0x02E0 || segment.address == 0x02E2 || segment.bytes.size() == 65)
+      continue;
+    for (size_t k = 0; k < segment.bytes.size(); ++k)
+      ASSERT_EQ(segment.bytes[k], theirs->bytes[segment.address + k])
+          << "first difference at $" << std::hex << segment.address + k;
+    compared += segment.bytes.size();
+  }
+  EXPECT_GT(compared, 1000u);
 }
 
 }  // namespace

@@ -1,0 +1,202 @@
+// The shape of what the code generator appends: the start-up code, the
+// numbering of operations and their table, the fusing of a load or store
+// with the address set up before it, and the equates that choose runtime
+// variants.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "asm/assembler.h"
+#include "basic/parse_test_support.h"
+#include "codegen/code_generator.h"
+
+namespace kvl::test {
+namespace {
+
+// A program parsed and generated, with the assembler it filled.
+struct Generated {
+  ParseRun parse;
+  Assembler assembler;
+  CodeGenerator generator;
+
+  Generated(const std::string& source, const Options& options, ParseSettings settings = {})
+      : parse(source, settings), assembler(*parse.diagnostics),
+        generator(assembler, *parse.diagnostics, options) {
+    generator.generate(parse.program);
+  }
+
+  // The items from `from` up to `to` as short texts: "op NAME" for an
+  // operation byte, "b N" and "w N" (or the label's name) for operands,
+  // the mnemonic and operand of an instruction, "L name" for a label.
+  std::vector<std::string> describe(size_t from, size_t to) const {
+    std::vector<std::string> out;
+    for (size_t i = from; i < to && i < assembler.items.size(); ++i) {
+      const AsmItem& item = assembler.items[i];
+      switch (item.kind) {
+        case AsmItemKind::Byte:
+          if (item.operand.label == generator.optabLabel)
+            out.push_back("op " + generator.operationNames.at(
+                                      static_cast<size_t>(item.operand.constant / 2)));
+          else
+            out.push_back("b " + assembler.expressionText(item.operand, item.part));
+          break;
+        case AsmItemKind::Bytes:
+          for (uint8_t b : item.bytes) out.push_back("b " + std::to_string(b));
+          break;
+        case AsmItemKind::Word: out.push_back("w " + assembler.expressionText(item.operand, OperandPart::Whole)); break;
+        case AsmItemKind::Instruction:
+          out.push_back(std::string(mnemonicNames[static_cast<size_t>(item.mnemonic)]) +
+                        (item.mode == AddressMode::Implied ? "" : " " + assembler.operandText(item, false)));
+          break;
+        case AsmItemKind::Label: out.push_back("L " + assembler.labels[static_cast<size_t>(item.label)].name); break;
+        default: break;
+      }
+    }
+    return out;
+  }
+
+  // The code of the program's lines, from kvl_code to the final end.
+  std::vector<std::string> code() const { return describe(generator.codeStart, generator.codeEnd); }
+
+  std::string equate(const std::string& name) const {
+    const std::optional<int32_t> id = assembler.findLabel(name);
+    if (!id) return "(none)";
+    const AsmLabel& label = assembler.labels[static_cast<size_t>(*id)];
+    if (label.kind != AsmLabelKind::Equate) return "(not an equate)";
+    return assembler.expressionText(label.expr, OperandPart::Whole);
+  }
+};
+
+Options atariOptions(int level = 2) {
+  Options options;
+  options.dialect = {Dialect::AtariBasic, true};
+  options.optimizeLevel = level;
+  return options;
+}
+
+TEST(Generator, StartUpCodeInItsOrder) {
+  Options options = atariOptions();
+  Generated g("10 END\n", options);
+  ASSERT_EQ(g.parse.diagnostics->errors, 0) << g.parse.messages();
+  const std::vector<std::string> startup = g.describe(0, g.generator.codeStart);
+  const std::vector<std::string> expected = {
+      "L kvl_start",      "JSR rt_init",     "LDX rt_sp0",      "TXS",
+      "LDA #$F0",         "STA rt_cut",      "LDA #<kvl_code",  "STA rt_pc",
+      "LDA #>kvl_code",   "STA rt_pc+1",     "JMP rt_run",      "L kvl_code"};
+  EXPECT_EQ(startup, expected);
+  EXPECT_EQ(g.code(), (std::vector<std::string>{"L line_10", "op rt_op_end", "op rt_op_end"}));
+}
+
+TEST(Generator, StartUpCodeForTheOptionsThatNeedMore) {
+  Options options;
+  options.dialect = {Dialect::TurboBasic, true};
+  options.basicScreen = true;
+  Generated g("10 END\n", options, turbo());
+  const std::vector<std::string> startup = g.describe(0, g.generator.codeStart);
+  const std::vector<std::string> expected = {
+      "L kvl_start",     "JSR rt_init",  "LDX rt_sp0",      "TXS",
+      "LDA #$A0",        "STA RAMTOP",   "JSR rt_open_editor",
+      "LDA #>kvl_heaptop", "STA rt_heaptop",
+      "LDA #$FF",        "STA rt_cut",   "LDA #<kvl_code",  "STA rt_pc",
+      "LDA #>kvl_code",  "STA rt_pc+1",  "JMP rt_run",      "L kvl_code"};
+  EXPECT_EQ(startup, expected);
+}
+
+TEST(Generator, OperationsAreNumberedInTheOrderOfFirstUse) {
+  Generated g("10 PRINT \"A\"\n20 PRINT \"B\"\n", atariOptions());
+  EXPECT_EQ(g.code(), (std::vector<std::string>{
+                          "L line_10", "op rt_op_str", "w str_0", "b 1", "op rt_print_src",
+                          "op rt_print_eol", "L line_20", "op rt_op_str", "w str_1", "b 1",
+                          "op rt_print_src", "op rt_print_eol", "op rt_op_end"}));
+  EXPECT_EQ(g.generator.operationNames,
+            (std::vector<std::string>{"rt_op_str", "rt_print_src", "rt_print_eol", "rt_op_end"}));
+  // The table: a reserve that keeps its 8 bytes in one page, the label,
+  // one word per operation in number order.
+  size_t at = 0;
+  while (at < g.assembler.items.size() &&
+         !(g.assembler.items[at].kind == AsmItemKind::Label &&
+           g.assembler.items[at].label == g.generator.optabLabel))
+    ++at;
+  ASSERT_LT(at, g.assembler.items.size());
+  EXPECT_EQ(g.assembler.items[at - 1].kind, AsmItemKind::Reserve);
+  EXPECT_EQ(g.assembler.items[at - 1].noPageCross, 8);
+  EXPECT_EQ(g.describe(at + 1, at + 5),
+            (std::vector<std::string>{"w rt_op_str", "w rt_print_src", "w rt_print_eol",
+                                      "w rt_op_end"}));
+}
+
+TEST(Generator, The129thOperationIsAnError) {
+  Generated g("10 END\n", atariOptions());  // rt_op_end is operation 0
+  for (int i = 0; i < 129; ++i) g.generator.emitOperation("rt_x" + std::to_string(i), SourcePos{});
+  EXPECT_EQ(g.generator.operationNames.size(), 128u);
+  EXPECT_EQ(g.parse.diagnostics->errors, 2);
+  EXPECT_NE(g.parse.messages().find("error KVL099: this program needs more than 128 different operations"),
+            std::string::npos)
+      << g.parse.messages();
+}
+
+TEST(Generator, LoadsAndStoresFuseWithTheirAddress) {
+  // Variables by their slot, constants by their number, other places by
+  // address.
+  Generated g("10 A=B+1\n20 FOR I=1 TO 2:NEXT I\n", atariOptions(0));
+  ASSERT_EQ(g.parse.diagnostics->errors, 0) << g.parse.messages();
+  const std::vector<std::string> code = g.code();
+  const std::vector<std::string> line10(code.begin(), code.begin() + 7);
+  EXPECT_EQ(line10, (std::vector<std::string>{"L line_10", "op rt_op_var_cst1", "b 0", "b 0",
+                                              "op rt_fadd", "op rt_op_setvar", "b 1"}));
+  const std::vector<std::string> forLine(code.begin() + 7, code.begin() + 18);
+  EXPECT_EQ(forLine, (std::vector<std::string>{"L line_20", "op rt_op_cst0", "b 0",
+                                               "op rt_op_setvar", "b 2", "op rt_op_cst0", "b 1",
+                                               "op rt_op_st0_at", "w rt_for_limit",
+                                               "op rt_op_cst0", "b 0"}));
+}
+
+TEST(Generator, EquatesChooseTheRuntimesVariants) {
+  struct Case {
+    const char* name;
+    Dialect dialect;
+    bool romFp;
+    int level;
+    std::vector<std::pair<const char*, const char*>> equates;
+  };
+  const std::vector<Case> cases = {
+      {"Atari BASIC at -O2", Dialect::AtariBasic, false, 2,
+       {{"kvl_print_string", "rt_print_direct"}, {"kvl_fpi", "FPI"}, {"kvl_exp", "rt_exp"},
+        {"kvl_sin_end", "$03"}, {"kvl_dim_slack", "$01"}, {"kvl_after_end", "rt_end_loop"},
+        {"kvl_next", "rt_nx_fast"}}},
+      {"Turbo-BASIC XL at -O1", Dialect::TurboBasic, false, 1,
+       {{"kvl_print_string", "rt_print_cio"}, {"kvl_fpi", "rt_fpi_small"},
+        {"kvl_exp", "rt_tb_exp"}, {"kvl_sin_end", "$04"}, {"kvl_dim_slack", "$00"}}},
+      {"--rom-fp", Dialect::TurboBasic, true, 2,
+       {{"kvl_fpi", "ROMFPI"}, {"kvl_next", "rt_next_slow"}, {"kvl_exp", "rt_tb_exp"},
+        {"kvl_exp10", "rt_tb_exp10"}, {"kvl_log", "ROMLOG"}, {"kvl_fmulk", "ROMFMUL"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Options options;
+    options.dialect = {c.dialect, true};
+    options.romFp = c.romFp;
+    options.optimizeLevel = c.level;
+    ParseSettings settings;
+    settings.dialect = c.dialect;
+    Generated g("10 END\n", options, settings);
+    for (const auto& [name, value] : c.equates) EXPECT_EQ(g.equate(name), value) << name;
+  }
+}
+
+TEST(Generator, EndOfProgramEquateIsDefinedOnce) {
+  Options options = atariOptions();
+  options.xmem = true;
+  options.exitToDos = true;
+  ParseSettings settings;
+  settings.extensions = 1;  // --xmem
+  Generated g("10 XBANK 0\n", options, settings);
+  EXPECT_EQ(g.parse.messages().find("KVL222"), std::string::npos) << g.parse.messages();
+  EXPECT_EQ(g.equate("kvl_after_end"), "rt_dos");
+  EXPECT_EQ(g.equate("kvl_xm_init"), "rt_xm_hook");
+}
+
+}  // namespace
+}  // namespace kvl::test
