@@ -1,12 +1,367 @@
-// The passes over the item list that run before the layout at -O1 and -O2.
-// For now they change nothing: every runtime block is kept.
+// The passes over the item list that run before the layout at -O1 and -O2:
+// the peephole pass, which removes or rewrites instructions that their
+// neighbours show to be useless, and the leaving out of runtime blocks that
+// nothing reaches.
+
+#include <unordered_map>
+#include <vector>
 
 #include "asm/assembler.h"
 
 namespace kvl {
 
-int Assembler::peephole() { return 0; }
+namespace {
 
-uint32_t Assembler::leaveOutUnreachable(size_t) { return 0; }
+constexpr int kMaxPeepholePasses = 16;
+constexpr int kMaxEquateSteps = 8;
+
+bool isInstruction(const AsmItem& item, Mnemonic m) {
+  return item.kind == AsmItemKind::Instruction && item.mnemonic == m;
+}
+
+bool isPlainLabel(const AsmExpr& e) { return e.label >= 0 && e.constant == 0 && e.minusLabel < 0; }
+
+bool endsFlow(const AsmItem& item) {
+  return item.kind == AsmItemKind::Instruction &&
+         (item.mnemonic == Mnemonic::JMP || item.mnemonic == Mnemonic::RTS ||
+          item.mnemonic == Mnemonic::RTI);
+}
+
+// Instructions that set N and Z from a result of their own, without
+// reading them first.
+bool writesNZ(Mnemonic m) {
+  switch (m) {
+    case Mnemonic::ADC: case Mnemonic::AND: case Mnemonic::ASL: case Mnemonic::BIT:
+    case Mnemonic::CMP: case Mnemonic::CPX: case Mnemonic::CPY: case Mnemonic::DEC:
+    case Mnemonic::DEX: case Mnemonic::DEY: case Mnemonic::EOR: case Mnemonic::INC:
+    case Mnemonic::INX: case Mnemonic::INY: case Mnemonic::LDA: case Mnemonic::LDX:
+    case Mnemonic::LDY: case Mnemonic::LSR: case Mnemonic::ORA: case Mnemonic::PLA:
+    case Mnemonic::PLP: case Mnemonic::ROL: case Mnemonic::ROR: case Mnemonic::SBC:
+    case Mnemonic::TAX: case Mnemonic::TAY: case Mnemonic::TSX: case Mnemonic::TXA:
+    case Mnemonic::TYA: return true;
+    default: return false;
+  }
+}
+
+// Instructions that leave N and Z as they are and go on with the next one.
+bool keepsNZ(Mnemonic m) {
+  switch (m) {
+    case Mnemonic::STA: case Mnemonic::STX: case Mnemonic::STY: case Mnemonic::TXS:
+    case Mnemonic::CLC: case Mnemonic::SEC: case Mnemonic::CLD: case Mnemonic::SED:
+    case Mnemonic::CLI: case Mnemonic::SEI: case Mnemonic::CLV: case Mnemonic::NOP:
+    case Mnemonic::PHA: return true;
+    default: return false;
+  }
+}
+
+// The peephole pass's view of the list during one pass.
+class PeepholePass {
+ public:
+  explicit PeepholePass(Assembler& assembler)
+      : as(assembler), items(assembler.items), deleted(items.size(), false) {
+    for (size_t i = 0; i < items.size(); ++i)
+      if (items[i].kind == AsmItemKind::Label) labelItem[items[i].label] = i;
+  }
+
+  int run() {
+    for (size_t i = 0; i < items.size(); ++i) {
+      if (deleted[i]) continue;
+      if (items[i].kind != AsmItemKind::Instruction && items[i].kind != AsmItemKind::Branch) continue;
+      examine(i);
+    }
+    if (changes != 0) rebuild();
+    return changes;
+  }
+
+ private:
+  static constexpr size_t kNone = static_cast<size_t>(-1);
+
+  // The first item after i that is neither deleted nor a comment.
+  size_t next(size_t i) const {
+    for (size_t k = i + 1; k < items.size(); ++k)
+      if (!deleted[k] && items[k].kind != AsmItemKind::Comment) return k;
+    return kNone;
+  }
+
+  // Whether the operand lies among the hardware registers, judged by its
+  // value, so that a register named by an equate counts as well.
+  bool isHardware(const AsmExpr& operand) const {
+    const std::optional<int32_t> value = as.expressionValue(operand);
+    return value && (*value & 0xFFFF) >= 0xD000 && (*value & 0xFFFF) <= 0xD7FF;
+  }
+
+  bool samePlace(const AsmItem& a, const AsmItem& b) const {
+    return a.kind == AsmItemKind::Instruction && b.kind == AsmItemKind::Instruction &&
+           a.mode == b.mode && a.part == b.part && a.operand == b.operand &&
+           a.mode != AddressMode::Immediate && !isHardware(a.operand);
+  }
+
+  // A JMP at k that carries a label with a name of its own (not one the
+  // generator or '*' made).
+  bool hasNamedLabel(size_t k) const {
+    if (!isInstruction(items[k], Mnemonic::JMP)) return false;
+    for (size_t j = k; j-- > 0;) {
+      if (deleted[j] || items[j].kind == AsmItemKind::Comment) continue;
+      if (items[j].kind != AsmItemKind::Label) return false;
+      const std::string& name = as.labels[static_cast<size_t>(items[j].label)].name;
+      if (name.size() < 2 || name.compare(0, 2, "__") != 0) return true;
+    }
+    return false;
+  }
+
+  // Whether N and Z as a load at `from` leaves them are never read: an
+  // instruction sets them anew before anything reads them or the flow
+  // leaves the straight line.
+  bool flagsDeadFrom(size_t from) const {
+    for (size_t k = from; k != kNone; k = next(k)) {
+      const AsmItem& item = items[k];
+      if (item.kind != AsmItemKind::Instruction) return false;
+      if (writesNZ(item.mnemonic)) return true;
+      if (!keepsNZ(item.mnemonic)) return false;
+    }
+    return false;
+  }
+
+  void remove(size_t k) {
+    deleted[k] = true;
+    ++changes;
+  }
+
+  void examine(size_t i) {
+    AsmItem& item = items[i];
+    const size_t n = next(i);
+    AsmItem* following = n == kNone ? nullptr : &items[n];
+    // 1. A load of the place just stored: A holds it already, and the
+    // flags it would set are set anew before anything reads them.
+    if (following && isInstruction(item, Mnemonic::STA) && isInstruction(*following, Mnemonic::LDA) &&
+        samePlace(item, *following)) {
+      const size_t after = next(n);
+      if (after != kNone && flagsDeadFrom(after)) remove(n);
+      return;
+    }
+    // 2. A load that the next load replaces.
+    if (following && isInstruction(item, Mnemonic::LDA) && isInstruction(*following, Mnemonic::LDA)) {
+      remove(i);
+      return;
+    }
+    // 3. A second store of the same.
+    if (following && isInstruction(item, Mnemonic::STA) && isInstruction(*following, Mnemonic::STA) &&
+        samePlace(item, *following)) {
+      remove(n);
+      return;
+    }
+    // 4. A store of what was just loaded from there.
+    if (following && isInstruction(item, Mnemonic::LDA) && isInstruction(*following, Mnemonic::STA) &&
+        samePlace(item, *following)) {
+      remove(n);
+      return;
+    }
+    // 5. A call followed by a return: a jump.
+    if (following && isInstruction(item, Mnemonic::JSR) && isInstruction(*following, Mnemonic::RTS)) {
+      item.mnemonic = Mnemonic::JMP;
+      item.mode = AddressMode::Absolute;
+      remove(n);
+      return;
+    }
+    // 6. A jump to a jump goes straight on.
+    const bool absoluteJump = isInstruction(item, Mnemonic::JMP) && item.mode == AddressMode::Absolute;
+    if ((item.kind == AsmItemKind::Branch || absoluteJump) && isPlainLabel(item.operand)) {
+      auto found = labelItem.find(item.operand.label);
+      if (found != labelItem.end()) {
+        size_t target = found->second + 1;
+        while (target < items.size() &&
+               (deleted[target] || items[target].kind == AsmItemKind::Comment ||
+                items[target].kind == AsmItemKind::Label))
+          ++target;
+        if (target < items.size() && target != i && isInstruction(items[target], Mnemonic::JMP) &&
+            items[target].mode == AddressMode::Absolute &&
+            !(isPlainLabel(items[target].operand) && items[target].operand.label == item.operand.label) &&
+            !hasNamedLabel(target)) {
+          item.operand = items[target].operand;
+          ++changes;
+        }
+      }
+    }
+    // 7. A jump to the label right after it.
+    if (absoluteJump && isPlainLabel(item.operand) && !hasNamedLabel(i)) {
+      for (size_t k = i + 1; k < items.size(); ++k) {
+        if (deleted[k] || items[k].kind == AsmItemKind::Comment) continue;
+        if (items[k].kind != AsmItemKind::Label) break;
+        if (items[k].label == item.operand.label) {
+          remove(i);
+          return;
+        }
+      }
+    }
+    // 8. Code after a jump or a return that nothing reaches.
+    if (endsFlow(item)) {
+      for (size_t k = i + 1; k < items.size(); ++k) {
+        if (deleted[k] || items[k].kind == AsmItemKind::Comment) continue;
+        if (items[k].kind != AsmItemKind::Instruction && items[k].kind != AsmItemKind::Branch) break;
+        remove(k);
+      }
+    }
+  }
+
+  void rebuild() {
+    std::vector<AsmItem> kept;
+    kept.reserve(items.size());
+    for (size_t i = 0; i < items.size(); ++i)
+      if (!deleted[i]) kept.push_back(std::move(items[i]));
+    items = std::move(kept);
+  }
+
+  Assembler& as;
+  std::vector<AsmItem>& items;
+  std::vector<bool> deleted;
+  std::unordered_map<int32_t, size_t> labelItem;
+  int changes = 0;
+};
+
+}  // namespace
+
+int Assembler::peephole() {
+  addressExact = false;
+  int total = 0;
+  for (int pass = 0; pass < kMaxPeepholePasses; ++pass) {
+    const int changes = PeepholePass(*this).run();
+    total += changes;
+    if (changes == 0) break;
+  }
+  return total;
+}
+
+namespace {
+
+// The runtime's items cut into blocks at labels, with what each block
+// names and whether it runs on into the next.
+struct Blocks {
+  std::vector<int32_t> ofItem;                       // block of each runtime item, -1 for none
+  std::vector<std::vector<int32_t>> references;      // blocks each block names
+  std::vector<bool> hasCode, startsWithCode, fallsThrough;
+  std::unordered_map<int32_t, int32_t> ofLabel;      // label id -> block
+  int32_t count = 0;
+};
+
+}  // namespace
+
+uint32_t Assembler::leaveOutUnreachable(size_t count) {
+  addressExact = false;
+  count = std::min(count, items.size());
+  Blocks blocks;
+  blocks.ofItem.assign(count, -1);
+
+  // 1. Blocks begin at labels that do not follow another label.
+  int32_t current = -1;
+  bool previousIsLabel = false;
+  for (size_t i = 0; i < count; ++i) {
+    const AsmItem& item = items[i];
+    if (item.kind == AsmItemKind::Label) {
+      if (!previousIsLabel) current = blocks.count++;
+      blocks.ofLabel[item.label] = current;
+      previousIsLabel = true;
+    } else if (item.kind != AsmItemKind::Comment) {
+      previousIsLabel = false;
+    }
+    blocks.ofItem[i] = current;
+  }
+
+  // 2. The blocks a label names, through equates: both labels of an
+  // equate's expression count, so that D = R2 - R1 keeps both routines.
+  auto follow = [&](int32_t id, auto&& out) {
+    auto step = [&](auto&& self, int32_t label, int depth) -> void {
+      if (!validLabel(label)) return;
+      const AsmLabel& entry = labels[static_cast<size_t>(label)];
+      if (entry.kind == AsmLabelKind::Equate) {
+        if (depth >= kMaxEquateSteps) return;
+        self(self, entry.expr.label, depth + 1);
+        self(self, entry.expr.minusLabel, depth + 1);
+        return;
+      }
+      auto found = blocks.ofLabel.find(label);
+      if (found != blocks.ofLabel.end()) out(found->second);
+    };
+    step(step, id, 0);
+  };
+
+  // 3-4. What each block names, holds and runs on into.
+  const auto n = static_cast<size_t>(blocks.count);
+  blocks.references.resize(n);
+  blocks.hasCode.assign(n, false);
+  blocks.startsWithCode.assign(n, false);
+  blocks.fallsThrough.assign(n, true);
+  std::vector<bool> seenContent(n, false);
+  for (size_t i = 0; i < count; ++i) {
+    const int32_t b = blocks.ofItem[i];
+    if (b < 0) continue;
+    const AsmItem& item = items[i];
+    auto addReference = [&](int32_t target) {
+      if (target != b) blocks.references[static_cast<size_t>(b)].push_back(target);
+    };
+    follow(item.operand.label, addReference);
+    follow(item.operand.minusLabel, addReference);
+    if (item.kind == AsmItemKind::Label || item.kind == AsmItemKind::Comment) continue;
+    const bool code = item.kind == AsmItemKind::Instruction || item.kind == AsmItemKind::Branch;
+    if (code) blocks.hasCode[static_cast<size_t>(b)] = true;
+    if (!seenContent[static_cast<size_t>(b)]) blocks.startsWithCode[static_cast<size_t>(b)] = code;
+    seenContent[static_cast<size_t>(b)] = true;
+    blocks.fallsThrough[static_cast<size_t>(b)] =
+        !(endsFlow(item) || item.kind == AsmItemKind::Reserve);
+  }
+  for (size_t b = 0; b + 1 < n; ++b)
+    if (blocks.fallsThrough[b] && !blocks.hasCode[b] && blocks.startsWithCode[b + 1])
+      blocks.fallsThrough[b] = false;
+
+  // 5-6. From the roots, what is reached.
+  std::vector<bool> reached(n, false);
+  std::vector<int32_t> work;
+  auto reach = [&](int32_t b) {
+    if (!reached[static_cast<size_t>(b)]) {
+      reached[static_cast<size_t>(b)] = true;
+      work.push_back(b);
+    }
+  };
+  for (size_t i = count; i < items.size(); ++i) {
+    follow(items[i].operand.label, reach);
+    follow(items[i].operand.minusLabel, reach);
+    if (items[i].kind == AsmItemKind::Reserve) follow(items[i].label, reach);
+  }
+  if (hasRun) {
+    follow(run.label, reach);
+    follow(run.minusLabel, reach);
+  }
+  if (hasInit) {
+    follow(init.label, reach);
+    follow(init.minusLabel, reach);
+  }
+  while (!work.empty()) {
+    const int32_t b = work.back();
+    work.pop_back();
+    for (int32_t target : blocks.references[static_cast<size_t>(b)]) reach(target);
+    if (blocks.fallsThrough[static_cast<size_t>(b)] && static_cast<size_t>(b) + 1 < n) reach(b + 1);
+  }
+
+  // 7. The list without the blocks nothing reaches.
+  uint32_t saved = 0;
+  std::vector<AsmItem> kept;
+  kept.reserve(items.size());
+  for (size_t i = 0; i < items.size(); ++i) {
+    const int32_t b = i < count ? blocks.ofItem[i] : -1;
+    if (b < 0 || reached[static_cast<size_t>(b)]) {
+      kept.push_back(std::move(items[i]));
+      continue;
+    }
+    saved += static_cast<uint32_t>(itemSize(items[i]));
+    if (items[i].kind == AsmItemKind::Label && validLabel(items[i].label)) {
+      AsmLabel& label = labels[static_cast<size_t>(items[i].label)];
+      if (label.kind == AsmLabelKind::Address) {
+        label.kind = AsmLabelKind::Undefined;
+        label.hasValue = false;
+      }
+    }
+  }
+  items = std::move(kept);
+  return saved;
+}
 
 }  // namespace kvl

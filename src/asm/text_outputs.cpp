@@ -296,8 +296,20 @@ std::string Assembler::madsSource() const {
   if (hasRun) markExpr(run);
   if (hasInit) markExpr(init);
 
+  // An equate that names a label the leaving-out pass undefined (an
+  // equate choosing a runtime variant the program does not use) is left
+  // out: nothing that stays names it, or the assembly would have failed.
+  auto writable = [&](auto&& self, int32_t id, int depth) -> bool {
+    if (!validLabel(id)) return true;
+    const AsmLabel& entry = labels[static_cast<size_t>(id)];
+    if (entry.kind == AsmLabelKind::Undefined) return false;
+    if (entry.kind != AsmLabelKind::Equate) return true;
+    if (depth > 33) return false;
+    return self(self, entry.expr.label, depth + 1) && self(self, entry.expr.minusLabel, depth + 1);
+  };
   for (size_t id = 0; id < labels.size(); ++id) {
     const AsmLabel& entry = labels[id];
+    if (entry.kind == AsmLabelKind::Equate && !writable(writable, static_cast<int32_t>(id), 0)) continue;
     if (entry.kind == AsmLabelKind::Equate) {
       put(out, names[id], " = ", expressionText(entry.expr, OperandPart::Whole, &names), "\n");
     } else if (entry.kind == AsmLabelKind::Address && entry.hasValue && needed[id] && !definedByItem[id]) {
