@@ -46,6 +46,7 @@ struct AsmLabel {
   uint16_t value = 0;   // an Address label's value
   bool hasValue = false;
   SourcePos definedAt;  // zero when never defined or defined without a place
+  bool leftOut = false; // its block was left out as unreached (undefined since)
 };
 
 enum class AsmItemKind : uint8_t {

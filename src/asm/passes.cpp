@@ -357,6 +357,7 @@ uint32_t Assembler::leaveOutUnreachable(size_t count) {
       if (label.kind == AsmLabelKind::Address) {
         label.kind = AsmLabelKind::Undefined;
         label.hasValue = false;
+        label.leftOut = true;
       }
     }
   }

@@ -302,7 +302,7 @@ std::string Assembler::madsSource() const {
   auto writable = [&](auto&& self, int32_t id, int depth) -> bool {
     if (!validLabel(id)) return true;
     const AsmLabel& entry = labels[static_cast<size_t>(id)];
-    if (entry.kind == AsmLabelKind::Undefined) return false;
+    if (entry.leftOut) return false;
     if (entry.kind != AsmLabelKind::Equate) return true;
     if (depth > 33) return false;
     return self(self, entry.expr.label, depth + 1) && self(self, entry.expr.minusLabel, depth + 1);
