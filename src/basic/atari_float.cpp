@@ -22,7 +22,8 @@ std::optional<ParsedFloat> parseAtariFloat(std::string_view text) {
     std::size_t i = 0;
 
     // Significant digits: leading zeros are skipped (each lowers the decimal
-    // exponent), only the first 9 after them are kept, the rest are cut.
+    // exponent), at most 10 after them are kept, the rest are cut. Ten fit
+    // the mantissa only when the decimal exponent is even (see below).
     char digits[10];
     int digitCount = 0;
     bool seenNonzero = false;
@@ -38,7 +39,7 @@ std::optional<ParsedFloat> parseAtariFloat(std::string_view text) {
             }
             seenNonzero = true;
         }
-        if (digitCount < 9) digits[digitCount++] = c;
+        if (digitCount < 10) digits[digitCount++] = c;
     };
 
     while (i < n && isDigit(text[i])) {
@@ -88,11 +89,15 @@ std::optional<ParsedFloat> parseAtariFloat(std::string_view text) {
     std::int64_t x = static_cast<std::int64_t>(integerDigits) - static_cast<std::int64_t>(leadingZeros) + written;
 
     // Make the exponent even by putting a zero in front: 100^e with e = x / 2.
+    // The zero takes a digit's place, so the tenth digit is then cut, as the
+    // OS's conversion shifts it out.
     char mantissa[10];
     int m = 0;
     if (x % 2 != 0) {
         mantissa[m++] = '0';
         ++x;
+        digitCount = std::min(digitCount, 9);
+        while (digitCount > 0 && digits[digitCount - 1] == '0') --digitCount;
     }
     for (int k = 0; k < digitCount; ++k) mantissa[m++] = digits[k];
     while (m < 10) mantissa[m++] = '0';

@@ -230,7 +230,9 @@ std::unique_ptr<Expr> Parser::parseUnary() {
       diagnostics->error(17, lexer.current.pos, "NOT cannot follow NOT");
       return nullptr;
     }
-    auto operand = parseUnary();
+    // NOT binds looser than the comparisons (NOT A=B is NOT (A=B), NOT 0+1
+    // is NOT 1) and tighter than AND and OR, as the interpreter evaluates it.
+    auto operand = parseComparison();
     if (!operand) return nullptr;
     expectType(*operand, false);
     return makeNot(notPos, std::move(operand));

@@ -101,12 +101,13 @@ const TreeCase kPrecedence[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Precedence, ExpressionTree, ::testing::ValuesIn(kPrecedence));
 
-// NOT: tighter than everything but the primaries in Atari BASIC, looser
-// than the comparisons in Turbo-BASIC XL.
+// NOT: looser than the comparisons and tighter than AND and OR in both
+// dialects; in Atari BASIC it may also stand behind an operator, where it
+// takes what follows up to AND or OR.
 const TreeCase kNot[] = {
-    {kAtari, "NOT A=B", "((NOT A) = B)", ""},
+    {kAtari, "NOT A=B", "(NOT (A = B))", ""},
     {kTurbo, "NOT A=B", "(NOT (A = B))", ""},
-    {kAtari, "NOT A+1", "((NOT A) + 1)", ""},
+    {kAtari, "NOT A+1", "(NOT (A + 1))", ""},
     {kTurbo, "NOT A+1", "(NOT (A + 1))", ""},
     {kAtari, "NOT A AND B", "((NOT A) AND B)", ""},
     {kTurbo, "NOT A AND B", "((NOT A) AND B)", ""},
@@ -114,6 +115,7 @@ const TreeCase kNot[] = {
     {kTurbo, "NOT NOT A", "(NOT (NOT A))", ""},
     {kAtari, "-NOT A", "null", "prog.bas(1,11): error KVL017: NOT cannot follow a minus\n"},
     {kAtari, "A+NOT B", "(A + (NOT B))", ""},
+    {kAtari, "A+NOT B=C", "(A + (NOT (B = C)))", ""},
     {kTurbo, "A+NOT B", "null",
      "prog.bas(1,12): error KVL017: NOT behind an operator: Turbo-BASIC XL loses what stood "
      "before it (put the NOT in brackets, or --quirks to compile what it does)\n"},
