@@ -7,32 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "helpers/basic_run.h"
+#include "codegen/screen_case.h"
 
 namespace kvl::test {
 namespace {
 
-struct Case {
-  const char* name;
-  const char* source;
-  const char* screen;            // without the margin of two blanks
-  const char* file = "prog.abas";
-  std::vector<std::string> options = {};
-};
-
-// The screen lines of a run, each without the two blanks of the margin.
-std::string withoutMargin(const std::string& screen) {
-  std::string out;
-  size_t start = 0;
-  while (start < screen.size()) {
-    size_t end = screen.find('\n', start);
-    std::string line = screen.substr(start, end - start);
-    if (line.rfind("  ", 0) == 0) line.erase(0, 2);
-    out += line + "\n";
-    start = end + 1;
-  }
-  return out;
-}
+using Case = ScreenCase;
 
 const std::vector<Case>& cases() {
   static const std::vector<Case> all = {
@@ -75,26 +55,9 @@ const std::vector<Case>& cases() {
 
 class ControlTest : public ::testing::TestWithParam<Case> {};
 
-TEST_P(ControlTest, ShowsWhatTheInterpreterShows) {
-  if (sharedRom().empty()) GTEST_SKIP() << kNoRomMessage;
-  const Case& c = GetParam();
-  for (const char* level : {"-O0", "-O1", "-O2"}) {
-    SCOPED_TRACE(level);
-    std::vector<std::string> options = c.options;
-    options.push_back(level);
-    const BasicRun run = runBasic(c.source, c.file, options);
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(withoutMargin(run.screen), c.screen) << run.err;
-  }
-}
+TEST_P(ControlTest, ShowsWhatTheInterpreterShows) { expectScreenAtEveryLevel(GetParam()); }
 
-INSTANTIATE_TEST_SUITE_P(Programs, ControlTest, ::testing::ValuesIn(cases()),
-                         [](const auto& info) {
-                           std::string name = info.param.name;
-                           for (char& c : name)
-                             if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Programs, ControlTest, ::testing::ValuesIn(cases()), screenCaseName);
 
 }  // namespace
 }  // namespace kvl::test

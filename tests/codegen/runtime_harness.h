@@ -1,7 +1,9 @@
 #pragma once
 // A compiled program's runtime driven routine by routine: a BASIC program is
 // compiled by korvale (with its label file), loaded into a simulated Atari
-// with the OS ROM of ../shared, and single runtime routines are then called
+// with the OS ROM of ../shared (when it is there; without it the image can
+// still be read, but the ROM's routines are missing), and single runtime
+// routines are then called
 // with the registers and operands a test sets up. rt_error is caught, so a
 // routine that raises an error hands back its number instead of ending the
 // program.
@@ -55,6 +57,7 @@ class RuntimeHarness {
                                       "--lab", (dir / "prog.lab").string()};
     words.insert(words.end(), options.begin(), options.end());
     const RunResult run = runKorvale(words, dir.path());
+    messages_ = run.err;
     if (run.status != 0) {
       problem_ = "korvale failed: " + run.err;
       return;
@@ -67,7 +70,7 @@ class RuntimeHarness {
       problem_ = "the executable does not read back: " + error;
       return;
     }
-    if (!sim_.loadOsRom(sharedRom(), error)) {
+    if (!sharedRom().empty() && !sim_.loadOsRom(sharedRom(), error)) {
       problem_ = error;
       return;
     }
@@ -84,6 +87,8 @@ class RuntimeHarness {
   }
 
   bool ok() const { return ok_; }
+  // What korvale printed on its standard error.
+  const std::string& messages() const { return messages_; }
   const std::string& problem() const { return problem_; }
   sim::AtariSim& sim() { return sim_; }
 
@@ -143,6 +148,7 @@ class RuntimeHarness {
   std::map<std::string, uint16_t> labels_;
   bool ok_ = false;
   std::string problem_;
+  std::string messages_;
   int raised_ = 0;
 };
 

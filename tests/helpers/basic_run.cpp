@@ -29,6 +29,20 @@ std::string trimScreen(const std::string& screen) {
   return out;
 }
 
+std::string withoutMargin(const std::string& screen) {
+  std::string out;
+  size_t start = 0;
+  while (start < screen.size()) {
+    size_t end = screen.find('\n', start);
+    if (end == std::string::npos) end = screen.size();
+    std::string line = screen.substr(start, end - start);
+    if (line.rfind("  ", 0) == 0) line.erase(0, 2);
+    out += line + "\n";
+    start = end + 1;
+  }
+  return out;
+}
+
 BasicRun runBasic(const std::string& source, const std::string& name,
                   const std::vector<std::string>& options, const std::filesystem::path& dir) {
   TempDir temp("kvl-basic");

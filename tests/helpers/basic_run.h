@@ -37,4 +37,7 @@ BasicRun runBasic(const std::string& source, const std::string& name = "prog.tba
 // lines at the end dropped.
 std::string trimScreen(const std::string& screen);
 
+// The lines of a screen, each without the two blanks of the left margin.
+std::string withoutMargin(const std::string& screen);
+
 }  // namespace kvl::test

@@ -1,0 +1,47 @@
+#pragma once
+// A table of end-to-end cases: a BASIC program, compiled at -O0, -O1 and
+// -O2 and run in the simulator, must leave the given screen each time.
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "helpers/basic_run.h"
+
+namespace kvl::test {
+
+struct ScreenCase {
+  const char* name;
+  std::string source;
+  std::string screen;             // without the margin of two blanks
+  const char* file = "prog.abas";  // the extension chooses the dialect
+  std::vector<std::string> options = {};
+};
+
+// gtest names a failing case by its name.
+inline void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.name; }
+
+// Runs the case at every optimisation level and compares the screens.
+inline void expectScreenAtEveryLevel(const ScreenCase& c) {
+  if (sharedRom().empty()) GTEST_SKIP() << kNoRomMessage;
+  for (const char* level : {"-O0", "-O1", "-O2"}) {
+    SCOPED_TRACE(level);
+    std::vector<std::string> options = c.options;
+    options.push_back(level);
+    const BasicRun run = runBasic(c.source, c.file, options);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(withoutMargin(run.screen), c.screen) << run.err;
+  }
+}
+
+// The case's name as a test name: letters and digits, the rest '_'.
+inline std::string screenCaseName(const ::testing::TestParamInfo<ScreenCase>& info) {
+  std::string name = info.param.name;
+  for (char& c : name)
+    if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+  return name;
+}
+
+}  // namespace kvl::test
