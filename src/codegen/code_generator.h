@@ -118,6 +118,8 @@ class CodeGenerator {
 
   // The operation byte of a runtime routine.
   void emitOperation(std::string_view routine, const SourcePos& pos);
+  // Follows the values waiting on the floating-point stack (error 14 past 16).
+  void countWaitingValues(std::string_view routine, const SourcePos& pos);
   // A raw byte (the number modulo 256) and a word.
   void emitByte(int value, const SourcePos& pos);
   void emitWord(const AsmExpr& value, const SourcePos& pos);
@@ -396,6 +398,10 @@ class CodeGenerator {
   std::vector<std::pair<uint32_t, size_t>> lineStarts;   // line number, first item of its code
 
   int fetchedTextCount = 0;
+
+  // Values waiting on the floating-point stack in the current statement.
+  int waitingValues = 0;
+  bool stackOverflowReported = false;
 
   // Whole-number analyses.
   std::set<int> fractionalVariables;

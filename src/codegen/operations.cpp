@@ -11,6 +11,7 @@ namespace kvl {
 namespace {
 
 constexpr int kMaxOperations = 128;
+constexpr int kStackEntries = 16;  // values rt_stack holds
 
 }  // namespace
 
@@ -29,6 +30,26 @@ void CodeGenerator::emitOperation(std::string_view routine, const SourcePos& pos
     diagnostics.error(99, SourcePos{}, "this program needs more than 128 different operations");
   }
   assembler.byte(AsmExpr::of(optabLabel, 2 * number), OperandPart::Low, pos);
+  countWaitingValues(routine, pos);
+}
+
+// Values wait on the runtime's floating-point stack from rt_push until
+// rt_binop, rt_pop or INSTR's start takes them back; nothing checks the
+// depth at run time, and a seventeenth value would overwrite what lies
+// behind the stack, so an expression that needs more is refused here.
+void CodeGenerator::countWaitingValues(std::string_view routine, const SourcePos& pos) {
+  if (routine == "rt_push") {
+    if (++waitingValues > kStackEntries && !stackOverflowReported) {
+      stackOverflowReported = true;
+      diagnostics.error(14, pos,
+                        "this expression keeps more than " + std::to_string(kStackEntries) +
+                            " values waiting at once, more than the runtime's stack holds: work "
+                            "a part of it out in a statement of its own");
+    }
+  } else if (routine == "rt_binop" || routine == "rt_pop" || routine == "rt_instr_from" ||
+             routine == "rt_uinstr_from") {
+    if (waitingValues > 0) --waitingValues;
+  }
 }
 
 void CodeGenerator::emitByte(int value, const SourcePos& pos) {

@@ -61,6 +61,8 @@ void warnStackWrite(const Stmt& stmt, Diagnostics& diagnostics) {
 
 void CodeGenerator::generateStatement(const Stmt& stmt) {
   fetchedTextCount = 0;
+  waitingValues = 0;
+  stackOverflowReported = false;
   warnStackWrite(stmt, diagnostics);
   if (options.intMode && generateIntStatement(stmt)) return;
   const SourcePos& pos = stmt.pos;

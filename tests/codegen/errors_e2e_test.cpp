@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "codegen/screen_case.h"
+#include "helpers/test_files.h"
 
 namespace kvl::test {
 namespace {
@@ -19,6 +20,13 @@ std::string longPrintLine(int number) {
   for (int i = 1; i < 100; ++i) line += ";1";
   return line;
 }
+// PRINT 1+(1+(...(1+X))): `depth` values wait on the stack at the innermost.
+std::string nestedSum(int depth) {
+  std::string e = "1+X";
+  for (int i = 0; i < depth; ++i) e = "1+(" + e + ")";
+  return "10 X=1\n20 PRINT " + e + "\n";
+}
+
 const std::string kHundredOnes = std::string(38, '1') + "\n" + std::string(38, '1') + "\n" +
                                  std::string(24, '1') + "\n";
 
@@ -41,6 +49,7 @@ const std::vector<ScreenCase>& messageCases() {
        kHundredOnes + "\nERROR-   11 AT LINE 20\n"},
       {"the end of a line of more than 255 bytes", longPrintLine(10) + ":X=1/0\n20 PRINT\n",
        kHundredOnes + "\nERROR-   11 AT LINE 10\n"},
+      {"sixteen values waiting at once", nestedSum(16), "18\n"},
       {"STOP in a line far down", "10 PRINT \"A\"\n300 STOP\n", "A\n\nSTOPPED  AT LINE 300\n",
        "prog.tbas"},
       // BRKKEY cleared as BREAK clears it: the PRINT after it is not carried out.
@@ -92,6 +101,15 @@ INSTANTIATE_TEST_SUITE_P(Programs, ErrorMessageTest, ::testing::ValuesIn(message
 class TrapTest : public ::testing::TestWithParam<ScreenCase> {};
 TEST_P(TrapTest, ShowsWhatTheInterpreterShows) { expectScreenAtEveryLevel(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Programs, TrapTest, ::testing::ValuesIn(trapCases()), screenCaseName);
+
+TEST(ExpressionDepth, SeventeenValuesWaitingIsRefused) {
+  TempDir dir("kvl-depth");
+  const BasicRun run = runBasic(nestedSum(17), "prog.abas", {}, dir.path());
+  EXPECT_NE(run.status, 0);
+  EXPECT_NE(run.err.find("error KVL014: this expression keeps more than 16 values waiting at once"),
+            std::string::npos)
+      << run.err;
+}
 
 }  // namespace
 }  // namespace kvl::test
