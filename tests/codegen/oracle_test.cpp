@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 
@@ -25,6 +26,14 @@ const std::set<std::string> kNotYet = {
     "ab_06_strings", "ab_07_arrays", "ab_08_data",  "ab_09_functions", "ab_10_screen",
     "ab_11_files",  "tb_01_print", "tb_02_errors",  "tb_03_blocks",   "tb_04_procs",
     "tb_05_strings", "tb_06_functions", "tb_07_float", "tb_08_graphics", "tb_09_files",
+};
+
+// Programs that make errors on purpose where the compiler would refuse them
+// (a constant subscript past its DIM, NEXT without FOR): compiled with
+// --quirks, they meet those errors when they run, as under the interpreter.
+const std::map<std::string, std::vector<std::string>> kOptions = {
+    {"ab_04_errors", {"--quirks"}},
+    {"tb_02_errors", {"--quirks"}},
 };
 
 std::vector<std::string> oraclePrograms() {
@@ -46,8 +55,12 @@ TEST_P(OracleTest, ShowsTheInterpretersScreen) {
   const std::filesystem::path program = kOracle / GetParam();
   const std::string stem = program.stem().string();
   std::vector<std::string> options;
+  if (const auto extra = kOptions.find(stem); extra != kOptions.end()) options = extra->second;
   const std::filesystem::path input = kOracle / (stem + ".input");
-  if (std::filesystem::exists(input)) options = {"--sim-input", input.string()};
+  if (std::filesystem::exists(input)) {
+    options.push_back("--sim-input");
+    options.push_back(input.string());
+  }
 
   TempDir dir("kvl-oracle");
   const BasicRun run = runBasic(readFile(program), GetParam(), options, dir.path());

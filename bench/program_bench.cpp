@@ -1,0 +1,177 @@
+// Whole BASIC compilations: a generated program of 1,000 lines compiled with
+// the runtime text (the median time of a compilation), and the benchmark
+// programs of ../shared/bench compiled at -O0 and -O2 and run in the
+// built-in simulator (the instructions they take; RTCLOK ticks every 10,000
+// instructions there, so the jiffies they print are their instructions in
+// ten thousands).
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "asm/xex.h"
+#include "driver/command_line.h"
+#include "driver/compile.h"
+#include "sim/atari_sim.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace kvl;
+
+const fs::path kShared = KVL_SHARED_DIR;
+
+// A directory of its own for the files of one benchmark.
+fs::path workDirectory(const std::string& name) {
+  const fs::path dir = fs::temp_directory_path() / ("kvl-bench-" + name);
+  fs::create_directories(dir);
+  return dir;
+}
+
+void writeText(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string readText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The options of a command line that compiles `input` to `output`.
+std::optional<Options> basicOptions(const fs::path& input, const fs::path& output,
+                                    const std::vector<std::string>& extra) {
+  std::vector<std::string> words = {input.string(), "-o", output.string()};
+  words.insert(words.end(), extra.begin(), extra.end());
+  Options options;
+  std::string error;
+  if (!parseCommandLine(words, options, error)) return std::nullopt;
+  options.inputKind.value = InputKind::Basic;
+  return options;
+}
+
+// A program of ordinary statements, every jump to a line that exists.
+std::string thousandLines() {
+  static const char* const shapes[] = {
+      "X=X+1:Y=Y*2-X/3:Z=(X+Y)*(X-Y)",
+      "IF X>10 AND Y<>5 THEN PRINT \"HELLO\";X,Y:GOTO %d",
+      "FOR I=1 TO 100 STEP 2:A(I)=SIN(I)*COS(I)+SQR(ABS(I)):NEXT I",
+      "PRINT \"SCORE: \";S;\" LIVES: \";L:POKE 752,1:Q=PEEK(53279)",
+      "A$=B$(1,5):N=LEN(A$)+ASC(C$)-VAL(\"123\"):REM KEEP GOING",
+      "ON N GOSUB %d,%d:IF NOT N THEN X=-X",
+      "DATA 1,2,3,4,5,HELLO,6.5,-7",
+      "READ R:S=S+R*1.5E2-INT(RND(0)*10):POKE 1536+I,PEEK(B+1)",
+  };
+  const int lines = 1000;
+  std::string text = "1 DIM A(100),A$(20),B$(20),C$(20)\n";
+  char buf[256];
+  for (int i = 1; i < lines; ++i) {
+    const int target = ((i * 7) % (lines - 1) + 1) * 3;
+    const int target2 = ((i * 13) % (lines - 1) + 1) * 3;
+    std::snprintf(buf, sizeof buf, shapes[i % 8], target, target2);
+    text += std::to_string(i * 3) + " " + buf + "\n";
+  }
+  return text;
+}
+
+void BM_CompileThousandLines(benchmark::State& state) {
+  const fs::path dir = workDirectory("compile");
+  const fs::path input = dir / "big.abas";
+  writeText(input, thousandLines());
+  const std::optional<Options> options = basicOptions(input, dir / "big.xex", {});
+  if (!options) {
+    state.SkipWithError("the options do not parse");
+    return;
+  }
+  for (auto _ : state) {
+    const CompileResult result = compile(*options, DiagnosticSink{});
+    if (!result.ok) state.SkipWithError("the generated program did not compile");
+    benchmark::DoNotOptimize(result.errors);
+  }
+  state.counters["lines"] = 1000;
+  state.counters["xex_bytes"] = static_cast<double>(fs::file_size(dir / "big.xex"));
+}
+BENCHMARK(BM_CompileThousandLines)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+
+// The labels of a --lab file: "bank<TAB>address<TAB>name" lines.
+std::map<std::string, uint16_t> readLabels(const std::string& text) {
+  std::map<std::string, uint16_t> labels;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    const size_t first = line.find('\t');
+    const size_t second = first == std::string::npos ? first : line.find('\t', first + 1);
+    if (second != first + 5) continue;
+    labels[line.substr(second + 1)] =
+        static_cast<uint16_t>(std::stoul(line.substr(first + 1, 4), nullptr, 16));
+  }
+  return labels;
+}
+
+// The number printed after "JIFFIES ", or -1.
+double printedJiffies(const std::string& output) {
+  const size_t at = output.rfind("JIFFIES ");
+  if (at == std::string::npos) return -1;
+  return std::stod(output.substr(at + 8));
+}
+
+// Compiles a program of ../shared/bench at a level and runs it to its end in
+// the simulator with the ROM of ../shared/roms.
+void BM_RunBenchProgram(benchmark::State& state, const char* program, const char* level) {
+  const fs::path source = kShared / "bench" / program;
+  const fs::path rom = kShared / "roms" / "altirraos-xl.rom";
+  if (!fs::exists(source) || !fs::exists(rom)) {
+    state.SkipWithError("../shared/bench or ../shared/roms is absent");
+    return;
+  }
+  const fs::path dir = workDirectory(std::string(program) + level);
+  const std::optional<Options> options =
+      basicOptions(source, dir / "prog.xex", {level, "--lab", (dir / "prog.lab").string()});
+  if (!options || !compile(*options, DiagnosticSink{}).ok) {
+    state.SkipWithError("the program did not compile");
+    return;
+  }
+  const std::string xex = readText(dir / "prog.xex");
+  std::string error;
+  const auto segments = parseXex(std::vector<uint8_t>(xex.begin(), xex.end()), error);
+  const std::map<std::string, uint16_t> labels = readLabels(readText(dir / "prog.lab"));
+  if (!segments || !labels.count("kvl_end")) {
+    state.SkipWithError("the executable does not read back");
+    return;
+  }
+  double instructions = 0;
+  std::string output;
+  bool finished = false;
+  for (auto _ : state) {
+    sim::AtariSim machine;
+    if (!machine.loadOsRom(rom, error)) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    machine.setExitAddress(labels.at("kvl_end"));
+    const sim::SimResult run = machine.runXex(*segments, std::nullopt, 2000000000);
+    instructions = static_cast<double>(run.instructions);
+    output = run.output;
+    finished = run.ok;
+  }
+  state.counters["instructions"] = instructions;
+  state.counters["jiffies_printed"] = printedJiffies(output);
+  state.counters["ran_to_the_end"] = finished && printedJiffies(output) >= 0 ? 1 : 0;
+  state.counters["xex_bytes"] = static_cast<double>(xex.size());
+}
+BENCHMARK_CAPTURE(BM_RunBenchProgram, loops_O0, "loops.abas", "-O0")->Iterations(1);
+BENCHMARK_CAPTURE(BM_RunBenchProgram, loops_O2, "loops.abas", "-O2")->Iterations(1);
+BENCHMARK_CAPTURE(BM_RunBenchProgram, sieve_O0, "sieve.abas", "-O0")->Iterations(1);
+BENCHMARK_CAPTURE(BM_RunBenchProgram, sieve_O2, "sieve.abas", "-O2")->Iterations(1);
+
+}  // namespace
