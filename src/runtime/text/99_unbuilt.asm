@@ -48,11 +48,6 @@ rt_get          JMP rt_unbuilt
 rt_getkey       JMP rt_unbuilt
 rt_graphics     JMP rt_unbuilt
 rt_inkey        JMP rt_unbuilt
-rt_input_begin  JMP rt_unbuilt
-rt_input_begin_chan JMP rt_unbuilt
-rt_input_begin_num JMP rt_unbuilt
-rt_input_number JMP rt_unbuilt
-rt_input_string JMP rt_unbuilt
 rt_int          JMP rt_unbuilt
 rt_iv_laddv     JMP rt_unbuilt
 rt_iv_lmulv     JMP rt_unbuilt
@@ -145,12 +140,8 @@ rt_position     JMP rt_unbuilt
 rt_power        JMP rt_unbuilt
 rt_ptrig        JMP rt_unbuilt
 rt_put          JMP rt_unbuilt
-rt_read_item    JMP rt_unbuilt
-rt_read_number  JMP rt_unbuilt
-rt_read_string  JMP rt_unbuilt
 rt_redrng       JMP rt_unbuilt
 rt_rename       JMP rt_unbuilt
-rt_restore_line JMP rt_unbuilt
 rt_rnd          JMP rt_unbuilt
 rt_setcolor     JMP rt_unbuilt
 rt_settime      JMP rt_unbuilt
