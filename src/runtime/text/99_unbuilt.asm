@@ -70,8 +70,6 @@ rt_nx_fast      JMP rt_unbuilt
 rt_op_bstr      JMP rt_unbuilt
 rt_op_bstr_more JMP rt_unbuilt
 rt_op_elem_lv   JMP rt_unbuilt
-rt_op_elem_v    JMP rt_unbuilt
-rt_op_elem_vv   JMP rt_unbuilt
 rt_op_exit_for  JMP rt_unbuilt
 rt_op_for_f     JMP rt_unbuilt
 rt_op_fstr      JMP rt_unbuilt
@@ -84,9 +82,6 @@ rt_op_pfstr_more JMP rt_unbuilt
 rt_op_poke_byte JMP rt_unbuilt
 rt_op_pstr      JMP rt_unbuilt
 rt_op_pstr_more JMP rt_unbuilt
-rt_op_seq_if    JMP rt_unbuilt
-rt_op_sget_at   JMP rt_unbuilt
-rt_op_sput_at   JMP rt_unbuilt
 rt_op_step      JMP rt_unbuilt
 rt_op_v_dbl_set JMP rt_unbuilt
 rt_op_var_cst1  JMP rt_unbuilt
@@ -148,7 +143,6 @@ rt_settime      JMP rt_unbuilt
 rt_sgn          JMP rt_unbuilt
 rt_sin          JMP rt_unbuilt
 rt_sound        JMP rt_unbuilt
-rt_sq_known     JMP rt_unbuilt
 rt_status       JMP rt_unbuilt
 rt_stick        JMP rt_unbuilt
 rt_str          JMP rt_unbuilt
