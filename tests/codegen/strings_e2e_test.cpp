@@ -1,0 +1,114 @@
+// String programs compiled and run in the simulator: assignment with the
+// interpreter's truncation, substrings and their error 5 cases, comparison
+// on 16-bit lengths, INSTR and UINSTR, HEX$ and DEC, and the number words
+// and MOVE of Turbo-BASIC XL.
+
+#include <gtest/gtest.h>
+
+#include "codegen/program_cases.h"
+
+namespace kvl::test {
+namespace {
+
+const std::vector<ProgramCase>& cases() {
+  static const std::vector<ProgramCase> all = {
+      {"substrings and their errors",
+       "10 DIM A$(5),B$(10),E$(1):N=6:M=11\n"
+       "20 TRAP 90:A$=\"ABCDEFGH\":PRINT A$;LEN(A$)\n"
+       "30 A$(N)=\"X\":PRINT \"NO\"\n"
+       "90 PRINT \"E\";PEEK(195):TRAP 91:PRINT A$(0)\n"
+       "91 PRINT \"E\";PEEK(195):TRAP 92:PRINT A$(LEN(A$)+1)\n"
+       "92 PRINT \"E\";PEEK(195):TRAP 93:PRINT A$(2,1)\n"
+       "93 PRINT \"E\";PEEK(195):TRAP 94:PRINT E$(1)\n"
+       "94 PRINT \"E\";PEEK(195):TRAP 95:PRINT A$(3,N)\n"
+       "95 PRINT \"E\";PEEK(195):TRAP 96:C$=\"X\"\n"
+       "96 PRINT \"E\";PEEK(195):TRAP 97:PRINT C$\n"
+       "97 PRINT \"E\";PEEK(195):TRAP 98:A$(0)=\"X\"\n"
+       "98 PRINT \"E\";PEEK(195):TRAP 99:B$(M,M)=\"X\"\n"
+       "99 PRINT \"E\";PEEK(195):PRINT A$(5);A$(5,5);A$(1,5);A$(N-1)\n",
+       "ABCDE5\nE5\nE5\nE5\nE5\nE5\nE5\nE9\nE9\nE5\nE5\nEEABCDEE\n"},
+      {"assignment to slices and joining",
+       "10 DIM A$(10)\n"
+       "20 A$=\"HELLO\":A$(2,2)=\"X\":PRINT A$;\" \";:A$=\"HELLO\":A$(4,5)=\"XYZW\":PRINT A$;\" \";\n"
+       "30 A$=\"HELLO\":A$(4,8)=\"XYZW\":PRINT A$;\" \";LEN(A$)\n"
+       "40 A$=\"HELLO\":A$=\"X\":PRINT A$;LEN(A$);\" \";:A$=\"AB\":A$(LEN(A$)+1)=\"CD\":PRINT "
+       "A$;\" \";:A$(3)=\"Z\":PRINT A$\n"
+       "50 A$=\"ABCDEFGHIJ\":A$(2)=A$:PRINT A$;\" \";:A$=\"ABCDEFGHIJ\":A$=A$(3,5):PRINT A$\n",
+       "HXLLO HELXY HELXYZW 7\nX1 ABCD ABZ\nAAAAAAAAAA CDE\n"},
+      {"comparisons count 16-bit lengths",
+       "10 DIM A$(400),B$(400),C$(400),E$(5),F$(5)\n"
+       "20 A$=\"0123456789\":A$(11)=A$:A$(21)=A$:A$(41)=A$:A$(81)=A$:A$(161)=A$:PRINT LEN(A$)\n"
+       "30 B$=A$(1,44):C$=A$:PRINT A$=B$;A$>B$;A$<B$;\" \";A$=C$;\" \";\n"
+       "40 C$(300,300)=\"X\":PRINT A$<C$;A$=C$;\" \";:C$(300)=\"0\":PRINT A$>C$;C$<A$;LEN(C$)\n"
+       "50 PRINT E$=F$;E$<F$;\" \";\"AB\"<\"ABC\";\"AB\"<\"AC\";\"B\">\"AB\";\"A\"<\"a\";\" \";"
+       "E$<\"A\";\"A\"<=E$\n"
+       "60 E$=\"AB\":F$=\"AB\":PRINT E$=F$;E$<>F$;E$>=F$;E$<=F$\n",
+       "320\n010 1 10 11300\n10 1111 10\n1011\n"},
+      {"IF on a string against a text",
+       "10 DIM A$(5):A$=\"\":IF A$=\"\" THEN PRINT \"EMPTY\";\n"
+       "20 A$=\"ABC\":IF A$=\"AB\" THEN PRINT \"NO\";\n"
+       "30 IF A$<>\"AB\" THEN PRINT \" DIFFERENT\";\n"
+       "40 IF A$=\"ABC\" THEN PRINT \" SAME\";\n"
+       "50 IF A$=\"ABD\" THEN PRINT \"NO\";\n"
+       "60 I=2:IF A$(I,I)=\"B\" THEN PRINT \" B\"\n",
+       "EMPTY DIFFERENT SAME B\n"},
+      {"INSTR and UINSTR",
+       "10 DIM A$(20),E$(5)\n"
+       "20 A$=\"ABCABC\":? INSTR(A$,\"B\",2);\" \";INSTR(A$,\"C\",0);INSTR(A$,\"C\");\" \";"
+       "INSTR(A$,\"C\",6);\" \";UINSTR(\"HELLO\",\"ell\")\n"
+       "30 ? INSTR(\"ABC\",\"\",0);\" \";INSTR(\"A,B\",\"\");\" \";INSTR(A$,\"\");\" \";"
+       "UINSTR(\"A1 \",CHR$(17));\" \";INSTR(\"ABC\",\"ABCD\")\n"
+       "40 TRAP 50:N=-1:? INSTR(A$,\"A\",N)\n"
+       "50 ? \"E\";ERR\n",
+       "5 33 0 2\n4 2 0 2 0\nE3\n", "prog.tbas"},
+      {"HEX$, DEC and the bit words",
+       "10 ? HEX$(255);\" \";HEX$(256);\" \";HEX$(0);\" \";HEX$(4095.6);\" \";DEC(\"1f\");\" \";"
+       "DEC(\"12G4\");\" \";DEC(\"\");\" \";DEC(\"ABCDE\")\n"
+       "20 ? 12 & 10;\" \";12 ! 3;\" \";12 EXOR 10;\" \";65535 & 256\n"
+       "30 TRAP 40:? HEX$(-1)\n"
+       "40 ? \"E\";ERR:TRAP 50:? 1 & 65536\n"
+       "50 ? \"E\";ERR\n",
+       "FF 0100 00 1000 31 18 0 48350\n8 15 6 256\nE3\nE3\n", "prog.tbas"},
+      {"DIV, MOD, TRUNC, FRAC and RAND",
+       "10 DIM A(5)\n"
+       "20 ? -17 DIV 5;\" \";-17 MOD 5;\" \";TRUNC(-3.7);\" \";FRAC(-3.25);\" \";17 DIV -5;\" \";"
+       "7.5 MOD 2;\" \";TRUNC(-0.5)\n"
+       "30 TRAP 40:? 1 DIV 0\n"
+       "40 ? \"E\";ERR:TRAP 50:? 1 MOD 0\n"
+       "50 ? \"E\";ERR:R=RAND(10):? R>=0;R<10;R=INT(R);\" \";RAND(1)\n",
+       "-3 -2 -3 -0.25 -3 1.5 0\nE11\nE11\n111 0\n", "prog.tbas"},
+      // The element's address is worked out after the value, which waits in
+      // the runtime's parking place meanwhile: MOD and the bit words in a
+      // subscript must leave it alone.
+      {"an element whose subscript needs MOD",
+       "10 DIM A(5):X=4:I=7:A(I MOD 3)=X+1:A(I DIV 2)=X*2:A(I&3)=X-1:? A(0);A(1);A(2);A(3);A(4)\n",
+       "05030\n", "prog.tbas"},
+      {"DPOKE, DPEEK, MOVE and -MOVE",
+       "10 DPOKE 1536,$4241:DPOKE 1538,$4443:DPOKE 1540,0:MOVE 1536,1537,3:? DPEEK(1536);\" \";"
+       "DPEEK(1538)\n"
+       "20 DPOKE 1536,$4241:DPOKE 1538,$4443:-MOVE 1536,1537,3:? HEX$(DPEEK(1536));\" \";"
+       "HEX$(DPEEK(1538));\" \";HEX$(DPEEK(1540))\n"
+       "30 DPOKE 1536,$4241:DPOKE 1538,$4443:MOVE 1537,1536,3:? HEX$(DPEEK(1536));\" \";"
+       "HEX$(DPEEK(1538))\n"
+       "40 TRAP 50:DPOKE 1536,65536\n"
+       "50 ? \"E\";ERR\n",
+       "16705 16705\n4141 4342 00\n4342 4444\nE3\n", "prog.tbas"},
+      // RTCLOK is three bytes, highest first ($12, $13, $14): DPOKE 19 sets
+      // the middle and the low byte, DPOKE 17 BRKKEY and the highest.
+      {"TIME reads all three bytes of the clock",
+       "10 DPOKE 17,$01FF:DPOKE 19,770:T=TIME:? T-66051<5;\" \";T>=66051\n"
+       "20 DPOKE 17,$00FF:DPOKE 19,770:T=TIME:? T-515<5;\" \";T>=515\n",
+       "1 1\n1 1\n", "prog.tbas"},
+  };
+  return all;
+}
+
+class StringsTest : public ::testing::TestWithParam<ProgramCase> {};
+
+TEST_P(StringsTest, ShowsWhatTheInterpreterShows) { expectScreens(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(Programs, StringsTest, ::testing::ValuesIn(cases()),
+                         [](const auto& info) { return caseName(info.param.name); });
+
+}  // namespace
+}  // namespace kvl::test
