@@ -13,6 +13,8 @@ rt_op_elem_v
         JSR rt_op_var
         LDX #rt_from
         JSR rt_toint
+; rt_elem_v_array: the rest of it, for a subscript already in rt_from.
+rt_elem_v_array
         LDA #0
         STA rt_to
         STA rt_to+1

@@ -1,5 +1,7 @@
 ; ======================================================================
-; The heap, strings and arrays, and the number words Turbo-BASIC XL adds.
+; The heap, strings and arrays: FRE, DIM, element addresses, substrings,
+; string assignment and the copy behind MOVE. (Comparison, search and the
+; number words Turbo-BASIC XL adds follow in the next section.)
 ;
 ; DIM takes room from the heap, which starts at kvl_heap (STARP) and grows
 ; upward to rt_free (the interpreter's MEMTOP, RUNSTK kept equal). A
@@ -15,10 +17,6 @@
 
 rt_heap_err2
         LDA #2
-        JMP rt_error
-
-rt_heap_err3
-        LDA #3
         JMP rt_error
 
 rt_heap_err5
