@@ -385,26 +385,50 @@ rt_dec_done
 
 ; ---- Number words ------------------------------------------------------------
 
+; rt_tmpfp_keep: rt_tmpfp = FR0. rt_tmpfp_take: FR0 = rt_tmpfp. Spoil
+; X, Y.
+rt_tmpfp_keep
+        LDX #<rt_tmpfp
+        LDY #>rt_tmpfp
+        JMP FST0R
+
+rt_tmpfp_take
+        LDX #<rt_tmpfp
+        LDY #>rt_tmpfp
+        JMP FLD0R
+
+; The words below keep a value in rt_tmpfp, or on the 6502 stack, while
+; they work, never in rt_value nor on the floating-point stack: a value
+; parked in rt_value waits there while the subscripts of an element are
+; worked out, and the floating-point stack may be full.
+
 ; rt_bit_words: FR0 (the left) and FR1 (the right) made whole; the left in
 ; FR0, the right in rt_tmpfp (word). Error 3 outside 0 to 65535: the bit
 ; words are for addresses and masks. Spoils A, X, Y.
 rt_bit_words
-        JSR rt_push             ; the left waits
-        LDX #5
+        LDX #5                  ; the right waits in rt_tmpfp
 rt_bit_words_right
         LDA FR1,X
-        STA FR0,X
+        STA rt_tmpfp,X
         DEX
         BPL rt_bit_words_right
+        JSR kvl_fpi
+        BCS rt_words_err3
+        LDA FR0                 ; the left waits on the 6502 stack
+        PHA
+        LDA FR0+1
+        PHA
+        JSR rt_tmpfp_take
         JSR kvl_fpi
         BCS rt_words_err3
         LDA FR0
         STA rt_tmpfp
         LDA FR0+1
         STA rt_tmpfp+1
-        JSR rt_pop
-        JSR kvl_fpi
-        BCS rt_words_err3
+        PLA
+        STA FR0+1
+        PLA
+        STA FR0
         RTS
 
 ; rt_bit_and, rt_bit_or, rt_bit_eor: &, ! and EXOR: FR0 = the 16-bit
@@ -462,35 +486,45 @@ rt_div  JSR rt_fdiv
         JMP rt_trunc
 
 ; rt_mod: MOD: FR0 = a - b*TRUNC(a/b), a in FR0, b in FR1; a waits on the
-; floating-point stack, b in rt_tmpfp. Error 11 as DIV and for a
-; difference that does not fit.
+; 6502 stack, b in rt_tmpfp. Error 11 as DIV and for a difference that
+; does not fit.
 rt_mod  LDX #5
 rt_mod_keep
         LDA FR1,X
         STA rt_tmpfp,X
+        LDA FR0,X
+        PHA
         DEX
         BPL rt_mod_keep
-        JSR rt_push
         JSR rt_fdiv
         JSR rt_trunc
         LDX #<rt_tmpfp
         LDY #>rt_tmpfp
         JSR FLD1R
         JSR rt_fmul
-        JSR rt_binop            ; FR1 = the product, FR0 = a
+        JSR FMOVE               ; FR1 = the product
+        LDX #0
+rt_mod_take
+        PLA
+        STA FR0,X
+        INX
+        CPX #6
+        BNE rt_mod_take
         JMP rt_fsub
 
-; rt_frac: FRAC: FR0 = x - TRUNC(x); x waits on the floating-point stack.
-rt_frac JSR rt_push
+; rt_frac: FRAC: FR0 = x - TRUNC(x); x waits in rt_tmpfp.
+rt_frac JSR rt_tmpfp_keep
         JSR rt_trunc
-        JSR rt_binop            ; FR1 = TRUNC(x), FR0 = x
+        JSR FMOVE               ; FR1 = TRUNC(x)
+        JSR rt_tmpfp_take
         JMP rt_fsub
 
-; rt_rand: RAND(n): INT(RND*n), a whole number from 0 below n; n waits on
-; the floating-point stack.
-rt_rand JSR rt_push
+; rt_rand: RAND(n): INT(RND*n), a whole number from 0 below n; n waits in
+; rt_tmpfp.
+rt_rand JSR rt_tmpfp_keep
         JSR rt_rnd
-        JSR rt_binop            ; FR1 = RND, FR0 = n
+        JSR FMOVE               ; FR1 = RND
+        JSR rt_tmpfp_take
         JSR rt_fmul
         JMP rt_int
 
@@ -528,8 +562,8 @@ rt_65536
 
 ; rt_time: TIME: the frame counter RTCLOK (three bytes, highest first) as
 ; a number. The low byte is read again after the others: when it has not
-; moved, no vertical blank came between the reads. The low 16 bits wait on
-; the floating-point stack while the highest byte is multiplied by 65536.
+; moved, no vertical blank came between the reads. The low 16 bits wait in
+; rt_tmpfp while the highest byte is multiplied by 65536.
 rt_time LDA RTCLOK+2
         STA FR0
         LDA RTCLOK+1
@@ -544,7 +578,7 @@ rt_time LDA RTCLOK+2
         PLA
         BEQ rt_time_done
         PHA
-        JSR rt_push
+        JSR rt_tmpfp_keep
         PLA
         STA FR0
         LDA #0
@@ -554,7 +588,8 @@ rt_time LDA RTCLOK+2
         LDY #>rt_65536
         JSR FLD1R
         JSR kvl_fmul
-        JSR rt_binop            ; FR1 = highest * 65536, FR0 = the rest
+        JSR FMOVE               ; FR1 = highest * 65536
+        JSR rt_tmpfp_take
         JMP FADD
 rt_time_done
         RTS
