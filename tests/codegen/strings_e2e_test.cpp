@@ -35,6 +35,10 @@ const std::vector<ProgramCase>& cases() {
        "A$;\" \";:A$(3)=\"Z\":PRINT A$\n"
        "50 A$=\"ABCDEFGHIJ\":A$(2)=A$:PRINT A$;\" \";:A$=\"ABCDEFGHIJ\":A$=A$(3,5):PRINT A$\n",
        "HXLLO HELXY HELXYZW 7\nX1 ABCD ABZ\nAAAAAAAAAA CDE\n"},
+      {"one character assigned through a variable",
+       "10 DIM A$(5):J=2.4:A$=\"HELLO\":A$(J,J)=\"Q\":? A$;:J=0:TRAP 20:A$(J,J)=\"X\"\n"
+       "20 ? \" E\";ERR;\" \";A$\n",
+       "HQLLO E5 HQLLO\n", "prog.tbas"},
       {"comparisons count 16-bit lengths",
        "10 DIM A$(400),B$(400),C$(400),E$(5),F$(5)\n"
        "20 A$=\"0123456789\":A$(11)=A$:A$(21)=A$:A$(41)=A$:A$(81)=A$:A$(161)=A$:PRINT LEN(A$)\n"
