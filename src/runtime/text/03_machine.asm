@@ -488,6 +488,66 @@ rt_for_off
         STA rt_formode
         RTS
 
+; rt_op_for_f W: FOR in a program that uses *F (variable in rt_var, limit
+; and step in rt_for_limit and rt_for_step); the word is where the program
+; goes on behind the loop's NEXT. The loop is opened (the body starts
+; behind the word); under *F a body the limit already excludes does not
+; run: the loop is dropped again, the variable keeps its first value, and
+; the program goes on at the word. Without *F the body runs at least once.
+rt_op_for_f
+        JSR rt_fetch16
+        JSR rt_for_begin
+        BIT rt_formode
+        BPL rt_op_for_f_done
+        LDA rt_count            ; the loop just opened
+        ASL
+        ASL
+        ASL
+        ASL
+        ADC #256-FORSIZE        ; (carry clear: at most 12 loops)
+        STA rt_slot
+        JSR rt_nx_test          ; variable less limit; carry: the body runs
+        BCS rt_op_for_f_done
+        DEC rt_count
+        JMP rt_go_to
+rt_op_for_f_done
+        RTS
+
+; rt_op_exit_for W: EXIT from the FOR loop of the variable in rt_var: it
+; and every loop opened inside it are dropped and the program goes on at
+; the word (behind the loop's NEXT). Error 26 when no loop of the
+; variable is open (the program jumped into its body).
+rt_op_exit_for
+        JSR rt_fetch16
+        LDA rt_count
+        ASL
+        ASL
+        ASL
+        ASL
+        TAX
+rt_exit_for_look
+        TXA
+        BEQ rt_exit_for_none
+        SEC
+        SBC #FORSIZE
+        TAX
+        LDA rt_forstack,X
+        CMP rt_var
+        BNE rt_exit_for_look
+        LDA rt_forstack+1,X
+        CMP rt_var+1
+        BNE rt_exit_for_look
+        TXA
+        LSR
+        LSR
+        LSR
+        LSR
+        STA rt_count
+        JMP rt_go_to
+rt_exit_for_none
+        LDA #26
+        JMP rt_error
+
 ; rt_dos: DOS, and the end with --exit-to-dos: channels closed, sound off,
 ; then DOS through DOSVEC.
 rt_dos  JSR rt_close_all
