@@ -69,6 +69,141 @@ rt_op_varaddr_at
         STA rt_var+1
         RTS
 
+; rt_op_next B: NEXT V: rt_var = V's address, then rt_next.
+rt_op_next
+        LDY #0
+        LDA (rt_pc),Y
+        TAX
+        INC rt_pc
+        BNE rt_op_next_at
+        INC rt_pc+1
+rt_op_next_at
+        LDA kvl_varlo,X
+        STA rt_var
+        LDA kvl_varhi,X
+        STA rt_var+1
+        JMP rt_next
+
+; rt_op_var_toint B B: FR0 = the variable, then rt_op_toint: the zero-page
+; pair named by the second byte = its whole value (error 3 outside 0 to
+; 65535).
+rt_op_var_toint
+        JSR rt_op_var
+        JMP rt_op_toint
+
+; rt_op_var_cst1 B B: FR0 = the variable, FR1 = the constant.
+rt_op_var_cst1
+        JSR rt_op_var
+        JMP rt_op_cst1
+
+; rt_op_var_var1 B B: FR0 = the first variable, FR1 = the second.
+rt_op_var_var1
+        JSR rt_op_var
+        JMP rt_op_var1
+
+; rt_op_var_poke B: POKE with a variable as the value: FR0 = the variable,
+; then rt_poke (the address in rt_from; error 3 below 0 or past 255).
+rt_op_var_poke
+        JSR rt_op_var
+        JMP rt_poke
+
+; rt_op_poke_byte B: POKE with a value from 0 to 255 written in the
+; program: the byte at the address in rt_from = the operand.
+rt_op_poke_byte
+        LDY #0
+        LDA (rt_pc),Y
+        STA (rt_from),Y
+        INC rt_pc
+        BNE rt_op_poke_byte_done
+        INC rt_pc+1
+rt_op_poke_byte_done
+        RTS
+
+; V = P op Q in one operation: B P, B Q (a variable, or a constant for the
+; _vc_ forms), B V. FR0 = P, FR1 = Q, the checked operation (error 11),
+; and only then V = FR0, so that a failed operation leaves V as it was.
+rt_op_vv_add_set
+        JSR rt_op_var_var1
+        JSR rt_fadd
+        JMP rt_op_setvar
+
+rt_op_vc_add_set
+        JSR rt_op_var_cst1
+        JSR rt_fadd
+        JMP rt_op_setvar
+
+rt_op_vv_sub_set
+        JSR rt_op_var_var1
+        JSR rt_fsub
+        JMP rt_op_setvar
+
+rt_op_vc_sub_set
+        JSR rt_op_var_cst1
+        JSR rt_fsub
+        JMP rt_op_setvar
+
+rt_op_vv_mul_set
+        JSR rt_op_var_var1
+        JSR rt_fmul
+        JMP rt_op_setvar
+
+rt_op_vc_mul_set
+        JSR rt_op_var_cst1
+        JSR rt_fmul
+        JMP rt_op_setvar
+
+rt_op_vv_div_set
+        JSR rt_op_var_var1
+        JSR rt_fdiv
+        JMP rt_op_setvar
+
+rt_op_vc_div_set
+        JSR rt_op_var_cst1
+        JSR rt_fdiv
+        JMP rt_op_setvar
+
+; rt_op_vc_rcp_set B B B: V = P / c as P times the constant 1/c, which the
+; compiler wrote in place of c (checked rt_fmulk).
+rt_op_vc_rcp_set
+        JSR rt_op_var_cst1
+        JSR rt_fmulk
+        JMP rt_op_setvar
+
+; rt_op_vv_if B B B W, rt_op_vc_if B B B W: IF P compared with Q (a
+; variable or a constant): FR0 = P, FR1 = Q, then rt_op_ifcmp with the
+; mask and the target that follow.
+rt_op_vv_if
+        JSR rt_op_var_var1
+        JMP rt_op_ifcmp
+
+rt_op_vc_if
+        JSR rt_op_var_cst1
+        JMP rt_op_ifcmp
+
+; rt_fdouble: FR0 = FR0 * 2 as FR0 + FR0 (FR1 = FR0 as FMOVE leaves it,
+; then the checked add): the bytes of the product by two; error 11 on
+; overflow.
+rt_fdouble
+        LDA FR0
+        STA FR1
+        LDA FR0+1
+        STA FR1+1
+        LDA FR0+2
+        STA FR1+2
+        LDA FR0+3
+        STA FR1+3
+        LDA FR0+4
+        STA FR1+4
+        LDA FR0+5
+        STA FR1+5
+        JMP rt_fadd
+
+; rt_op_v_dbl_set B B: V (the second byte) = P (the first) * 2.
+rt_op_v_dbl_set
+        JSR rt_op_var
+        JSR rt_fdouble
+        JMP rt_op_setvar
+
 ; rt_op_if W: IF on a value: jumps to the word when FR0 is nought.
 rt_op_if
         LDA FR0
