@@ -40,4 +40,9 @@ std::string trimScreen(const std::string& screen);
 // The lines of a screen, each without the two blanks of the left margin.
 std::string withoutMargin(const std::string& screen);
 
+// Whether the runtime text still has the routine only as a stub that stops
+// with error 99 (a routine not written yet): a test of a program that needs
+// it has nothing to check until it is.
+bool runtimeLacks(const std::string& routine);
+
 }  // namespace kvl::test
