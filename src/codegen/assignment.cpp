@@ -167,6 +167,9 @@ void CodeGenerator::generatePoke(const Stmt& stmt) {
   const SourcePos& pos = stmt.pos;
   if (isNumberConstant(address) && atariFloatToWord(address.value) == 106) movesMemTop_ = true;
 
+  // Only a constant from 0 to 255 is written as the byte itself. A negative
+  // one (POKE A,-1) is not folded into a byte: it goes the long way below,
+  // where rt_poke reports error 3 at run time, as the interpreter does.
   if (isNumberConstant(value)) {
     const std::optional<uint16_t> byte = atariFloatToWord(value.value);
     if (byte && *byte < 256) {
