@@ -31,8 +31,12 @@ const std::set<std::string> kNotYet = {
 // Programs that make errors on purpose where the compiler would refuse them
 // (a constant subscript past its DIM, NEXT without FOR): compiled with
 // --quirks, they meet those errors when they run, as under the interpreter.
+// ab_05_loops closes an inner loop with the NEXT of the outer one (FOR K ...
+// FOR J ... NEXT K), which the interpreter runs and the compiler accepts
+// only with --quirks.
 const std::map<std::string, std::vector<std::string>> kOptions = {
     {"ab_04_errors", {"--quirks"}},
+    {"ab_05_loops", {"--quirks"}},
     {"tb_02_errors", {"--quirks"}},
 };
 

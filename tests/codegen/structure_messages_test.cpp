@@ -1,0 +1,104 @@
+// The compile-time checks of blocks, FOR loops and procedures: a word that
+// closes nothing or the wrong thing, EXIT outside a loop, what is still
+// open at the end, and what --quirks accepts with a warning. Each program
+// is compiled and its messages compared line by line.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "helpers/run_program.h"
+#include "helpers/test_files.h"
+
+namespace kvl::test {
+namespace {
+
+struct Case {
+  const char* name;
+  const char* source;
+  std::vector<std::string> messages;  // standard error, in order
+  std::vector<std::string> options = {};
+};
+
+const std::vector<Case>& cases() {
+  static const std::vector<Case> all = {
+      {"closing words with nothing open",
+       "10 ELSE\n20 ENDIF:UNTIL 1:WEND:LOOP\n",
+       {"prog.tbas(1,4): error KVL023: there is nothing for this to close",
+        "prog.tbas(2,4): error KVL023: there is nothing for this to close",
+        "prog.tbas(2,10): error KVL023: there is nothing for this to close",
+        "prog.tbas(2,18): error KVL023: there is nothing for this to close",
+        "prog.tbas(2,23): error KVL023: there is nothing for this to close"}},
+      {"a second ELSE", "10 IF A=1\n20 ELSE\n30 ELSE\n40 ENDIF\n",
+       {"prog.tbas(3,4): error KVL025: ELSE without IF"}},
+      {"ENDIF in a WHILE leaves the WHILE open", "10 WHILE X\n20 ENDIF\n",
+       {"prog.tbas(2,4): error KVL025: ENDIF without IF",
+        "prog.tbas(1,4): error KVL024: WHILE without WEND"}},
+      {"loop words that close another kind of block",
+       "10 REPEAT\n20 WEND\n30 LOOP\n40 UNTIL 1\n50 DO:UNTIL 1:LOOP\n",
+       {"prog.tbas(2,4): error KVL023: WEND without WHILE",
+        "prog.tbas(3,4): error KVL023: LOOP without DO",
+        "prog.tbas(5,7): error KVL023: UNTIL without REPEAT"}},
+      {"EXIT outside a loop, and inside an IF inside a REPEAT",
+       "10 EXIT\n20 REPEAT:IF 1:EXIT:ENDIF:UNTIL 1\n",
+       {"prog.tbas(1,4): error KVL030: EXIT outside a loop"}},
+      {"NEXT without FOR", "10 NEXT I\n", {"prog.tbas(1,4): error KVL013: NEXT without FOR"}},
+      {"NEXT without FOR with --quirks", "10 NEXT I\n",
+       {"prog.tbas(1,4): warning KVL230: NEXT without FOR"}, {"--quirks"}},
+      {"NEXT of another loop's variable",
+       "10 FOR I=1 TO 2:FOR J=1 TO 2:NEXT I:NEXT J:NEXT I\n",
+       {"prog.tbas(1,30): error KVL013: NEXT I does not match FOR J"}},
+      {"NEXT of another loop's variable with --quirks",
+       "10 FOR I=1 TO 2:FOR J=1 TO 2:NEXT I\n",
+       {"prog.tbas(1,30): warning KVL230: NEXT I does not match FOR J",
+        "prog.tbas(1,4): warning KVL230: FOR I has no NEXT",
+        "prog.tbas(1,17): warning KVL230: FOR J has no NEXT"},
+       {"--quirks"}},
+      {"ENDPROC without PROC", "10 ENDPROC\n",
+       {"prog.tbas(1,4): error KVL026: ENDPROC without PROC"}},
+      {"ENDPROC without PROC with --quirks", "10 ENDPROC\n",
+       {"prog.tbas(1,4): warning KVL230: ENDPROC without PROC; it will fail when it is reached"},
+       {"--quirks"}},
+      {"names, PROCs, blocks and loops left open, in that order",
+       "10 FOR I=1 TO 2\n20 REPEAT:WHILE 1:DO:IF 1\n30 PROC P\n40 EXEC Q:EXEC Q\n"
+       "50 PROC P:ENDPROC\n",
+       {"prog.tbas(5,4): warning KVL046: PROC P is declared twice in this program; the first "
+        "one counts",
+        "prog.tbas(4,4): error KVL028: there is no PROC or #Q in this program",
+        "prog.tbas(3,4): error KVL026: PROC without ENDPROC",
+        "prog.tbas(2,4): error KVL024: REPEAT without UNTIL",
+        "prog.tbas(2,11): error KVL024: WHILE without WEND",
+        "prog.tbas(2,19): error KVL024: DO without LOOP",
+        "prog.tbas(2,22): error KVL024: IF without ENDIF",
+        "prog.tbas(1,4): error KVL024: FOR I has no NEXT"}},
+  };
+  return all;
+}
+
+class StructureMessages : public ::testing::TestWithParam<Case> {};
+
+TEST_P(StructureMessages, AreReportedWhereTheyArise) {
+  const Case& c = GetParam();
+  TempDir dir("kvl-structure");
+  dir.write("prog.tbas", c.source);
+  std::vector<std::string> words = {"prog.tbas", "-o", "prog.xex"};
+  words.insert(words.end(), c.options.begin(), c.options.end());
+  const RunResult run = runKorvale(words, dir.path());
+  bool anyError = false;
+  for (const std::string& line : c.messages)
+    if (line.find(": error ") != std::string::npos) anyError = true;
+  EXPECT_EQ(run.status, anyError ? 1 : 0);
+  EXPECT_EQ(run.errLines(), c.messages);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, StructureMessages, ::testing::ValuesIn(cases()),
+                         [](const auto& info) {
+                           std::string name = info.param.name;
+                           for (char& ch : name)
+                             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return name;
+                         });
+
+}  // namespace
+}  // namespace kvl::test
