@@ -155,6 +155,21 @@ TEST(LoopVariableInBinary, PokesTheAddressesTheVariableHolds) {
   }
 }
 
+TEST(LoopVariableInBinary, GivesTheAddressesOfWholeNumberExpressions) {
+  if (sharedRom().empty()) GTEST_SKIP() << kNoRomMessage;
+  for (const char* routine : {"rt_poke", "rt_iv_var", "rt_iv_add", "rt_iv_addw", "rt_iv_store",
+                              "rt_iv_poke", "rt_ia_word"})
+    if (runtimeLacks(routine)) GTEST_SKIP() << routine << " is not written yet";
+  const char* const source = "10 FOR I=0 TO 9:POKE 1600+I,I+1:NEXT I\n";
+  for (const char* level : kLevels) {
+    SCOPED_TRACE(level);
+    const BasicMemoryRun run = runBasicForMemory(source, "prog.abas", {level});
+    ASSERT_TRUE(run.finished) << run.err;
+    for (int i = 0; i <= 9; ++i) EXPECT_EQ(run.memory[1600 + i], i + 1) << i;
+    EXPECT_EQ(run.memory[1610], 0);
+  }
+}
+
 TEST(LoopVariableInBinary, IsReadFromTheVariableAgainAfterClr) {
   if (sharedRom().empty()) GTEST_SKIP() << kNoRomMessage;
   const char* const source = "10 FOR M=1800 TO 1800:POKE M,5:NEXT M:CLR:POKE M,6\n";

@@ -99,6 +99,12 @@ const std::vector<Case>& forCases() {
        "50 K=0:REPEAT :FOR J=1 TO 5:IF J=3 THEN EXIT\n60 NEXT J:K=K+1:UNTIL K=2:? \" \";J;K\n"
        "70 FOR J=1 TO 2:REPEAT :K=K+1:IF K>5 THEN EXIT\n80 UNTIL 0:NEXT J:? \" \";J;K\n",
        "8 12 22 32 32\n 37\n", "prog.tbas"},
+      {"elements through a loop variable kept in binary",
+       "10 DIM A(10):FOR I=0 TO 10:A(I)=I*I:NEXT I\n"
+       "20 FOR I=10 TO 0 STEP -2:PRINT A(I);\" \";:NEXT I:PRINT\n"
+       "30 FOR I=1 TO 3:FOR J=1 TO 2:A(I)=A(I)+J:NEXT J:NEXT I:PRINT A(1);\" \";A(3)\n",
+       "100 64 36 16 4 0\n4 12\n", "prog.abas", {},
+       {"rt_dim_array", "rt_array_size", "rt_array_element", "rt_op_elem_v"}},
       {"EXIT of a loop that is not open is error 26",
        "10 GOTO 30\n20 FOR I=1 TO 2\n30 EXIT\n40 NEXT I\n", "\nERROR-   26 ?EXIT  AT LINE 30\n",
        "prog.tbas"},
