@@ -135,7 +135,9 @@ TEST(LoopVariableInBinary, PokesTheAddressesTheVariableHolds) {
       "10 POKE 1536,77:A=1537:POKE A,255\n"
       "20 FOR I=1540 TO 1549:POKE I,7:NEXT I\n"
       "30 FOR J=1569 TO 1560 STEP -3:POKE J,8:NEXT J\n"
-      "40 FOR K=1580 TO 1780 STEP 100:POKE K,9:NEXT K\n";
+      "40 FOR K=1580 TO 1780 STEP 100:POKE K,9:NEXT K\n"
+      "50 FOR L=1600 TO 1700 STEP 25:POKE L,3:NEXT L\n"
+      "60 FOR N=1800 TO 1750 STEP -12:POKE N,4:NEXT N\n";
   for (const char* level : kLevels) {
     SCOPED_TRACE(level);
     const BasicMemoryRun run = runBasicForMemory(source, "prog.abas", {level});
@@ -147,6 +149,8 @@ TEST(LoopVariableInBinary, PokesTheAddressesTheVariableHolds) {
     EXPECT_EQ(m[1550], 0);
     for (int a = 1560; a <= 1569; ++a) EXPECT_EQ(m[a], (1569 - a) % 3 == 0 ? 8 : 0) << a;
     for (int a : {1580, 1680, 1780}) EXPECT_EQ(m[a], 9) << a;
+    for (int a = 1600; a <= 1700; a += 25) EXPECT_EQ(m[a] * 10 + m[a + 1], 30) << a;
+    for (int a = 1800; a >= 1750; a -= 12) EXPECT_EQ(m[a] * 10 + m[a - 1], 40) << a;
     EXPECT_EQ(run.variable("I"), (Bytes{0x41, 0x15, 0x50, 0, 0, 0}));
     EXPECT_EQ(run.variable("J"), (Bytes{0x41, 0x15, 0x57, 0, 0, 0}));
     if (std::string(level) == "-O2") {

@@ -105,6 +105,11 @@ const std::vector<Case>& forCases() {
        "30 FOR I=1 TO 3:FOR J=1 TO 2:A(I)=A(I)+J:NEXT J:NEXT I:PRINT A(1);\" \";A(3)\n",
        "100 64 36 16 4 0\n4 12\n", "prog.abas", {},
        {"rt_dim_array", "rt_array_size", "rt_array_element", "rt_op_elem_v"}},
+      {"a loop variable that leaves 0 to 65535 is an address no more",
+       "10 TRAP 100:FOR N=65530 TO 65545 STEP 7:POKE N,0:NEXT N\n20 PRINT \"NO ERROR\"\n"
+       "30 TRAP 200:FOR M=30 TO 0 STEP -12:NEXT M:POKE M,0\n40 END\n"
+       "100 PRINT \"ERROR \";N:GOTO 30\n200 PRINT \"ERROR \";M\n",
+       "ERROR 65537\nERROR -6\n"},
       {"EXIT of a loop that is not open is error 26",
        "10 GOTO 30\n20 FOR I=1 TO 2\n30 EXIT\n40 NEXT I\n", "\nERROR-   26 ?EXIT  AT LINE 30\n",
        "prog.tbas"},

@@ -135,11 +135,16 @@ rt_next_none
         LDA #13
         JMP rt_error
 
+; rt_lv_six: what a BCD byte with the high digit n is above its binary
+; value (6 n).
+rt_lv_six
+        .BYTE 0,6,12,18,24,30,36,42,48,54
+
 ; rt_lv_next: NEXT where a loop variable is kept in binary (kvl_next).
 ; When the loop's variable is the kept one, rt_lv follows it by the step;
 ; a step that is not a whole number from 1 to 99, or a value that leaves
-; 0 to 65535, stops keeping it. Then rt_nx_fast updates the variable's own
-; bytes. X and rt_slot: the entry. Spoils A, Y.
+; 0 to 65535, stops keeping it. The variable's own bytes are then stepped
+; as rt_nx_fast steps them. X and rt_slot: the entry. Spoils A, Y.
 rt_lv_next
         LDY rt_lv_slot
         CPY #$FF
@@ -150,50 +155,74 @@ rt_lv_next
         LDA kvl_varhi,Y
         CMP rt_var+1
         BNE rt_nx_fast
-        LDA rt_for_step_slot+2,X
-        ORA rt_for_step_slot+3,X
-        ORA rt_for_step_slot+4,X
-        ORA rt_for_step_slot+5,X
-        BNE rt_lv_next_drop
-        LDA rt_for_step_slot,X
-        AND #$7F
-        CMP #$40
-        BNE rt_lv_next_drop
-        LDA rt_for_step_slot+1,X
-        BEQ rt_lv_next_drop
-        AND #$F0                ; ten times the high digit ...
-        LSR
-        STA rt_lv_step
+        JSR rt_nx_step
+        BNE rt_lv_next_slow
+        CMP #$10                ; the step in binary: 1 to 9 as it stands,
+        BCC rt_lv_next_binary
+        LSR                     ; else ten times the high digit ...
         LSR
         LSR
-        ADC rt_lv_step          ; (carry clear: the low bits were 0)
+        LSR
+        TAY
+        LDA NXS
+        SEC
+        SBC rt_lv_six,Y         ; ... that is, six less for each ten
+rt_lv_next_binary
         STA rt_lv_step
-        LDA rt_for_step_slot+1,X
-        AND #$0F                ; ... plus the low digit
-        ADC rt_lv_step
-        STA rt_lv_step
-        LDA rt_for_step_slot,X
+        BIT NXD
         BMI rt_lv_next_down
-        LDA rt_lv
-        ADC rt_lv_step          ; carry clear
+        CLC
+        ADC rt_lv
         STA rt_lv
-        BCC rt_nx_fast
+        BCC rt_nx_add
         INC rt_lv+1
-        BNE rt_nx_fast
+        BNE rt_nx_add
         BEQ rt_lv_next_drop     ; past 65535
 rt_lv_next_down
         LDA rt_lv
         SEC
         SBC rt_lv_step
         STA rt_lv
-        BCS rt_nx_fast
+        BCS rt_nx_add
         LDA rt_lv+1
         BEQ rt_lv_next_drop     ; below 0
         DEC rt_lv+1
-        JMP rt_nx_fast
+        JMP rt_nx_add
 rt_lv_next_drop
         LDA #$FF
         STA rt_lv_slot
+        JMP rt_nx_add
+rt_lv_next_slow
+        LDA #$FF
+        STA rt_lv_slot
+        JMP rt_next_slow
+
+; rt_nx_step: whether the step of the entry at X is a whole number from 1
+; to 99 (its first byte $40 or $C0, its first mantissa byte not 0 and the
+; other four 0): Z set when it is, with NXD = the first byte, NXS and A =
+; the BCD byte. X kept; spoils A, Y. (rt_nx_fast makes the same checks in
+; line, being the commoner way.)
+rt_nx_step
+        LDA rt_for_step_slot+2,X
+        ORA rt_for_step_slot+3,X
+        ORA rt_for_step_slot+4,X
+        ORA rt_for_step_slot+5,X
+        BNE rt_nx_step_done
+        LDA rt_for_step_slot,X
+        STA NXD                 ; $40 up, $C0 down: bit 6 says NEXT
+        AND #$7F
+        EOR #$40
+        BNE rt_nx_step_done
+        LDA rt_for_step_slot+1,X
+        BEQ rt_nx_step_none     ; a step only POKE makes
+        STA NXS
+        LDY #0                  ; Z: the step will do
+rt_nx_step_done
+        RTS
+rt_nx_step_none
+        LDY #1                  ; Z clear
+        RTS
+
 ; rt_nx_fast: NEXT in place (kvl_next): a whole step from 1 to 99 is
 ; added to a whole variable from 1 to below 10^8 in its BCD bytes, with
 ; the very bytes FADD gives, and the variable is compared with the limit
@@ -204,14 +233,17 @@ rt_nx_fast
         ORA rt_for_step_slot+3,X
         ORA rt_for_step_slot+4,X
         ORA rt_for_step_slot+5,X
-        BNE rt_next_slow
+        BNE rt_nx_fast_slow
         LDA rt_for_step_slot,X
         STA NXD                 ; $40 up, $C0 down: bit 6 says NEXT
         AND #$7F
         CMP #$40
-        BNE rt_next_slow
+        BNE rt_nx_fast_slow
         LDA rt_for_step_slot+1,X
-        BEQ rt_next_slow        ; a step only POKE makes
+        BNE rt_nx_fast_step     ; (0: a step only POKE makes)
+rt_nx_fast_slow
+        JMP rt_next_slow
+rt_nx_fast_step
         STA NXS
 ; rt_nx_add: the variable at rt_var plus (NXD bit 7 clear) or minus NXS,
 ; one BCD byte from 1 to 99, in place: for a variable that is whole,
