@@ -7,19 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "helpers/basic_run.h"
+#include "codegen/screen_case.h"
 
 namespace kvl::test {
 namespace {
 
-struct Case {
-  const char* name;
-  const char* source;
-  const char* screen;                  // without the margin of two blanks
-  const char* file = "prog.abas";
-  std::vector<std::string> options = {};
-  std::vector<std::string> needs = {};  // runtime routines written elsewhere
-};
+using Case = ScreenCase;
 
 const std::vector<Case>& forCases() {
   static const std::vector<Case> all = {
@@ -193,30 +186,13 @@ const std::vector<Case>& assignmentCases() {
 class LoopsTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(LoopsTest, ShowsWhatTheInterpreterShowsAtEveryLevel) {
-  if (sharedRom().empty()) GTEST_SKIP() << kNoRomMessage;
-  const Case& c = GetParam();
-  for (const std::string& routine : c.needs)
-    if (runtimeLacks(routine)) GTEST_SKIP() << routine << " is not written yet";
-  for (const char* level : {"-O0", "-O1", "-O2"}) {
-    SCOPED_TRACE(level);
-    std::vector<std::string> options = c.options;
-    options.push_back(level);
-    const BasicRun run = runBasic(c.source, c.file, options);
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(withoutMargin(run.screen), c.screen) << run.err;
-  }
+  expectScreenAtEveryLevel(GetParam());
 }
 
-std::string caseName(const ::testing::TestParamInfo<Case>& info) {
-  std::string name = info.param.name;
-  for (char& c : name)
-    if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-  return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(For, LoopsTest, ::testing::ValuesIn(forCases()), caseName);
-INSTANTIATE_TEST_SUITE_P(Control, LoopsTest, ::testing::ValuesIn(controlCases()), caseName);
-INSTANTIATE_TEST_SUITE_P(Assignment, LoopsTest, ::testing::ValuesIn(assignmentCases()), caseName);
+INSTANTIATE_TEST_SUITE_P(For, LoopsTest, ::testing::ValuesIn(forCases()), screenCaseName);
+INSTANTIATE_TEST_SUITE_P(Control, LoopsTest, ::testing::ValuesIn(controlCases()), screenCaseName);
+INSTANTIATE_TEST_SUITE_P(Assignment, LoopsTest, ::testing::ValuesIn(assignmentCases()),
+                         screenCaseName);
 
 }  // namespace
 }  // namespace kvl::test

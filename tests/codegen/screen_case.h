@@ -18,6 +18,8 @@ struct ScreenCase {
   std::string screen;             // without the margin of two blanks
   const char* file = "prog.abas";  // the extension chooses the dialect
   std::vector<std::string> options = {};
+  std::vector<std::string> needs = {};  // runtime routines the program needs that
+                                        // may still be stubs: the case waits for them
 };
 
 // gtest names a failing case by its name.
@@ -26,6 +28,8 @@ inline void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.name; }
 // Runs the case at every optimisation level and compares the screens.
 inline void expectScreenAtEveryLevel(const ScreenCase& c) {
   if (sharedRom().empty()) GTEST_SKIP() << kNoRomMessage;
+  for (const std::string& routine : c.needs)
+    if (runtimeLacks(routine)) GTEST_SKIP() << routine << " is not written yet";
   for (const char* level : {"-O0", "-O1", "-O2"}) {
     SCOPED_TRACE(level);
     std::vector<std::string> options = c.options;
