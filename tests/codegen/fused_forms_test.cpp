@@ -51,7 +51,8 @@ const std::vector<Case>& cases() {
       {"10 V=V+100:V=V+0:V=V+1.5\n", "-O2", {"rt_op_vc_add_set"}, {"rt_op_step"}},
       {"10 V=V+100\n", "-O1", {"rt_fadd"}, {"rt_op_step", "rt_op_vc_add_set"}},
       {"10 V=1+V\n", "-O2", {"rt_fadd"}, {"rt_op_vc_add_set", "rt_op_step"}},
-      {"10 V=P-Q:V=P*Q:V=P/Q\n", "-O2", {"rt_op_vv_sub_set", "rt_op_vv_mul_set", "rt_op_vv_div_set"},
+      {"10 V=P-Q:V=P*Q:V=P/Q\n", "-O2",
+       {"rt_op_vv_sub_set", "rt_op_vv_mul_set", "rt_op_vv_div_set"},
        {"rt_fsub", "rt_fmul", "rt_fdiv"}},
       {"10 V=P/8\n", "-O2", {"rt_op_vc_rcp_set"}, {"rt_op_vc_div_set"}},
       {"10 V=P/3\n", "-O2", {"rt_op_vc_div_set"}, {"rt_op_vc_rcp_set"}},
@@ -75,7 +76,8 @@ TEST_P(FusedForms, AreChosen) {
   const Case& c = GetParam();
   TempDir dir("kvl-forms");
   dir.write("prog.tbas", c.source);
-  std::vector<std::string> words = {"prog.tbas", c.level, "-o", "prog.xex", "--listing", "prog.lst"};
+  std::vector<std::string> words = {"prog.tbas", c.level, "-o", "prog.xex",
+                                    "--listing", "prog.lst"};
   words.insert(words.end(), c.options.begin(), c.options.end());
   const RunResult run = runKorvale(words, dir.path());
   ASSERT_EQ(run.status, 0) << run.err;
