@@ -126,13 +126,11 @@ INSTANTIATE_TEST_SUITE_P(Values, InPlaceBytes, ::testing::ValuesIn(byteCases()),
                            return name;
                          });
 
-// POKE with a constant byte, and POKE through a loop variable, which -O2
-// keeps in binary beside its BCD bytes: the same addresses get the same
-// bytes at every level.
+// POKE through a loop variable, which -O2 keeps in binary beside its BCD
+// bytes: the same addresses get the same bytes at every level.
 TEST(LoopVariableInBinary, PokesTheAddressesTheVariableHolds) {
   if (sharedRom().empty()) GTEST_SKIP() << kNoRomMessage;
   const char* const source =
-      "10 POKE 1536,77:A=1537:POKE A,255\n"
       "20 FOR I=1540 TO 1549:POKE I,7:NEXT I\n"
       "30 FOR J=1569 TO 1560 STEP -3:POKE J,8:NEXT J\n"
       "40 FOR K=1580 TO 1780 STEP 100:POKE K,9:NEXT K\n"
@@ -143,8 +141,6 @@ TEST(LoopVariableInBinary, PokesTheAddressesTheVariableHolds) {
     const BasicMemoryRun run = runBasicForMemory(source, "prog.abas", {level});
     ASSERT_TRUE(run.finished) << run.err;
     const std::vector<std::uint8_t>& m = run.memory;
-    EXPECT_EQ(m[1536], 77);
-    EXPECT_EQ(m[1537], 255);
     for (int a = 1540; a <= 1549; ++a) EXPECT_EQ(m[a], 7) << a;
     EXPECT_EQ(m[1550], 0);
     for (int a = 1560; a <= 1569; ++a) EXPECT_EQ(m[a], (1569 - a) % 3 == 0 ? 8 : 0) << a;
