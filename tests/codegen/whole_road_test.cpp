@@ -6,7 +6,8 @@
 // negative, whole and fractional values, values near 255/256 and
 // 65535/65536, the edge exponents and numbers only POKE makes): the
 // whole road through the runtime's operations, the floating-point road
-// through the OS ROM's FADD, FSUB, FMUL, FDIV, IFP and FPI.
+// through the OS ROM's FADD and FSUB and the FMUL, FDIV, IFP and FPI that
+// the program's floating-point operations call (kvl_fmul and the rest).
 
 #include <gtest/gtest.h>
 
@@ -201,7 +202,11 @@ class WholeRoadTest : public ::testing::Test {
     return finish(0);
   }
 
-  // The ROM's routine on FR0 and FR1; its carry is error `carryError`.
+  // The program's multiplication, division and conversions.
+  uint16_t fmul() const { return h->address("kvl_fmul"); }
+  uint16_t fdiv() const { return h->address("kvl_fdiv"); }
+
+  // A floating-point routine on FR0 and FR1; its carry is error `carryError`.
   Outcome rom(uint16_t entry, const AtariFloat& left, const AtariFloat& right, int carryError = 11) {
     h->write6(kFr0, left);
     h->write6(kFr1, right);
@@ -212,15 +217,15 @@ class WholeRoadTest : public ::testing::Test {
     return o;
   }
 
-  // The ROM's IFP of a word, and its FPI: the word or error 3.
+  // IFP of a word, and FPI: the word or error 3.
   AtariFloat ifp(uint16_t w) {
     h->sim().pokeWord(kFr0, w);
-    h->call(kRomIfp);
+    h->call(h->address("kvl_ifp"));
     return h->read6(kFr0);
   }
   std::optional<uint16_t> fpi(const AtariFloat& f) {
     h->write6(kFr0, f);
-    if (h->call(kRomFpi).carry) return std::nullopt;
+    if (h->call(h->address("kvl_fpi")).carry) return std::nullopt;
     return h->word(kFr0);
   }
 
@@ -289,7 +294,7 @@ TEST_F(WholeRoadTest, ProductsOfVariables) {
   for (const auto& [i, j] : operandPairs()) {
     const AtariFloat &x = operands()[i], &y = operands()[j];
     if (!fitsWhenWhole(x, y, product)) continue;
-    expectSame(wholeRoad(x, y, {{"rt_iv_var", {a}}, {"rt_iv_mulv", {b}}}), rom(kRomFmul, x, y),
+    expectSame(wholeRoad(x, y, {{"rt_iv_var", {a}}, {"rt_iv_mulv", {b}}}), rom(fmul(), x, y),
                "A*B of " + hexBytes(x) + " and " + hexBytes(y));
   }
   // Small whole factors, so that most products take the whole way.
@@ -297,7 +302,7 @@ TEST_F(WholeRoadTest, ProductsOfVariables) {
   for (int k = 0; k < 1500; ++k) {
     const AtariFloat x = floatOf(std::uniform_int_distribution<int>(-2896, 2896)(random));
     const AtariFloat y = floatOf(std::uniform_int_distribution<int>(-2896, 2896)(random));
-    expectSame(wholeRoad(x, y, {{"rt_iv_var", {a}}, {"rt_iv_mulv", {b}}}), rom(kRomFmul, x, y),
+    expectSame(wholeRoad(x, y, {{"rt_iv_var", {a}}, {"rt_iv_mulv", {b}}}), rom(fmul(), x, y),
                "A*B of " + hexBytes(x) + " and " + hexBytes(y));
   }
 }
@@ -315,7 +320,7 @@ TEST_F(WholeRoadTest, ArithmeticWithWordsWrittenInTheProgram) {
                "A-" + std::to_string(w) + " of " + hexBytes(x));
     if (fitsWhenWhole(x, wf, [](int64_t p, int64_t q) { return p * q; }))
       expectSame(wholeRoad(x, {}, {{"rt_iv_var", {a}}, {"rt_iv_mulw", word(w)}}),
-                 rom(kRomFmul, x, wf), "A*" + std::to_string(w) + " of " + hexBytes(x));
+                 rom(fmul(), x, wf), "A*" + std::to_string(w) + " of " + hexBytes(x));
   }
 }
 
@@ -331,11 +336,11 @@ TEST_F(WholeRoadTest, ChainsPastSixteenBits) {
       auto differenceTimes = [w](int64_t p, int64_t q) { return (p - q) * w; };
       if (!fitsWhenWhole(x, y, sumTimes) || !fitsWhenWhole(x, y, differenceTimes)) continue;
       Outcome fp = rom(kRomFadd, x, y);
-      if (!fp.error) fp = rom(kRomFmul, fp.value, wf);
+      if (!fp.error) fp = rom(fmul(), fp.value, wf);
       expectSame(wholeRoad(x, y, {{"rt_iv_var", {a}}, {"rt_iv_addv", {b}}, {"rt_iv_mulw", word(w)}}),
                  fp, "(A+B)*" + std::to_string(w) + " of " + hexBytes(x) + " and " + hexBytes(y));
       fp = rom(kRomFsub, x, y);
-      if (!fp.error) fp = rom(kRomFmul, fp.value, wf);
+      if (!fp.error) fp = rom(fmul(), fp.value, wf);
       if (!fp.error && fp.value[0] != 0) fp.value[0] ^= 0x80;
       expectSame(wholeRoad(x, y, {{"rt_iv_var", {a}}, {"rt_iv_subv", {b}}, {"rt_iv_mulw", word(w)},
                                   {"rt_iv_neg", {}}}),
@@ -460,7 +465,7 @@ TEST_F(WholeRoadTest, DivisionQuestionsAnswerAsTheLongWay) {
   }
   for (const auto& [x, y] : cases) {
     // The long way: INT(A/B), A-INT(A/B)*B, and A/B=INT(A/B).
-    const Outcome ratio = rom(kRomFdiv, x, y);
+    const Outcome ratio = rom(fdiv(), x, y);
     Outcome quotient = ratio, remainder = ratio, divides = ratio;
     const bool answered = !ratio.error && wholeValue(x) && wholeValue(y) && *wholeValue(x) >= 0 &&
                           *wholeValue(y) > 0 && *wholeValue(x) <= 65535 && *wholeValue(y) <= 65535 &&
@@ -480,7 +485,7 @@ TEST_F(WholeRoadTest, DivisionQuestionsAnswerAsTheLongWay) {
       continue;
     }
     quotient.value = wholePart(ratio.value);
-    remainder = rom(kRomFmul, quotient.value, y);
+    remainder = rom(fmul(), quotient.value, y);
     if (!remainder.error) remainder = rom(kRomFsub, x, remainder.value);
     divides = Outcome{ratio.value == quotient.value ? one : AtariFloat{}, 0};
     const Outcome doesNot{ratio.value == quotient.value ? AtariFloat{} : one, 0};

@@ -1,24 +1,587 @@
 ; ======================================================================
-; Multiplication, division and the conversions between whole numbers and
-; floating point: FMUL, FDIV, FMULK, IFP, FPI and rt_fpi_small, with the
-; very bytes and carry of the OS ROM's routines.
+; Multiplication and division: FMUL, FMULK and FDIV (the conversions are
+; in 12_fpconv.asm). Each gives the very bytes and the carry of the OS
+; ROM's routine, which truncates and never rounds: a product is the first
+; five bytes of the whole 20-digit product, a quotient floor(A x 10^10 /
+; B) in twelve digits, five bytes of it kept (the next five when the
+; first is 0).
+;
+; The products add multiples of the multiplicand out of a table of eight
+; (80, 40, 20, 10, 8, 4, 2 and 1 times its mantissa; multiple k = 0 to 7
+; in that order, six bytes each, byte 0 the one the multiple carries into;
+; byte j of multiple k at table + 8j + k), one for each one bit of a
+; multiplier byte. The quotient takes a byte at a time from eight tries of
+; the divisor's multiples against a window of the remainder. A table stays
+; built while the same multiplicand or divisor comes again.
+;
+; Zero page: FR0 to FRE hold the product, FR2 the multiplier (used up) or
+; the quotient, rt_fd_exp and rt_fd_sign the result's exponent byte and
+; sign. None of these routines, nor the conversions, writes $EF-$F1, $FE,
+; $FF or $05E0-$05EB, where the transcendental routines keep values
+; across their products and quotients. All return with the decimal flag
+; clear.
 ; ======================================================================
 
-; For now each stands for the ROM's own routine.
-FMUL    JMP ROMFMUL
-
-FMULK   JMP ROMFMUL
-
-FDIV    JMP ROMFDIV
-
-IFP     JMP ROMIFP
-
-; FPI and rt_fpi_small keep X, as the callers rely on.
-FPI
-rt_fpi_small
-        TXA
-        PHA
-        JSR ROMFPI
-        PLA
-        TAX
+; rt_fp_finish: the end of FMUL, FMULK and FDIV. In: rt_fd_exp = the
+; result's exponent byte with its sign, FR0+1 to FRE = its first six
+; digit bytes. The exponent byte is stored; when it is 0 the first five
+; bytes stand as they are. Otherwise a first byte of 0 moves the bytes up
+; one, the exponent byte one less; then an exponent of $71 or more is too
+; large (carry set) and one below $0F makes the result 0. Spoils A.
+rt_fp_finish
+        CLD
+        LDA rt_fd_exp
+        STA FR0
+        BEQ rt_fp_finish_fits
+        LDA FR0+1
+        BNE rt_fp_finish_range
+        LDA FR0+2
+        STA FR0+1
+        LDA FR0+3
+        STA FR0+2
+        LDA FR0+4
+        STA FR0+3
+        LDA FR0+5
+        STA FR0+4
+        LDA FRE
+        STA FR0+5
+        DEC FR0
+rt_fp_finish_range
+        LDA FR0
+        AND #$7F
+        CMP #$71
+        BCS rt_fp_finish_done   ; too large
+        CMP #$0F
+        BCS rt_fp_finish_fits
+        LDA #0                  ; too small: nought
+        STA FR0
+        STA FR0+1
+        STA FR0+2
+        STA FR0+3
+        STA FR0+4
+        STA FR0+5
+rt_fp_finish_fits
+        CLC
+rt_fp_finish_done
         RTS
+
+; rt_fm_exponent: rt_fd_exp = the product's exponent byte, (e0 AND $7F) +
+; (e1 AND $7F) - 63 with the sign of FR0 EOR FR1 in bit 7. The carry is
+; set when that sum has bit 7 set: out of range, either way. Spoils A.
+rt_fm_exponent
+        LDA FR0
+        EOR FR1
+        AND #$80
+        STA rt_fd_sign
+        LDA FR1
+        AND #$7F
+        STA rt_fd_exp
+        LDA FR0
+        AND #$7F
+        CLC
+        ADC rt_fd_exp
+        SBC #62                 ; the carry is clear: 63 less
+        BMI rt_fm_exponent_out
+        ORA rt_fd_sign
+        STA rt_fd_exp
+        CLC
+        RTS
+rt_fm_exponent_out
+        SEC
+        RTS
+
+; FMUL: FR0 = FR0 x FR1; the carry set when the product does not fit.
+; FR0 = 0 comes back as it came, FR1 = 0 makes FR0 0. An operand whose
+; first mantissa byte is 0 (only POKE makes one) goes to the ROM's
+; routine. The multiplicand, whose table is used, is the operand the table
+; was built for; else FR1 when both last mantissa bytes are not 0; else
+; the operand with fewer mantissa bytes of 0 (FR1 on a tie). Spoils A, X,
+; Y, FR2, FRE; FR1 kept.
+FMUL    LDA FR0
+        BEQ rt_fm_keep
+        LDA FR1
+        BEQ rt_fm_nought
+        LDA FR0+1
+        BEQ rt_fm_rom
+        LDA FR1+1
+        BEQ rt_fm_rom
+        JSR rt_fm_exponent
+        BCS rt_fm_done
+        LDA rt_fm_full
+        BEQ rt_fm_choose
+        LDX #FR1-FR0
+        JSR rt_fm_same
+        BEQ rt_fm_by_fr0        ; the table is FR1's
+        LDX #0
+        JSR rt_fm_same
+        BEQ rt_fm_by_fr1        ; the table is FR0's
+rt_fm_choose
+        LDA FR0+5
+        BEQ rt_fm_count
+        LDA FR1+5
+        BEQ rt_fm_count
+rt_fm_take_fr1
+        LDX #FR1-FR0
+        JSR rt_fm_newcand
+rt_fm_by_fr0
+        LDX #0                  ; FR0 is the multiplier
+        LDA #7
+        JMP rt_fm_multiply
+rt_fm_count
+        LDY #0                  ; Y = FR1's bytes of 0 less FR0's
+        LDX #4
+rt_fm_count_next
+        LDA FR1+1,X
+        BNE rt_fm_count_fr0
+        INY
+rt_fm_count_fr0
+        LDA FR0+1,X
+        BNE rt_fm_count_on
+        DEY
+rt_fm_count_on
+        DEX
+        BPL rt_fm_count_next
+        DEY
+        BMI rt_fm_take_fr1      ; FR1 has no more than FR0: FR0 multiplies
+        LDX #0
+        JSR rt_fm_newcand
+rt_fm_by_fr1
+        LDX #FR1-FR0            ; FR1 is the multiplier
+        LDA #7
+        JMP rt_fm_multiply
+rt_fm_keep
+        CLC
+rt_fm_done
+        RTS
+rt_fm_nought
+        LDA #0
+        STA FR0
+        STA FR0+1
+        STA FR0+2
+        STA FR0+3
+        STA FR0+4
+        STA FR0+5
+        CLC
+        RTS
+rt_fm_rom
+        JMP ROMFMUL
+
+; rt_fm_same: Z set when the mantissa at FR0+1+X equals rt_fmcand.
+; Spoils A.
+rt_fm_same
+        LDA FR0+5,X
+        CMP rt_fmcand+4
+        BNE rt_fm_same_done
+        LDA FR0+4,X
+        CMP rt_fmcand+3
+        BNE rt_fm_same_done
+        LDA FR0+3,X
+        CMP rt_fmcand+2
+        BNE rt_fm_same_done
+        LDA FR0+2,X
+        CMP rt_fmcand+1
+        BNE rt_fm_same_done
+        LDA FR0+1,X
+        CMP rt_fmcand
+rt_fm_same_done
+        RTS
+
+; rt_fm_newcand: the operand at FR0+X becomes the multiplicand: its
+; mantissa into rt_fmcand and into the table as the multiple 1, the
+; table built. Spoils A, X.
+rt_fm_newcand
+        LDA FR0+1,X
+        STA rt_fmcand
+        STA rt_fmtab+15
+        LDA FR0+2,X
+        STA rt_fmcand+1
+        STA rt_fmtab+23
+        LDA FR0+3,X
+        STA rt_fmcand+2
+        STA rt_fmtab+31
+        LDA FR0+4,X
+        STA rt_fmcand+3
+        STA rt_fmtab+39
+        LDA FR0+5,X
+        STA rt_fmcand+4
+        STA rt_fmtab+47
+        LDA #0
+        STA rt_fmtab+7
+        LDX #7
+        JSR rt_fm_build
+        LDA #1
+        STA rt_fm_full
+        RTS
+
+; rt_fm_build: the multiples 2 to 80 of a table whose multiple 1 is in
+; place, in decimal mode, by doubling: 2, 4 and 8; 10 = 8 + 2; 20, 40 and
+; 80. X = the table's offset from rt_fmtab + 7 (rt_fdtab lies right
+; behind rt_fmtab). Spoils A, X.
+rt_fm_build
+        SED
+        JSR rt_fm_double        ; 2
+        DEX
+        JSR rt_fm_double        ; 4
+        DEX
+        JSR rt_fm_double        ; 8
+        DEX
+        CLC                     ; 10 = 8 + 2
+        LDA rt_fmtab+40,X
+        ADC rt_fmtab+42,X
+        STA rt_fmtab+39,X
+        LDA rt_fmtab+32,X
+        ADC rt_fmtab+34,X
+        STA rt_fmtab+31,X
+        LDA rt_fmtab+24,X
+        ADC rt_fmtab+26,X
+        STA rt_fmtab+23,X
+        LDA rt_fmtab+16,X
+        ADC rt_fmtab+18,X
+        STA rt_fmtab+15,X
+        LDA rt_fmtab+8,X
+        ADC rt_fmtab+10,X
+        STA rt_fmtab+7,X
+        LDA rt_fmtab,X
+        ADC rt_fmtab+2,X
+        STA rt_fmtab-1,X
+        DEX
+        JSR rt_fm_double        ; 20
+        DEX
+        JSR rt_fm_double        ; 40
+        DEX
+        JSR rt_fm_double        ; 80
+        CLD
+        RTS
+
+; rt_fm_double: the multiple before the one at X (rt_fmtab + X) = twice
+; it, in decimal mode. Spoils A.
+rt_fm_double
+        CLC
+        LDA rt_fmtab+40,X
+        ADC rt_fmtab+40,X
+        STA rt_fmtab+39,X
+        LDA rt_fmtab+32,X
+        ADC rt_fmtab+32,X
+        STA rt_fmtab+31,X
+        LDA rt_fmtab+24,X
+        ADC rt_fmtab+24,X
+        STA rt_fmtab+23,X
+        LDA rt_fmtab+16,X
+        ADC rt_fmtab+16,X
+        STA rt_fmtab+15,X
+        LDA rt_fmtab+8,X
+        ADC rt_fmtab+8,X
+        STA rt_fmtab+7,X
+        LDA rt_fmtab,X
+        ADC rt_fmtab,X
+        STA rt_fmtab-1,X
+        RTS
+
+; rt_fm_multiply: the product of the multiplier at FR0+X (X = 0 or
+; FR1-FR0) and the table whose multiple 1 is at rt_fmtab + A, with the
+; exponent in rt_fd_exp, then FMUL's end. The multiplier goes to FR2 and
+; the sum of ten bytes, FR0+1 to FR0+10, starts at 0. Each multiplier
+; byte B, from the last, adds one multiple for each one bit, lowest
+; first, with its top byte at FR0+1+B, and stops when nothing is left of
+; it. The sum never carries out of the multiple's top byte.
+rt_fm_multiply
+        STA FR2+5               ; where a byte's multiples start
+        LDA FR0+1,X
+        STA FR2
+        LDA FR0+2,X
+        STA FR2+1
+        LDA FR0+3,X
+        STA FR2+2
+        LDA FR0+4,X
+        STA FR2+3
+        LDA FR0+5,X
+        STA FR2+4
+        LDA #0
+        STA FR0+1
+        STA FR0+2
+        STA FR0+3
+        STA FR0+4
+        STA FR0+5
+        STA FRE
+        STA FRE+1
+        STA FRE+2
+        STA FRE+3
+        STA FRE+4
+        SED
+        LDX #4
+rt_fm_byte
+        LDA FR2,X
+        BEQ rt_fm_next
+        LDY FR2+5
+rt_fm_bit
+        LSR FR2,X
+        BCC rt_fm_nobit
+        CLC
+        LDA FR0+6,X
+        ADC rt_fmtab+40,Y
+        STA FR0+6,X
+        LDA FR0+5,X
+        ADC rt_fmtab+32,Y
+        STA FR0+5,X
+        LDA FR0+4,X
+        ADC rt_fmtab+24,Y
+        STA FR0+4,X
+        LDA FR0+3,X
+        ADC rt_fmtab+16,Y
+        STA FR0+3,X
+        LDA FR0+2,X
+        ADC rt_fmtab+8,Y
+        STA FR0+2,X
+        LDA FR0+1,X
+        ADC rt_fmtab,Y
+        STA FR0+1,X
+        DEY
+        BPL rt_fm_bit           ; the next bit (a byte used up ends there)
+        BMI rt_fm_next          ; bit 7 of the first table: nothing is left
+rt_fm_nobit
+        BEQ rt_fm_next          ; nothing left of the byte
+        DEY
+        BPL rt_fm_bit
+rt_fm_next
+        DEX
+        BPL rt_fm_byte
+        JMP rt_fp_finish
+
+; The tables of the products, in the program only where FMUL or FMULK is.
+; rt_fm_full is 1 once rt_fmtab holds the multiples of rt_fmcand.
+rt_fm_full
+        .BYTE 0
+rt_fmtab
+        .DS 48                  ; the multiples of FMUL's multiplicand
+rt_fdtab
+        .DS 48                  ; those of the divisor and of FMULK's constant
+rt_fmcand
+        .DS 5                   ; the mantissa rt_fmtab is of
+
+; FMULK: FR0 = FR0 x FR1, FR1 a constant the compiler put in place of a
+; divisor (X/8 as X x 0.125), normal and not 0; the carry set when the
+; product does not fit. FR1's multiples are kept in FDIV's table, so that
+; dividing by 8 and multiplying by 0.125 in turn builds neither table
+; again. FR0 = 0 comes back as it came; a first mantissa byte of 0 in FR0
+; goes to the ROM's FMUL. Spoils A, X, Y, FR2, FRE.
+FMULK   LDA FR0
+        BEQ rt_fmk_keep
+        LDA FR0+1
+        BEQ rt_fmk_rom
+        JSR rt_fm_exponent
+        BCS rt_fmk_done
+        JSR rt_fd_table
+        LDX #0
+        LDA #rt_fdtab-rt_fmtab+7
+        JMP rt_fm_multiply
+rt_fmk_keep
+        CLC
+rt_fmk_done
+        RTS
+rt_fmk_rom
+        JMP ROMFMUL
+
+; rt_fd_table: rt_fdtab holds the multiples of FR1's mantissa: kept when
+; it does already, else built and rt_fddiv set to that mantissa.
+; Spoils A, X.
+rt_fd_table
+        LDA rt_fd_full
+        BEQ rt_fd_table_new
+        LDA FR1+5
+        CMP rt_fddiv+4
+        BNE rt_fd_table_new
+        LDA FR1+4
+        CMP rt_fddiv+3
+        BNE rt_fd_table_new
+        LDA FR1+3
+        CMP rt_fddiv+2
+        BNE rt_fd_table_new
+        LDA FR1+2
+        CMP rt_fddiv+1
+        BNE rt_fd_table_new
+        LDA FR1+1
+        CMP rt_fddiv
+        BNE rt_fd_table_new
+        RTS
+rt_fd_table_new
+        LDA FR1+1
+        STA rt_fddiv
+        STA rt_fdtab+15
+        LDA FR1+2
+        STA rt_fddiv+1
+        STA rt_fdtab+23
+        LDA FR1+3
+        STA rt_fddiv+2
+        STA rt_fdtab+31
+        LDA FR1+4
+        STA rt_fddiv+3
+        STA rt_fdtab+39
+        LDA FR1+5
+        STA rt_fddiv+4
+        STA rt_fdtab+47
+        LDA #0
+        STA rt_fdtab+7
+        LDX #rt_fdtab-rt_fmtab+7
+        JSR rt_fm_build
+        LDA #1
+        STA rt_fd_full
+        RTS
+
+; FDIV: FR0 = FR0 / FR1; the carry set when FR1 is 0 or the quotient does
+; not fit. FR0 = 0 comes back as it came; a first mantissa byte of 0 in
+; either goes to the ROM's routine. The remainder rt_fdrem starts as 0,
+; the dividend's mantissa and five bytes of 0; quotient byte x (0 to 5,
+; into FR2+x) is made in the window rt_fdrem+x to +x+5 by trying the
+; multiples 80 down to 1: one that is not above the window is subtracted
+; and a 1 rotated in, else a 0. A window of 0 leaves the rest of the
+; quotient 0; a first quotient byte that is not 0 leaves the sixth unmade.
+; Spoils A, X, Y, FR2, FRE.
+FDIV    LDA FR1
+        BEQ rt_fd_fail
+        LDA FR0
+        BEQ rt_fd_keep
+        LDA FR0+1
+        BEQ rt_fd_rom
+        LDA FR1+1
+        BEQ rt_fd_rom
+        LDA FR0
+        EOR FR1
+        AND #$80
+        STA rt_fd_sign
+        LDA FR1
+        AND #$7F
+        STA rt_fd_exp
+        LDA FR0
+        AND #$7F
+        SEC
+        SBC rt_fd_exp
+        CLC
+        ADC #64
+        BMI rt_fd_fail          ; out of range, either way
+        ORA rt_fd_sign
+        STA rt_fd_exp
+        JSR rt_fd_table
+        LDA #0
+        STA rt_fdrem
+        STA rt_fdrem+6
+        STA rt_fdrem+7
+        STA rt_fdrem+8
+        STA rt_fdrem+9
+        STA rt_fdrem+10
+        LDA FR0+1
+        STA rt_fdrem+1
+        LDA FR0+2
+        STA rt_fdrem+2
+        LDA FR0+3
+        STA rt_fdrem+3
+        LDA FR0+4
+        STA rt_fdrem+4
+        LDA FR0+5
+        STA rt_fdrem+5
+        SED
+        LDX #0
+rt_fd_byte
+        LDY #$F8                ; the multiple 80; Y runs up to 0
+rt_fd_try
+        LDA rt_fdrem,X
+        CMP rt_fdtab-$F8,Y
+        BCC rt_fd_below
+        BNE rt_fd_take
+        LDA rt_fdrem+1,X
+        CMP rt_fdtab+8-$F8,Y
+        BCC rt_fd_below
+        BNE rt_fd_take
+        LDA rt_fdrem+2,X
+        CMP rt_fdtab+16-$F8,Y
+        BCC rt_fd_below
+        BNE rt_fd_take
+        LDA rt_fdrem+3,X
+        CMP rt_fdtab+24-$F8,Y
+        BCC rt_fd_below
+        BNE rt_fd_take
+        LDA rt_fdrem+4,X
+        CMP rt_fdtab+32-$F8,Y
+        BCC rt_fd_below
+        BNE rt_fd_take
+        LDA rt_fdrem+5,X
+        CMP rt_fdtab+40-$F8,Y
+        BCC rt_fd_below
+rt_fd_take
+        SEC
+        LDA rt_fdrem+5,X
+        SBC rt_fdtab+40-$F8,Y
+        STA rt_fdrem+5,X
+        LDA rt_fdrem+4,X
+        SBC rt_fdtab+32-$F8,Y
+        STA rt_fdrem+4,X
+        LDA rt_fdrem+3,X
+        SBC rt_fdtab+24-$F8,Y
+        STA rt_fdrem+3,X
+        LDA rt_fdrem+2,X
+        SBC rt_fdtab+16-$F8,Y
+        STA rt_fdrem+2,X
+        LDA rt_fdrem+1,X
+        SBC rt_fdtab+8-$F8,Y
+        STA rt_fdrem+1,X
+        LDA rt_fdrem,X
+        SBC rt_fdtab-$F8,Y
+        STA rt_fdrem,X          ; no borrow: the carry is the 1
+rt_fd_below
+        ROL FR2,X
+        INY
+        BNE rt_fd_try
+        LDA rt_fdrem+1,X        ; the window used up?
+        BNE rt_fd_more
+        ORA rt_fdrem+2,X
+        ORA rt_fdrem+3,X
+        ORA rt_fdrem+4,X
+        ORA rt_fdrem+5,X
+        ORA rt_fdrem,X
+        BEQ rt_fd_zeros
+rt_fd_more
+        INX
+        CPX #5
+        BCC rt_fd_byte
+        BNE rt_fd_end           ; six bytes made
+        LDA FR2
+        BEQ rt_fd_byte          ; the sixth byte is needed
+        BNE rt_fd_end
+rt_fd_zeros
+        LDA #0                  ; the rest of the quotient is 0
+rt_fd_zeros_next
+        INX
+        CPX #6
+        BCS rt_fd_end
+        STA FR2,X
+        BCC rt_fd_zeros_next
+rt_fd_end
+        LDA FR2
+        STA FR0+1
+        LDA FR2+1
+        STA FR0+2
+        LDA FR2+2
+        STA FR0+3
+        LDA FR2+3
+        STA FR0+4
+        LDA FR2+4
+        STA FR0+5
+        LDA FR2+5
+        STA FRE
+        JMP rt_fp_finish
+rt_fd_keep
+        CLC
+        RTS
+rt_fd_fail
+        SEC
+        RTS
+rt_fd_rom
+        JMP ROMFDIV
+
+; FDIV's places, in the program only where FDIV or FMULK is. rt_fd_full
+; is 1 once rt_fdtab holds the multiples of rt_fddiv.
+rt_fd_full
+        .BYTE 0
+rt_fddiv
+        .DS 5                   ; the mantissa rt_fdtab is of
+rt_fdrem
+        .DS 11                  ; the remainder: 0, the dividend, five 0 bytes
