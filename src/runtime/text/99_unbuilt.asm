@@ -35,8 +35,6 @@ rt_dir          JMP rt_unbuilt
 rt_dir_all      JMP rt_unbuilt
 rt_drawto       JMP rt_unbuilt
 rt_dsound       JMP rt_unbuilt
-rt_exp          JMP rt_unbuilt
-rt_exp10        JMP rt_unbuilt
 rt_exp_op       JMP rt_unbuilt
 rt_fcolor       JMP rt_unbuilt
 rt_files_install JMP rt_unbuilt
@@ -49,8 +47,6 @@ rt_inkey        JMP rt_unbuilt
 rt_int          JMP rt_unbuilt
 rt_locate       JMP rt_unbuilt
 rt_lock         JMP rt_unbuilt
-rt_log          JMP rt_unbuilt
-rt_log10        JMP rt_unbuilt
 rt_log10_op     JMP rt_unbuilt
 rt_log_op       JMP rt_unbuilt
 rt_lprint_close JMP rt_unbuilt
@@ -72,7 +68,6 @@ rt_pctget       JMP rt_unbuilt
 rt_pctput       JMP rt_unbuilt
 rt_peek         JMP rt_unbuilt
 rt_plot         JMP rt_unbuilt
-rt_plyevl       JMP rt_unbuilt
 rt_pm_adr       JMP rt_unbuilt
 rt_pm_clear     JMP rt_unbuilt
 rt_pm_color     JMP rt_unbuilt
@@ -100,7 +95,6 @@ rt_position     JMP rt_unbuilt
 rt_power        JMP rt_unbuilt
 rt_ptrig        JMP rt_unbuilt
 rt_put          JMP rt_unbuilt
-rt_redrng       JMP rt_unbuilt
 rt_rename       JMP rt_unbuilt
 rt_rnd          JMP rt_unbuilt
 rt_setcolor     JMP rt_unbuilt
@@ -112,8 +106,6 @@ rt_status       JMP rt_unbuilt
 rt_stick        JMP rt_unbuilt
 rt_str          JMP rt_unbuilt
 rt_strig        JMP rt_unbuilt
-rt_tb_exp       JMP rt_unbuilt
-rt_tb_exp10     JMP rt_unbuilt
 rt_tb_sqr_op    JMP rt_unbuilt
 rt_text         JMP rt_unbuilt
 rt_text_keep    JMP rt_unbuilt
