@@ -22,10 +22,8 @@ const std::filesystem::path kOracle = std::filesystem::path(KVL_SHARED_DIR) / "o
 
 // Programs whose statements the compiler does not carry yet.
 const std::set<std::string> kNotYet = {
-    "ab_01_print",  "ab_02_jumps", "ab_03_numbers", "ab_04_errors",   "ab_05_loops",
-    "ab_06_strings", "ab_07_arrays", "ab_08_data",  "ab_09_functions", "ab_10_screen",
-    "ab_11_files",  "tb_01_print", "tb_02_errors",  "tb_03_blocks",   "tb_04_procs",
-    "tb_05_strings", "tb_06_functions", "tb_07_float", "tb_08_graphics", "tb_09_files",
+    "ab_10_screen", "ab_11_files", "tb_05_strings", "tb_06_functions", "tb_08_graphics",
+    "tb_09_files",
 };
 
 // Programs that make errors on purpose where the compiler would refuse them
