@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "helpers/basic_run.h"
@@ -22,9 +23,35 @@ const std::filesystem::path kOracle = std::filesystem::path(KVL_SHARED_DIR) / "o
 
 // Programs whose statements the compiler does not carry yet.
 const std::set<std::string> kNotYet = {
-    "ab_10_screen", "ab_11_files", "tb_05_strings", "tb_06_functions", "tb_08_graphics",
-    "tb_09_files",
+    "ab_10_screen", "ab_11_files", "tb_08_graphics", "tb_09_files",
 };
+
+// Screen lines where the compiled program shows, by design, something else
+// than the interpreter did when the oracle was made: {row, what the compiled
+// program shows there}. tb_05: DEC reads lower-case digits ("ff" is 255),
+// where Turbo-BASIC XL 1.5 stops at them. tb_06: the interpreter takes its
+// arctangent coefficients from the OS ROM, and the replacement OS the oracle
+// ran under holds others than the Atari OS, whose values the runtime
+// carries.
+const std::map<std::string, std::vector<std::pair<size_t, std::string>>> kByDesign = {
+    {"tb_05_strings", {{5, "  255 256 255 1 65535"}}},
+    {"tb_06_functions",
+     {{7, "  RAD ATN 0.7853981684 -1.10714872 0"}, {10, "  DEG ATN 45.00000033 89.99942675"}}},
+};
+
+// The interpreter's screen with the rows that differ by design replaced.
+std::string expectedScreen(const std::string& stem, const std::string& screen) {
+  auto found = kByDesign.find(stem);
+  if (found == kByDesign.end()) return screen;
+  std::vector<std::string> rows;
+  std::istringstream in(screen);
+  for (std::string row; std::getline(in, row);) rows.push_back(row);
+  for (const auto& [row, text] : found->second)
+    if (row < rows.size()) rows[row] = text;
+  std::string out;
+  for (const std::string& row : rows) out += row + "\n";
+  return out;
+}
 
 // Programs that make errors on purpose where the compiler would refuse them
 // (a constant subscript past its DIM, NEXT without FOR): compiled with
@@ -66,7 +93,8 @@ TEST_P(OracleTest, ShowsTheInterpretersScreen) {
 
   TempDir dir("kvl-oracle");
   const BasicRun run = runBasic(readFile(program), GetParam(), options, dir.path());
-  const std::string expected = trimScreen(readFile(kOracle / (stem + ".screen")));
+  const std::string expected =
+      expectedScreen(stem, trimScreen(readFile(kOracle / (stem + ".screen"))));
   const bool matches = run.status == 0 && run.screen == expected;
   if (kNotYet.count(stem)) {
     EXPECT_FALSE(matches) << stem << " now shows the interpreter's screen: take it off kNotYet";
