@@ -175,7 +175,8 @@ TEST_F(Loading, SavedProgramsSaveAndList) {
   };
   for (const Case& c : cases) {
     const std::string input = (kData / c.file).string();
-    const RunResult r = korvale({input, "--save", "copy.bas", "--list", "prog.lst", "-v"});
+    const RunResult r =
+        korvale({input, "-o", "prog.xex", "--save", "copy.bas", "--list", "prog.lst", "-v"});
     EXPECT_FALSE(hasLoadingError(r)) << r.err;
     EXPECT_EQ(test::readFile(dir / "copy.bas"), test::readFile(kData / c.file)) << c.file;
     EXPECT_EQ(test::readFile(dir / "prog.lst"), [&] {
@@ -189,13 +190,13 @@ TEST_F(Loading, SavedProgramsSaveAndList) {
     EXPECT_NE(r.err.find(std::string(", SAVEd, ") + c.dialect + ")"), std::string::npos)
         << r.err;
 
-    const RunResult a = korvale({input, "--list", "prog.atl", "--list-atascii"});
+    const RunResult a = korvale({input, "-o", "prog.xex", "--list", "prog.atl", "--list-atascii"});
     EXPECT_FALSE(hasLoadingError(a)) << a.err;
     EXPECT_EQ(test::readFile(dir / "prog.atl"), c.listing) << c.file;
   }
 
   // The SAVEd program's REM @COMPILE counts, on its listing.
-  const RunResult o = korvale({(kData / "saved_atari.bas").string(), "-O0"});
+  const RunResult o = korvale({(kData / "saved_atari.bas").string(), "-o", "prog.xex", "-O0"});
   EXPECT_TRUE(o.hasLine("Korvale: warning KVL232: the command line's -o# goes before the one in "
                         "the program's REM @COMPILE"))
       << o.err;
