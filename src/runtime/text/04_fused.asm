@@ -173,12 +173,97 @@ rt_op_vc_rcp_set
 ; variable or a constant): FR0 = P, FR1 = Q, then rt_op_ifcmp with the
 ; mask and the target that follow.
 rt_op_vv_if
-        JSR rt_op_var_var1
-        JMP rt_op_ifcmp
+        LDY #1
+        LDA (rt_pc),Y           ; Q, a variable
+        TAX
+        LDA kvl_varlo,X
+        STA rt_tmp2
+        LDA kvl_varhi,X
+        STA rt_tmp2+1
+        JMP rt_if_compare
 
 rt_op_vc_if
-        JSR rt_op_var_cst1
-        JMP rt_op_ifcmp
+        LDY #1
+        LDA (rt_pc),Y           ; Q, a constant
+        TAX
+        LDA kvl_cstlo,X
+        STA rt_tmp2
+        LDA kvl_csthi,X
+        STA rt_tmp2+1
+; rt_if_compare: P (the variable named by the byte at rt_pc) compared with
+; the six bytes at rt_tmp2 where they stand, as rt_op_ifcmp compares FR0
+; with FR1, without moving either into a register first; then the mask and
+; the target as rt_op_ifcmp reads them.
+rt_if_compare
+        LDY #0
+        LDA (rt_pc),Y
+        TAX
+        LDA kvl_varlo,X
+        STA rt_tmp16
+        LDA kvl_varhi,X
+        STA rt_tmp16+1
+        LDA #2
+        JSR rt_pc_skip
+        JSR rt_compare_at
+        JMP rt_ifcmp_outcome
+
+; rt_compare_at: A = 1 when the six bytes at rt_tmp16 are less than those
+; at rt_tmp2, 2 when equal, 4 when greater, by the rules of
+; rt_compare_bytes (a first mantissa byte of 0 counts as nought). Spoils
+; X, Y and FR0's first two bytes (the two first bytes as compared).
+rt_compare_at
+        LDY #1
+        LDA (rt_tmp16),Y
+        BEQ rt_ca_left
+        DEY
+        LDA (rt_tmp16),Y
+rt_ca_left
+        STA FR0
+        LDY #1
+        LDA (rt_tmp2),Y
+        BEQ rt_ca_right
+        DEY
+        LDA (rt_tmp2),Y
+rt_ca_right
+        STA FR0+1
+        EOR FR0
+        BMI rt_ca_signs         ; one negative, one not
+        LDA FR0
+        CMP FR0+1
+        BNE rt_ca_size
+        CMP #0
+        BEQ rt_ca_equal         ; both nought
+        LDY #1
+rt_ca_digits
+        LDA (rt_tmp16),Y
+        CMP (rt_tmp2),Y
+        BNE rt_ca_size
+        INY
+        CPY #6
+        BNE rt_ca_digits
+rt_ca_equal
+        LDA #2
+        RTS
+rt_ca_size                      ; carry set: the left is the larger in size
+        LDA #0
+        ROL
+        BIT FR0
+        BPL rt_ca_positive
+        EOR #1                  ; negative: the larger in size is the lesser
+rt_ca_positive
+        TAX
+        BEQ rt_ca_less
+        LDA #4
+        RTS
+rt_ca_signs
+        LDA FR0
+        BPL rt_ca_greater
+rt_ca_less
+        LDA #1
+        RTS
+rt_ca_greater
+        LDA #4
+        RTS
 
 ; rt_fdouble: FR0 = FR0 * 2 as FR0 + FR0 (FR1 = FR0 as FMOVE leaves it,
 ; then the checked add): the bytes of the product by two; error 11 on
