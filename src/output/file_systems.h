@@ -1,0 +1,109 @@
+#pragma once
+// What the three file systems share, visible only inside src/output: their
+// factories (openFileSystem is the one way in from outside), little-endian
+// numbers, a set of sector numbers, and the linked data sectors that Atari
+// DOS 2 and LiteDOS both use (data from the start of a sector, its last three
+// bytes the link to the next sector and the byte count).
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "output/disk_image.h"
+
+namespace kvl::output::detail {
+
+std::unique_ptr<DiskFileSystem> makeDos2FileSystem(DiskImage& image);
+std::unique_ptr<DiskFileSystem> makeLiteDosFileSystem(DiskImage& image);
+std::unique_ptr<DiskFileSystem> makeSpartaFileSystem(DiskImage& image);
+
+inline uint32_t word16(const uint8_t* p) { return p[0] | (static_cast<uint32_t>(p[1]) << 8); }
+inline uint32_t word24(const uint8_t* p) { return word16(p) | (static_cast<uint32_t>(p[2]) << 16); }
+inline void setWord16(uint8_t* p, uint32_t value) {
+  p[0] = static_cast<uint8_t>(value);
+  p[1] = static_cast<uint8_t>(value >> 8);
+}
+inline void setWord24(uint8_t* p, uint32_t value) {
+  setWord16(p, value);
+  p[2] = static_cast<uint8_t>(value >> 16);
+}
+
+// Sector numbers 0 to a highest one; numbers above it are never members.
+class SectorSet {
+ public:
+  explicit SectorSet(uint32_t highest) : bits_(static_cast<std::size_t>(highest) + 1, false) {}
+  // True when the sector was not in the set before.
+  bool insert(uint32_t sector) {
+    if (sector >= bits_.size() || bits_[sector]) return false;
+    bits_[sector] = true;
+    return true;
+  }
+  bool contains(uint32_t sector) const { return sector < bits_.size() && bits_[sector]; }
+
+ private:
+  std::vector<bool> bits_;
+};
+
+// How a chain of linked sectors is read.
+struct ChainRules {
+  bool wideLinks = false;    // 16-bit links; else 10 bits and a file number
+  uint32_t fileNumber = 0;   // what each sector of a 10-bit chain must carry
+  bool countBit7 = true;     // false: bit 7 of the byte count is ignored
+};
+
+// Why a chain could not be read to its end.
+enum class ChainFault {
+  None,
+  Broken,        // a sector beyond the disk, or one met a second time
+  OtherFile,     // a sector carrying another file number
+};
+
+struct ChainRead {
+  std::vector<uint8_t> bytes;
+  std::vector<uint32_t> sectors;  // in chain order, those read without a fault
+  ChainFault fault = ChainFault::None;
+  uint32_t faultSector = 0;       // the sector of an OtherFile fault
+};
+
+// Follows the chain from `first` until a next sector of 0. The walk stops at
+// the first sector met a second time, so a chain that loops back costs no
+// more reads than the disk has sectors.
+ChainRead readLinkedChain(const DiskImage& image, uint32_t first, const ChainRules& rules);
+
+// Writes the bytes over the sectors in their order, each zero-filled over its
+// length, holding sectorSize - 3 bytes of data and then the link to the next
+// one (0 after the last) and its byte count. With wide links the link's
+// first byte is bits 8-15 of the next sector, else the file number times 4
+// plus bits 8-9.
+void writeLinkedChain(DiskImage& image, const std::vector<uint32_t>& sectors,
+                      const std::vector<uint8_t>& bytes, bool wideLinks, uint32_t fileNumber);
+
+// The data sectors a file of `size` bytes takes on a linked-sector disk: at
+// least 1.
+uint32_t linkedSectorsNeeded(const DiskImage& image, std::size_t size);
+
+// The 16-byte directory entry shared by DOS 2 and LiteDOS.
+namespace entry16 {
+inline constexpr uint8_t kDeleted = 0x80;
+inline constexpr uint8_t kInUse = 0x40;
+inline constexpr uint8_t kLocked = 0x20;
+inline constexpr uint8_t kSubdirectory = 0x10;
+inline constexpr uint8_t kWideLinks = 0x04;
+inline constexpr uint8_t kWritten = 0x02;  // set on every file this system writes
+inline constexpr int kSize = 16;
+inline constexpr int kFlags = 0;
+inline constexpr int kSectorCount = 1;
+inline constexpr int kFirstSector = 3;
+inline constexpr int kName = 5;
+
+// Whether the stored name, upper-cased, is the 11 bytes asked for.
+bool nameIs(const uint8_t* entry, const std::string& name11);
+// Fills an entry for a file just written.
+void fill(uint8_t* entry, uint8_t flags, uint32_t sectorCount, uint32_t firstSector,
+          const std::string& name11);
+DirectoryEntry listed(const uint8_t* entry);
+}  // namespace entry16
+
+}  // namespace kvl::output::detail

@@ -1,0 +1,308 @@
+// Disk images for tests.
+
+#include "helpers/disk_images.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "helpers/test_files.h"
+
+namespace kvl::test {
+
+namespace {
+
+void setWord(uint8_t* p, uint32_t value) {
+  p[0] = static_cast<uint8_t>(value);
+  p[1] = static_cast<uint8_t>(value >> 8);
+}
+
+uint32_t word(const uint8_t* p) { return p[0] | (static_cast<uint32_t>(p[1]) << 8); }
+
+void setFree(uint8_t* map, uint32_t bit) { map[bit / 8] |= static_cast<uint8_t>(0x80 >> (bit % 8)); }
+
+// Byte b of a DOS 2 VTOC, which grows downwards from sector 360.
+uint8_t* vtocByte(DiskImage& image, uint32_t b) {
+  return image.sector(360 - b / image.sectorSize) + b % image.sectorSize;
+}
+
+std::vector<uint8_t> bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
+
+// The data sectors of a SpartaDOS sector map, in order (0 entries left out).
+std::vector<uint32_t> spartaDataSectors(const DiskImage& image, uint32_t map) {
+  std::vector<uint32_t> sectors;
+  for (int guard = 0; map != 0 && guard < 64; ++guard) {
+    const uint8_t* data = image.sector(map);
+    for (uint32_t i = 0; i < (image.sectorSize - 4u) / 2; ++i)
+      if (const uint32_t n = word(data + 4 + 2 * i)) sectors.push_back(n);
+    map = word(data);
+  }
+  return sectors;
+}
+
+// The first map sector of a SpartaDOS directory path ("" the root).
+uint32_t spartaDirectoryMap(DiskImage& image, std::string_view path) {
+  if (path.empty()) return word(image.sector(1) + 9);
+  const std::size_t cut = path.rfind('>');
+  const std::string_view parent = cut == std::string_view::npos ? "" : path.substr(0, cut);
+  std::string error;
+  const auto fileSystem = output::openFileSystem(image, error);
+  const auto entries = fileSystem->listDirectory(parent, error);
+  const std::string name(cut == std::string_view::npos ? path : path.substr(cut + 1));
+  for (const auto& entry : *entries)
+    if (entry.name == name) return entry.firstSector;
+  return 0;
+}
+
+// A SpartaDOS directory entry by name: its address in the directory's data.
+uint8_t* spartaEntry(DiskImage& image, uint32_t directoryMap, const std::string& name11) {
+  const std::vector<uint32_t> sectors = spartaDataSectors(image, directoryMap);
+  std::vector<uint8_t*> places;
+  const uint32_t size = image.sectorSize;
+  for (const uint32_t n : sectors)
+    for (uint32_t k = 0; k < size; ++k) places.push_back(image.sector(n) + k);
+  for (std::size_t at = 23; at + 23 <= places.size(); at += 23) {
+    bool same = true;
+    for (int i = 0; i < 11 && same; ++i) same = *places[at + 6 + i] == static_cast<uint8_t>(name11[i]);
+    if (same) return places[at];  // flags: the entry's first byte
+  }
+  return nullptr;
+}
+
+bool makeSpartaDirectory(DiskImage& image, std::string_view path) {
+  const std::size_t cut = path.rfind('>');
+  const std::string_view parentPath = cut == std::string_view::npos ? "" : path.substr(0, cut);
+  const std::string name(cut == std::string_view::npos ? path : path.substr(cut + 1));
+  std::string error;
+  const auto name11 = output::toDirectoryName(name, true, error);
+  const uint32_t parentMap = spartaDirectoryMap(image, parentPath);
+  if (!name11 || parentMap == 0) return false;
+  // The new directory is written as a file holding its header entry, which
+  // the parent's entry then marks as a directory.
+  std::string header(23, '\0');
+  header[0] = 0x28;
+  header[1] = static_cast<char>(parentMap);
+  header[2] = static_cast<char>(parentMap >> 8);
+  header[3] = 23;
+  std::memcpy(header.data() + 6, name11->data(), 11);
+  if (!putFile(image, path, header)) return false;
+  uint8_t* flags = spartaEntry(image, parentMap, *name11);
+  if (!flags) return false;
+  *flags = 0x28;
+  return true;
+}
+
+// The first sector of a DOS 2 directory path ("" the root), 0 when there is
+// none.
+uint32_t dos2Directory(const output::DiskFileSystem& fileSystem, std::string_view path) {
+  if (path.empty()) return 361;
+  const std::size_t cut = path.rfind('>');
+  const std::string_view parent = cut == std::string_view::npos ? "" : path.substr(0, cut);
+  const std::string name(cut == std::string_view::npos ? path : path.substr(cut + 1));
+  std::string error;
+  const auto entries = fileSystem.listDirectory(parent, error);
+  if (!entries) return 0;
+  for (const auto& entry : *entries)
+    if (entry.name == name && entry.isDirectory) return entry.firstSector;
+  return 0;
+}
+
+bool makeMyDosDirectory(DiskImage& image, std::string_view path) {
+  // A file of eight full sectors takes eight free sectors; on a disk filled
+  // from the bottom they follow each other, and the entry becomes a
+  // directory over them.
+  const uint32_t perSector = image.sectorSize - 3u;
+  if (!putFile(image, path, std::string(8 * perSector, '\0'))) return false;
+  std::string error;
+  const auto fileSystem = output::openFileSystem(image, error);
+  const std::size_t cut = path.rfind('>');
+  const std::string parent(cut == std::string_view::npos ? "" : path.substr(0, cut));
+  const std::string name(cut == std::string_view::npos ? path : path.substr(cut + 1));
+  const auto entries = fileSystem->listDirectory(parent, error);
+  uint32_t first = 0;
+  for (const auto& entry : *entries)
+    if (entry.name == name) first = entry.firstSector;
+  for (uint32_t k = 1; k < 8; ++k) {
+    const uint8_t* data = image.sector(first + k - 1);
+    const uint32_t length = image.sectorLength(first + k - 1);
+    if ((((data[length - 3] & 3u) << 8) | data[length - 2]) != first + k) return false;
+  }
+  for (uint32_t k = 0; k < 8; ++k) std::memset(image.sector(first + k), 0, image.sectorLength(first + k));
+  const uint32_t directory = dos2Directory(*fileSystem, parent);
+  if (directory == 0) return false;
+  for (int i = 0; i < 64; ++i) {
+    uint8_t* entry = image.sector(directory + i / 8) + (i % 8) * 16;
+    if (word(entry + 3) == first && (entry[0] & 0x40)) {
+      entry[0] = 0x10;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+DiskImage blankDisk(uint32_t sectors, uint16_t sectorSize) {
+  DiskImage image;
+  image.sectorSize = sectorSize;
+  image.sectorCount = sectors;
+  image.shortBootSectors = sectorSize == 128;
+  image.bytes.assign(static_cast<std::size_t>(sectors) * sectorSize, 0);
+  return image;
+}
+
+DiskImage formatDos2(uint32_t sectors, uint16_t sectorSize, bool myDos) {
+  DiskImage image = blankDisk(sectors, sectorSize);
+  const uint32_t formula = ((((sectors + 8) >> 3) + 137) >> 7) + 1;
+  const uint32_t code = myDos ? std::max<uint32_t>(2, formula) : 2;
+  const uint32_t vtocBytes = code >= 3 ? (code - 1) * 128 : sectorSize;
+  const uint32_t vtocSectors = (vtocBytes + sectorSize - 1) / sectorSize;
+  const uint32_t lastSector =
+      std::min(myDos ? sectors : std::min<uint32_t>(sectors, 719), vtocBytes * 8 - 81);
+  uint32_t free = 0;
+  for (uint32_t n = 4; n <= lastSector; ++n) {
+    if (n >= 361 - vtocSectors && n <= 368) continue;
+    *vtocByte(image, 10 + n / 8) |= static_cast<uint8_t>(0x80 >> (n % 8));
+    ++free;
+  }
+  *vtocByte(image, 0) = static_cast<uint8_t>(code);
+  const uint32_t total = myDos && code == 2 ? 708 : free;
+  *vtocByte(image, 1) = static_cast<uint8_t>(total);
+  *vtocByte(image, 2) = static_cast<uint8_t>(total >> 8);
+  *vtocByte(image, 3) = static_cast<uint8_t>(free);
+  *vtocByte(image, 4) = static_cast<uint8_t>(free >> 8);
+  return image;
+}
+
+DiskImage formatDos25() {
+  DiskImage image = formatDos2(1040, 128, false);
+  uint8_t* vtoc = image.sector(360);
+  setWord(vtoc + 1, 1010);
+  uint8_t* map = image.sector(1024);
+  uint32_t high = 0;
+  for (uint32_t n = 48; n <= 1023; ++n) {
+    const bool free = n < 720 ? (vtoc[10 + n / 8] & (0x80 >> (n % 8))) != 0 : n != 720;
+    if (!free) continue;
+    setFree(map, n - 48);
+    if (n > 720) ++high;
+  }
+  setWord(map + 122, high);
+  return image;
+}
+
+DiskImage formatLiteDos(uint32_t sectors, uint32_t spc, uint16_t sectorSize, bool bootable) {
+  DiskImage image = blankDisk(sectors, sectorSize);
+  uint8_t* map = image.sector(360);
+  map[0] = static_cast<uint8_t>(0x40 + spc - 1);
+  setWord(map + 1, sectors);
+  const uint32_t dirFirst = 360 - 360 % (2 * spc);
+  const uint32_t dirLast = std::min(sectors, dirFirst + 2 * spc - 1);
+  const uint32_t clusters = std::min((sectors + spc) / spc, sectorSize * 8u - 80u);
+  uint32_t free = 0;
+  for (uint32_t c = 0; c < clusters; ++c) {
+    const uint32_t first = c * spc;
+    const uint32_t last = first + spc - 1;
+    if (first <= 3 || (first <= dirLast && last >= dirFirst)) continue;
+    setFree(map + 10, c);
+    free += spc;
+  }
+  setWord(map + 3, free);
+  if (bootable) image.bytes[0] = 0x01;
+  return image;
+}
+
+DiskImage formatSparta(uint32_t sectors, uint16_t sectorSize, uint8_t version,
+                       std::string_view volume) {
+  DiskImage image = blankDisk(sectors, sectorSize);
+  const uint32_t bitmapSectors = ((sectors + 8) / 8 + sectorSize - 1) / sectorSize;
+  const uint32_t rootMap = 4 + bitmapSectors;
+  const uint32_t rootData = rootMap + 1;
+  uint8_t* boot = image.sector(1);
+  setWord(boot + 9, rootMap);
+  setWord(boot + 11, sectors);
+  boot[15] = static_cast<uint8_t>(bitmapSectors);
+  setWord(boot + 16, 4);
+  std::memset(boot + 22, ' ', 8);
+  std::memcpy(boot + 22, volume.data(), std::min<std::size_t>(volume.size(), 8));
+  boot[31] = sectorSize == 128 ? 0x80 : 0x00;
+  boot[32] = version;
+  uint32_t free = 0;
+  for (uint32_t n = rootData + 1; n <= sectors; ++n) {
+    const uint32_t k = n / 8;
+    image.sector(4 + k / sectorSize)[k % sectorSize] |= static_cast<uint8_t>(0x80 >> (n % 8));
+    ++free;
+  }
+  setWord(boot + 13, free);
+  setWord(image.sector(rootMap) + 4, rootData);
+  uint8_t* header = image.sector(rootData);
+  header[0] = 0x28;
+  header[3] = 23;
+  std::memcpy(header + 6, "MAIN       ", 11);
+  return image;
+}
+
+DiskImage dosTemplate(std::string_view dos) {
+  struct Made {
+    DiskImage image;
+    const char* file;
+    std::string bytes;
+  };
+  const std::string dosCode(300, '\x60');
+  Made made;
+  if (dos == "dos25") {
+    made = {formatDos25(), "DOS.SYS", "ATARI DOS 2.5 " + dosCode};
+    putFile(made.image, "AUTORUN.SYS", std::string("\xFF\xFF\x00\x30\x00\x30\x60", 7));
+  } else if (dos == "mydos") {
+    made = {formatDos2(720, 128, true), "DOS.SYS", "MYDOS D1:*AR0 " + dosCode};
+  } else if (dos == "wolfdos") {
+    made = {formatDos2(720, 128, false), "DOS.SYS", "WOLFDOS D1:*WR0 *AR0 " + dosCode};
+  } else if (dos == "sparta") {
+    made = {formatSparta(720, 256, 0x21, "SPARTA"), "X32.DOS", "SPARTADOS " + dosCode};
+  } else if (dos == "bwdos") {
+    made = {formatSparta(720, 128, 0x20, "BWDOS"), "XBW130.DOS", "BW-DOS " + dosCode};
+  } else {
+    return formatLiteDos(720, 1);
+  }
+  putFile(made.image, made.file, made.bytes);
+  return made.image;
+}
+
+bool makeDirectory(DiskImage& image, std::string_view path) {
+  std::string error;
+  const auto fileSystem = output::openFileSystem(image, error);
+  if (!fileSystem) return false;
+  if (fileSystem->kind() == output::kSpartaKind) return makeSpartaDirectory(image, path);
+  if (fileSystem->kind() == output::kDos2Kind) return makeMyDosDirectory(image, path);
+  return false;
+}
+
+bool putFile(DiskImage& image, std::string_view path, const std::string& bytes) {
+  std::string error;
+  const auto fileSystem = output::openFileSystem(image, error);
+  return fileSystem && fileSystem->writeFile(path, bytesOf(bytes), error, true);
+}
+
+std::string atrText(const DiskImage& image) {
+  const std::vector<uint8_t> bytes = output::atrFileBytes(image);
+  return {bytes.begin(), bytes.end()};
+}
+
+std::filesystem::path writeAtr(const std::filesystem::path& path, const DiskImage& image) {
+  writeFile(path, atrText(image));
+  return path;
+}
+
+DiskImage readAtr(const std::filesystem::path& path) {
+  std::string error;
+  return output::parseAtrImage(readBytes(path), error).value_or(DiskImage{});
+}
+
+std::string fileOnDisk(DiskImage& image, std::string_view path) {
+  std::string error;
+  const auto fileSystem = output::openFileSystem(image, error);
+  if (!fileSystem) return {};
+  const auto bytes = fileSystem->readFile(path, error);
+  return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+}
+
+}  // namespace kvl::test

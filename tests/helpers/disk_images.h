@@ -1,0 +1,56 @@
+#pragma once
+// Disk images for tests: empty formatted disks of each file system, DOS boot
+// disks standing in for the templates (a formatted disk with the DOS file
+// that tells which DOS it boots, written by the file system's own code), and
+// subdirectories made on them.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "output/disk_image.h"
+
+namespace kvl::test {
+
+using output::DiskImage;
+
+// An image of zeros.
+DiskImage blankDisk(uint32_t sectors, uint16_t sectorSize = 128);
+
+// An empty DOS 2 disk (code 2, 720 or more sectors); with myDos the MyDOS
+// layout: code 2 and the total 708 up to 943 sectors, a VTOC of several
+// 128-byte blocks above.
+DiskImage formatDos2(uint32_t sectors = 720, uint16_t sectorSize = 128, bool myDos = false);
+// An empty DOS 2.5 enhanced-density disk: 1040 sectors of 128 bytes.
+DiskImage formatDos25();
+// An empty LiteDOS disk; bootable gives its boot sector a first byte.
+DiskImage formatLiteDos(uint32_t sectors, uint32_t sectorsPerCluster, uint16_t sectorSize = 128,
+                        bool bootable = true);
+// An empty SpartaDOS disk: bitmap from sector 4, then the root's map and its
+// one data sector.
+DiskImage formatSparta(uint32_t sectors, uint16_t sectorSize = 256, uint8_t version = 0x21,
+                       std::string_view volume = "");
+
+// A boot disk of a DOS as --dos names it (dos25, mydos, wolfdos, sparta,
+// bwdos, litedos).
+DiskImage dosTemplate(std::string_view dos);
+
+// Makes a subdirectory (a MyDOS or SpartaDOS disk); the path of the new
+// directory from the root ("GAMES>OLD"). False when it cannot be made.
+bool makeDirectory(DiskImage& image, std::string_view path);
+
+// Writes a file with the image's file system; false with nothing changed
+// when that fails.
+bool putFile(DiskImage& image, std::string_view path, const std::string& bytes);
+
+// The ATR file's bytes as text, for TempDir::write and writeFile.
+std::string atrText(const DiskImage& image);
+std::filesystem::path writeAtr(const std::filesystem::path& path, const DiskImage& image);
+// The image in an ATR file; an empty image when it cannot be read.
+DiskImage readAtr(const std::filesystem::path& path);
+
+// The file's bytes read with the image's file system; empty on failure.
+std::string fileOnDisk(DiskImage& image, std::string_view path);
+
+}  // namespace kvl::test

@@ -1,0 +1,281 @@
+// SpartaDOS and BW-DOS: sector maps, directories with dates, subdirectories,
+// the bitmap, and damaged maps and bitmaps.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "output/open_disk.h"
+
+namespace kvl::output {
+namespace {
+
+using test::formatSparta;
+
+// The root directory's entry i (0 the header) on a fresh disk, whose root
+// has one data sector: sector 4 + bitmap sectors + 1.
+uint8_t* rootEntry(DiskImage& image, int i) {
+  const uint32_t rootMap = word16At(image.sector(1) + 9);
+  return image.sector(word16At(image.sector(rootMap) + 4)) + i * 23;
+}
+
+DiskTimestamp fixedTime() { return {24, 12, 89, 18, 30, 5}; }
+
+// The clock fixed for one test.
+class FixedClock {
+ public:
+  FixedClock() : before_(setDiskClock(fixedTime)) {}
+  ~FixedClock() { setDiskClock(before_); }
+
+ private:
+  DiskClock before_;
+};
+
+TEST(Sparta, Descriptions) {
+  struct Case {
+    DiskImage image;
+    std::string description;
+  };
+  const Case cases[] = {
+      {formatSparta(720, 256, 0x21, "MYDISK"), "SpartaDOS file system 2.1, volume MYDISK"},
+      {formatSparta(720, 128, 0x20), "SpartaDOS file system 2.0"},
+      {formatSparta(1040, 128, 0x11, "V"), "SpartaDOS file system 1.1, volume V"},
+  };
+  for (const Case& c : cases) {
+    OpenDisk disk(c.image);
+    EXPECT_EQ(disk.fs->describe(), c.description);
+    bool ok = false;
+    EXPECT_EQ(disk.check(ok), "");
+    EXPECT_TRUE(ok);
+  }
+}
+
+TEST(Sparta, WriteReadAndList) {
+  const FixedClock clock;
+  struct Case {
+    uint16_t sectorSize;
+    uint32_t sectors;  // of a 1000-byte file, map included
+  };
+  for (const Case c : {Case{256, 5}, Case{128, 9}}) {
+    SCOPED_TRACE(c.sectorSize);
+    OpenDisk disk(formatSparta(720, c.sectorSize));
+    const unsigned free = disk.fs->freeSectors();
+    ASSERT_TRUE(disk.write("D1:PROG.COM", pattern(1000))) << disk.error;
+    ASSERT_TRUE(disk.write("EMPTY", "")) << disk.error;
+    ASSERT_TRUE(disk.write("1ST", "lenient names")) << disk.error;
+    EXPECT_EQ(disk.read("prog.com"), pattern(1000));
+    EXPECT_EQ(disk.read("EMPTY"), "");
+    EXPECT_EQ(disk.read("1ST"), "lenient names");
+    const std::vector<DirectoryEntry> entries = disk.list();
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].name, "PROG.COM");
+    EXPECT_EQ(entries[0].size, 1000u);
+    EXPECT_EQ(entries[0].sectors, c.sectors);
+    EXPECT_EQ(entries[1].sectors, 1u);  // an empty file: its map alone
+    EXPECT_EQ(entries[1].size, 0u);
+    EXPECT_EQ(disk.fs->freeSectors(), free - c.sectors - 1 - 2);
+
+    const uint8_t* entry = rootEntry(disk.image, 1);
+    EXPECT_EQ(entry[0], 0x08);
+    EXPECT_EQ(entry[3] | (entry[4] << 8) | (entry[5] << 16), 1000);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(entry + 6), 11), "PROG    COM");
+    EXPECT_EQ(std::vector<uint8_t>(entry + 17, entry + 23),
+              (std::vector<uint8_t>{24, 12, 89, 18, 30, 5}));
+    // The header records the directory's length.
+    EXPECT_EQ(rootEntry(disk.image, 0)[3], 4 * 23);
+    bool ok = false;
+    EXPECT_EQ(disk.check(ok), "");
+    EXPECT_TRUE(ok);
+  }
+}
+
+TEST(Sparta, Refusals) {
+  OpenDisk disk(formatSparta(720, 256));
+  ASSERT_TRUE(disk.write("SAFE", "x"));
+  rootEntry(disk.image, 1)[0] |= 0x01;  // protected
+  EXPECT_FALSE(disk.write("SAFE", "y"));
+  EXPECT_EQ(disk.error, "file is protected on the disk: SAFE");
+  EXPECT_FALSE(disk.fs->deleteFile("SAFE", disk.error));
+  EXPECT_EQ(disk.error, "file is protected on the disk: SAFE");
+  ASSERT_TRUE(disk.write("SAFE", "y", true)) << disk.error;
+  EXPECT_EQ(rootEntry(disk.image, 1)[0], 0x09);  // still protected
+  EXPECT_EQ(disk.read("SAFE"), "y");
+
+  struct Case {
+    const char* path;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"", "no file name given"},
+      {"NONAME>X", "directory not found on the disk: NONAME"},
+      {"SAFE>X", "SAFE is not a directory"},
+      {"TOOLONGNAME",
+       "invalid file name 'TOOLONGNAME' (1-8 letters or digits starting with a letter, optional "
+       ".EXT of up to 3)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_FALSE(disk.write(c.path, "x"));
+    EXPECT_EQ(disk.error, c.message);
+  }
+  EXPECT_FALSE(disk.read("MISSING"));
+  EXPECT_EQ(disk.error, "file not found on the disk: MISSING");
+
+  const DiskImage before = disk.image;
+  const unsigned free = disk.fs->freeSectors();
+  EXPECT_FALSE(disk.write("HUGE", std::string(free * 256, 'x')));
+  EXPECT_EQ(disk.error, "not enough free space on the disk (" + std::to_string(free + 6) +
+                            " sector(s) needed, " + std::to_string(free) + " free)");
+  EXPECT_EQ(disk.image.bytes, before.bytes);
+}
+
+TEST(Sparta, ReplacingCountsTheOldSectors) {
+  OpenDisk disk(formatSparta(720, 256));
+  ASSERT_TRUE(disk.write("OLD", pattern(9 * 256)));  // 10 sectors with its map
+  // A file that leaves 5 sectors free: its data and its maps of 126 entries.
+  const unsigned free = disk.fs->freeSectors();
+  unsigned fill = free - 5;
+  while (fill + (fill + 125) / 126 > free - 5) --fill;
+  ASSERT_TRUE(disk.write("FILL", std::string(fill * 256, 'f')));
+  ASSERT_EQ(disk.fs->freeSectors(), 5u);
+  // 14 data sectors and a map: 15, with 5 free and 10 of the old file.
+  ASSERT_TRUE(disk.write("OLD", pattern(14 * 256, 3))) << disk.error;
+  EXPECT_EQ(disk.read("OLD"), pattern(14 * 256, 3));
+  EXPECT_EQ(disk.fs->freeSectors(), 0u);
+  EXPECT_FALSE(disk.write("OLD", pattern(15 * 256)));
+  EXPECT_EQ(disk.error, "not enough free space on the disk (16 sector(s) needed, 15 free)");
+  bool ok = false;
+  EXPECT_EQ(disk.check(ok), "");
+  EXPECT_TRUE(ok);
+}
+
+TEST(Sparta, DirectoryGrowthAndReuse) {
+  // On 128-byte sectors a directory of 230 bytes (the header and 9 entries)
+  // still fits two sectors with one entry more; one of 253 bytes does not.
+  OpenDisk disk(formatSparta(720, 128));
+  for (int i = 0; i < 9; ++i) ASSERT_TRUE(disk.write(std::string(1, 'F').append(std::to_string(i)), ""));
+  // The data sectors, their maps of 62 entries, and 2 when the directory grows.
+  const auto message = [](unsigned data, unsigned grows, unsigned free) {
+    return "not enough free space on the disk (" + std::to_string(data + (data + 61) / 62 + grows) +
+           " sector(s) needed, " + std::to_string(free) + " free)";
+  };
+  const unsigned free = disk.fs->freeSectors();
+  EXPECT_FALSE(disk.write("BIG", std::string(free * 128, 'x')));
+  EXPECT_EQ(disk.error, message(free, 0, free));
+  ASSERT_TRUE(disk.write("F9", ""));
+  EXPECT_FALSE(disk.write("BIG", std::string((free - 1) * 128, 'x')));
+  EXPECT_EQ(disk.error, message(free - 1, 2, free - 1));
+
+  // A deleted entry is taken before the directory grows.
+  ASSERT_TRUE(disk.fs->deleteFile("F3", disk.error)) << disk.error;
+  ASSERT_TRUE(disk.write("NEW", "n")) << disk.error;
+  const std::vector<std::string> names = disk.names();
+  ASSERT_EQ(names.size(), 10u);
+  EXPECT_EQ(names[3], "NEW");
+  // Growing past two sectors takes a third one through the root's map.
+  ASSERT_TRUE(disk.write("F10", "")) << disk.error;
+  ASSERT_TRUE(disk.write("F11", "")) << disk.error;
+  EXPECT_EQ(disk.names().size(), 12u);
+  EXPECT_EQ(disk.read("NEW"), "n");
+  bool ok = false;
+  EXPECT_EQ(disk.check(ok), "");
+  EXPECT_TRUE(ok);
+}
+
+TEST(Sparta, Subdirectories) {
+  DiskImage image = formatSparta(720, 256);
+  ASSERT_TRUE(test::makeDirectory(image, "GAMES"));
+  ASSERT_TRUE(test::makeDirectory(image, "GAMES>OLD"));
+  OpenDisk disk(image);
+  ASSERT_TRUE(disk.write("GAMES>SNAKE.BAS", "snake")) << disk.error;
+  ASSERT_TRUE(disk.write("GAMES>OLD>PONG", "pong")) << disk.error;
+  EXPECT_EQ(disk.read("D:GAMES>SNAKE.BAS"), "snake");
+  EXPECT_EQ(disk.read("GAMES/OLD/PONG"), "pong");
+  const std::vector<DirectoryEntry> root = disk.list();
+  ASSERT_EQ(root.size(), 1u);
+  EXPECT_TRUE(root[0].isDirectory);
+  EXPECT_FALSE(root[0].size);
+  EXPECT_EQ(disk.names("GAMES"), (std::vector<std::string>{"OLD", "SNAKE.BAS"}));
+  // The parent follows the subdirectory's length.
+  EXPECT_EQ(rootEntry(disk.image, 1)[3], 3 * 23);
+  EXPECT_FALSE(disk.read("GAMES"));
+  EXPECT_EQ(disk.error, "GAMES is a directory");
+  EXPECT_FALSE(disk.write("GAMES", "x"));
+  EXPECT_EQ(disk.error, "GAMES is a directory");
+  bool ok = false;
+  EXPECT_EQ(disk.check(ok), "");
+  EXPECT_TRUE(ok);
+
+  // OLD's map made the root's: a directory loop.
+  uint8_t* games = disk.image.sector(word16At(disk.image.sector(root[0].firstSector) + 4));
+  const uint32_t rootMap = word16At(disk.image.sector(1) + 9);
+  games[23 + 1] = static_cast<uint8_t>(rootMap);
+  games[23 + 2] = static_cast<uint8_t>(rootMap >> 8);
+  ok = true;
+  const std::string report = disk.check(ok);
+  EXPECT_FALSE(ok);
+  EXPECT_NE(report.find("GAMES>OLD>: directory loop (sector map " + std::to_string(rootMap) + " again)\n"),
+            std::string::npos)
+      << report;
+}
+
+TEST(Sparta, DamagedMaps) {
+  OpenDisk disk(formatSparta(720, 256));
+  ASSERT_TRUE(disk.write("LOOP", pattern(300)));
+  ASSERT_TRUE(disk.write("HOLE", pattern(600)));
+  const uint32_t loopMap = word16At(rootEntry(disk.image, 1) + 1);
+  const uint32_t holeMap = word16At(rootEntry(disk.image, 2) + 1);
+  // A map sector of 0 is a sector of zeros.
+  disk.image.sector(holeMap)[6] = 0;
+  disk.image.sector(holeMap)[7] = 0;
+  std::string expected = pattern(600);
+  std::fill(expected.begin() + 256, expected.begin() + 512, '\0');
+  EXPECT_EQ(disk.read("HOLE"), expected);
+  // A map that leads back to itself, once the file's length needs more.
+  disk.image.sector(loopMap)[0] = static_cast<uint8_t>(loopMap);
+  disk.image.sector(loopMap)[1] = static_cast<uint8_t>(loopMap >> 8);
+  rootEntry(disk.image, 1)[5] = 0x40;  // 4 MB long
+  EXPECT_FALSE(disk.read("LOOP"));
+  EXPECT_EQ(disk.error, "broken sector map");
+  EXPECT_EQ(disk.list().size(), 2u);
+  disk.image.sector(holeMap)[8] = 0xFF;
+  disk.image.sector(holeMap)[9] = 0xFF;
+  EXPECT_FALSE(disk.read("HOLE"));
+  EXPECT_EQ(disk.error, "sector map points outside the disk");
+  // A root whose header says it is longer than its sectors.
+  rootEntry(disk.image, 0)[5] = 0x01;
+  EXPECT_FALSE(disk.fs->listDirectory("", disk.error));
+  EXPECT_EQ(disk.error, "broken directory length");
+}
+
+TEST(Sparta, CheckFindsSharedAndLostSectors) {
+  OpenDisk disk(formatSparta(720, 256));
+  ASSERT_TRUE(disk.write("FILE", pattern(100)));
+  const uint32_t map = word16At(rootEntry(disk.image, 1) + 1);
+  const uint32_t rootData = word16At(disk.image.sector(word16At(disk.image.sector(1) + 9)) + 4);
+  // The file's data sector is the root's, and its own is lost.
+  disk.image.sector(map)[4] = static_cast<uint8_t>(rootData);
+  disk.image.sector(map)[5] = static_cast<uint8_t>(rootData >> 8);
+  bool ok = true;
+  EXPECT_EQ(disk.check(ok), "FILE: sector " + std::to_string(rootData) +
+                                " is used twice\nnote: 1 sector(s) marked in use belong to no file\n");
+  EXPECT_FALSE(ok);
+}
+
+TEST(Sparta, DamagedBitmapKeepsSystemSectors) {
+  // A bitmap that calls every sector free: the boot sectors, the bitmap and
+  // the directory still never go to a file.
+  DiskImage image = formatSparta(720, 128);
+  const uint32_t bitmapSectors = image.sector(1)[15];
+  for (uint32_t k = 0; k < bitmapSectors; ++k) std::memset(image.sector(4 + k), 0xFF, 128);
+  OpenDisk disk(image);
+  ASSERT_TRUE(disk.write("FIRST", pattern(128 * 3))) << disk.error;
+  const uint32_t rootMap = word16At(disk.image.sector(1) + 9);
+  const uint32_t map = word16At(rootEntry(disk.image, 1) + 1);
+  EXPECT_EQ(map, rootMap + 2);  // after the root's map and its data sector
+  EXPECT_EQ(disk.read("FIRST"), pattern(128 * 3));
+  EXPECT_EQ(disk.names(), std::vector<std::string>{"FIRST"});
+}
+
+}  // namespace
+}  // namespace kvl::output
