@@ -1,0 +1,241 @@
+// Storing the executable on a disk image so that the disk's DOS starts it.
+
+#include "output/store_on_atr.h"
+
+#include <cstdio>
+#include <system_error>
+
+#include "asm/xex.h"
+#include "support/files.h"
+#include "support/text.h"
+
+namespace kvl::output {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uint8_t kEol = 0x9B;
+
+struct DosTemplate {
+  const char* name;
+  const char* path;
+};
+
+// The DOS boot disks --dos names, looked up by the support-file search.
+constexpr DosTemplate kTemplates[] = {
+    {"dos25", "external/dos/Atari DOS 2/Atari DOS II Vers. 2.5.atr"},
+    {"mydos", "external/dos/MyDOS/MyDos-4.55.atr"},
+    {"sparta", "external/dos/SpartaDOS/Spartados_3.2g.atr"},
+    {"bwdos", "external/dos/Bw Dos/Bw DOS 1.30 A.atr"},
+    {"litedos", "external/dos/LiteDOS/LiteDOS-SE (DUP-fix build 2022-02-07).atr"},
+    {"wolfdos", "external/dos/WolfDOS/WDOS.atr"},
+};
+
+bool pathExists(const fs::path& path) {
+  std::error_code ec;
+  return fs::exists(path, ec);
+}
+
+bool endsWithAtr(const std::string& text) {
+  if (text.size() <= 4) return false;
+  const std::string end = text.substr(text.size() - 4);
+  return end == ".atr" || end == ".ATR";
+}
+
+// The disk a new image is made from; none after error 200.
+std::optional<fs::path> templateDisk(const Options& options, Diagnostics& diagnostics,
+                                     const TemplateFinder& findTemplate) {
+  const std::string text = options.dos.empty() ? std::string("dos25") : options.dos;
+  if (endsWithAtr(text)) return resolveProgramPath(options, text);
+  for (const DosTemplate& entry : kTemplates) {
+    if (text != entry.name) continue;
+    if (std::optional<fs::path> found = findTemplate({fs::path(entry.path)})) return found;
+    break;
+  }
+  diagnostics.error(200, SourcePos{},
+                    "--dos " + text +
+                        ": no such disk (dos25, mydos, sparta, bwdos, litedos, wolfdos, or an .atr "
+                        "file)");
+  return std::nullopt;
+}
+
+// The lines of a text cut at $0A, $0D and $9B.
+std::vector<std::string> batchLines(const std::vector<uint8_t>& text) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (const uint8_t b : text) {
+    if (b == 0x0A || b == 0x0D || b == kEol) {
+      lines.push_back(std::move(line));
+      line.clear();
+    } else {
+      line.push_back(static_cast<char>(b));
+    }
+  }
+  lines.push_back(std::move(line));
+  return lines;
+}
+
+}  // namespace
+
+std::string dosFileName(const fs::path& executable) {
+  const std::string stem = executable.stem().string();
+  std::string name;
+  for (const char c : stem) {
+    const char upper = toUpper(c);
+    if ((upper >= 'A' && upper <= 'Z') || (isDigit(upper) && !name.empty())) name.push_back(upper);
+    if (name.size() == 8) break;
+  }
+  return name.empty() ? "PROGRAM" : name;
+}
+
+DosKind detectDos(const DiskFileSystem& fileSystem, const DiskImage& image) {
+  std::string error;
+  switch (fileSystem.kind()) {
+    case kDos2Kind: {
+      const std::optional<std::vector<uint8_t>> dos = fileSystem.readFile("DOS.SYS", error);
+      if (!dos) return DosKind::None;
+      if (containsBytes(*dos, "*WR0")) return DosKind::WolfDos;
+      if (containsBytes(*dos, "*AR0")) return DosKind::MyDos;
+      return DosKind::AtariDos2;
+    }
+    case kSpartaKind: {
+      for (const char* directory : {"", "DOS"}) {
+        const auto entries = fileSystem.listDirectory(directory, error);
+        if (!entries) continue;
+        for (const DirectoryEntry& entry : *entries) {
+          if (entry.isDirectory || extensionOf(entry.name) != "DOS") continue;
+          return entry.name.rfind("XBW", 0) == 0 ? DosKind::BwDos : DosKind::SpartaDos;
+        }
+      }
+      return DosKind::None;
+    }
+    case kLiteDosKind:
+      // A LiteDOS disk without its boot code has a zero first byte.
+      return !image.bytes.empty() && image.bytes[0] != 0 ? DosKind::LiteDos : DosKind::None;
+    default: return DosKind::None;
+  }
+}
+
+const char* dosName(DosKind kind) {
+  switch (kind) {
+    case DosKind::AtariDos2: return "Atari DOS 2";
+    case DosKind::MyDos: return "MyDOS";
+    case DosKind::WolfDos: return "WolfDOS";
+    case DosKind::SpartaDos: return "SpartaDOS";
+    case DosKind::BwDos: return "BW-DOS";
+    case DosKind::LiteDos: return "LiteDOS";
+    default: return "no DOS";
+  }
+}
+
+AutorunName autorunName(const DiskFileSystem& fileSystem, DosKind kind, const std::string& base) {
+  const std::string name = toUpper(base.empty() ? std::string("AUTORUN") : base);
+  AutorunName result;
+  switch (kind) {
+    case DosKind::SpartaDos:
+    case DosKind::BwDos:
+      result.fileName = name + ".COM";
+      result.command = name;
+      return result;
+    case DosKind::MyDos:
+    case DosKind::WolfDos:
+    case DosKind::LiteDos: break;
+    default: result.fileName = "AUTORUN.SYS"; return result;
+  }
+  const char* letters = kind == DosKind::MyDos ? "AR" : kind == DosKind::WolfDos ? "WR" : "AU";
+  result.viaDosvec = true;
+  std::string error;
+  const std::vector<DirectoryEntry> entries =
+      fileSystem.listDirectory("", error).value_or(std::vector<DirectoryEntry>{});
+  int highest = -1;
+  for (const DirectoryEntry& entry : entries) {
+    const std::string extension = extensionOf(entry.name);
+    if (extension.size() != 3 || extension[0] != letters[0] || extension[1] != letters[1] ||
+        !isDigit(extension[2]))
+      continue;
+    if (entry.name.substr(0, entry.name.find('.')) == name) {
+      result.fileName = entry.name;
+      return result;
+    }
+    highest = std::max(highest, extension[2] - '0');
+  }
+  result.fileName = name + "." + letters + std::to_string(highest < 0 ? 0 : std::min(highest + 1, 9));
+  return result;
+}
+
+bool storeProgram(DiskFileSystem& fileSystem, const AutorunName& name,
+                  const std::vector<uint8_t>& xex, std::string& error) {
+  const std::vector<uint8_t> bytes = name.viaDosvec ? wrapForDosvec(xex) : xex;
+  if (!fileSystem.writeFile(name.fileName, bytes, error, false)) return false;
+  if (name.command.empty()) return true;
+  std::string ignored;
+  std::vector<uint8_t> text = fileSystem.readFile("STARTUP.BAT", ignored).value_or(std::vector<uint8_t>{});
+  for (const std::string& line : batchLines(text))
+    if (toUpper(line) == name.command) return true;
+  if (!text.empty() && text.back() != kEol) text.push_back(kEol);
+  text.insert(text.end(), name.command.begin(), name.command.end());
+  text.push_back(kEol);
+  return fileSystem.writeFile("STARTUP.BAT", text, error, true);
+}
+
+std::string formatAddress(uint16_t address) {
+  char text[8];
+  std::snprintf(text, sizeof text, "$%04X", static_cast<unsigned>(address));
+  return text;
+}
+
+fs::path storeOnAtr(const Options& options, const std::vector<uint8_t>& xex,
+                    Diagnostics& diagnostics, const TemplateFinder& findTemplate) {
+  const SourcePos nowhere{};
+  fs::path image = options.atr;
+  if (!pathExists(image) && image.is_relative()) image = options.input.parent_path() / options.atr;
+
+  fs::path source = image;
+  if (!pathExists(image)) {
+    const std::optional<fs::path> found = templateDisk(options, diagnostics, findTemplate);
+    if (!found) return {};
+    source = *found;
+  }
+
+  std::string error;
+  const std::optional<std::vector<uint8_t>> file = readFileBytes(source, error);
+  std::optional<DiskImage> disk;
+  std::unique_ptr<DiskFileSystem> fileSystem;
+  if (file) disk = parseAtrImage(*file, error);
+  if (disk) fileSystem = openFileSystem(*disk, error);
+  if (!fileSystem) {
+    diagnostics.error(201, nowhere, source.string() + ": " + error);
+    return {};
+  }
+
+  const DosKind kind = detectDos(*fileSystem, *disk);
+  const std::string base = dosFileName(options.output);
+  AutorunName name;
+  if (kind != DosKind::None) {
+    name = autorunName(*fileSystem, kind, base);
+  } else {
+    name.fileName = base + ".XEX";
+    diagnostics.warning(219, nowhere,
+                        "--atr: " + source.string() +
+                            " boots no DOS, so nothing starts the program; it is stored as " +
+                            name.fileName);
+  }
+
+  if (!storeProgram(*fileSystem, name, xex, error) ||
+      !writeFileBytes(image, atrFileBytes(*disk), error)) {
+    diagnostics.error(202, nowhere, image.string() + ": " + error);
+    return {};
+  }
+
+  if (options.origin < 0x2000 && kind != DosKind::None)
+    diagnostics.warning(219, nowhere,
+                        "--atr: the program starts at " + formatAddress(options.origin) +
+                            ", where the DOS it is booted with lives; it will not be there to use");
+  if (options.verbose)
+    writeStderr("stored as " + name.fileName + " on " + image.string() + " (" + dosName(kind) +
+                ")\n");
+  return kind != DosKind::None ? image : fs::path();
+}
+
+}  // namespace kvl::output

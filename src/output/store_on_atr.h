@@ -1,0 +1,70 @@
+#pragma once
+// --atr: the finished executable stored on an ATR image under the name with
+// which the disk's DOS starts it when the disk boots, the image made from a
+// DOS boot disk (a template) when it does not exist yet.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "output/disk_image.h"
+#include "support/diagnostics.h"
+#include "support/options.h"
+
+namespace kvl::output {
+
+// Which DOS a disk boots.
+enum class DosKind : int {
+  None = 0,
+  AtariDos2 = 1,
+  MyDos = 2,
+  WolfDos = 3,
+  SpartaDos = 4,
+  BwDos = 5,
+  LiteDos = 6,
+};
+
+// The file a DOS starts, and what has to go with it.
+struct AutorunName {
+  std::string fileName;   // in the root directory
+  std::string command;    // the line STARTUP.BAT must hold; empty: none
+  bool viaDosvec = false; // pass the executable through wrapForDosvec first
+};
+
+// Finds a DOS template among the relative paths (the support-file search).
+using TemplateFinder =
+    std::function<std::optional<std::filesystem::path>(const std::vector<std::filesystem::path>&)>;
+
+// Stores the executable's bytes on Options::atr, made from the --dos template
+// when it does not exist, and writes the image back (through a temporary
+// file, so a failure leaves the old image whole). Reports errors 200, 201 and
+// 202 and warnings 219 without a position. Returns the image when a DOS on
+// it starts the program, else an empty path (also after an error, when
+// nothing has been written).
+std::filesystem::path storeOnAtr(const Options& options, const std::vector<uint8_t>& xex,
+                                 Diagnostics& diagnostics, const TemplateFinder& findTemplate);
+
+// The name on the disk for an executable path: 1 to 8 letters and digits, a
+// letter first; "PROGRAM" when the stem has none.
+std::string dosFileName(const std::filesystem::path& executable);
+
+// Which DOS the disk boots; the image is the one the file system works on
+// (LiteDOS is told by its boot sector).
+DosKind detectDos(const DiskFileSystem& fileSystem, const DiskImage& image);
+const char* dosName(DosKind kind);
+
+// The file name the DOS starts for a base name (kind 1 to 6).
+AutorunName autorunName(const DiskFileSystem& fileSystem, DosKind kind, const std::string& base);
+
+// Writes the program under the name, and for SpartaDOS and BW-DOS its line
+// into STARTUP.BAT; false with the file system's message.
+bool storeProgram(DiskFileSystem& fileSystem, const AutorunName& name,
+                  const std::vector<uint8_t>& xex, std::string& error);
+
+// "$" and four upper-case hexadecimal digits.
+std::string formatAddress(uint16_t address);
+
+}  // namespace kvl::output

@@ -1,0 +1,156 @@
+// --dir: the listing of each file system, directories breadth-first, and the
+// disks that cannot be listed, looping ones among them.
+
+#include "output/list_disk.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "helpers/disk_images.h"
+#include "helpers/test_files.h"
+#include "output/open_disk.h"
+
+namespace kvl::output {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ListDisk : public ::testing::Test {
+ protected:
+  // Lists the image written to a file of the test's folder.
+  int list(const DiskImage& image) {
+    const fs::path path = test::writeAtr(dir / "disk.atr", image);
+    return listPath(path);
+  }
+  int listPath(const fs::path& path) {
+    out.clear();
+    err.clear();
+    return listDisk(path, out, err);
+  }
+
+  const test::TempDir dir{"kvl-dir"};
+  std::string out;
+  std::string err;
+};
+
+TEST_F(ListDisk, EmptyDos2) {
+  EXPECT_EQ(list(test::formatDos2()), 0);
+  EXPECT_EQ(out, "DOS 2, single density\n707 free sector(s)\n");
+  EXPECT_EQ(err, "");
+}
+
+TEST_F(ListDisk, EachFileSystem) {
+  struct Case {
+    const char* name;
+    DiskImage image;
+    std::string listing;
+  };
+  DiskImage dos2 = test::formatDos2();
+  ASSERT_TRUE(test::putFile(dos2, "AUTORUN.SYS", std::string(300, 'a')));
+  ASSERT_TRUE(test::putFile(dos2, "README", "r"));
+
+  DiskImage mydos = test::formatDos2(720, 128, true);
+  ASSERT_TRUE(test::putFile(mydos, "TOP.BAS", "t"));
+  ASSERT_TRUE(test::makeDirectory(mydos, "GAMES"));
+  ASSERT_TRUE(test::makeDirectory(mydos, "GAMES>OLD"));
+  ASSERT_TRUE(test::makeDirectory(mydos, "TOOLS"));
+  ASSERT_TRUE(test::putFile(mydos, "GAMES>SNAKE.BAS", "s"));
+  ASSERT_TRUE(test::putFile(mydos, "GAMES>OLD>PONG.BAS", "p"));
+  ASSERT_TRUE(test::putFile(mydos, "TOOLS>EDIT.COM", std::string(200, 'e')));
+
+  DiskImage lite = test::formatLiteDos(720, 2);
+  ASSERT_TRUE(test::putFile(lite, "GAME.BAS", std::string(130, 'g')));
+
+  DiskImage sparta = test::formatSparta(720, 256, 0x20, "DISK1");
+  ASSERT_TRUE(test::putFile(sparta, "X32.DOS", std::string(1000, 'x')));
+  ASSERT_TRUE(test::makeDirectory(sparta, "GAMES"));
+  ASSERT_TRUE(test::putFile(sparta, "GAMES>SNAKE.BAS", "snake"));
+
+  const Case cases[] = {
+      {"DOS 2", dos2,
+       "DOS 2, single density\nAUTORUN.SYS\t3\t?\nREADME\t1\t?\n703 free sector(s)\n"},
+      {"MyDOS", mydos,
+       "MyDOS, 720 sectors of 128 bytes\n"
+       "TOP.BAS\t1\t?\nGAMES>\nTOOLS>\n"
+       "GAMES>OLD>\nGAMES>SNAKE.BAS\t1\t?\n"
+       "TOOLS>EDIT.COM\t2\t?\n"
+       "GAMES>OLD>PONG.BAS\t1\t?\n"},
+      {"LiteDOS", lite,
+       "LiteDOS, 2 sector(s) per cluster, room for 24 files\nGAME.BAS\t2\t?\n"},
+      {"SpartaDOS", sparta,
+       "SpartaDOS file system 2.0, volume DISK1\nX32.DOS\t5\t1000\nGAMES>\nGAMES>SNAKE.BAS\t2\t5\n"},
+  };
+  // The free-sector line ends each listing; where a case does not give it,
+  // it is the count the disk's map records.
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenDisk disk(c.image);
+    const std::string free = std::to_string(disk.fs->freeSectors()) + " free sector(s)\n";
+    EXPECT_EQ(list(c.image), 0) << err;
+    const bool hasFree = c.listing.find(" free sector(s)\n") != std::string::npos;
+    EXPECT_EQ(out, hasFree ? c.listing : c.listing + free);
+    EXPECT_EQ(err, "");
+  }
+}
+
+TEST_F(ListDisk, FilesThatCannotBeListed) {
+  EXPECT_EQ(listPath(dir / "missing.atr"), 1);
+  EXPECT_EQ(err, "Korvale: error KVL001: " + (dir / "missing.atr").string() + ": cannot open\n");
+  EXPECT_EQ(out, "");
+  const fs::path text = dir.write("text.atr", "hello");
+  EXPECT_EQ(listPath(text), 1);
+  EXPECT_EQ(err, "Korvale: error KVL001: " + text.string() +
+                     ": not an ATR disk image (missing $96 $02 header)\n");
+  EXPECT_EQ(list(test::blankDisk(720)), 1);
+  EXPECT_EQ(err, "Korvale: error KVL001: " + (dir / "disk.atr").string() +
+                     ": unknown file system (supported: Atari DOS 2.x, MyDOS, WolfDOS, SpartaDOS, "
+                     "BW-DOS, LiteDOS)\n");
+}
+
+TEST_F(ListDisk, ABrokenDirectoryStopsTheWalk) {
+  DiskImage image = test::formatDos2(720, 128, true);
+  ASSERT_TRUE(test::makeDirectory(image, "SUB"));
+  ASSERT_TRUE(test::putFile(image, "AFTER", "a"));
+  image.sector(361)[3] = 0;  // SUB begins at sector 0
+  image.sector(361)[4] = 0;
+  EXPECT_EQ(list(image), 1);
+  EXPECT_EQ(out, "MyDOS, 720 sectors of 128 bytes\nSUB>\nAFTER\t1\t?\n");
+  EXPECT_EQ(err, "Korvale: error KVL001: " + (dir / "disk.atr").string() + ": broken directory SUB\n");
+}
+
+TEST_F(ListDisk, LoopingDirectoriesAreListedOnce) {
+  // MyDOS: SUB holds an entry that is the root again.
+  DiskImage mydos = test::formatDos2(720, 128, true);
+  ASSERT_TRUE(test::makeDirectory(mydos, "SUB"));
+  ASSERT_TRUE(test::putFile(mydos, "SUB>FILE", "f"));
+  uint8_t* entry = mydos.sector(word16At(mydos.sector(361) + 3)) + 16;
+  entry[0] = 0x10;
+  entry[3] = 361 & 0xFF;
+  entry[4] = 361 >> 8;
+  std::memcpy(entry + 5, "BACK       ", 11);
+  EXPECT_EQ(list(mydos), 1);
+  EXPECT_EQ(out,
+            "MyDOS, 720 sectors of 128 bytes\nSUB>\nSUB>FILE\t1\t?\nSUB>BACK>\n" +
+                std::to_string(OpenDisk(mydos).fs->freeSectors()) + " free sector(s)\n");
+  EXPECT_EQ(err, "Korvale: error KVL001: " + (dir / "disk.atr").string() +
+                     ": SUB>BACK leads back to a directory already listed (a directory loop)\n");
+
+  // SpartaDOS: a subdirectory whose map is its parent's.
+  DiskImage sparta = test::formatSparta(720);
+  ASSERT_TRUE(test::makeDirectory(sparta, "A"));
+  ASSERT_TRUE(test::makeDirectory(sparta, "A>B"));
+  OpenDisk disk(sparta);
+  const uint32_t aMap = disk.list()[0].firstSector;
+  uint8_t* aData = disk.image.sector(word16At(disk.image.sector(aMap) + 4));
+  aData[23 + 1] = static_cast<uint8_t>(aMap);
+  aData[23 + 2] = static_cast<uint8_t>(aMap >> 8);
+  EXPECT_EQ(list(disk.image), 1);
+  EXPECT_EQ(out.substr(0, out.rfind('\n', out.size() - 2) + 1),
+            "SpartaDOS file system 2.1\nA>\nA>B>\n");
+  EXPECT_EQ(err, "Korvale: error KVL001: " + (dir / "disk.atr").string() +
+                     ": A>B leads back to a directory already listed (a directory loop)\n");
+}
+
+}  // namespace
+}  // namespace kvl::output
