@@ -219,8 +219,12 @@ class AtariSim {
   bool closedChannelTrap();
   bool keyboardGetTrap();
   SimResult run(uint16_t address, uint64_t limit);
+  // How runXex applies its limit: to each INIT routine and the program
+  // alone, or to all of them together.
+  enum class LimitScope : uint8_t { EachRun, WholeLoad };
   SimResult runXex(const std::vector<Segment>& segments, std::optional<uint16_t> defaultRunAddress,
-                   uint64_t limit, const std::function<void(Cpu6502&)>& beforeRun = {});
+                   uint64_t limit, const std::function<void(Cpu6502&)>& beforeRun = {},
+                   LimitScope scope = LimitScope::EachRun);
 
  private:
   void bindTrap(uint16_t address, bool (AtariSim::*trap)());

@@ -98,8 +98,16 @@ SimResult AtariSim::run(uint16_t address, uint64_t limit) {
 }
 
 SimResult AtariSim::runXex(const std::vector<Segment>& segments, std::optional<uint16_t> defaultRunAddress,
-                           uint64_t limit, const std::function<void(Cpu6502&)>& beforeRun) {
+                           uint64_t limit, const std::function<void(Cpu6502&)>& beforeRun,
+                           LimitScope scope) {
   SimResult result;
+  const uint64_t startCount = cpu.instructions;
+  // The instructions the next run may take.
+  const auto budget = [&]() -> uint64_t {
+    if (scope == LimitScope::EachRun) return limit;
+    const uint64_t used = cpu.instructions - startCount;
+    return used >= limit ? 0 : limit - used;
+  };
   const auto finish = [&]() -> SimResult {
     result.output = output;
     result.instructions = cpu.instructions;
@@ -113,7 +121,7 @@ SimResult AtariSim::runXex(const std::vector<Segment>& segments, std::optional<u
     if (covers(segment, os::RUNAD) || covers(segment, os::RUNAD + 1)) runAddress = peekWord(os::RUNAD);
     if (covers(segment, os::INITAD) || covers(segment, os::INITAD + 1)) {
       const uint16_t init = peekWord(os::INITAD);
-      const SimResult initRun = run(init, limit);
+      const SimResult initRun = run(init, budget());
       if (exited) {
         result.ok = true;
         return finish();
@@ -127,7 +135,7 @@ SimResult AtariSim::runXex(const std::vector<Segment>& segments, std::optional<u
   if (!runAddress) runAddress = defaultRunAddress;
   if (beforeRun) beforeRun(cpu);
   if (runAddress) {
-    const SimResult programRun = run(*runAddress, limit);
+    const SimResult programRun = run(*runAddress, budget());
     result.ok = programRun.ok;
     result.message = programRun.message;
   } else {
