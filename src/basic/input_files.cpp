@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "basic/saved_program.h"
+#include "output/disk_image.h"
 #include "support/files.h"
 #include "support/text.h"
 
@@ -13,9 +14,11 @@ namespace kvl {
 namespace fs = std::filesystem;
 
 // An ATR image opened for input and the file system found on it; the file
-// system refers to the image, so it is destroyed first.
-// Disk images are not read yet: the cache stays empty until they are.
-struct OpenDiskImage {};
+// system refers to the image, so it is declared last and destroyed first.
+struct OpenDiskImage {
+  output::DiskImage image;
+  std::unique_ptr<output::DiskFileSystem> fileSystem;
+};
 
 namespace {
 
@@ -84,33 +87,11 @@ std::string_view withoutDevice(std::string_view path) {
   return path;
 }
 
-// The directory names and file name of an Atari path: a leading "D:" or
-// "D1:" is dropped, the text is cut at '/', ':', '>' and '\', empty names are
-// left out.
-std::vector<std::string> atariPathNames(std::string_view path) {
-  path = withoutDevice(path);
-  std::vector<std::string> names;
-  std::string current;
-  for (const char c : path) {
-    if (c == '/' || c == ':' || c == '>' || c == '\\') {
-      if (!current.empty()) names.push_back(std::move(current));
-      current.clear();
-    } else {
-      current.push_back(c);
-    }
-  }
-  if (!current.empty()) names.push_back(std::move(current));
-  return names;
-}
-
 // Reads a whole file from an opened image.
-std::optional<std::vector<std::uint8_t>> readImageMember(output::DiskFileSystem* fileSystem,
+std::optional<std::vector<std::uint8_t>> readImageMember(const output::DiskFileSystem* fileSystem,
                                                          const std::string& innerPath,
                                                          std::string& error) {
-  (void)fileSystem;
-  (void)innerPath;
-  error = "disk images are not supported yet";
-  return std::nullopt;
+  return fileSystem->readFile(innerPath, error);
 }
 
 bool isRegularFile(const fs::path& path) {
@@ -251,17 +232,27 @@ InputFiles::~InputFiles() {
 }
 
 output::DiskFileSystem* InputFiles::openImage(const std::string& imagePath, std::string& error) {
-  if (images.contains(imagePath)) {
-    // Only opened images are stored; none is until disk images are read.
-    error = imagePath + ": disk images are not supported yet";
-    return nullptr;
-  }
+  if (const auto found = images.find(imagePath); found != images.end())
+    return found->second->fileSystem.get();
   const auto bytes = readFileBytes(pathFromText(imagePath), error);
   if (!bytes) return nullptr;
-  // Parsing the ATR image and opening its file system go here; a failed
-  // image is not stored, so the next request tries it again.
-  error = imagePath + ": disk images are not supported yet";
-  return nullptr;
+  std::optional<output::DiskImage> image = output::parseAtrImage(*bytes, error);
+  if (!image) {
+    error = imagePath + ": " + error;
+    return nullptr;
+  }
+  // The file system refers to the image, so the image is put in its final
+  // place first. A failed image is not stored: the next request tries again.
+  auto opened = std::make_unique<OpenDiskImage>();
+  opened->image = std::move(*image);
+  opened->fileSystem = output::openFileSystem(opened->image, error);
+  if (!opened->fileSystem) {
+    error = imagePath + ": " + error;
+    return nullptr;
+  }
+  output::DiskFileSystem* fileSystem = opened->fileSystem.get();
+  images.emplace(imagePath, std::move(opened));
+  return fileSystem;
 }
 
 SourceFile* InputFiles::load(const fs::path& path, SourcePos includedFrom, std::string& error) {
@@ -332,7 +323,7 @@ std::optional<fs::path> resolveInclude(InputFiles& inputs, std::string_view name
   if (includerImage) {
     std::string ignored;
     if (output::DiskFileSystem* fileSystem = inputs.openImage(includerImage->imagePath, ignored)) {
-      std::vector<std::string> dirs = atariPathNames(includerImage->innerPath);
+      std::vector<std::string> dirs = output::splitAtariPath(includerImage->innerPath);
       if (!dirs.empty()) dirs.pop_back();
       std::string prefix;
       for (const std::string& dir : dirs) prefix += dir + '>';

@@ -1,22 +1,18 @@
 #include "driver/launch.h"
 
+#include "output/list_disk.h"
+#include "output/store_on_atr.h"
 #include "sim/emulator.h"
-#include "support/text.h"
+#include "sim/support_files.h"
 
 namespace kvl {
 
-// Disk listing and storing on an image are not built yet; each fails loudly
-// rather than doing nothing.
+int runListDisk(const Options& options) { return output::listDisk(options.dir); }
 
-int runListDisk(const Options&) {
-  writeStderr("Korvale: error KVL001: --dir is not built yet\n");
-  return 1;
-}
-
-std::filesystem::path runStoreOnAtr(const Options&, const std::vector<uint8_t>&,
+std::filesystem::path runStoreOnAtr(const Options& options, const std::vector<uint8_t>& bytes,
                                     Diagnostics& diagnostics) {
-  diagnostics.error(99, SourcePos{}, "storing a program on a disk image (--atr) is not built yet");
-  return {};
+  // The DOS templates are found by the same search as the OS ROMs.
+  return output::storeOnAtr(options, bytes, diagnostics, findSupportFile);
 }
 
 bool runEmulator(const Options& options, const std::filesystem::path& program,

@@ -6,6 +6,8 @@
 
 #include "basic/saved_program.h"
 #include "driver/entry.h"
+#include "sim/saved_program_search.h"
+#include "sim/support_files.h"
 #include "support/files.h"
 
 namespace kvl {
@@ -96,11 +98,16 @@ SourceFile* loadSource(const Options& options, InputFiles& inputs, std::string& 
   const std::string name = options.input.string();
 
   if (extension == ".xex" && options.inputKind.value == InputKind::Basic) {
-    if (!readFileBytes(options.input, error)) return nullptr;
-    error = name +
-            ": finding the SAVEd program inside an XEX (by running it in the simulator) is not "
-            "built yet; give the SAVEd program itself";
-    return nullptr;
+    const std::optional<std::vector<std::uint8_t>> bytes = readFileBytes(options.input, error);
+    if (!bytes) return nullptr;
+    // The ROM the search finds, not --rom: the loader may call the OS.
+    const std::optional<std::string> saved = savedProgramInXex(*bytes, findOsRom(), error);
+    if (!saved) {
+      error = name + ": " + error;
+      return nullptr;
+    }
+    const std::vector<std::uint8_t> savedBytes(saved->begin(), saved->end());
+    return inputs.addFile(options.input, name, decodeSourceText(savedBytes), SourcePos{});
   }
 
   if (options.fromCp1250) {

@@ -248,8 +248,11 @@ TEST_F(Pipeline, ErrorsStopAndWriteNothing) {
       {"pack", {"prog.asm", "--pack", "-o", "p.zx2"}, "error KVL099: --pack and --unpack"},
       {"embed", {"prog.asm", "--embed", "data.bin@$5000"}, "error KVL099: loading --embed files"},
       {"patch", {"prog.asm", "--patch", "$2000=1"}, "error KVL099: --patch is not built yet"},
-      // The executable is written before it is stored on the image.
-      {"disk image", {"prog.asm", "--atr", "new.atr"}, "error KVL099: storing a program",
+      // The executable is written before it is stored on the image; no DOS
+      // template lies where the support-file search looks.
+      {"disk image", {"prog.asm", "--atr", "new.atr"},
+       "error KVL200: --dos dos25: no such disk (dos25, mydos, sparta, bwdos, litedos, wolfdos, "
+       "or an .atr file)",
        "prog.xex"},
       {"max errors", {"twobad.asm", "--max-errors", "1"}, "fatal error KVL207"},
   };

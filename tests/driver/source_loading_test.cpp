@@ -123,7 +123,7 @@ TEST_F(LoadingFiles, XexInput) {
 
   write("game.xex", std::string("\xFF\xFF\x00\x20\x00\x20\x60", 7));
   EXPECT_EQ(loadSource(options, inputs, error), nullptr);
-  EXPECT_NE(error.find("not built yet"), std::string::npos) << error;
+  EXPECT_EQ(error, options.input.string() + ": no BASIC program in it: it never leaves RAM for BASIC");
   EXPECT_TRUE(inputs.files.empty());
 
   // As assembler source an .xex is an ordinary file.
