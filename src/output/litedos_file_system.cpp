@@ -13,6 +13,9 @@ namespace kvl::output::detail {
 namespace {
 
 constexpr uint32_t kMapSector = 360;
+// A 10-bit link cannot name sector 1024, the last one of a disk that is not
+// big; a file there would end early when read.
+constexpr uint32_t kHighestNarrowLink = 1023;
 
 using namespace entry16;
 
@@ -231,7 +234,7 @@ bool LiteDosFileSystem::writeFile(std::string_view path, const std::vector<uint8
     if (isSystemCluster(c) || !(isClusterFree(c) || oldClusters.contains(c))) continue;
     takenClusters.push_back(c);
     for (uint32_t n = c * spc_; n < c * spc_ + spc_ && taken.size() < needed; ++n)
-      if (n != 0 && n <= image_.sectorCount) taken.push_back(n);
+      if (n != 0 && n <= image_.sectorCount && (bigDisk_ || n <= kHighestNarrowLink)) taken.push_back(n);
   }
   if (taken.size() < needed) {
     error = "not enough free space on the disk";

@@ -118,6 +118,15 @@ TEST(LiteDos, FileNumbersAndBigDisks) {
   EXPECT_EQ(big.read("WIDE"), pattern(700));
 }
 
+TEST(LiteDos, SectorTenTwentyFourIsNeverLinked) {
+  // 1024 sectors are not a big disk: 10-bit links reach only sector 1023.
+  OpenDisk disk(formatLiteDos(1024, 2));
+  EXPECT_FALSE(disk.write("ALL", std::string(1017 * 125, 'a')));
+  EXPECT_EQ(disk.error, "not enough free space on the disk");
+  ASSERT_TRUE(disk.write("ALL", std::string(1016 * 125, 'a'))) << disk.error;
+  EXPECT_EQ(disk.read("ALL"), std::string(1016 * 125, 'a'));
+}
+
 TEST(LiteDos, ByteCountKeepsBit7) {
   OpenDisk disk(formatLiteDos(720, 1));
   ASSERT_TRUE(disk.write("FILE", "abc"));

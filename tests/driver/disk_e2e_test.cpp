@@ -1,0 +1,325 @@
+// Disk images and executables from the outside: BASIC programs and INCLUDE
+// files compiled from images and run in the simulator, --dir of every file
+// system, programs stored with --atr and started from the disk as its DOS
+// would, and a program taken out of an XEX that a BASIC-to-XEX tool made.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "asm/xex.h"
+#include "helpers/basic_run.h"
+#include "helpers/basic_xex.h"
+#include "helpers/disk_images.h"
+#include "helpers/run_program.h"
+#include "helpers/test_files.h"
+#include "output/disk_image.h"
+#include "sim/atari_sim.h"
+
+namespace kvl {
+namespace {
+namespace fs = std::filesystem;
+
+using test::RunResult;
+
+class Disks : public ::testing::Test {
+ protected:
+  RunResult korvale(std::vector<std::string> words, bool withRom = true) {
+    if (withRom && !test::sharedRom().empty()) {
+      words.push_back("--rom");
+      words.push_back(test::sharedRom().string());
+    }
+    return test::runKorvale(words, dir);
+  }
+  // Runs the program of a path (host or image) in the simulator: its screen.
+  RunResult simulate(const std::string& program, std::vector<std::string> more = {}) {
+    std::vector<std::string> words{program, "-o", "prog.xex", "--sim", "--sim-screen"};
+    words.insert(words.end(), more.begin(), more.end());
+    RunResult r = korvale(words);
+    r.out = test::trimScreen(r.out);
+    return r;
+  }
+
+  const test::TempDir dir{"kvl-disks"};
+};
+
+// A disk of each file system with a program in it.
+struct ProgramDisk {
+  const char* name;
+  output::DiskImage image;
+  std::string path;  // of the program on the disk
+};
+
+std::vector<ProgramDisk> programDisks(const std::string& program) {
+  std::vector<ProgramDisk> disks;
+  disks.push_back({"DOS 2", test::formatDos2(), "SNAKE.BAS"});
+  disks.push_back({"MyDOS", test::formatDos2(720, 128, true), "GAMES>SNAKE.BAS"});
+  disks.push_back({"LiteDOS", test::formatLiteDos(720, 4), "SNAKE.BAS"});
+  disks.push_back({"SpartaDOS", test::formatSparta(720, 256), "GAMES>OLD>SNAKE.BAS"});
+  disks.push_back({"BW-DOS, 128-byte sectors", test::formatSparta(1040, 128, 0x20), "SNAKE.BAS"});
+  for (ProgramDisk& disk : disks) {
+    for (std::size_t cut = disk.path.find('>'); cut != std::string::npos; cut = disk.path.find('>', cut + 1))
+      EXPECT_TRUE(test::makeDirectory(disk.image, disk.path.substr(0, cut))) << disk.name;
+    EXPECT_TRUE(test::putFile(disk.image, disk.path, program)) << disk.name;
+  }
+  return disks;
+}
+
+TEST_F(Disks, ProgramsCompiledFromEveryFileSystem) {
+  if (test::sharedRom().empty()) GTEST_SKIP() << test::kNoRomMessage;
+  for (ProgramDisk& disk : programDisks("10 PRINT \"SNAKE\";6*7\n20 END\n")) {
+    SCOPED_TRACE(disk.name);
+    test::writeAtr(dir / "games.atr", disk.image);
+    const RunResult r = simulate("games.atr:D1:" + disk.path);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "  SNAKE42\n") << r.err;
+  }
+}
+
+TEST_F(Disks, AFileThatIsNotOnTheDisk) {
+  test::writeAtr(dir / "games.atr", test::formatDos2());
+  const RunResult r = korvale({"games.atr:SNAKE.BAS", "-o", "prog.xex"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.hasLine("Korvale: error KVL201: games.atr: file not found on the disk: SNAKE.BAS"))
+      << r.err;
+  dir.write("bad.atr", "no disk");
+  const RunResult bad = korvale({"bad.atr:SNAKE.BAS", "-o", "prog.xex"});
+  EXPECT_TRUE(bad.hasLine(
+      "Korvale: error KVL201: bad.atr: not an ATR disk image (missing $96 $02 header)"))
+      << bad.err;
+}
+
+TEST_F(Disks, IncludeFromInsideAnImage) {
+  if (test::sharedRom().empty()) GTEST_SKIP() << test::kNoRomMessage;
+  // The main program in GAMES, its INCLUDE files beside it and in GAMES>LIB.
+  const std::string main =
+      "INCLUDE \"LIB>UTIL\"\n"
+      "INCLUDE \"D:WORDS.LST\"\n"
+      "PRINT \"MAIN\"\n";
+  for (const bool sparta : {false, true}) {
+    SCOPED_TRACE(sparta ? "SpartaDOS" : "MyDOS");
+    output::DiskImage image = sparta ? test::formatSparta(720) : test::formatDos2(720, 128, true);
+    ASSERT_TRUE(test::makeDirectory(image, "GAMES"));
+    ASSERT_TRUE(test::makeDirectory(image, "GAMES>LIB"));
+    ASSERT_TRUE(test::putFile(image, "GAMES>MAIN.TBS", main));
+    ASSERT_TRUE(test::putFile(image, "GAMES>LIB>UTIL.BAS", "PRINT \"UTIL\"\n"));
+    ASSERT_TRUE(test::putFile(image, "GAMES>WORDS.LST", "PRINT \"WORDS\"\n"));
+    test::writeAtr(dir / "disk.atr", image);
+    const RunResult r = simulate("disk.atr:GAMES>MAIN.TBS", {"--modern", "--no-line-numbers"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "  UTIL\n  WORDS\n  MAIN\n") << r.err;
+  }
+}
+
+TEST_F(Disks, DirOfEveryFileSystem) {
+  for (ProgramDisk& disk : programDisks(std::string(300, 'x'))) {
+    SCOPED_TRACE(disk.name);
+    test::writeAtr(dir / "games.atr", disk.image);
+    const RunResult r = korvale({"--dir", "games.atr"}, false);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    std::string error;
+    output::DiskImage image = disk.image;
+    const auto fileSystem = output::openFileSystem(image, error);
+    ASSERT_TRUE(fileSystem) << error;
+    // The description first, the program's directories and the program,
+    // and the free sectors last.
+    std::istringstream lines(r.out);
+    std::string line;
+    std::vector<std::string> got;
+    while (std::getline(lines, line)) got.push_back(line);
+    ASSERT_GE(got.size(), 3u) << r.out;
+    EXPECT_EQ(got.front(), fileSystem->describe());
+    EXPECT_EQ(got.back(), std::to_string(fileSystem->freeSectors()) + " free sector(s)");
+    const bool knowsSizes = fileSystem->kind() == output::kSpartaKind;
+    const std::string last = got[got.size() - 2];
+    EXPECT_EQ(last.substr(0, last.find('\t')), disk.path);
+    EXPECT_EQ(last.substr(last.rfind('\t') + 1), knowsSizes ? "300" : "?");
+  }
+  const RunResult missing = korvale({"--dir", "none.atr"}, false);
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "Korvale: error KVL001: none.atr: cannot open\n");
+  EXPECT_EQ(missing.out, "");
+}
+
+// Starts the program a disk's DOS starts, as far as the simulator goes: the
+// file loaded as DOS loads it (INIT routines, then RUNAD), and for a file
+// made to start through DOSVEC the jump DOS makes through it afterwards.
+std::string bootFromDisk(const std::vector<uint8_t>& file, uint16_t end, bool viaDosvec) {
+  std::string error;
+  const std::optional<std::vector<Segment>> segments = parseXex(file, error);
+  if (!segments) return error;
+  const auto machine = std::make_unique<sim::AtariSim>();
+  if (!test::sharedRom().empty()) machine->loadOsRom(test::sharedRom(), error);
+  machine->setExitAddress(end);
+  sim::SimResult run = machine->runXex(*segments, std::nullopt, 50'000'000);
+  if (viaDosvec && run.ok && !machine->exited)
+    run = machine->run(machine->peekWord(sim::os::DOSVEC), 50'000'000);
+  if (!run.ok) return run.message;
+  return test::trimScreen(machine->screenText());
+}
+
+// kvl_end in a label file.
+uint16_t endLabel(const std::string& labels) {
+  std::istringstream lines(labels);
+  std::string line;
+  while (std::getline(lines, line))
+    if (line.size() > 8 && line.substr(line.size() - 8) == "\tkvl_end")
+      return static_cast<uint16_t>(std::stoul(line.substr(3, 4), nullptr, 16));
+  return 0;
+}
+
+TEST_F(Disks, StoredProgramsStartFromTheDisk) {
+  if (test::sharedRom().empty()) GTEST_SKIP() << test::kNoRomMessage;
+  struct Case {
+    const char* dos;
+    const char* file;
+    bool viaDosvec;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"dos25", "AUTORUN.SYS", false, "Atari DOS 2"}, {"mydos", "HELLO.AR0", true, "MyDOS"},
+      {"wolfdos", "HELLO.WR0", true, "WolfDOS"},      {"sparta", "HELLO.COM", false, "SpartaDOS"},
+      {"bwdos", "HELLO.COM", false, "BW-DOS"},        {"litedos", "HELLO.AU0", true, "LiteDOS"},
+  };
+  dir.write("hello.bas", "10 PRINT \"FROM DISK\";1+1\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dos);
+    const fs::path templatePath = test::writeAtr(dir / "templates" / (std::string(c.dos) + ".atr"),
+                                                 test::dosTemplate(c.dos));
+    fs::remove(dir / "boot.atr");
+    const RunResult r = korvale({"hello.bas", "--atr", "boot.atr", "--dos",
+                                 "templates/" + std::string(c.dos) + ".atr", "--lab", "hello.lab", "-v"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.hasLine("stored as " + std::string(c.file) + " on boot.atr (" + c.name + ")"))
+        << r.err;
+    output::DiskImage image = test::readAtr(dir / "boot.atr");
+    const std::string stored = test::fileOnDisk(image, c.file);
+    ASSERT_FALSE(stored.empty());
+    const std::vector<uint8_t> xex = test::readBytes(dir / "hello.xex");
+    const std::vector<uint8_t> expected = c.viaDosvec ? wrapForDosvec(xex) : xex;
+    EXPECT_EQ(stored, std::string(expected.begin(), expected.end()));
+    const uint16_t end = endLabel(test::readFile(dir / "hello.lab"));
+    ASSERT_NE(end, 0);
+    EXPECT_EQ(bootFromDisk(std::vector<uint8_t>(stored.begin(), stored.end()), end, c.viaDosvec),
+              "  FROM DISK2\n");
+    EXPECT_EQ(test::readBytes(templatePath), output::atrFileBytes(test::dosTemplate(c.dos)));
+  }
+}
+
+TEST_F(Disks, TemplatesFoundByTheSupportFileSearch) {
+  // The DOS boot disks lie under external/dos, here beside the work folder.
+  test::writeAtr(dir / "external/dos/MyDOS/MyDos-4.55.atr", test::dosTemplate("mydos"));
+  test::writeAtr(dir / "external/dos/Atari DOS 2/Atari DOS II Vers. 2.5.atr", test::dosTemplate("dos25"));
+  dir.write("prog.asm", " ORG $3000\nSTART RTS\n RUN START\n");
+  const RunResult my = korvale({"prog.asm", "--atr", "my.atr", "--dos", "mydos"}, false);
+  EXPECT_EQ(my.status, 0) << my.err;
+  output::DiskImage image = test::readAtr(dir / "my.atr");
+  EXPECT_FALSE(test::fileOnDisk(image, "PROG.AR0").empty());
+  const RunResult plain = korvale({"prog.asm", "--atr", "plain.atr"}, false);
+  EXPECT_EQ(plain.status, 0) << plain.err;
+  image = test::readAtr(dir / "plain.atr");
+  EXPECT_EQ(test::fileOnDisk(image, "AUTORUN.SYS"), test::readFile(dir / "prog.xex"));
+
+  // Stored again on the same disk: one file, replaced.
+  ASSERT_EQ(korvale({"prog.asm", "--atr", "my.atr"}, false).status, 0);
+  image = test::readAtr(dir / "my.atr");
+  std::string error;
+  const auto fileSystem = output::openFileSystem(image, error);
+  ASSERT_TRUE(fileSystem) << error;
+  EXPECT_EQ(fileSystem->listDirectory("", error)->size(), 2u);
+
+  const RunResult none = korvale({"prog.asm", "--atr", "x.atr", "--dos", "sparta"}, false);
+  EXPECT_EQ(none.status, 1);
+  EXPECT_TRUE(none.hasLine("Korvale: error KVL200: --dos sparta: no such disk (dos25, mydos, sparta, "
+                           "bwdos, litedos, wolfdos, or an .atr file)"))
+      << none.err;
+}
+
+TEST_F(Disks, RunBootsTheDiskWhenItsDosStartsTheProgram) {
+  // A stand-in emulator that notes the arguments it was started with.
+  dir.write("emu/fake", "#!/bin/sh\necho \"$@\" > started.tmp && mv started.tmp started.txt\n");
+  fs::permissions(dir / "emu" / "fake", fs::perms::owner_all);
+  const auto started = [&]() {
+    const fs::path file = dir / "emu" / "started.txt";
+    for (int i = 0; i < 500 && !fs::exists(file); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::string text = test::readFile(file);
+    fs::remove(file);
+    return text;
+  };
+  test::writeAtr(dir / "mydos.atr", test::dosTemplate("mydos"));
+  test::writeAtr(dir / "plain.atr", test::formatDos2());
+  dir.write("game.xex", std::string("\xFF\xFF\x00\x30\x00\x30\x60\xE0\x02\xE1\x02\x00\x30", 13));
+
+  // An executable given as the input is stored and its disk booted.
+  RunResult r = korvale({"game.xex", "--run", "--atr", "boot.atr", "--dos", "mydos.atr", "--emulator",
+                         "emu/fake"}, false);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(started(), fs::absolute(dir / "boot.atr").lexically_normal().string() + "\n");
+  output::DiskImage image = test::readAtr(dir / "boot.atr");
+  EXPECT_FALSE(test::fileOnDisk(image, "GAME.AR0").empty());
+
+  // A disk that boots no DOS: the executable itself is started.
+  dir.write("prog.asm", " ORG $3000\nSTART RTS\n RUN START\n");
+  r = korvale({"prog.asm", "--run", "--atr", "plain.atr", "--emulator", "emu/fake"}, false);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(r.hasLine("Korvale: warning KVL219: --atr: plain.atr boots no DOS, so nothing starts "
+                        "the program; it is stored as PROG.XEX"))
+      << r.err;
+  EXPECT_EQ(started(), "-run " + fs::absolute(dir / "prog.xex").lexically_normal().string() + "\n");
+}
+
+// A SAVEd program: 10 PRINT "HELLO" / 20 PRINT 6*7, no variables.
+std::vector<uint8_t> savedHello() {
+  const std::vector<uint8_t> statements = {
+      0x0A, 0x00, 0x0D, 0x0D, 0x20, 0x0F, 0x05, 'H', 'E', 'L', 'L', 'O', 0x16,
+      0x14, 0x00, 0x15, 0x15, 0x20, 0x0E, 0x40, 0x06, 0x00, 0x00, 0x00, 0x00,
+      0x24, 0x0E, 0x40, 0x07, 0x00, 0x00, 0x00, 0x00, 0x16};
+  const std::vector<uint8_t> immediate = {0x00, 0x80, 0x06, 0x06, 0x19, 0x16};
+  const unsigned stmtab = 0x100;
+  const unsigned stmcur = stmtab + static_cast<unsigned>(statements.size());
+  const unsigned starp = stmcur + static_cast<unsigned>(immediate.size());
+  std::vector<uint8_t> saved;
+  for (const unsigned w : {0u, 0x100u, 0x100u, 0x100u, stmtab, stmcur, starp}) {
+    saved.push_back(static_cast<uint8_t>(w));
+    saved.push_back(static_cast<uint8_t>(w >> 8));
+  }
+  saved.insert(saved.end(), statements.begin(), statements.end());
+  saved.insert(saved.end(), immediate.begin(), immediate.end());
+  return saved;
+}
+
+TEST_F(Disks, ProgramInsideAnXex) {
+  const std::vector<uint8_t> saved = savedHello();
+  const std::vector<uint8_t> xex = test::basicLoaderXex(saved, 0x1CFC);
+  test::writeFile(dir / "game.xex", std::string(xex.begin(), xex.end()));
+
+  const RunResult listed = korvale({"game.xex", "--list", "game.lst", "--save", "game.bas"}, false);
+  EXPECT_EQ(listed.status, 0) << listed.err;
+  EXPECT_EQ(test::readFile(dir / "game.lst"), "10 PRINT \"HELLO\"\n20 PRINT 6*7\n");
+  EXPECT_EQ(test::readBytes(dir / "game.bas"), saved);
+  EXPECT_FALSE(fs::exists(dir / "game.xex.xex"));
+
+  if (test::sharedRom().empty()) GTEST_SKIP() << test::kNoRomMessage;
+  const RunResult r = simulate("game.xex");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "  HELLO\n  42\n");
+
+  // An executable that holds no program.
+  test::writeFile(dir / "plain.xex", std::string("\xFF\xFF\x00\x30\x00\x30\x60\xE0\x02\xE1\x02\x00\x30", 13));
+  const RunResult none = korvale({"plain.xex", "-o", "out.xex"}, false);
+  EXPECT_EQ(none.status, 1);
+  EXPECT_TRUE(none.hasLine("Korvale: error KVL201: plain.xex: no BASIC program in it: it never "
+                           "leaves RAM for BASIC"))
+      << none.err;
+}
+
+}  // namespace
+}  // namespace kvl
