@@ -69,6 +69,9 @@ class Dos2FileSystem final : public DiskFileSystem {
   bool directoryFits(uint32_t first) const {
     return first != 0 && first + kDirectorySectors - 1 <= image_.sectorCount;
   }
+  // The directory of the file a path names, and the file's name.
+  std::optional<uint32_t> fileDirectory(std::string_view path, std::string& name,
+                                        std::string& error) const;
   // The entry a path names: its directory and index, or a failure.
   bool locateFile(std::string_view path, uint32_t& directory, int& index, std::string& name,
                   std::string& error) const;
@@ -209,16 +212,21 @@ std::optional<std::vector<uint8_t>> Dos2FileSystem::readChain(uint32_t directory
   return std::nullopt;
 }
 
-bool Dos2FileSystem::locateFile(std::string_view path, uint32_t& directory, int& index,
-                                std::string& name, std::string& error) const {
+std::optional<uint32_t> Dos2FileSystem::fileDirectory(std::string_view path, std::string& name,
+                                                     std::string& error) const {
   std::vector<std::string> names = splitAtariPath(path);
   if (names.empty()) {
     error = "no file name given";
-    return false;
+    return std::nullopt;
   }
   name = names.back();
   names.pop_back();
-  const std::optional<uint32_t> found = resolveDirectory(names, error);
+  return resolveDirectory(names, error);
+}
+
+bool Dos2FileSystem::locateFile(std::string_view path, uint32_t& directory, int& index,
+                                std::string& name, std::string& error) const {
+  const std::optional<uint32_t> found = fileDirectory(path, name, error);
   if (!found) return false;
   directory = *found;
   index = findFile(directory, name, error);
@@ -271,14 +279,8 @@ std::vector<uint32_t> Dos2FileSystem::gatherSectors(uint32_t needed,
 
 bool Dos2FileSystem::writeFile(std::string_view path, const std::vector<uint8_t>& bytes,
                                std::string& error, bool overwriteLocked) {
-  std::vector<std::string> names = splitAtariPath(path);
-  if (names.empty()) {
-    error = "no file name given";
-    return false;
-  }
-  const std::string name = names.back();
-  names.pop_back();
-  const std::optional<uint32_t> directory = resolveDirectory(names, error);
+  std::string name;
+  const std::optional<uint32_t> directory = fileDirectory(path, name, error);
   if (!directory) return false;
   const std::optional<std::string> name11 = toDirectoryName(name, false, error);
   if (!name11) return false;
@@ -331,14 +333,8 @@ bool Dos2FileSystem::writeFile(std::string_view path, const std::vector<uint8_t>
 }
 
 bool Dos2FileSystem::deleteFile(std::string_view path, std::string& error) {
-  std::vector<std::string> names = splitAtariPath(path);
-  if (names.empty()) {
-    error = "no file name given";
-    return false;
-  }
-  const std::string name = names.back();
-  names.pop_back();
-  const std::optional<uint32_t> directory = resolveDirectory(names, error);
+  std::string name;
+  const std::optional<uint32_t> directory = fileDirectory(path, name, error);
   if (!directory) return false;
   const int index = findFile(*directory, name, error);
   if (index < 0) return false;

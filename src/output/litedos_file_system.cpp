@@ -63,6 +63,10 @@ class LiteDosFileSystem final : public DiskFileSystem {
   bool fileName(std::string_view path, std::string& name, std::string& error) const;
   int findFile(const std::string& name, std::string& error) const;
   void freeClustersOf(const std::vector<uint32_t>& sectors);
+  // The sectors for a file of `needed` sectors, in order, from the free
+  // clusters and those of the old file; `clusters` gets the clusters taken.
+  std::vector<uint32_t> gatherSectors(uint32_t needed, const std::vector<uint32_t>& oldSectors,
+                                      std::vector<uint32_t>& clusters) const;
 
   DiskImage& image_;
   uint32_t spc_ = 1;
@@ -225,17 +229,9 @@ bool LiteDosFileSystem::writeFile(std::string_view path, const std::vector<uint8
     return false;
   }
 
-  std::set<uint32_t> oldClusters;
-  for (const uint32_t n : oldSectors) oldClusters.insert(n / spc_);
   const uint32_t needed = linkedSectorsNeeded(image_, bytes.size());
   std::vector<uint32_t> takenClusters;
-  std::vector<uint32_t> taken;
-  for (uint32_t c = 0; c < clusterLimit() && taken.size() < needed; ++c) {
-    if (isSystemCluster(c) || !(isClusterFree(c) || oldClusters.contains(c))) continue;
-    takenClusters.push_back(c);
-    for (uint32_t n = c * spc_; n < c * spc_ + spc_ && taken.size() < needed; ++n)
-      if (n != 0 && n <= image_.sectorCount && (bigDisk_ || n <= kHighestNarrowLink)) taken.push_back(n);
-  }
+  const std::vector<uint32_t> taken = gatherSectors(needed, oldSectors, takenClusters);
   if (taken.size() < needed) {
     error = "not enough free space on the disk";
     return false;
@@ -253,6 +249,22 @@ bool LiteDosFileSystem::writeFile(std::string_view path, const std::vector<uint8
   if (locked) flags |= kLocked;
   fill(entry, flags, static_cast<uint32_t>(taken.size()), taken.front(), *name11);
   return true;
+}
+
+std::vector<uint32_t> LiteDosFileSystem::gatherSectors(uint32_t needed,
+                                                       const std::vector<uint32_t>& oldSectors,
+                                                       std::vector<uint32_t>& clusters) const {
+  std::set<uint32_t> oldClusters;
+  for (const uint32_t n : oldSectors) oldClusters.insert(n / spc_);
+  std::vector<uint32_t> taken;
+  for (uint32_t c = 0; c < clusterLimit() && taken.size() < needed; ++c) {
+    if (isSystemCluster(c) || !(isClusterFree(c) || oldClusters.contains(c))) continue;
+    clusters.push_back(c);
+    for (uint32_t n = c * spc_; n < c * spc_ + spc_ && taken.size() < needed; ++n)
+      if (n != 0 && n <= image_.sectorCount && (bigDisk_ || n <= kHighestNarrowLink))
+        taken.push_back(n);
+  }
+  return taken;
 }
 
 void LiteDosFileSystem::freeClustersOf(const std::vector<uint32_t>& sectors) {

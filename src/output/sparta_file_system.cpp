@@ -110,6 +110,17 @@ class SpartaFileSystem final : public DiskFileSystem {
                       std::string& report, bool& ok, SectorSet& seen) const;
   bool writeData(const std::vector<uint8_t>& bytes, uint32_t dataSectors, uint32_t mapCount,
                  Allocation& allocation, uint32_t& firstMap);
+  struct FileSectors {
+    uint32_t data = 0;
+    uint32_t maps = 0;
+  };
+  FileSectors fileSectors(std::size_t length) const;
+  Allocation allocationKeeping(const std::vector<uint32_t>& directoryMaps) const;
+  // Where a new entry goes; the directory grows by one entry when needed.
+  std::size_t newEntryPlace(std::vector<uint8_t>& directory) const;
+  void fillEntry(uint8_t* entry, uint8_t flags, uint32_t firstMap, std::size_t length,
+                 const std::string& name11) const;
+  void followInParent(uint32_t parentMap, int index, std::size_t length, Allocation& allocation);
 
   DiskImage& image_;
 };
@@ -444,6 +455,62 @@ bool SpartaFileSystem::writeData(const std::vector<uint8_t>& bytes, uint32_t dat
   return true;
 }
 
+// The sectors a file of `length` bytes takes: its data and its maps.
+SpartaFileSystem::FileSectors SpartaFileSystem::fileSectors(std::size_t length) const {
+  const uint32_t size = sectorSize();
+  const uint32_t perMap = (size - 4) / 2;
+  FileSectors sectors;
+  sectors.data = static_cast<uint32_t>((length + size - 1) / size);
+  sectors.maps = std::max<uint32_t>(1, (sectors.data + perMap - 1) / perMap);
+  return sectors;
+}
+
+Allocation SpartaFileSystem::allocationKeeping(const std::vector<uint32_t>& directoryMaps) const {
+  // The directories on the path keep their sectors, whatever the bitmap says.
+  Allocation allocation(image_.sectorCount);
+  for (const uint32_t map : directoryMaps) {
+    std::string ignored;
+    if (const auto sectors = mapSectors(map, ignored))
+      for (const uint32_t n : *sectors) allocation.reserved.insert(n);
+  }
+  return allocation;
+}
+
+std::size_t SpartaFileSystem::newEntryPlace(std::vector<uint8_t>& directory) const {
+  // A deleted entry, unless the directory holds only its header and one
+  // entry at most; else a new entry at the end.
+  const std::size_t length = directory.size();
+  if (length >= 2 * kEntrySize)
+    for (std::size_t at = kEntrySize; at + kEntrySize <= length; at += kEntrySize)
+      if (directory[at] & kDeleted) return at;
+  directory.resize(length + kEntrySize, 0);
+  return length;
+}
+
+void SpartaFileSystem::fillEntry(uint8_t* entry, uint8_t flags, uint32_t firstMap, std::size_t length,
+                                 const std::string& name11) const {
+  std::memset(entry + 3, 0, kEntrySize - 3);
+  entry[0] = flags;
+  setWord16(entry + kFirstMap, firstMap);
+  setWord24(entry + kLength, static_cast<uint32_t>(length));
+  std::memcpy(entry + kName, name11.data(), 11);
+  const DiskTimestamp now = diskClockNow();
+  const uint8_t stamp[6] = {now.day, now.month, now.year, now.hour, now.minute, now.second};
+  std::memcpy(entry + kStamp, stamp, sizeof stamp);
+}
+
+void SpartaFileSystem::followInParent(uint32_t parentMap, int index, std::size_t length,
+                                      Allocation& allocation) {
+  // The parent records the subdirectory's length, unless it records 0.
+  std::string ignored;
+  std::optional<std::vector<uint8_t>> parent = readDirectory(parentMap, ignored);
+  if (!parent) return;
+  uint8_t* own = parent->data() + static_cast<std::size_t>(index) * kEntrySize;
+  if (word24(own + kLength) == 0) return;
+  setWord24(own + kLength, static_cast<uint32_t>(length));
+  writeDirectory(parentMap, *parent, allocation, ignored);
+}
+
 bool SpartaFileSystem::writeFile(std::string_view path, const std::vector<uint8_t>& bytes,
                                  std::string& error, bool overwriteLocked) {
   std::vector<std::string> names = splitAtariPath(path);
@@ -461,95 +528,53 @@ bool SpartaFileSystem::writeFile(std::string_view path, const std::vector<uint8_
   std::optional<std::vector<uint8_t>> directory = readDirectory(maps->back(), error);
   if (!directory) return false;
 
-  int index = findEntryIndex(*directory, *name11);
-  uint8_t oldFlags = 0;
-  if (index >= 0) {
-    oldFlags = (*directory)[static_cast<std::size_t>(index) * kEntrySize];
-    if ((oldFlags & kProtected) && !overwriteLocked) {
-      error = "file is protected on the disk: " + name;
-      return false;
-    }
-    if (oldFlags & kSubdirectory) {
-      error = name + " is a directory";
-      return false;
-    }
+  const int index = findEntryIndex(*directory, *name11);
+  const std::size_t oldAt = static_cast<std::size_t>(std::max(index, 0)) * kEntrySize;
+  const uint8_t oldFlags = index >= 0 ? (*directory)[oldAt] : 0;
+  if ((oldFlags & kProtected) && !overwriteLocked) {
+    error = "file is protected on the disk: " + name;
+    return false;
+  }
+  if (oldFlags & kSubdirectory) {
+    error = name + " is a directory";
+    return false;
   }
 
-  const uint32_t size = sectorSize();
-  const uint32_t perMap = (size - 4) / 2;
-  const uint32_t dataSectors = static_cast<uint32_t>((bytes.size() + size - 1) / size);
-  const uint32_t mapCount = std::max<uint32_t>(1, (dataSectors + perMap - 1) / perMap);
-  uint32_t needed = dataSectors + mapCount;
+  const FileSectors sectors = fileSectors(bytes.size());
+  uint32_t needed = sectors.data + sectors.maps;
+  const std::size_t size = sectorSize();
   const std::size_t dirLength = directory->size();
   if (index < 0 && (dirLength + kEntrySize + size - 1) / size > (dirLength + size - 1) / size)
-    needed += 2;
+    needed += 2;  // a data sector and a map sector more for the directory
   std::size_t available = freeSectors();
-  uint32_t oldMap = 0;
-  if (index >= 0) {
-    oldMap = word16(directory->data() + index * kEntrySize + kFirstMap);
-    std::string ignored;
+  const uint32_t oldMap = index >= 0 ? word16(directory->data() + oldAt + kFirstMap) : 0;
+  std::string ignored;
+  if (index >= 0)
     if (const auto old = mapSectors(oldMap, ignored)) available += old->size();
-  }
   if (available < needed) {
     error = "not enough free space on the disk (" + std::to_string(needed) + " sector(s) needed, " +
             std::to_string(available) + " free)";
     return false;
   }
 
-  // The directories on the path keep their sectors, whatever the bitmap says.
-  Allocation allocation(image_.sectorCount);
-  for (const uint32_t map : *maps) {
-    std::string ignored;
-    if (const auto sectors = mapSectors(map, ignored))
-      for (const uint32_t n : *sectors) allocation.reserved.insert(n);
-  }
-
-  // Where the entry goes: its old place, a deleted entry, or the end.
-  std::size_t at = index >= 0 ? static_cast<std::size_t>(index) * kEntrySize : 0;
+  Allocation allocation = allocationKeeping(*maps);
+  std::size_t at = oldAt;
   if (index >= 0) {
     freeSectorMap(oldMap);
     (*directory)[at] = kDeleted;
   } else {
-    if (dirLength >= 2 * kEntrySize)
-      for (std::size_t k = kEntrySize; k + kEntrySize <= dirLength && at == 0; k += kEntrySize)
-        if ((*directory)[k] & kDeleted) at = k;
-    if (at == 0) {
-      at = dirLength;
-      directory->resize(dirLength + kEntrySize, 0);
-    }
+    at = newEntryPlace(*directory);
   }
-
   uint32_t firstMap = 0;
-  if (!writeData(bytes, dataSectors, mapCount, allocation, firstMap)) {
+  if (!writeData(bytes, sectors.data, sectors.maps, allocation, firstMap)) {
     error = kNoSpace;
     return false;
   }
-  uint8_t* entry = directory->data() + at;
-  std::memset(entry + 3, 0, kEntrySize - 3);
-  entry[0] = static_cast<uint8_t>(kInUse | (oldFlags & kProtected));
-  setWord16(entry + kFirstMap, firstMap);
-  setWord24(entry + kLength, static_cast<uint32_t>(bytes.size()));
-  std::memcpy(entry + kName, name11->data(), 11);
-  const DiskTimestamp now = diskClockNow();
-  const uint8_t stamp[6] = {now.day, now.month, now.year, now.hour, now.minute, now.second};
-  std::memcpy(entry + kStamp, stamp, sizeof stamp);
-
+  fillEntry(directory->data() + at, static_cast<uint8_t>(kInUse | (oldFlags & kProtected)), firstMap,
+            bytes.size(), *name11);
   setWord24(directory->data() + kLength, static_cast<uint32_t>(directory->size()));
   if (!writeDirectory(maps->back(), *directory, allocation, error)) return false;
-
-  if (!indexes.empty()) {
-    // The parent records the subdirectory's length; it follows the growth.
-    const uint32_t parentMap = (*maps)[maps->size() - 2];
-    std::string ignored;
-    std::optional<std::vector<uint8_t>> parent = readDirectory(parentMap, ignored);
-    if (parent) {
-      uint8_t* own = parent->data() + static_cast<std::size_t>(indexes.back()) * kEntrySize;
-      if (word24(own + kLength) != 0) {
-        setWord24(own + kLength, static_cast<uint32_t>(directory->size()));
-        writeDirectory(parentMap, *parent, allocation, ignored);
-      }
-    }
-  }
+  if (!indexes.empty()) followInParent((*maps)[maps->size() - 2], indexes.back(), directory->size(), allocation);
   return true;
 }
 
