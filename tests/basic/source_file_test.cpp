@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "helpers/disk_images.h"
+
 namespace kvl {
 namespace {
 
@@ -372,6 +374,35 @@ TEST(InputFiles, AddFileTakesOverTheText) {
   EXPECT_EQ(file->includedFrom.line, 5);
 }
 
+TEST_F(InputFilesTest, MembersOfOneImageShareIt) {
+  output::DiskImage disk = test::formatDos2(720, 128, true);
+  ASSERT_TRUE(test::makeDirectory(disk, "GAMES"));
+  ASSERT_TRUE(test::putFile(disk, "GAMES>SNAKE.BAS", "10 PRINT\n"));
+  ASSERT_TRUE(test::putFile(disk, "README", "20 END\x9B"));
+  const std::string image = test::writeAtr(dir_ / "games.atr", disk).string();
+  InputFiles inputs;
+  std::string error;
+  const SourceFile* snake = inputs.load(image + ":D1:GAMES>SNAKE.BAS", {}, error);
+  ASSERT_NE(snake, nullptr) << error;
+  EXPECT_EQ(snake->name, image + ":D1:GAMES>SNAKE.BAS");
+  EXPECT_EQ(snake->lines, std::vector<std::string>{"10 PRINT"});
+  const SourceFile* readme = inputs.load(image + ":README", {}, error);
+  ASSERT_NE(readme, nullptr) << error;
+  EXPECT_EQ(readme->encoding, SourceEncoding::Atascii);
+  EXPECT_EQ(inputs.images.size(), 1u);
+  // The image is read once: a change to the file is not seen.
+  fs::remove(image);
+  EXPECT_NE(inputs.load(image + ":README", {}, error), nullptr) << error;
+
+  EXPECT_EQ(inputs.load(image + ":GAMES>NONE.BAS", {}, error), nullptr);
+  EXPECT_EQ(error, image + ": file not found on the disk: NONE.BAS");
+  const std::string blank = test::writeAtr(dir_ / "blank.atr", test::blankDisk(720)).string();
+  EXPECT_EQ(inputs.load(blank + ":X", {}, error), nullptr);
+  EXPECT_EQ(error, blank + ": unknown file system (supported: Atari DOS 2.x, MyDOS, WolfDOS, "
+                           "SpartaDOS, BW-DOS, LiteDOS)");
+  EXPECT_EQ(inputs.images.size(), 1u);  // a failed image is not kept
+}
+
 // ---------------------------------------------------------------------------
 // INCLUDE search
 
@@ -450,6 +481,24 @@ TEST_F(ResolveIncludeTest, MemberOfAnImageFindsFilesBesideTheImage) {
   const SourceFile includer = includerAt((dir_ / "games.atr").string() + ":MAIN.BAS");
   InputFiles inputs;
   EXPECT_EQ(resolveInclude(inputs, "D:UTIL", includer, {}), util);
+}
+
+TEST_F(ResolveIncludeTest, MemberOfAnImageFindsFilesInsideTheImage) {
+  output::DiskImage disk = test::formatSparta(720);
+  ASSERT_TRUE(test::makeDirectory(disk, "SRC"));
+  ASSERT_TRUE(test::makeDirectory(disk, "SRC>LIB"));
+  ASSERT_TRUE(test::putFile(disk, "SRC>MAIN.BAS", ""));
+  ASSERT_TRUE(test::putFile(disk, "SRC>LIB>UTIL.LST", ""));
+  ASSERT_TRUE(test::putFile(disk, "SRC>WORDS", ""));
+  const std::string image = test::writeAtr(dir_ / "disk.atr", disk).string();
+  write("BESIDE.BAS", "");
+  const SourceFile includer = includerAt(image + ":SRC>MAIN.BAS");
+  InputFiles inputs;
+  EXPECT_EQ(resolveInclude(inputs, "D1:LIB>UTIL", includer, {}), fs::path(image + ":SRC>LIB>UTIL.LST"));
+  EXPECT_EQ(resolveInclude(inputs, "WORDS", includer, {}), fs::path(image + ":SRC>WORDS"));
+  // Not in the image: beside it on the host.
+  EXPECT_EQ(resolveInclude(inputs, "BESIDE", includer, {}), dir_ / "BESIDE.BAS");
+  EXPECT_FALSE(resolveInclude(inputs, "NOWHERE", includer, {}));
 }
 
 }  // namespace
