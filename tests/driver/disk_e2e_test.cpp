@@ -193,6 +193,7 @@ TEST_F(Disks, StoredProgramsStartFromTheDisk) {
     SCOPED_TRACE(c.dos);
     const fs::path templatePath = test::writeAtr(dir / "templates" / (std::string(c.dos) + ".atr"),
                                                  test::dosTemplate(c.dos));
+    const std::vector<uint8_t> templateBytes = test::readBytes(templatePath);
     fs::remove(dir / "boot.atr");
     const RunResult r = korvale({"hello.bas", "--atr", "boot.atr", "--dos",
                                  "templates/" + std::string(c.dos) + ".atr", "--lab", "hello.lab", "-v"});
@@ -209,7 +210,7 @@ TEST_F(Disks, StoredProgramsStartFromTheDisk) {
     ASSERT_NE(end, 0);
     EXPECT_EQ(bootFromDisk(std::vector<uint8_t>(stored.begin(), stored.end()), end, c.viaDosvec),
               "  FROM DISK2\n");
-    EXPECT_EQ(test::readBytes(templatePath), output::atrFileBytes(test::dosTemplate(c.dos)));
+    EXPECT_EQ(test::readBytes(templatePath), templateBytes);  // only read
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <deque>
@@ -68,15 +69,22 @@ std::vector<uint32_t> structureSectors(const DiskImage& image) {
 
 // One mutation of the ATR file's bytes.
 void mutate(std::vector<uint8_t>& file, const DiskImage& image, std::mt19937& random) {
-  const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  const auto pick = [&](std::size_t n) { return n == 0 ? 0 : static_cast<std::size_t>(random() % n); };
   const std::vector<uint32_t> structures = structureSectors(image);
   switch (pick(10)) {
     case 0:  // the header
-      file[pick(16)] = static_cast<uint8_t>(random());
+      file[pick(std::min<std::size_t>(16, file.size()))] = static_cast<uint8_t>(random());
       break;
-    case 1:  // cut short or made longer
-      file.resize(16 + pick(file.size()));
+    case 1: {  // cut short or made longer, the header saying so or not
+      file.resize(16 + pick(file.size()) / 16 * 16);
+      if (random() % 2 == 0) {
+        const std::size_t paragraphs = (file.size() - 16) / 16;
+        file[2] = static_cast<uint8_t>(paragraphs);
+        file[3] = static_cast<uint8_t>(paragraphs >> 8);
+        file[6] = static_cast<uint8_t>(paragraphs >> 16);
+      }
       break;
+    }
     case 2: {  // a structure sector's byte set to a small sector number
       const uint32_t sector = structures[pick(structures.size())];
       const std::size_t at = 16 + image.sectorOffset(sector) + pick(image.sectorLength(sector));
@@ -102,7 +110,7 @@ void mutate(std::vector<uint8_t>& file, const DiskImage& image, std::mt19937& ra
       break;
     }
     default:  // anywhere
-      file[16 + pick(file.size() - 16)] = static_cast<uint8_t>(random());
+      if (file.size() > 16) file[16 + pick(file.size() - 16)] = static_cast<uint8_t>(random());
       break;
   }
 }
