@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 
 #include "helpers/basic_run.h"
 #include "helpers/test_files.h"
@@ -39,10 +40,18 @@ const std::map<std::string, std::vector<std::pair<size_t, std::string>>> kByDesi
      {{7, "  RAD ATN 0.7853981684 -1.10714872 0"}, {10, "  DEG ATN 45.00000033 89.99942675"}}},
 };
 
+// With --rom-fp the OS ROM's multiplication and division run, and the
+// replacement OS of ../shared/roms makes a result below 1E-97 nought where
+// the Atari OS (and the runtime's own routines) give 5E-98.
+const std::map<std::string, std::vector<std::pair<size_t, std::string>>> kByDesignRomFp = {
+    {"tb_07_float", {{15, "  9.9E+97 1.0E-95 0"}}},
+};
+
 // The interpreter's screen with the rows that differ by design replaced.
-std::string expectedScreen(const std::string& stem, const std::string& screen) {
-  auto found = kByDesign.find(stem);
-  if (found == kByDesign.end()) return screen;
+std::string expectedScreen(const std::string& stem, const std::string& screen, bool romFp) {
+  const auto& table = romFp ? kByDesignRomFp : kByDesign;
+  auto found = table.find(stem);
+  if (found == table.end()) return romFp ? expectedScreen(stem, screen, false) : screen;
   std::vector<std::string> rows;
   std::istringstream in(screen);
   for (std::string row; std::getline(in, row);) rows.push_back(row);
@@ -50,7 +59,7 @@ std::string expectedScreen(const std::string& stem, const std::string& screen) {
     if (row < rows.size()) rows[row] = text;
   std::string out;
   for (const std::string& row : rows) out += row + "\n";
-  return out;
+  return romFp ? expectedScreen(stem, out, false) : out;
 }
 
 // Programs that make errors on purpose where the compiler would refuse them
@@ -76,15 +85,21 @@ std::vector<std::string> oraclePrograms() {
   return names;
 }
 
-class OracleTest : public ::testing::TestWithParam<std::string> {};
+// A program and the options it is compiled with: every level, and the OS
+// ROM's own multiplication, division and conversions.
+using OracleParam = std::tuple<std::string, std::string>;
+
+class OracleTest : public ::testing::TestWithParam<OracleParam> {};
 
 TEST_P(OracleTest, ShowsTheInterpretersScreen) {
-  if (GetParam() == "(none)") GTEST_SKIP() << "../shared/oracle is absent";
+  const auto& [file, level] = GetParam();
+  if (file == "(none)") GTEST_SKIP() << "../shared/oracle is absent";
   if (sharedRom().empty()) GTEST_SKIP() << kNoRomMessage;
-  const std::filesystem::path program = kOracle / GetParam();
+  const std::filesystem::path program = kOracle / file;
   const std::string stem = program.stem().string();
-  std::vector<std::string> options;
-  if (const auto extra = kOptions.find(stem); extra != kOptions.end()) options = extra->second;
+  std::vector<std::string> options = {level};
+  if (const auto extra = kOptions.find(stem); extra != kOptions.end())
+    options.insert(options.end(), extra->second.begin(), extra->second.end());
   const std::filesystem::path input = kOracle / (stem + ".input");
   if (std::filesystem::exists(input)) {
     options.push_back("--sim-input");
@@ -92,9 +107,9 @@ TEST_P(OracleTest, ShowsTheInterpretersScreen) {
   }
 
   TempDir dir("kvl-oracle");
-  const BasicRun run = runBasic(readFile(program), GetParam(), options, dir.path());
+  const BasicRun run = runBasic(readFile(program), file, options, dir.path());
   const std::string expected =
-      expectedScreen(stem, trimScreen(readFile(kOracle / (stem + ".screen"))));
+      expectedScreen(stem, trimScreen(readFile(kOracle / (stem + ".screen"))), level == "--rom-fp");
   const bool matches = run.status == 0 && run.screen == expected;
   if (kNotYet.count(stem)) {
     EXPECT_FALSE(matches) << stem << " now shows the interpreter's screen: take it off kNotYet";
@@ -104,9 +119,12 @@ TEST_P(OracleTest, ShowsTheInterpretersScreen) {
   EXPECT_EQ(run.screen, expected) << run.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, OracleTest, ::testing::ValuesIn(oraclePrograms()),
+INSTANTIATE_TEST_SUITE_P(Programs, OracleTest,
+                         ::testing::Combine(::testing::ValuesIn(oraclePrograms()),
+                                            ::testing::Values("-O0", "-O1", "-O2", "--rom-fp")),
                          [](const auto& info) {
-                           std::string name = info.param;
+                           std::string name =
+                               std::get<0>(info.param) + std::get<1>(info.param);
                            for (char& c : name)
                              if (!isalnum(static_cast<unsigned char>(c))) c = '_';
                            return name;
