@@ -1,0 +1,92 @@
+#include "helpers/test_data.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "driver/compile.h"
+#include "support/options.h"
+
+namespace kvl::test {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr size_t kTypicalBytes = 65535;
+
+std::vector<uint8_t> fileBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<fs::path> filesIn(const fs::path& dir, const std::vector<std::string>& extensions) {
+  std::vector<fs::path> out;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(dir, error))
+    if (std::find(extensions.begin(), extensions.end(), entry.path().extension().string()) !=
+        extensions.end())
+      out.push_back(entry.path());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// A text screen of 24 lines of 40 characters in screen codes.
+std::vector<uint8_t> screenCodes(const fs::path& screen) {
+  std::ifstream in(screen);
+  std::vector<uint8_t> out;
+  std::string line;
+  for (int row = 0; row < 24; ++row) {
+    if (!std::getline(in, line)) line.clear();
+    line.resize(40, ' ');
+    for (unsigned char c : line) out.push_back(c < 32 ? c + 64 : c < 96 ? c - 32 : c);
+  }
+  return out;
+}
+
+// The program compiled at `level`; empty when it does not compile.
+std::vector<uint8_t> compiled(const fs::path& program, int level) {
+  const fs::path out = fs::temp_directory_path() / ("kvl-typical-" + program.stem().string() + ".xex");
+  Options options;
+  options.input = program;
+  options.output = out;
+  options.optimizeLevel = level;
+  const CompileResult result = compile(options, DiagnosticSink([](const std::string&) {}));
+  std::vector<uint8_t> bytes = result.ok ? fileBytes(out) : std::vector<uint8_t>{};
+  std::error_code error;
+  fs::remove(out, error);
+  return bytes;
+}
+
+void append(std::vector<uint8_t>& out, const std::vector<uint8_t>& piece) {
+  out.insert(out.end(), piece.begin(), std::min(piece.end(), piece.begin() + (kTypicalBytes - std::min(kTypicalBytes, out.size()))));
+}
+
+}  // namespace
+
+std::vector<uint8_t> randomBytes(size_t count, uint32_t seed) {
+  std::vector<uint8_t> out(count);
+  uint64_t state = seed * 0x9E3779B97F4A7C15ull + 1;
+  for (uint8_t& byte : out) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    byte = static_cast<uint8_t>(state >> 24);
+  }
+  return out;
+}
+
+std::vector<uint8_t> typicalAtariData(const fs::path& shared) {
+  std::vector<uint8_t> out;
+  append(out, fileBytes(shared / "roms" / "altirraos-xl.rom"));
+  for (const fs::path& screen : filesIn(shared / "oracle", {".screen"})) append(out, screenCodes(screen));
+  std::vector<fs::path> programs = filesIn(shared / "oracle", {".abas", ".tbas"});
+  for (const fs::path& program : filesIn(shared / "bench", {".abas"})) programs.push_back(program);
+  for (const int level : {2, 0})
+    for (const fs::path& program : programs) append(out, compiled(program, level));
+  append(out, randomBytes(kTypicalBytes, 1));
+  return out;
+}
+
+}  // namespace kvl::test
