@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "asm/scrambler.h"
 #include "asm/segments.h"
 #include "support/files.h"
 #include "support/text.h"
@@ -70,10 +71,12 @@ WrittenExecutable writeExecutable(const Options& options, const Assembler& assem
   written.segmentCount = written.segments.size();
   for (const Segment& segment : written.segments) written.programBytes += segment.bytes.size();
 
-  if (options.scramble)
-    diagnostics.error(99, SourcePos{}, "scrambling the executable (--scramble) is not built yet");
+  // The scrambled list carries its own RUNAD and INITAD segments.
+  XexStart fileStart = start;
+  written.scrambled = scrambleOutput(options, written.segments, start, diagnostics);
+  if (written.scrambled) fileStart.hasRun = fileStart.hasInit = false;
 
-  written.xex = buildXex(written.segments, start);
+  written.xex = buildXex(written.segments, fileStart);
   if (diagnostics.errors == 0) writeFile(options, written.xex, diagnostics);
   return written;
 }

@@ -5,10 +5,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "asm/assembler.h"
+#include "asm/scrambler.h"
 #include "asm/xex.h"
 #include "support/compile_result.h"
 #include "support/diagnostics.h"
@@ -17,10 +19,11 @@
 namespace kvl {
 
 // What the executable writer hands on: the segments as written (scrambled
-// ones included), the file's bytes, and the program's size before anything
-// scrambled it.
+// ones included), what the scrambler reports, the file's bytes, and the
+// program's size before anything scrambled it.
 struct WrittenExecutable {
   std::vector<Segment> segments;
+  std::optional<ScrambleResult> scrambled;
   std::vector<uint8_t> xex;
   size_t segmentCount = 0;
   size_t programBytes = 0;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "asm/memory_checks.h"
+#include "asm/scrambler.h"
 #include "support/files.h"
 #include "support/text.h"
 
@@ -117,7 +118,7 @@ void writeDataOnly(const Options& options, const Assembler& assembler, const Mem
   const size_t segmentCount = segments.size();
 
   XexStart start;  // neither run nor init: only the loader's INIT segments
-  if (options.scramble) notBuilt(diagnostics, "scrambling the executable (--scramble)");
+  const std::optional<ScrambleResult> scrambled = scrambleOutput(options, segments, start, diagnostics);
   const std::vector<uint8_t> xex = buildXex(segments, start);
 
   if (diagnostics.errors == 0) {
@@ -133,6 +134,7 @@ void writeDataOnly(const Options& options, const Assembler& assembler, const Mem
                 " bytes, " + std::to_string(segmentCount) +
                 " segment(s)): the data alone, with the routines at " + range +
                 " that put it in place\n");
+    printScrambleReport(options, scrambled);
   }
 }
 

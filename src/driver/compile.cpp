@@ -174,7 +174,10 @@ void deliverExecutable(const Options& options, const Assembler& assembler,
                        Diagnostics& diagnostics) {
   if (diagnostics.errors != 0) return;
   if (!options.atr.empty()) result.runTarget = runStoreOnAtr(options, written.xex, diagnostics);
-  if (options.verbose && diagnostics.errors == 0) writeStderr(writtenLine(options, written));
+  if (options.verbose && diagnostics.errors == 0) {
+    writeStderr(writtenLine(options, written));
+    printScrambleReport(options, written.scrambled);
+  }
   if (!options.sim || diagnostics.errors != 0) return;
   std::optional<uint16_t> end;
   if (const std::optional<int32_t> value = assembler.valueOf("kvl_end"))

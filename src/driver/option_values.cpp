@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "asm/scrambler.h"
 #include "support/text.h"
 
 namespace kvl {
@@ -108,23 +109,6 @@ std::vector<std::string_view> splitAll(std::string_view text, char separator) {
 
 constexpr std::array<const char*, 7> kSimMemNames = {"64",       "130xe", "192", "rambo320",
                                                      "compy320", "576",   "1088"};
-
-// The scrambler's effect and level names, in the scrambler's table order.
-constexpr std::array<const char*, 15> kScrambleEffects = {
-    "none",      "bars", "bars-border", "mono",  "mono-border", "rainbow", "rainbow-border",
-    "slow",      "slow-border", "dots",  "dots-bars", "blank",  "bars-blank", "inc",
-    "inc-border"};
-constexpr std::array<const char*, 2> kScrambleLevels = {"1", "2"};
-
-template <std::size_t N>
-std::string joinNames(const std::array<const char*, N>& names) {
-  std::string out;
-  for (const char* name : names) {
-    if (!out.empty()) out += ", ";
-    out += name;
-  }
-  return out;
-}
 
 template <std::size_t N>
 bool isOneOf(const std::string& value, const std::array<const char*, N>& names) {
@@ -263,11 +247,11 @@ bool handleSimMem(const Switch& sw) {
 bool handleScrambleFx(const Switch& sw) {
   std::string value;
   if (!sw.value(value)) {
-    sw.error = "option --scramble-fx needs an effect (" + joinNames(kScrambleEffects) + ")";
+    sw.error = "option --scramble-fx needs an effect (" + scrambleEffectNames() + ")";
     return false;
   }
   if (!isOneOf(value, kScrambleEffects)) {
-    sw.error = "unknown effect for --scramble-fx: " + value + " (" + joinNames(kScrambleEffects) + ")";
+    sw.error = "unknown effect for --scramble-fx: " + value + " (" + scrambleEffectNames() + ")";
     return false;
   }
   sw.options.scramble = true;
@@ -278,12 +262,12 @@ bool handleScrambleFx(const Switch& sw) {
 bool handleScrambleLevel(const Switch& sw) {
   std::string value;
   if (!sw.value(value)) {
-    sw.error = "option --scramble-level needs a level (" + joinNames(kScrambleLevels) + ")";
+    sw.error = "option --scramble-level needs a level (" + scrambleLevelNames() + ")";
     return false;
   }
   if (!isOneOf(value, kScrambleLevels)) {
     sw.error =
-        "unknown level for --scramble-level: " + value + " (" + joinNames(kScrambleLevels) + ")";
+        "unknown level for --scramble-level: " + value + " (" + scrambleLevelNames() + ")";
     return false;
   }
   sw.options.scramble = true;

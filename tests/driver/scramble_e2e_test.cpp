@@ -1,0 +1,137 @@
+// --scramble from the outside: assembler and BASIC programs scrambled with
+// every effect and level, run by --sim from the scrambled segments, and a few
+// in the real emulator: each shows what the plain program shows.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "asm/scrambler.h"
+#include "asm/xex.h"
+#include "helpers/basic_run.h"
+#include "helpers/run_program.h"
+#include "helpers/test_files.h"
+
+namespace kvl {
+namespace {
+
+namespace fs = std::filesystem;
+using test::RunResult;
+
+const char* kHello = R"(ICCOM = $0342
+ICBAL = $0344
+ICBLL = $0348
+CIOV = $E456
+ ORG $2000
+START LDX #0
+ LDA #9
+ STA ICCOM
+ LDA #<TEXT
+ STA ICBAL
+ LDA #>TEXT
+ STA ICBAL+1
+ LDA #END-TEXT
+ STA ICBLL
+ LDA #0
+ STA ICBLL+1
+ JSR CIOV
+ RTS
+TEXT .BYTE "SCRAMBLED HELLO",$9B
+END
+ RUN START
+)";
+
+const char* kBasic =
+    "10 PRINT \"SCRAMBLED \";6*7\n20 PRINT \"A\";1,2.5;-3/4\n30 PRINT \"DONE\"\n";
+
+const fs::path kRunXex = fs::path(KVL_SHARED_DIR) / "tools" / "atari800" / "run_xex.sh";
+
+// The effects with both levels: level "2" for the odd ones, "1" for the rest.
+std::vector<std::string> levelFor(int effect) {
+  return {"--scramble-fx", kScrambleEffects[effect], "--scramble-level", effect % 2 ? "2" : "1"};
+}
+
+TEST(Scramble, AssemblerProgramRunsWithEveryEffectAndLevel) {
+  const test::TempDir dir("kvl-scramble");
+  test::writeFile(dir / "hello.asm", kHello);
+  ASSERT_EQ(test::runKorvale({"hello.asm", "-o", "plain.xex"}, dir.path()).status, 0);
+  const std::vector<uint8_t> plain = test::readBytes(dir / "plain.xex");
+  for (const char* level : {"1", "2"})
+    for (const char* effect : kScrambleEffects) {
+      SCOPED_TRACE(std::string(level) + " " + effect);
+      const RunResult r = test::runKorvale({"hello.asm", "--sim", "-v", "--scramble-fx", effect,
+                                            "--scramble-level", level, "-o", "s.xex"},
+                                           dir.path());
+      ASSERT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(r.out, "SCRAMBLED HELLO\n");
+      const std::vector<uint8_t> scrambled = test::readBytes(dir / "s.xex");
+      EXPECT_NE(scrambled, plain);
+      // The program's text is not in the file.
+      const std::string file(scrambled.begin(), scrambled.end());
+      EXPECT_EQ(file.find("SCRAMBLED"), std::string::npos);
+      // The size line counts the plain program, the file is the scrambled one.
+      EXPECT_TRUE(r.hasLine("wrote s.xex (" + std::to_string(scrambled.size()) +
+                            " bytes, 1 segment(s), 47 bytes of program)"))
+          << r.err;
+      const std::regex report(std::string("scrambled 47 bytes \\(level ") + level + ", key \\$" +
+                              (level[0] == '2' ? "[0-9A-F]{4}" : "A5") +
+                              "\\), decoder at \\$0600 \\([0-9]+ bytes\\), file " +
+                              std::to_string(scrambled.size() - plain.size()) + " bytes longer");
+      bool reported = false;
+      for (const std::string& line : r.errLines()) reported |= std::regex_match(line, report);
+      EXPECT_TRUE(reported) << r.err;
+    }
+}
+
+TEST(Scramble, KeysAreChecked) {
+  const test::TempDir dir("kvl-scramble");
+  test::writeFile(dir / "hello.asm", kHello);
+  RunResult r = test::runKorvale({"hello.asm", "--scramble-key", "$100"}, dir.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.hasLine("Korvale: error KVL200: --scramble-key for --scramble-level 1 is a byte from $01 to $FF"))
+      << r.err;
+  EXPECT_FALSE(fs::exists(dir / "hello.xex"));
+  r = test::runKorvale({"hello.asm", "--scramble-level", "2", "--scramble-key", "0"}, dir.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.hasLine("Korvale: error KVL200: --scramble-key must not be 0 with --scramble-level 2"))
+      << r.err;
+  // A given key gives the same file each time.
+  ASSERT_EQ(test::runKorvale({"hello.asm", "--scramble-level", "2", "--scramble-key", "$1234", "-o", "a.xex"}, dir.path()).status, 0);
+  ASSERT_EQ(test::runKorvale({"hello.asm", "--scramble-level", "2", "--scramble-key", "$1234", "-o", "b.xex"}, dir.path()).status, 0);
+  EXPECT_EQ(test::readBytes(dir / "a.xex"), test::readBytes(dir / "b.xex"));
+}
+
+TEST(Scramble, BasicProgramShowsTheSameScreenWithEveryEffect) {
+  if (test::sharedRom().empty()) GTEST_SKIP() << test::kNoRomMessage;
+  const test::BasicRun plain = test::runBasic(kBasic, "prog.abas");
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  ASSERT_NE(plain.screen.find("SCRAMBLED 42"), std::string::npos) << plain.screen;
+  ASSERT_NE(plain.screen.find("DONE"), std::string::npos) << plain.screen;
+  for (int effect = 0; effect < static_cast<int>(kScrambleEffects.size()); ++effect) {
+    SCOPED_TRACE(kScrambleEffects[effect]);
+    const test::BasicRun scrambled = test::runBasic(kBasic, "prog.abas", levelFor(effect));
+    ASSERT_EQ(scrambled.status, 0) << scrambled.err;
+    EXPECT_EQ(scrambled.screen, plain.screen);
+  }
+}
+
+TEST(Scramble, RealEmulatorRunsScrambledPrograms) {
+  if (!fs::exists(kRunXex)) GTEST_SKIP() << kRunXex << " is absent";
+  if (test::sharedRom().empty()) GTEST_SKIP() << test::kNoRomMessage;
+  for (const int effect : {0, 5, 11, 13}) {
+    SCOPED_TRACE(kScrambleEffects[effect]);
+    const test::TempDir dir("kvl-scramble-emu");
+    const test::BasicRun simulated = test::runBasic(kBasic, "prog.abas", levelFor(effect), dir.path());
+    ASSERT_EQ(simulated.status, 0) << simulated.err;
+    const RunResult real =
+        test::runProgram({kRunXex.string(), (dir / "prog.xex").string(), "900", "-until", "DONE"}, dir.path());
+    ASSERT_EQ(real.status, 0) << real.err;
+    EXPECT_EQ(test::trimScreen(real.out), simulated.screen);
+  }
+}
+
+}  // namespace
+}  // namespace kvl
