@@ -18,6 +18,7 @@
 #include "basic/include.h"
 #include "basic/parser.h"
 #include "driver/launch.h"
+#include "driver/pack.h"
 #include "driver/program_listing.h"
 #include "driver/source_loading.h"
 #include "driver/source_options.h"
@@ -376,7 +377,7 @@ CompileResult compile(const Options& original, std::optional<DiagnosticSink> sin
     if (checkOutputsAgainstInput(options, diagnostics)) return finish(false);
 
     if (options.pack || options.unpack) {
-      diagnostics.error(99, SourcePos{}, "--pack and --unpack are not built yet");
+      packOrUnpack(options, diagnostics);
       return finish(false);
     }
 

@@ -243,9 +243,11 @@ TEST_F(Pipeline, ErrorsStopAndWriteNothing) {
       // Nothing is stored on the image when -o cannot be written.
       {"unwritable output with a disk image", {"prog.asm", "-o", "no/such/dir/x.xex", "--atr", "new.atr"},
        "error KVL202: no/such/dir/x.xex: cannot write file 'no/such/dir/x.xex'"},
-      {"scramble", {"prog.asm", "--scramble"}, "error KVL099: scrambling the executable"},
+      {"scramble with nothing to encode", {"low.asm", "--scramble"},
+       "error KVL200: --scramble: there is nothing to encode"},
       {"memory report", {"prog.asm", "--memory"}, "error KVL099: the memory report"},
-      {"pack", {"prog.asm", "--pack", "-o", "p.zx2"}, "error KVL099: --pack and --unpack"},
+      {"pack of nothing", {"empty.asm", "--pack", "-o", "p.zx2"},
+       "error KVL200: empty.asm: there is nothing to pack"},
       {"embed", {"prog.asm", "--embed", "data.bin@$5000"}, "error KVL099: loading --embed files"},
       {"patch", {"prog.asm", "--patch", "$2000=1"}, "error KVL099: --patch is not built yet"},
       // The executable is written before it is stored on the image; no DOS
@@ -265,6 +267,7 @@ TEST_F(Pipeline, ErrorsStopAndWriteNothing) {
     write("prog.abas", "10 PRINT 1\n");
     write("bad.asm", " NOP\n !!\n");
     write("empty.asm", "");
+    write("low.asm", " ORG $0080\nHERE .BYTE 1\n RUN HERE\n");
     write("origin.asm", " ORG $2000\nHERE\n");
     write("twobad.asm", " !!\n !!\n");
     write("undef.asm", " ORG $2000\n JMP NOWHERE\n");
