@@ -7,6 +7,7 @@
 
 #include "asm/asm_source.h"
 #include "codegen/code_generator.h"
+#include "runtime/int_runtime.h"
 #include "runtime/runtime_text.h"
 #include "support/text.h"
 
@@ -28,6 +29,8 @@ CompileOutput generateProgram(const Options& options, const Program& program, In
                               Assembler& assembler, Diagnostics& diagnostics) {
   assembler.org(options.origin, SourcePos{});
   assembleText(runtimeText(), "runtime.asm", inputs, assembler, diagnostics);
+  if (options.intMode)
+    assembleText(buildIntRuntime(), "runtime_int.asm", inputs, assembler, diagnostics);
   const size_t runtimeItems = assembler.itemCount();
 
   CodeGenerator generator(assembler, diagnostics, options);
