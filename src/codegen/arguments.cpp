@@ -47,6 +47,10 @@ void CodeGenerator::evaluateArguments(const Stmt& stmt, const std::vector<const 
 
 void CodeGenerator::assignArguments(const std::vector<PlaceAssignment>& pairs, const SourcePos& pos,
                                     const Expr* string) {
+  if (options.intMode) {
+    evaluateIntArguments(pairs, pos, string);
+    return;
+  }
   bool direct = true;
   for (size_t i = 1; i < pairs.size(); ++i)
     if (!isCheap(*pairs[i].value)) direct = false;

@@ -119,6 +119,10 @@ void CodeGenerator::generateLet(const Stmt& stmt) {
 }
 
 void CodeGenerator::storeWhole(const Expr& e, std::string_view place) {
+  if (options.intMode) {
+    emitIntPlace(e, place);
+    return;
+  }
   const SourcePos& pos = e.pos;
   if (!options.romFp && !isPlainNumericVariable(e)) {
     if (const std::optional<WholeRange> range = integerRange(e)) {
@@ -145,6 +149,11 @@ void CodeGenerator::storeWhole(const Expr& e, std::string_view place) {
 
 void CodeGenerator::storeNumber(const Expr* target, const SourcePos& pos) {
   if (!target || target->varIndex < 0) return;
+  if (options.intMode && !floatVariables.count(target->varIndex)) {
+    emitOperation("rt_i_fromfp", pos);
+    emitIntStore(target, pos);
+    return;
+  }
   if (target->varKind == VariableKind::Array) {
     const int32_t value = runtimeSymbol("rt_value");
     setAddress(value, pos);

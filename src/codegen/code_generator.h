@@ -279,8 +279,61 @@ class CodeGenerator {
 
   // ---- --int (int_*.cpp) ----
 
+  // int_statements.cpp: REM @FLOAT and the statements compiled whole.
   void collectFloatVariables();
   bool generateIntStatement(const Stmt& stmt);
+  void generateIntPrint(const Stmt& stmt);
+  void generateIntLet(const Stmt& stmt);
+  void generateIntDim(const Stmt& stmt);
+  void generateIntPoke(const Stmt& stmt);
+  void generateIntRead(const Stmt& stmt);
+  void generateIntFor(const Stmt& stmt);
+  // Warning 233 at every / between whole operands that feeds floating point.
+  void warnWholeDivision(const Expr& expr);
+
+  // int_expressions.cpp: numbers into IA (the whole-number accumulator).
+  bool isIntVariable(const Expr& expr) const;
+  bool isFloatExpr(const Expr& expr) const;
+  // Whether working the expression out may change the runtime's places.
+  bool needsPlaces(const Expr& expr) const;
+  std::optional<int64_t> intConstant(const Expr& expr) const;
+  std::optional<int64_t> fittingConstant(const Expr& expr) const;
+  void generateIntExpr(const Expr& expr);
+  void generateIntTruth(const Expr& expr);
+  // The ordinary generator with insideFloat set: the value into FR0.
+  void generateFloatPart(const Expr& expr);
+  void generateIntIf(const Expr& condition, int32_t label, const SourcePos& pos);
+  void emitIntPlace(const Expr& expr, std::string_view place);
+  void evaluateIntArguments(const std::vector<PlaceAssignment>& pairs, const SourcePos& pos,
+                            const Expr* string);
+  void emitIntStore(const Expr* target, const SourcePos& pos);
+  void emitIntConstant(std::string_view op, int64_t value, const SourcePos& pos,
+                       std::optional<int> extra);
+  void emitIntBinary(const Expr& right, std::string_view op, const SourcePos& pos);
+  void emitIntElementAddress(const Expr& element);
+  // The operation and the variable's slot.
+  void emitIntVariable(std::string_view op, const Expr& variable);
+  bool generateDivisibilityTest(const Expr& comparison, std::optional<int32_t> label);
+  void notInIntMode(const SourcePos& pos, const std::string& what);
+
+  // int_strings.cpp: strings with whole-number positions.
+  void generateIntStringExpr(const Expr& expr);
+  void generateIntStringLet(const Stmt& stmt);
+  void emitIntCharOp(const Expr& variable, std::string_view name);
+  void emitIntBounds(const Expr& variable);
+
+ private:
+  // int_expressions.cpp
+  void generateIntValue(const Expr& expr);
+  void generateIntVariable(const Expr& expr);
+  void generateIntFunction(const Expr& expr);
+  void generateIntStringComparison(const Expr& expr);
+  void generateIntBinaryOp(const Expr& expr);
+  void generateIntSum(const Expr& expr);
+  void generateIntProduct(const Expr& expr);
+  bool emitShortForm(const Expr& operand, int64_t constant, bool product);
+
+ public:
 
  private:
   // generate.cpp
@@ -423,6 +476,7 @@ class CodeGenerator {
   // --int.
   std::set<int> floatVariables;
   bool insideFloat = false;
+  const Expr* markedProduct = nullptr;  // the N*(X/N) of X-X/N*N: no warning
 
   // Whether the start-up code calls kvl_xm_init.
   bool callsXmInit = false;

@@ -128,6 +128,14 @@ uint8_t CodeGenerator::conditionCode(const Expr& e) const {
 }
 
 void CodeGenerator::generateNumericExpr(const Expr& e) {
+  // --int: whole numbers, converted to floating point here; inside a
+  // floating-point part only its literals and floating parts stay here.
+  if (options.intMode && !(insideFloat && ((e.kind == ExprKind::Number && !e.isString) ||
+                                           e.isString || isFloatExpr(e)))) {
+    generateIntExpr(e);
+    emitOperation("rt_i_tofp", e.pos);
+    return;
+  }
   if (std::optional<WholeDivision> division = matchWholeDivision(e)) {
     emitWholeDivision(e, *division);
     return;
@@ -258,7 +266,10 @@ void CodeGenerator::generateBinary(const Expr& e) {
 }
 
 void CodeGenerator::branchUnless(const Expr& condition, int32_t label, const SourcePos& pos) {
-  (void)pos;
+  if (options.intMode) {
+    generateIntIf(condition, label, pos);
+    return;
+  }
   // An AND/OR tree of simple comparisons: short-circuit branches.
   if (isSimpleCondition(condition) && !isComparison(condition)) {
     branchOnTree(condition, label, false);

@@ -1,0 +1,595 @@
+// --int: numbers into IA as 32-bit whole numbers, the conditions of IF,
+// values into the runtime's zero-page places, and IA into targets. Parts
+// that cannot be whole (a number with a point, SIN, a REM @FLOAT variable)
+// are handed to the ordinary generator with insideFloat set and converted
+// at their edge (rt_i_tofp, rt_i_fromfp).
+
+#include <string>
+
+#include "codegen/code_generator.h"
+#include "codegen/int_support.h"
+
+namespace kvl {
+
+using namespace intgen;
+
+// ---- Emitting --------------------------------------------------------------
+
+void CodeGenerator::emitIntConstant(std::string_view op, int64_t value, const SourcePos& pos,
+                                    std::optional<int> extra) {
+  const bool small = value >= 0 && value <= 255;
+  emitOperation(small ? std::string(op) + "b" : std::string(op), pos);
+  if (extra) emitByte(*extra, pos);
+  if (small) {
+    emitByte(static_cast<int>(value), pos);
+    return;
+  }
+  const auto bits = static_cast<uint32_t>(static_cast<int32_t>(value));
+  assembler.bytes({static_cast<uint8_t>(bits), static_cast<uint8_t>(bits >> 8),
+                   static_cast<uint8_t>(bits >> 16), static_cast<uint8_t>(bits >> 24)},
+                  pos);
+}
+
+void CodeGenerator::emitIntVariable(std::string_view op, const Expr& variable) {
+  emitOperation(op, variable.pos);
+  emitByte(slotOf(variable.varIndex), variable.pos);
+}
+
+void CodeGenerator::emitIntBinary(const Expr& right, std::string_view op, const SourcePos& pos) {
+  if (const std::optional<int64_t> c = fittingConstant(right)) {
+    emitIntConstant("rt_i_cst1", *c, pos, std::nullopt);
+  } else if (isIntVariable(right)) {
+    emitIntVariable("rt_i_var1", right);
+  } else {
+    emitOperation("rt_i_push", pos);
+    generateIntExpr(right);
+    emitOperation("rt_i_binop", pos);
+  }
+  emitOperation(op, pos);
+}
+
+// ---- Classifying -----------------------------------------------------------
+
+bool CodeGenerator::isIntVariable(const Expr& e) const {
+  return isPlainNumericVariable(e) && !floatVariables.count(e.varIndex);
+}
+
+bool CodeGenerator::isFloatExpr(const Expr& e) const {
+  if (e.isString) return false;
+  switch (e.kind) {
+    case ExprKind::Number: return hasFloatText(e) || !wholeOfFloat(e.value);
+    case ExprKind::Variable:
+      return e.varIndex >= 0 && e.varKind != VariableKind::String &&
+             floatVariables.count(e.varIndex) > 0;
+    case ExprKind::Unary: return !e.wordOperator && e.left && isFloatExpr(*e.left);
+    case ExprKind::Binary:
+      if (e.wordOperator || !e.left || !e.right) return false;
+      if (e.symbol == TokenSymbol::Caret) return true;
+      if (e.symbol == TokenSymbol::Plus || e.symbol == TokenSymbol::Minus ||
+          e.symbol == TokenSymbol::Star || e.symbol == TokenSymbol::Slash)
+        return isFloatExpr(*e.left) || isFloatExpr(*e.right);
+      return false;
+    case ExprKind::Function:
+      switch (e.keyword) {
+        case KeywordCode::Atn: case KeywordCode::Cos: case KeywordCode::Sin:
+        case KeywordCode::Rnd: case KeywordCode::Exp: case KeywordCode::Log:
+        case KeywordCode::Clog: case KeywordCode::Sqr:
+          return true;
+        case KeywordCode::Sgn: case KeywordCode::Abs: case KeywordCode::Int:
+        case KeywordCode::Trunc: case KeywordCode::Frac:
+          return e.args.size() == 1 && e.args[0] && isFloatExpr(*e.args[0]);
+        default: return false;
+      }
+    default: return false;
+  }
+}
+
+bool CodeGenerator::needsPlaces(const Expr& e) const {
+  if (e.isString) return true;
+  switch (e.kind) {
+    case ExprKind::Number: return hasFloatText(e) || !wholeOfFloat(e.value);
+    case ExprKind::String: return true;
+    case ExprKind::Variable:
+      if (e.args.size() >= 2) return true;
+      if (e.varKind == VariableKind::Array && floatVariables.count(e.varIndex)) return true;
+      for (const auto& a : e.args)
+        if (a && needsPlaces(*a)) return true;
+      return false;
+    case ExprKind::Unary: return e.left && needsPlaces(*e.left);
+    case ExprKind::Binary:
+      if (!e.wordOperator && e.symbol == TokenSymbol::Caret) return true;
+      return (e.left && needsPlaces(*e.left)) || (e.right && needsPlaces(*e.right));
+    case ExprKind::Function: {
+      const bool light = e.keyword == KeywordCode::Peek || e.keyword == KeywordCode::Dpeek ||
+                         (e.keyword == KeywordCode::Int && !holdsRnd(e));
+      if (!light) return true;
+      for (const auto& a : e.args)
+        if (a && needsPlaces(*a)) return true;
+      return false;
+    }
+  }
+  return true;
+}
+
+std::optional<int64_t> CodeGenerator::intConstant(const Expr& e) const {
+  if (e.isString) return std::nullopt;
+  if (e.kind == ExprKind::Number) return foldNumber(e);
+  if (e.kind == ExprKind::Unary && !e.wordOperator && e.left) {
+    const std::optional<int64_t> v = intConstant(*e.left);
+    if (!v) return std::nullopt;
+    return e.symbol == TokenSymbol::Minus ? -*v : *v;
+  }
+  if (e.kind != ExprKind::Binary || e.wordOperator || !e.left || !e.right ||
+      e.left->isString || e.right->isString)
+    return std::nullopt;
+  const std::optional<int64_t> a = intConstant(*e.left);
+  const std::optional<int64_t> b = intConstant(*e.right);
+  if (!a || !b) return std::nullopt;
+  return foldArithmetic(e.symbol, *a, *b);
+}
+
+std::optional<int64_t> CodeGenerator::fittingConstant(const Expr& e) const {
+  const std::optional<int64_t> v = intConstant(e);
+  if (v && fits32(*v)) return v;
+  return std::nullopt;
+}
+
+// ---- Numbers into IA -------------------------------------------------------
+
+void CodeGenerator::generateFloatPart(const Expr& e) {
+  const bool saved = insideFloat;
+  insideFloat = true;
+  generateNumericExpr(e);
+  insideFloat = saved;
+}
+
+void CodeGenerator::generateIntTruth(const Expr& e) {
+  if (isFloatExpr(e)) {
+    generateFloatPart(e);
+    emitOperation("rt_i_fbool", e.pos);
+    return;
+  }
+  generateIntExpr(e);
+}
+
+void CodeGenerator::generateIntExpr(const Expr& e) {
+  const bool saved = insideFloat;
+  insideFloat = false;
+  generateIntValue(e);
+  insideFloat = saved;
+}
+
+void CodeGenerator::generateIntValue(const Expr& e) {
+  const SourcePos& pos = e.pos;
+  if (e.isString || e.kind == ExprKind::String) {
+    notInIntMode(pos, "a string where a number goes");
+    return;
+  }
+  if (isFloatExpr(e)) {
+    generateFloatPart(e);
+    emitOperation("rt_i_fromfp", pos);
+    return;
+  }
+  if (const std::optional<int64_t> v = intConstant(e)) {
+    if (fits32(*v))
+      emitIntConstant("rt_i_cst", *v, pos, std::nullopt);
+    else
+      diagnostics.error(11, pos, std::to_string(*v) + " does not fit in 32 bits");
+    return;
+  }
+  switch (e.kind) {
+    case ExprKind::Number:
+      notInIntMode(pos, "a number that is not whole (" + formatAtariFloat(e.value) + ")");
+      return;
+    case ExprKind::Variable: generateIntVariable(e); return;
+    case ExprKind::Unary:
+      if (!e.left) return;
+      if (e.wordOperator) {
+        if (e.keyword != KeywordCode::Not) {
+          notInIntMode(pos, keywordText(e.keyword));
+          return;
+        }
+        generateIntTruth(*e.left);
+        emitOperation("rt_i_not", pos);
+        return;
+      }
+      generateIntExpr(*e.left);
+      if (e.symbol == TokenSymbol::Minus) emitOperation("rt_i_neg", pos);
+      return;
+    case ExprKind::Function: generateIntFunction(e); return;
+    case ExprKind::Binary: generateIntBinaryOp(e); return;
+    default: return;
+  }
+}
+
+void CodeGenerator::generateIntVariable(const Expr& e) {
+  if (e.varIndex < 0) return;
+  if (isIntVariable(e)) {
+    emitIntVariable("rt_i_var", e);
+    return;
+  }
+  if (e.varKind != VariableKind::Array) {
+    notInIntMode(e.pos, "this variable");
+    return;
+  }
+  if (e.args.empty() || e.args.size() > 2) {
+    diagnostics.error(9, e.pos, "an array has one or two subscripts");
+    return;
+  }
+  if (e.args.size() == 2) {
+    emitIntElementAddress(e);
+    emitOperation("rt_i_eld", e.pos);
+    return;
+  }
+  checkSubscripts(e);
+  const Expr& subscript = *e.args[0];
+  if (isIntVariable(subscript)) {
+    emitIntVariable("rt_i_elem_v", subscript);
+    emitByte(slotOf(e.varIndex), e.pos);
+    return;
+  }
+  generateIntExpr(subscript);
+  emitIntVariable("rt_i_elem_ld", e);
+}
+
+void CodeGenerator::generateIntFunction(const Expr& e) {
+  const SourcePos& pos = e.pos;
+  const bool one = e.args.size() == 1 && e.args[0];
+  const Expr* arg = one ? e.args[0].get() : nullptr;
+  auto ofString = [&](const char* op) {
+    generateIntStringExpr(*arg);
+    emitOperation(op, pos);
+  };
+  auto ofNumber = [&](const char* op) {
+    generateIntExpr(*arg);
+    emitOperation(op, pos);
+  };
+  switch (e.keyword) {
+    case KeywordCode::Len:
+      if (!one) return;
+      if (isPlainStringVariable(*arg)) {
+        emitIntVariable("rt_i_lenv", *arg);
+        return;
+      }
+      ofString("rt_i_len");
+      return;
+    case KeywordCode::Asc: if (one) ofString("rt_i_asc"); return;
+    case KeywordCode::Val: if (one) ofString("rt_i_val"); return;
+    case KeywordCode::Peek: {
+      if (!one) return;
+      const std::optional<int64_t> address = intConstant(*arg);
+      if (address && *address >= 0 && *address <= 65535) {
+        emitOperation("rt_i_peekk", pos);
+        emitWord(AsmExpr::number(static_cast<int32_t>(*address)), pos);
+        return;
+      }
+      ofNumber("rt_i_peek");
+      return;
+    }
+    case KeywordCode::Dpeek: if (one) ofNumber("rt_i_dpeek"); return;
+    case KeywordCode::Abs: if (one) ofNumber("rt_i_abs"); return;
+    case KeywordCode::Sgn: if (one) ofNumber("rt_i_sgn"); return;
+    case KeywordCode::Int:
+      if (!one) return;
+      if (isDivision(*arg))
+        diagnostics.warning(233, pos, "with --int, / leaves no fraction, and INT(A/B) is A/B");
+      generateIntExpr(*arg);
+      return;
+    default:
+      generateFunction(e);
+      emitOperation("rt_i_fromfp", pos);
+      return;
+  }
+}
+
+void CodeGenerator::generateIntStringComparison(const Expr& e) {
+  const SourcePos& pos = e.pos;
+  const bool equality =
+      !e.wordOperator && (e.symbol == TokenSymbol::Equal || e.symbol == TokenSymbol::NotEqual);
+  const int answer = e.symbol == TokenSymbol::Equal ? 1 : 0;
+  if (equality && e.left->isString && isPlainStringVariable(*e.right)) {
+    generateIntStringExpr(*e.left);
+    emitIntVariable("rt_i_sveq", *e.right);
+    emitByte(answer, pos);
+    return;
+  }
+  if (equality && isSameCharacter(*e.left) && isOneCharacter(*e.right)) {
+    emitIntCharOp(*e.left, "rt_i_cheq");
+    emitByte(static_cast<uint8_t>(e.right->text[0]), pos);
+    emitByte(answer, pos);
+    return;
+  }
+  const char* routine = e.wordOperator ? nullptr : stringComparisonRoutine(e.symbol);
+  if (!routine || !e.left->isString || !e.right->isString) {
+    diagnostics.error(42, pos, "strings can only be compared, not calculated with");
+    return;
+  }
+  generateIntStringExpr(*e.left);
+  emitOperation("rt_str_push", pos);
+  generateIntStringExpr(*e.right);
+  emitOperation("rt_str_swap", pos);
+  emitOperation(routine, pos);
+  emitOperation("rt_i_fbool", pos);
+}
+
+void CodeGenerator::generateIntBinaryOp(const Expr& e) {
+  const SourcePos& pos = e.pos;
+  if (!e.left || !e.right) return;
+  if (e.left->isString || e.right->isString) {
+    generateIntStringComparison(e);
+    return;
+  }
+  if (e.wordOperator) {
+    switch (e.keyword) {
+      case KeywordCode::Div: generateIntExpr(*e.left); emitIntBinary(*e.right, "rt_i_div", pos); return;
+      case KeywordCode::Mod: generateIntExpr(*e.left); emitIntBinary(*e.right, "rt_i_mod", pos); return;
+      case KeywordCode::Exor: generateIntExpr(*e.left); emitIntBinary(*e.right, "rt_i_beor", pos); return;
+      case KeywordCode::And:
+      case KeywordCode::Or:
+        generateIntTruth(*e.left);
+        emitOperation("rt_i_push", pos);
+        generateIntTruth(*e.right);
+        emitOperation("rt_i_binop", pos);
+        emitOperation(e.keyword == KeywordCode::And ? "rt_i_and" : "rt_i_or", pos);
+        return;
+      default: notInIntMode(pos, keywordText(e.keyword)); return;
+    }
+  }
+  switch (e.symbol) {
+    case TokenSymbol::Plus:
+    case TokenSymbol::Minus: generateIntSum(e); return;
+    case TokenSymbol::Star:
+    case TokenSymbol::Slash: generateIntProduct(e); return;
+    case TokenSymbol::Ampersand: generateIntExpr(*e.left); emitIntBinary(*e.right, "rt_i_band", pos); return;
+    case TokenSymbol::Exclamation: generateIntExpr(*e.left); emitIntBinary(*e.right, "rt_i_bor", pos); return;
+    default: break;
+  }
+  if (!isComparison(e)) {
+    notInIntMode(pos, "this operator");
+    return;
+  }
+  if (isFloatExpr(*e.left) || isFloatExpr(*e.right)) {
+    generateFloatPart(e);
+    emitOperation("rt_i_fbool", pos);
+    return;
+  }
+  if (generateDivisibilityTest(e, std::nullopt)) return;
+  generateIntExpr(*e.left);
+  emitIntBinary(*e.right, "rt_i_cmpv", pos);
+  emitByte(comparisonMask(e.symbol), pos);
+}
+
+void CodeGenerator::generateIntSum(const Expr& e) {
+  const SourcePos& pos = e.pos;
+  const bool add = e.symbol == TokenSymbol::Plus;
+  if (!add && isRemainderProduct(*e.left, *e.right)) markedProduct = e.right.get();
+  const std::optional<int64_t> c = fittingConstant(*e.right);
+  if (isIntVariable(*e.left) && c) {
+    emitIntConstant(add ? "rt_i_vaddk" : "rt_i_vsubk", *c, pos, slotOf(e.left->varIndex));
+    return;
+  }
+  if (isIntVariable(*e.left) && isIntVariable(*e.right)) {
+    emitIntVariable(add ? "rt_i_vaddv" : "rt_i_vsubv", *e.left);
+    emitByte(slotOf(e.right->varIndex), pos);
+    return;
+  }
+  generateIntExpr(*e.left);
+  if (c)
+    emitIntConstant(add ? "rt_i_addk" : "rt_i_subk", *c, pos, std::nullopt);
+  else if (isIntVariable(*e.right))
+    emitIntVariable(add ? "rt_i_addv" : "rt_i_subv", *e.right);
+  else
+    emitIntBinary(*e.right, add ? "rt_i_add" : "rt_i_sub", pos);
+}
+
+bool CodeGenerator::emitShortForm(const Expr& operand, int64_t c, bool product) {
+  const auto u = static_cast<uint64_t>(c);
+  const int power = powerOfTwo(u);
+  const SourcePos& pos = operand.pos;
+  if (u == 1) {
+    generateIntExpr(operand);
+  } else if (power >= 1 && power <= 30) {
+    generateIntExpr(operand);
+    emitOperation(product ? "rt_i_shl" : "rt_i_sar", pos);
+    emitByte(power, pos);
+  } else if (product && u >= 3 && u <= 255) {
+    generateIntExpr(operand);
+    emitOperation("rt_i_mulk", pos);
+    emitByte(static_cast<int>(u), pos);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void CodeGenerator::generateIntProduct(const Expr& e) {
+  const bool product = e.symbol == TokenSymbol::Star;
+  if (product && (isDivision(*e.left) || isDivision(*e.right)) && markedProduct != &e)
+    diagnostics.warning(233, e.pos,
+                        "with --int, / leaves no fraction for the * to multiply; multiplying "
+                        "first (C*A/B rather than A/B*C) keeps it");
+  if (const std::optional<int64_t> c = intConstant(*e.right))
+    if (emitShortForm(*e.left, *c, product)) return;
+  if (product)
+    if (const std::optional<int64_t> c = intConstant(*e.left))
+      if (emitShortForm(*e.right, *c, product)) return;
+  generateIntExpr(*e.left);
+  emitIntBinary(*e.right, product ? "rt_i_mul" : "rt_i_div", e.pos);
+}
+
+bool CodeGenerator::generateDivisibilityTest(const Expr& e, std::optional<int32_t> label) {
+  const std::optional<DivisibilityForm> form = matchDivisibility(e);
+  if (!form) return false;
+  const SourcePos& pos = e.pos;
+  if (e.symbol != TokenSymbol::Equal && e.symbol != TokenSymbol::NotEqual) {
+    diagnostics.error(40, pos, "with --int, / divides whole numbers and this comparison is always the same");
+    return true;
+  }
+  const bool turboDialect = options.dialect.value == Dialect::TurboBasic;
+  diagnostics.warning(233, pos,
+                      std::string("with --int this asks whether N divides X, and is compiled so; ") +
+                          (turboDialect ? "X MOD N=0 says it plainly" : "X-X/N*N=0 says it plainly"));
+  generateIntExpr(*form->dividend);
+  emitIntBinary(*form->divisor, "rt_i_mod", pos);
+  emitOperation("rt_i_cst1b", pos);
+  emitByte(0, pos);
+  emitOperation(label ? "rt_i_ifcmp" : "rt_i_cmpv", pos);
+  emitByte(comparisonMask(e.symbol), pos);
+  if (label) emitWord(AsmExpr::of(*label), pos);
+  return true;
+}
+
+// ---- Conditions ------------------------------------------------------------
+
+void CodeGenerator::generateIntIf(const Expr& c, int32_t label, const SourcePos& pos) {
+  (void)pos;
+  const SourcePos& at = c.pos;
+  const bool binary = c.kind == ExprKind::Binary && c.left && c.right;
+  const bool equality = binary && !c.wordOperator &&
+                        (c.symbol == TokenSymbol::Equal || c.symbol == TokenSymbol::NotEqual);
+  const int answer = c.symbol == TokenSymbol::Equal ? 1 : 0;
+  auto jumpWord = [&] { emitWord(AsmExpr::of(label), at); };
+  if (equality && c.left->isString && isPlainStringVariable(*c.right)) {
+    generateIntStringExpr(*c.left);
+    emitIntVariable("rt_i_sveq_if", *c.right);
+    emitByte(answer, at);
+    jumpWord();
+    return;
+  }
+  if (equality && isSameCharacter(*c.left) && isOneCharacter(*c.right)) {
+    emitIntCharOp(*c.left, "rt_i_chif");
+    emitByte(static_cast<uint8_t>(c.right->text[0]), at);
+    emitByte(answer, at);
+    jumpWord();
+    return;
+  }
+  if (equality && c.left->isString && c.right->kind == ExprKind::String &&
+      c.right->text.size() < 256 && !isFetchedText(c.right->text)) {
+    generateIntStringExpr(*c.left);
+    emitOperation("rt_op_seq_if", at);
+    emitWord(AsmExpr::of(textSymbol(c.right->text)), at);
+    emitByte(static_cast<int>(c.right->text.size()), at);
+    emitByte(answer, at);
+    jumpWord();
+    return;
+  }
+  const bool numberComparison =
+      binary && isComparison(c) && !c.left->isString && !c.right->isString;
+  if (!numberComparison || isFloatExpr(*c.left) || isFloatExpr(*c.right)) {
+    generateIntTruth(c);
+    emitOperation("rt_i_if", at);
+    jumpWord();
+    return;
+  }
+  if (generateDivisibilityTest(c, label)) return;
+  const std::optional<int64_t> k = fittingConstant(*c.right);
+  if (isIntVariable(*c.left) && (k || isIntVariable(*c.right))) {
+    if (k) {
+      emitIntConstant("rt_i_vk_if", *k, at, slotOf(c.left->varIndex));
+    } else {
+      emitIntVariable("rt_i_vv_if", *c.left);
+      emitByte(slotOf(c.right->varIndex), at);
+    }
+  } else {
+    generateIntExpr(*c.left);
+    emitIntBinary(*c.right, "rt_i_ifcmp", at);
+  }
+  emitByte(comparisonMask(c.symbol), at);
+  jumpWord();
+}
+
+// ---- Places and targets ----------------------------------------------------
+
+void CodeGenerator::emitIntPlace(const Expr& e, std::string_view place) {
+  const SourcePos& pos = e.pos;
+  const std::optional<int64_t> v = intConstant(e);
+  if (v && *v >= 0 && *v <= 65535) {
+    emitSetPointer(place, static_cast<int>(*v), pos);
+    return;
+  }
+  if (isIntVariable(e)) {
+    emitIntVariable("rt_i_var_addr", e);
+  } else {
+    generateIntExpr(e);
+    emitOperation("rt_i_toidx", pos);
+  }
+  emitPlace(place, pos);
+}
+
+void CodeGenerator::evaluateIntArguments(const std::vector<PlaceAssignment>& pairs,
+                                         const SourcePos& pos, const Expr* string) {
+  bool careful = false;
+  for (size_t i = 1; i < pairs.size(); ++i)
+    if (needsPlaces(*pairs[i].value)) careful = true;
+  if (string && !(string->kind == ExprKind::String && !isFetchedText(string->text)) &&
+      !isPlainStringVariable(*string))
+    careful = true;
+  if (careful) {
+    for (const PlaceAssignment& pair : pairs) {
+      generateIntExpr(*pair.value);
+      emitOperation("rt_i_push", pos);
+    }
+    if (string) generateIntStringExpr(*string);
+    for (size_t i = pairs.size(); i-- > 0;) {
+      emitOperation("rt_i_pop", pos);
+      emitOperation("rt_i_toidx", pos);
+      emitPlace(pairs[i].place, pos);
+    }
+    return;
+  }
+  if (pairs.size() == 2 && sameExpr(*pairs[0].value, *pairs[1].value) &&
+      isSimpleExpr(*pairs[0].value) && !intConstant(*pairs[0].value) &&
+      !isIntVariable(*pairs[0].value)) {
+    generateIntExpr(*pairs[0].value);
+    for (const PlaceAssignment& pair : pairs) {
+      emitOperation("rt_i_toidx", pos);
+      emitPlace(pair.place, pos);
+    }
+  } else {
+    for (const PlaceAssignment& pair : pairs) emitIntPlace(*pair.value, pair.place);
+  }
+  if (string) generateIntStringExpr(*string);
+}
+
+void CodeGenerator::emitIntElementAddress(const Expr& e) {
+  checkSubscripts(e);
+  if (e.args.size() == 2 && e.args[0] && e.args[1]) {
+    evaluateIntArguments({{e.args[0].get(), "rt_from"}, {e.args[1].get(), "rt_to"}}, e.pos,
+                         nullptr);
+    emitIntVariable("rt_i_elem2", e);
+  } else if (e.args.size() == 1 && e.args[0]) {
+    generateIntExpr(*e.args[0]);
+    emitIntVariable("rt_i_elem", e);
+  }
+}
+
+void CodeGenerator::emitIntStore(const Expr* target, const SourcePos& pos) {
+  if (!target || target->varIndex < 0) return;
+  if (target->varKind != VariableKind::String && floatVariables.count(target->varIndex)) {
+    emitOperation("rt_i_tofp", pos);
+    storeNumber(target, pos);
+    return;
+  }
+  if (isIntVariable(*target)) {
+    emitIntVariable("rt_i_set", *target);
+    return;
+  }
+  if (target->varKind != VariableKind::Array) {
+    notInIntMode(pos, "storing a number there");
+    return;
+  }
+  if (target->args.empty() || target->args.size() > 2) {
+    diagnostics.error(9, pos, "an array has one or two subscripts");
+    return;
+  }
+  emitOperation("rt_i_push", pos);
+  emitIntElementAddress(*target);
+  emitOperation("rt_i_pop", pos);
+  emitOperation("rt_i_est", pos);
+}
+
+void CodeGenerator::notInIntMode(const SourcePos& pos, const std::string& what) {
+  diagnostics.error(99, pos, what + " is not supported in int mode yet (--int)");
+}
+
+}  // namespace kvl
