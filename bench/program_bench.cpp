@@ -125,18 +125,21 @@ double printedJiffies(const std::string& output) {
   return std::stod(output.substr(at + 8));
 }
 
-// Compiles a program of ../shared/bench at a level and runs it to its end in
-// the simulator with the ROM of ../shared/roms.
-void BM_RunBenchProgram(benchmark::State& state, const char* program, const char* level) {
+// Compiles a program of ../shared/bench at a level (with --int when `mode`
+// is "--int") and runs it to its end in the simulator with the ROM of
+// ../shared/roms.
+void BM_RunBenchProgram(benchmark::State& state, const char* program, const char* level,
+                        const char* mode = "") {
   const fs::path source = kShared / "bench" / program;
   const fs::path rom = kShared / "roms" / "altirraos-xl.rom";
   if (!fs::exists(source) || !fs::exists(rom)) {
     state.SkipWithError("../shared/bench or ../shared/roms is absent");
     return;
   }
-  const fs::path dir = workDirectory(std::string(program) + level);
-  const std::optional<Options> options =
-      basicOptions(source, dir / "prog.xex", {level, "--lab", (dir / "prog.lab").string()});
+  const fs::path dir = workDirectory(std::string(program) + level + mode);
+  std::vector<std::string> extra = {level, "--lab", (dir / "prog.lab").string()};
+  if (*mode) extra.push_back(mode);
+  const std::optional<Options> options = basicOptions(source, dir / "prog.xex", extra);
   if (!options || !compile(*options, DiagnosticSink{}).ok) {
     state.SkipWithError("the program did not compile");
     return;
@@ -173,5 +176,7 @@ BENCHMARK_CAPTURE(BM_RunBenchProgram, loops_O0, "loops.abas", "-O0")->Iterations
 BENCHMARK_CAPTURE(BM_RunBenchProgram, loops_O2, "loops.abas", "-O2")->Iterations(1);
 BENCHMARK_CAPTURE(BM_RunBenchProgram, sieve_O0, "sieve.abas", "-O0")->Iterations(1);
 BENCHMARK_CAPTURE(BM_RunBenchProgram, sieve_O2, "sieve.abas", "-O2")->Iterations(1);
+BENCHMARK_CAPTURE(BM_RunBenchProgram, loops_O2_int, "loops.abas", "-O2", "--int")->Iterations(1);
+BENCHMARK_CAPTURE(BM_RunBenchProgram, sieve_O2_int, "sieve.abas", "-O2", "--int")->Iterations(1);
 
 }  // namespace

@@ -349,11 +349,27 @@ void writeProductLoop(IntText& t, const std::string& loop, int bytes) {
 void writeProduct(IntText& t) {
   t.routine("rt_i_mul",
             {"rt_i_mul: IA = IA * IB; error 11 when the product does not fit. Numbers",
-             "below 65536 take 16 steps, others 32 (a 64-bit product in rt_i_t..+3 and",
-             "IB). Spoils A, X, IB, rt_i_t..+3, rt_i_sg."});
+             "below 65536 take 16 steps (8 when one of them is below 256), others 32",
+             "(a 64-bit product in rt_i_t..+3 and IB). Spoils A, X, IB, rt_i_t..+3,",
+             "rt_i_sg."});
   t.code({"lda FR0+3", "eor FR1+3", "sta rt_i_sg", "jsr rt_i_abs0", "jsr rt_i_abs1", "lda #0",
           "sta rt_i_t", "sta rt_i_t+1", "sta rt_i_t+2", "sta rt_i_t+3", "lda FR0+2", "ora FR0+3",
-          "ora FR1+2", "ora FR1+3", "bne rt_i_mul_32", "ldx #16", "lsr FR1+1", "ror FR1"});
+          "ora FR1+2", "ora FR1+3", "bne rt_i_mul_32"});
+  // A factor below 256 (made the multiplier) needs only 8 steps.
+  t.code({"lda FR1+1", "beq rt_i_mul_8", "lda FR0+1", "bne rt_i_mul_16", "lda FR0", "ldx FR1",
+          "sta FR1", "stx FR0", "lda FR1+1", "sta FR0+1", "lda #0", "sta FR1+1"});
+  t.label("rt_i_mul_8");
+  t.code({"ldx #8", "lsr FR1"});
+  t.label("rt_i_mul_loop8");
+  t.appendInstruction("bcc rt_i_mul_loop8_shift");
+  t.appendInstruction("clc");
+  t.bytewise("rt_i_t", "adc", "FR0", "rt_i_t", 2);
+  t.label("rt_i_mul_loop8_shift");
+  t.code({"ror rt_i_t+1", "ror rt_i_t", "ror FR1", "dex", "bne rt_i_mul_loop8", "lda FR1",
+          "sta FR0", "lda rt_i_t", "sta FR0+1", "lda rt_i_t+1", "sta FR0+2", "lda #0",
+          "sta FR0+3", "jmp rt_i_signed"});
+  t.label("rt_i_mul_16");
+  t.code({"ldx #16", "lsr FR1+1", "ror FR1"});
   writeProductLoop(t, "rt_i_mul_loop16", 2);
   t.code({"lda FR1", "sta FR0", "lda FR1+1", "sta FR0+1", "lda rt_i_t", "sta FR0+2",
           "lda rt_i_t+1", "sta FR0+3", "jmp rt_i_signed"});

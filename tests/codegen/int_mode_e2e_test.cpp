@@ -122,6 +122,12 @@ const std::vector<ScreenCase>& wholeCases() {
        "20 PRINT A MOD 2;\" \";7 MOD -2;\" \";E MOD M;\" \";A/2;\" \";M/8;\" \";A*2;\" \";A*200\n"
        "30 PRINT N*D;\" \";C*C/C/C\n",
        "-1 1 0 -3 0 -14 -1400\n-2147483648\nERROR-   11 OVERFLOW  AT LINE 30\n", "prog.tbas", {"--int"}},
+      {"products of small and large factors, either way round",
+       "10 A=255:B=65535:C=-3:D=256:E=46341:F=46340\n"
+       "20 PRINT A*B;\" \";B*A;\" \";C*B;\" \";B*C:PRINT D*B\n30 PRINT A*A;\" \";F*F\n"
+       "40 PRINT E*E\n",
+       "16711425 16711425 -196605 -196605\n16776960\n65025 2147395600\n\nERROR-   11 AT LINE 40\n",
+       "prog.abas", {"--int"}},
       {"FOR at the top of the range and NEXT of a loop that is not open",
        "10 FOR I=2147483640 TO 2147483647 STEP 10:PRINT I:NEXT I:PRINT I\n"
        "20 FOR I=-2147483640 TO -2147483648 STEP -10:NEXT I:PRINT I\n"
