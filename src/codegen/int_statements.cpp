@@ -275,8 +275,12 @@ void CodeGenerator::generateIntRead(const Stmt& stmt) {
 void CodeGenerator::generateIntFor(const Stmt& stmt) {
   const SourcePos& pos = stmt.pos;
   const int var = stmt.loopVariable;
+  // A loop that cannot be compiled is still recorded as open, so that its
+  // NEXT does not add an error of its own.
+  auto recordOpen = [&] { openFors.push_back({var, pos, -1, openBlocks.size()}); };
   if (hasStarF) {
     notInIntMode(pos, "*F");
+    recordOpen();
     return;
   }
   const int32_t label = variableSymbol(var);
@@ -301,6 +305,7 @@ void CodeGenerator::generateIntFor(const Stmt& stmt) {
       diagnostics.error(11, stmt.forStep->pos,
                         "with --int, a STEP with a fraction needs a floating point loop "
                         "variable (REM @FLOAT)");
+      recordOpen();
       return;
     }
     generateIntExpr(*stmt.forStart);
@@ -318,7 +323,7 @@ void CodeGenerator::generateIntFor(const Stmt& stmt) {
   }
   emitVarPointer(label, "rt_var", pos);
   emitOperation("rt_for_begin", pos);
-  openFors.push_back({var, pos, -1, openBlocks.size()});
+  recordOpen();
 }
 
 }  // namespace kvl

@@ -229,6 +229,8 @@ TEST_P(IntModeMessages, AreReported) {
   const BasicRun run = runBasic(c.source, c.file, options);
   EXPECT_EQ(run.status, c.status) << run.err;
   EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+  // One message for one fault: a loop that does not compile still matches its NEXT.
+  EXPECT_EQ(run.err.find("NEXT without FOR"), std::string::npos) << run.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(
