@@ -50,7 +50,9 @@ const std::vector<SameCase>& sameCases() {
        "40 A$(5,5)=\"X\":PRINT A$:B$=A$(1,3):PRINT B$:A$=A$(7):PRINT A$\n"
        "50 PRINT STR$(-45);\" \";CHR$(65);\" \";VAL(\"123\")+1;\" \";LEN(STR$(1000))\n"
        "60 IF B$<A$ THEN PRINT \"LESS\"\n70 IF B$=\"HEL\" THEN PRINT \"SAME\"\n"
-       "80 C$=B$:IF C$=\"H\" THEN PRINT \"ONE\"\n90 A$(3)=\"AB\":PRINT A$;LEN(A$)\n"},
+       "80 C$=B$:IF C$=\"H\" THEN PRINT \"ONE\"\n90 A$(3)=\"AB\":PRINT A$;LEN(A$)\n"
+       "100 B$=\"H\":IF C$=B$ THEN PRINT \"EQ\"\n110 I=2:PRINT C$=B$;C$<>B$;A$(I,I)=\"O\";A$(1,1)<>\"W\"\n"
+       "120 B$=A$(2,3):PRINT B$;A$(I,I):A$(2,3)=C$:PRINT A$\n"},
       {"memory words",
        "10 POKE 1536,77:PRINT PEEK(1536)\n20 DPOKE 1538,4660:PRINT DPEEK(1538);\" \";PEEK(1539)\n"
        "30 A=1540:B=200:POKE A,B:POKE A+1,PEEK(A)+1:PRINT PEEK(A+1)\n"
