@@ -37,7 +37,6 @@ void IntText::code(std::initializer_list<std::string_view> instructions) {
 }
 
 void IntText::routine(std::string_view name, std::initializer_list<std::string_view> comment) {
-  appendLine("");
   for (std::string_view line : comment) appendLine("; " + std::string(line));
   appendLine(name);
 }
@@ -188,7 +187,6 @@ void writeSubtractByte(IntText& t) {
 }  // namespace
 
 void writeValues(IntText& t) {
-  t.appendLine("");
   t.appendLine("; A variable into IA or IB; IA into a variable.");
   t.appendLine("; rt_i_var V: IA = variable V. Spoils A, X, Y, rt_tmp16.");
   t.label("rt_i_var");
@@ -207,7 +205,6 @@ void writeValues(IntText& t) {
   t.copyThrough("rt_tmp16", "FR0", true);
   t.appendInstruction("rts");
 
-  t.appendLine("");
   t.appendLine("; A number the program wrote, its four bytes after the operation.");
   t.appendLine("; rt_i_cst K: IA = K. Spoils A, Y.");
   t.label("rt_i_cst");

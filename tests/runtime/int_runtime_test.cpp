@@ -28,14 +28,16 @@ TEST(IntRuntimeText, IsPlainLinesBeginningWithItsPlaces) {
   EXPECT_EQ(buildIntRuntime(), text);
 }
 
-TEST(IntRuntimeText, IndentsEveryInstructionByEightBlanks) {
+TEST(IntRuntimeText, HasNoEmptyLinesAndIndentsInstructionsByEightBlanks) {
   const std::string text = buildIntRuntime();
   size_t start = 0;
   while (start < text.size()) {
     const size_t end = text.find('\n', start);
     const std::string line = text.substr(start, end - start);
     start = end + 1;
-    if (line.empty() || line[0] != ' ') continue;
+    // Every line is a label, an equate, a comment or an instruction.
+    ASSERT_FALSE(line.empty()) << "an empty line before " << text.substr(start, 40);
+    if (line[0] != ' ') continue;
     EXPECT_EQ(line.rfind("        ", 0), 0u) << line;
     EXPECT_NE(line[8], ' ') << line;
   }
