@@ -78,6 +78,11 @@ void CodeGenerator::generateStringExpr(const Expr& e) {
 
   if (e.kind == ExprKind::Variable && (e.isString || e.varKind == VariableKind::String)) {
     if (e.varIndex < 0) return;
+    // --int: positions are whole numbers, not six-byte values.
+    if (options.intMode) {
+      generateIntStringExpr(e);
+      return;
+    }
     if (e.args.empty()) {
       emitVarAddress(e.varIndex, pos);
       emitOperation("rt_string_get", pos);

@@ -71,6 +71,10 @@ const std::vector<SameCase>& sameCases() {
        "40 DO:I=I+1:IF I>3 THEN EXIT\n50 LOOP:PRINT I\n"
        "60 IF A>B\n70 PRINT \"BIGGER\"\n80 ELSE\n90 PRINT \"SMALLER\"\n100 ENDIF\n",
        "prog.tbas"},
+      {"string functions of Turbo-BASIC XL given pieces of strings",
+       "10 DIM A$(10):A$=\"HELLO\":I=2\n"
+       "20 PRINT INSTR(A$,A$(I,I));\" \";INSTR(A$,A$(I+1));\" \";UINSTR(A$,A$(I+2,I+2))\n",
+       "prog.tbas"},
   };
   return all;
 }
