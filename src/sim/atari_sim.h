@@ -77,7 +77,7 @@ struct IocbChannel {
   std::string name;           // a file's name after the device's colon, upper case
   uint64_t position = 0;      // offset of the next read or write in the file
   uint8_t aux1 = 0;           // ICAX1 at OPEN (bit 2 read, bit 3 write)
-  bool translateEol = false;  // H: files: LF read as EOL, EOL written as LF
+  bool translateEol = false;  // H: files: LF and EOL change places both ways
 };
 
 // The outcome of a simulated run.

@@ -25,6 +25,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// H: keeps a file as host text: EOL and LF change places on the way in
+// and on the way out, so a host file's lines read as Atari lines and every
+// byte a program writes, LF and EOL included, reads back as it was written.
+uint8_t swapLineEnd(uint8_t c) {
+  return c == cio::kEol ? cio::kLineFeed : c == cio::kLineFeed ? cio::kEol : c;
+}
+
 size_t allFileBytes(const std::map<std::string, std::string>& files) {
   size_t total = 0;
   for (const auto& [name, data] : files) total += data.size();
@@ -85,7 +92,7 @@ int AtariSim::getByte(IocbChannel& channel) {
       const auto it = files.find(channel.name);
       if (it == files.end() || channel.position >= it->second.size()) return -1;
       const uint8_t c = static_cast<uint8_t>(it->second[channel.position++]);
-      return channel.translateEol && c == cio::kLineFeed ? cio::kEol : c;
+      return channel.translateEol ? swapLineEnd(c) : c;
     }
     default:  // closed, P:
       return -1;
@@ -107,7 +114,7 @@ uint8_t AtariSim::putByte(IocbChannel& channel, uint8_t value) {
       return cio::kDone;
     case IocbChannel::File: {
       if (!(channel.aux1 & 0x08)) return cio::kWriteNotAllowed;
-      if (channel.translateEol && value == cio::kEol) value = cio::kLineFeed;
+      if (channel.translateEol) value = swapLineEnd(value);
       auto it = files.find(channel.name);
       if (it == files.end()) {
         if (files.size() >= cio::kMaxFiles) return cio::kDirectoryFull;
@@ -269,13 +276,10 @@ uint8_t open(AtariSim& sim, const CioCall& call, IocbChannel& channel) {
   return status;
 }
 
-// The status of a read (or write) on a closed channel.
-uint8_t closedReadStatus(const CioCall& call) {
-  return (call.aux1 & 0x04) ? cio::kNotOpen : cio::kReadNotAllowed;
-}
-uint8_t closedWriteStatus(const CioCall& call) {
-  return (call.aux1 & 0x08) ? cio::kNotOpen : cio::kWriteNotAllowed;
-}
+
+// The status of a read or write on a closed channel: 133, whatever ICAX1
+// still holds from before, as the OS answers it.
+uint8_t closedStatus() { return cio::kNotOpen; }
 
 // The status of a get that found no byte (getByte's negative results).
 uint8_t failedGetStatus(int c) {
@@ -283,7 +287,7 @@ uint8_t failedGetStatus(int c) {
 }
 
 uint8_t getRecord(AtariSim& sim, CioCall& call, IocbChannel& channel) {
-  if (channel.kind == IocbChannel::Closed) return closedReadStatus(call);
+  if (channel.kind == IocbChannel::Closed) return closedStatus();
   uint8_t status = cio::kDone;
   uint32_t read = 0;
   for (;;) {
@@ -306,7 +310,7 @@ uint8_t getRecord(AtariSim& sim, CioCall& call, IocbChannel& channel) {
 }
 
 uint8_t getCharacters(AtariSim& sim, CioCall& call, IocbChannel& channel) {
-  if (channel.kind == IocbChannel::Closed) return closedReadStatus(call);
+  if (channel.kind == IocbChannel::Closed) return closedStatus();
   if (channel.kind == IocbChannel::Screen && !(channel.aux1 & 0x04)) return cio::kReadNotAllowed;
   if (call.length == 0) {
     const int c = sim.getByte(channel);
@@ -324,7 +328,7 @@ uint8_t getCharacters(AtariSim& sim, CioCall& call, IocbChannel& channel) {
 }
 
 uint8_t putRecord(AtariSim& sim, CioCall& call, IocbChannel& channel) {
-  if (channel.kind == IocbChannel::Closed) return closedWriteStatus(call);
+  if (channel.kind == IocbChannel::Closed) return closedStatus();
   uint8_t status = cio::kDone;
   while (call.count < call.length && status == cio::kDone) {
     const uint8_t c = sim.peek(call.buffer + call.count);
@@ -336,7 +340,7 @@ uint8_t putRecord(AtariSim& sim, CioCall& call, IocbChannel& channel) {
 }
 
 uint8_t putCharacters(AtariSim& sim, CioCall& call, IocbChannel& channel) {
-  if (channel.kind == IocbChannel::Closed) return closedWriteStatus(call);
+  if (channel.kind == IocbChannel::Closed) return closedStatus();
   if (channel.kind == IocbChannel::Screen && !(channel.aux1 & 0x08)) return cio::kWriteNotAllowed;
   if (call.length == 0) return sim.putByte(channel, sim.cpu.a);
   uint8_t status = cio::kDone;

@@ -265,10 +265,11 @@ TEST_F(CioTest, ClosedAndOtherCommands) {
     uint8_t aux1;
     uint8_t status;
   };
-  // Channel 2 is closed, channel 0 is E:.
+  // Channel 2 is closed, channel 0 is E:. Reading and writing a closed
+  // channel is 133 whatever its ICAX1 holds, as the OS answers.
   const std::vector<Case> cases = {
-      {2, 5, 4, 133}, {2, 5, 8, 131}, {2, 7, 4, 133}, {2, 7, 0, 131},   {2, 9, 8, 133},
-      {2, 9, 4, 135}, {2, 11, 8, 133}, {2, 11, 0, 135}, {2, 17, 0, 133}, {2, 18, 0, 133},
+      {2, 5, 4, 133}, {2, 5, 8, 133}, {2, 7, 4, 133}, {2, 7, 0, 133},   {2, 9, 8, 133},
+      {2, 9, 4, 133}, {2, 11, 8, 133}, {2, 11, 0, 133}, {2, 17, 0, 133}, {2, 18, 0, 133},
       {2, 0, 0, 133}, {2, 4, 0, 133},  {2, 13, 0, 1},   {2, 36, 0, 1},   {2, 37, 0, 1},
       {2, 38, 0, 1},  {2, 12, 0, 1},   {0, 4, 0, 1},    {0, 13, 0, 1},   {0, 17, 0, 1},
   };
@@ -468,6 +469,24 @@ TEST_F(CioTest, HostFilesTranslateLineEnds) {
   EXPECT_EQ(sim->files.at("OUT"), "X\n");
   EXPECT_FALSE(fs::exists(dir.path() / "OUT"));
   EXPECT_FALSE(fs::exists(dir.path() / "out"));
+}
+
+TEST_F(CioTest, HostFilesGiveBackEveryByteWritten) {
+  // Every byte value, LF and EOL among them, written through H: and read
+  // back through H:, by PUT CHARACTERS and GET CHARACTERS.
+  std::string all;
+  for (int c = 0; c < 256; ++c) all += static_cast<char>(c);
+  EXPECT_EQ(open(1, "H:ALL.DAT", 8), 1);
+  EXPECT_EQ(write(1, all, 11), 1);
+  close(1);
+  EXPECT_EQ(sim->files.at("ALL.DAT").size(), 256u);
+  EXPECT_EQ(sim->files.at("ALL.DAT")[10], '\x9b');   // kept as host text
+  EXPECT_EQ(sim->files.at("ALL.DAT")[155], '\n');
+  uint8_t status = 0;
+  EXPECT_EQ(open(1, "H:ALL.DAT", 4), 1);
+  EXPECT_EQ(read(1, 256, status, 7), all);
+  EXPECT_EQ(status, 1);
+  close(1);
 }
 
 TEST_F(CioTest, MissingFilesByOpenMode) {
