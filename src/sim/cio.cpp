@@ -265,7 +265,10 @@ uint8_t open(AtariSim& sim, const CioCall& call, IocbChannel& channel) {
   channel = IocbChannel{};
   channel.aux1 = call.aux1;
   const uint8_t status = openDevice(sim, call, name, channel);
-  if (status == cio::kDone) {
+  // A file that is not there leaves the channel taken, as the OS leaves
+  // it: it reads nothing, and a second OPEN is 129 until it is closed.
+  if (status == cio::kFileNotFound) channel.kind = IocbChannel::File;
+  if (status == cio::kDone || status == cio::kFileNotFound) {
     sim.poke(call.iocb + os::ICHID, static_cast<uint8_t>(call.channel));
     sim.pokeWord(call.iocb + os::ICPTL,
                  channel.kind == IocbChannel::Screen ? os::screenPutVector : os::devicePutVector);

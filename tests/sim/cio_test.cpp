@@ -505,6 +505,12 @@ TEST_F(CioTest, MissingFilesByOpenMode) {
     EXPECT_EQ(open(1, "D:NONE", c.aux1), c.status) << int(c.aux1);
     EXPECT_EQ(sim->files.count("NONE"), c.created ? 1u : 0u) << int(c.aux1);
     if (c.status == 170) {
+      // The channel stays taken until CLOSE, as the OS leaves it.
+      EXPECT_EQ(sim->channels[1].kind, IocbChannel::File);
+      EXPECT_EQ(sim->peek(iocb(1)), 1);
+      EXPECT_EQ(open(1, "D:NONE", c.aux1), 129);
+      EXPECT_EQ(cio(1, 7, kBufferAt, 0), 136);
+      close(1);
       EXPECT_EQ(sim->channels[1].kind, IocbChannel::Closed);
       EXPECT_EQ(sim->peekWord(iocb(1) + 6), 0xE4DB);
     } else {
@@ -539,6 +545,7 @@ TEST_F(CioTest, HostNamesNeverLeaveTheHostDirectory) {
                                             "D:..\\SECRET", "H:LINK", "D:" + (dir.path() / "secret").string()};
   for (const std::string& name : outside) {
     EXPECT_EQ(open(1, name, 4), 170) << name;
+    close(1);
   }
   uint8_t status = 0;
   EXPECT_EQ(open(1, "D:ALIAS", 4), 1);
