@@ -194,7 +194,10 @@ class AtariSim {
   // mode, else the pixel's bits); plot sets it. Neither checks bounds.
   uint8_t locate(unsigned x, unsigned y) const;
   void plot(unsigned x, unsigned y, uint8_t value);
-  // S: put at the cursor; returns a CIO status (1 or 141).
+  // Clears the screen memory from its start up to the top of RAM.
+  void clearScreenMemory();
+  // S: put at the cursor; returns a CIO status (1 or 141). The
+  // clear-screen character (125) clears the screen in every mode.
   uint8_t screenPut(uint8_t c);
   // S: get at the cursor: the value, or -3 without a screen or with the
   // cursor outside it.

@@ -190,12 +190,7 @@ void openScreenChannel(AtariSim& sim, const CioCall& call, IocbChannel& channel)
   screen.bitsPerPixel = g.bitsPerPixel;
   screen.bytesPerLine = g.bytesPerLine;
   screen.address = sim.openScreen(mode, window);
-  if (!(options & 0x20)) {
-    // Up to the top of RAM; the count wraps with the addresses.
-    const uint32_t top = sim.peek(os::RAMTOP) * 256u;
-    const uint16_t bytes = static_cast<uint16_t>(top - screen.address);
-    for (uint32_t i = 0; i < bytes; ++i) sim.poke(screen.address + i, 0);
-  }
+  if (!(options & 0x20)) sim.clearScreenMemory();
   sim.poke(os::ROWCRS, 0);
   sim.pokeWord(os::COLCRS, mode == 0 ? sim.peek(os::LMARGN) : 0);
   sim.poke(os::TXTROW, 0);

@@ -117,10 +117,27 @@ void AtariSim::stepCursor(unsigned column, unsigned row) {
   poke(os::ROWCRS, static_cast<uint8_t>(row));
 }
 
+void AtariSim::clearScreenMemory() {
+  // Up to the top of RAM, the text window included; the count wraps with
+  // the addresses.
+  const uint32_t top = peek(os::RAMTOP) * 256u;
+  const uint16_t bytes = static_cast<uint16_t>(top - screen.address);
+  for (uint32_t i = 0; i < bytes; ++i) poke(screen.address + i, 0);
+}
+
 uint8_t AtariSim::screenPut(uint8_t c) {
   if (c == kEol) {
     pokeWord(os::COLCRS, 0);
     poke(os::ROWCRS, static_cast<uint8_t>(peek(os::ROWCRS) + 1));
+    return 1;
+  }
+  if (c == kClear) {
+    // The clear-screen character clears in every mode, as the OS's screen
+    // handler does, and puts the cursor home.
+    if (!screen.open) return 141;
+    clearScreenMemory();
+    poke(os::ROWCRS, 0);
+    pokeWord(os::COLCRS, screen.mode == 0 ? peek(os::LMARGN) : 0);
     return 1;
   }
   unsigned column = peekWord(os::COLCRS);

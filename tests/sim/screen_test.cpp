@@ -239,6 +239,24 @@ TEST_F(ScreenTest, PlotAndLocateInEveryPixelSize) {
   EXPECT_EQ(sim->peek(sim->screen.address), 0xF7);
 }
 
+TEST_F(ScreenTest, ClearScreenCharacterClearsEveryMode) {
+  EXPECT_EQ(sim->screenPut(125), 141);  // no S: screen yet
+  for (int mode : {0, 3, 8}) {
+    SCOPED_TRACE(mode);
+    openAs(mode);
+    sim->plot(1, 1, 1);
+    sim->poke(sim->peekWord(0x294), 0x21);  // the text window's first byte
+    cursor(3, 2);
+    sim->poke(os::OLDROW, 7);
+    EXPECT_EQ(sim->screenPut(125), 1);
+    EXPECT_EQ(sim->locate(1, 1), mode == 0 ? ' ' : 0);
+    EXPECT_EQ(sim->peek(sim->peekWord(0x294)), 0);  // up to the top of RAM
+    EXPECT_EQ(sim->peek(os::ROWCRS), 0);
+    EXPECT_EQ(sim->peekWord(os::COLCRS), mode == 0 ? sim->peek(0x52) : 0);
+    EXPECT_EQ(sim->peek(os::OLDROW), 7);  // the last point stays
+  }
+}
+
 TEST_F(ScreenTest, ScreenPutAtTheCursor) {
   // Without an S: screen only EOL works.
   EXPECT_EQ(sim->screenPut('A'), 141);
