@@ -1,7 +1,162 @@
 ; ======================================================================
 ; The screen, graphics and sound through the OS's screen handler on
-; channel 6, POKEY and the game-port shadows.
+; channel 6, POKEY and the game-port shadows. The values arrive in
+; rt_from, rt_to, rt_size and rt_tmp2; only their low bytes count except
+; for a column, which has two.
 ; ======================================================================
+
+; rt_sname: the screen's device name, as CIO reads it.
+rt_sname
+        .BYTE "S:",EOL
+
+; rt_graphics: GRAPHICS n (rt_from): channel 6 closed and opened again on
+; "S:" in mode n AND 15. BASIC's 16 (no text window) is the OS's window
+; bit turned round, 32 keeps the screen memory, 12 allows reading and
+; writing. The status of the OPEN is not looked at: GRAPHICS raises
+; nothing. Spoils A, X, Y.
+rt_graphics
+        LDX #SCREENCH
+        LDA #CLOSECMD
+        STA ICCOM,X
+        JSR CIOV
+        LDX #SCREENCH
+        LDA #OPENCMD
+        STA ICCOM,X
+        LDA #<rt_sname
+        STA ICBAL,X
+        LDA #>rt_sname
+        STA ICBAH,X
+        LDA rt_from
+        AND #$30
+        EOR #$10
+        ORA #12
+        STA ICAX1,X
+        LDA rt_from
+        AND #$0F
+        STA ICAX2,X
+        JMP CIOV
+
+; rt_position: POSITION x,y, and the start of PLOT, DRAWTO, LOCATE and
+; FILLTO: COLCRS = both bytes of rt_from, ROWCRS = the low byte of rt_to.
+; Spoils A.
+rt_position
+        LDA rt_from
+        STA COLCRS
+        LDA rt_from+1
+        STA COLCRS+1
+        LDA rt_to
+        STA ROWCRS
+        RTS
+
+; rt_plot: PLOT x,y with rt_colour. Channel 6 is allowed to write for this
+; one PUT CHARS (ICAX1 OR 8) and gets its own ICAX1 back afterwards, so
+; PLOT works where an XIO left the channel read-only and leaves it so.
+; The status is then raised when it is a failure (141 off the screen).
+; Spoils A, X, Y.
+rt_plot
+        JSR rt_position
+        LDX #SCREENCH
+        LDA ICAX1,X
+        PHA
+        ORA #8
+        STA ICAX1,X
+        LDA #PUTCHR
+        STA ICCOM,X
+        LDA #0
+        STA ICBLL,X
+        STA ICBLH,X
+        LDA rt_colour
+        STA ATACHR
+        JSR CIOV
+        PLA
+        STA ICAX1+SCREENCH
+        JMP rt_iocheck
+
+; rt_drawto: DRAWTO x,y with rt_colour: a line from the last point.
+; Spoils A, X, Y.
+rt_drawto
+        JSR rt_position
+        LDA rt_colour
+        STA ATACHR
+        LDA #DRAWCMD
+; rt_screen_xio: the screen handler's own command A on channel 6 (XIO 17
+; or 18) with ICAX1 = 12, ICAX2 = 0 and no buffer; the status is raised
+; when it is a failure. Spoils A, X, Y.
+rt_screen_xio
+        LDX #SCREENCH
+        STA ICCOM,X
+        LDA #12
+        STA ICAX1,X
+        LDA #0
+        STA ICAX2,X
+        STA ICBLL,X
+        STA ICBLH,X
+        JSR CIOV
+        JMP rt_iocheck
+
+; rt_locate: LOCATE x,y: FR0 = the value at the point (GET CHARS of one
+; byte on channel 6); 141 off the screen, 131 on a channel that may only
+; write. Spoils A, X, Y.
+rt_locate
+        JSR rt_position
+        LDX #SCREENCH
+        LDA #GETCHR
+        STA ICCOM,X
+        LDA #0
+        STA ICBLL,X
+        STA ICBLH,X
+        JSR CIOV
+        JSR rt_iocheck
+        JMP rt_byte_to_fp
+
+; rt_setcolor: SETCOLOR r,h,l: the colour shadow COLOR0+r (rt_from) =
+; h (rt_to) times 16 OR l (rt_size); error 3 for a register of 5 or
+; more. h and l are not checked. Spoils A, X.
+rt_setcolor
+        LDX rt_from
+        CPX #5
+        BCS rt_screen_err3
+        LDA rt_to
+        ASL
+        ASL
+        ASL
+        ASL
+        ORA rt_size
+        STA COLOR0,X
+        RTS
+rt_screen_err3
+        LDA #3
+        JMP rt_error
+
+; rt_sound: SOUND v,p,d,l: voice v (rt_from) gets the pitch p (rt_to) in
+; its AUDF and d (rt_size) times 16 OR l (rt_tmp2) in its AUDC; AUDCTL =
+; 0 (no voices joined, the normal clocks); SKCTL = 3. Error 3 for a voice
+; of 4 or more. Spoils A, X.
+rt_sound
+        LDA rt_from
+        CMP #4
+        BCS rt_screen_err3
+        ASL
+        TAX
+        LDA rt_to
+        STA AUDF1,X
+        JSR rt_sound_control
+        STA AUDF1+1,X
+        LDA #0
+        STA AUDCTL
+        LDA #3
+        STA SKCTL
+        RTS
+
+; rt_sound_control: A = rt_size times 16 OR rt_tmp2, a voice's AUDC.
+rt_sound_control
+        LDA rt_size
+        ASL
+        ASL
+        ASL
+        ASL
+        ORA rt_tmp2
+        RTS
 
 ; rt_sound_off: SOUND alone, and the end of a program: the eight bytes
 ; AUDF1 to AUDC4 all 0.
@@ -13,3 +168,45 @@ rt_sound_off_next
         DEX
         BPL rt_sound_off_next
         RTS
+
+; rt_stick, rt_strig, rt_paddle, rt_ptrig: STICK(n), STRIG(n), PADDLE(n)
+; and PTRIG(n), n in rt_from: FR0 = the OS's shadow of that port.
+rt_stick
+        LDA #<STICK0
+        LDX #>STICK0
+        LDY #4
+        JMP rt_read_port
+
+rt_strig
+        LDA #<STRIG0
+        LDX #>STRIG0
+        LDY #4
+        JMP rt_read_port
+
+rt_paddle
+        LDA #<PADDL0
+        LDX #>PADDL0
+        LDY #8
+        JMP rt_read_port
+
+rt_ptrig
+        LDA #<PTRIG0
+        LDX #>PTRIG0
+        LDY #8
+; rt_read_port: FR0 = the byte rt_from places after the first shadow (A
+; low, X high) of Y ports; error 3 when rt_from is Y or more. Spoils A,
+; X, Y, rt_tmp16.
+rt_read_port
+        STA rt_tmp16
+        STX rt_tmp16+1
+        CPY rt_from
+        BCC rt_screen_err3
+        BEQ rt_screen_err3
+        LDY rt_from
+        LDA (rt_tmp16),Y
+; rt_byte_to_fp: FR0 = the byte in A as a number.
+rt_byte_to_fp
+        STA FR0
+        LDA #0
+        STA FR0+1
+        JMP kvl_ifp

@@ -39,10 +39,66 @@ rt_curline
         .DS 4                   ; what STMCUR points at when no line is kept
 rt_hexpos
         .DS 1                   ; HEX$ write position
-rt_fill .DS 1                   ; FCOLOR
+rt_gsh  .DS 1                   ; the screen words' mode: 2 to the s points a byte
+rt_gpm  .DS 1                   ; the bits of a byte's rightmost point
+rt_gbpp .DS 1                   ; bits a point
+rt_gk   .DS 1                   ; a row is 10 times 2 to the k bytes
+rt_ghgt .DS 1                   ; rows of the picture
+rt_gbpr .DS 1                   ; bytes a row
+rt_gwid .DS 2                   ; points a row
+rt_gcol .DS 1                   ; the colour of a point
+rt_gtop .DS 1                   ; the mask of a byte's leftmost point
+rt_gvtop
+        .DS 1                   ; the colour there
+rt_gx   .DS 2                   ; the point: its column
+rt_gy   .DS 1                   ; its row
+rt_gbyte
+        .DS 1                   ; its byte in the row
+rt_gmask
+        .DS 1                   ; its bits
+rt_gval .DS 1                   ; the colour in those bits
+rt_gup  .DS 1                   ; PAINT: a point above kept; $80 no row above
+rt_gdown
+        .DS 1                   ; the same below
+rt_gzero
+        .DS 1                   ; $80: PAINT with the colour nothing rubs out
+rt_glen .DS 1                   ; TEXT: the string's length
+rt_gtx  .DS 2                   ; the column of its character
+rt_gty  .DS 1                   ; its row
+rt_gchr .DS 1                   ; the character's place in the string
+rt_ginv .DS 1                   ; $FF for an inverse character
+rt_gline
+        .DS 1                   ; the row of its picture
+rt_gbits
+        .DS 1                   ; the bits of that row
+rt_gcnt .DS 1                   ; points of the row still to draw
 rt_gstr .DS 2                   ; the string kept by rt_keep_string
 rt_gkeep
         .DS 2
+rt_cir_x
+        .DS 1                   ; CIRCLE: x
+rt_cir_y
+        .DS 1                   ; y
+rt_cir_a
+        .DS 2                   ; the radii squared
+rt_cir_b
+        .DS 2
+rt_cir_s
+        .DS 3                   ; S, T and E (signed)
+rt_cir_t
+        .DS 3
+rt_cir_e
+        .DS 3
+rt_cir_p
+        .DS 3                   ; a product, its byte and its word
+rt_cir_q
+        .DS 1
+rt_cir_m
+        .DS 2
+rt_bl_run
+        .DS 1                   ; BLOAD: bit 7 set for BRUN
+rt_bl_from
+        .DS 2                   ; the first address of a segment
 rt_strbuf
         .DS 24                  ; shared text buffer (HEX$, STR$ and others)
 rt_clock
