@@ -23,9 +23,7 @@ namespace {
 const std::filesystem::path kOracle = std::filesystem::path(KVL_SHARED_DIR) / "oracle";
 
 // Programs whose statements the compiler does not carry yet.
-const std::set<std::string> kNotYet = {
-    "ab_10_screen", "ab_11_files", "tb_08_graphics", "tb_09_files",
-};
+const std::set<std::string> kNotYet = {};
 
 // Screen lines where the compiled program shows, by design, something else
 // than the interpreter did when the oracle was made: {row, what the compiled
