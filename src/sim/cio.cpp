@@ -307,9 +307,12 @@ uint8_t getRecord(AtariSim& sim, CioCall& call, IocbChannel& channel) {
   return status == cio::kDone ? cio::kTruncatedRecord : status;
 }
 
+// S: may read and write as the IOCB's ICAX1 says when the call is made, as
+// the OS checks it: an XIO that rewrote ICAX1 (XIO 17,#6,0,0,"S:") changes
+// what the channel may do from then on.
 uint8_t getCharacters(AtariSim& sim, CioCall& call, IocbChannel& channel) {
   if (channel.kind == IocbChannel::Closed) return closedStatus();
-  if (channel.kind == IocbChannel::Screen && !(channel.aux1 & 0x04)) return cio::kReadNotAllowed;
+  if (channel.kind == IocbChannel::Screen && !(call.aux1 & 0x04)) return cio::kReadNotAllowed;
   if (call.length == 0) {
     const int c = sim.getByte(channel);
     if (c < 0) return failedGetStatus(c);
@@ -339,7 +342,7 @@ uint8_t putRecord(AtariSim& sim, CioCall& call, IocbChannel& channel) {
 
 uint8_t putCharacters(AtariSim& sim, CioCall& call, IocbChannel& channel) {
   if (channel.kind == IocbChannel::Closed) return closedStatus();
-  if (channel.kind == IocbChannel::Screen && !(channel.aux1 & 0x08)) return cio::kWriteNotAllowed;
+  if (channel.kind == IocbChannel::Screen && !(call.aux1 & 0x08)) return cio::kWriteNotAllowed;
   if (call.length == 0) return sim.putByte(channel, sim.cpu.a);
   uint8_t status = cio::kDone;
   while (call.count < call.length && status == cio::kDone) {

@@ -364,6 +364,15 @@ TEST_F(CioTest, ScreenPutGetAndAccess) {
   uint8_t status = 0;
   EXPECT_EQ(read(6, 2, status, 7), "");
   EXPECT_EQ(status, 136);
+  close(6);
+
+  // What the IOCB's ICAX1 holds at the call counts, not what OPEN gave.
+  EXPECT_EQ(open(6, "S:", 12, 0), 1);
+  sim->poke(iocb(6) + 10, 0);
+  EXPECT_EQ(cio(6, 7, kBufferAt, 0), 131);
+  EXPECT_EQ(write(6, "AB", 11), 135);
+  sim->poke(iocb(6) + 10, 8);
+  EXPECT_EQ(write(6, "AB", 11), 1);
 }
 
 TEST_F(CioTest, DrawToAndFill) {
