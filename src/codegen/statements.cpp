@@ -207,6 +207,8 @@ void CodeGenerator::collectGotoOnlyLines(const Program& parsed) {
   everyLine = false;
   for (const BasicLine& line : parsed.lines) {
     if (line.statements.size() != 1 || !line.statements[0]) continue;
+    // A line that --line-delay paces keeps its code, where the delay is.
+    if (options.lineDelay(static_cast<int>(line.number)) != 0) continue;
     const Stmt& stmt = *line.statements[0];
     if (stmt.kind == StmtKind::Goto && stmt.lineIsConstant && lineNumbers.count(stmt.line))
       gotoOnly.emplace(line.number, stmt.line);

@@ -48,6 +48,12 @@ const std::vector<Case>& cases() {
       {"editor words", "10 NEW\n20 PRINT \"NO\"\n", ""},
       {"ENTER is not in a compiled program", "10 ENTER \"D:X\"\n20 PRINT \"ON\"\n",
        "NOT IN COMP PRG\nON\n"},
+      // Line 100 only jumps, so other jumps are threaded past it; paced by
+      // --line-delay it must still be run, ten times 300,000 cycles here.
+      {"--line-delay paces a line that only jumps",
+       "10 POKE 19,0:POKE 20,0:FOR I=1 TO 10:GOSUB 100:NEXT I\n"
+       "20 PRINT PEEK(20)+256*PEEK(19)>50\n30 END\n100 GOTO 110\n110 RETURN\n",
+       "1\n", "prog.abas", {"--line-delay", "3000@100"}},
       {"numbers printed", "10 PRINT 1;-2.5,1E10\n20 PRINT 0.001\n", "1-2.5     1E+10\n1.0E-03\n"},
   };
   return all;
