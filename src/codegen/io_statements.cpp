@@ -85,12 +85,19 @@ void CodeGenerator::generateIo(const Stmt& stmt) {
       generateStringExpr(*name());
       emitOperation("rt_keep_string", pos);
     }
+    // A channel worked out with the places (an element, a function, an
+    // expression: #C(1) uses rt_from and rt_to) is selected before the
+    // numbers, so that it cannot overwrite them; the selected channel
+    // lives in rt_chan, which no number touches.
+    const bool channelFirst = stmt.channel && stmt.channel->kind != ExprKind::Number &&
+                              !isPlainNumericVariable(*stmt.channel);
+    if (channelFirst) emitChannel(stmt);
     std::vector<PlaceAssignment> pairs;
     if (xio) pairs.push_back({stmt.value.get(), "rt_tmp2"});
     if (value(stmt, 0)) pairs.push_back({value(stmt, 0), "rt_to"});
     if (value(stmt, 1)) pairs.push_back({value(stmt, 1), "rt_size2"});
     assignArguments(pairs, pos, nullptr);
-    emitChannel(stmt);
+    if (!channelFirst) emitChannel(stmt);
     if (keep)
       emitOperation("rt_kept_string", pos);
     else
@@ -145,9 +152,19 @@ void CodeGenerator::generateIo(const Stmt& stmt) {
       if (stmt.variables.size() < 2) break;
       emitChannel(stmt);
       emitOperation("rt_note", pos);
-      emitOperation("rt_from_to_fp", pos);
-      storeNumber(variable(stmt, 0), pos);
-      emitOperation("rt_to_to_fp", pos);
+      if (variable(stmt, 0) && variable(stmt, 0)->varKind == VariableKind::Array) {
+        // Finding the element's place uses rt_from and rt_to: the byte
+        // waits on the stack while the sector is stored.
+        emitOperation("rt_to_to_fp", pos);
+        emitOperation("rt_push", pos);
+        emitOperation("rt_from_to_fp", pos);
+        storeNumber(variable(stmt, 0), pos);
+        emitOperation("rt_pop", pos);
+      } else {
+        emitOperation("rt_from_to_fp", pos);
+        storeNumber(variable(stmt, 0), pos);
+        emitOperation("rt_to_to_fp", pos);
+      }
       storeNumber(variable(stmt, 1), pos);
       break;
     case StmtKind::Point: channelAndPlaces(2, {"rt_from", "rt_to"}, "rt_point"); break;

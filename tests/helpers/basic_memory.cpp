@@ -75,6 +75,7 @@ BasicMemoryRun runBasicForMemory(const std::string& source, const std::string& n
   if (!result.ok) run.err += result.message;
   run.screen = trimScreen(sim->screenText());
   run.memory.assign(sim->cpu.memory.begin(), sim->cpu.memory.end());
+  run.files = sim->files;
   return run;
 }
 

@@ -21,6 +21,7 @@ struct BasicMemoryRun {
   std::string screen;                     // as runBasic returns it
   std::vector<std::uint8_t> memory;       // the 64 KB the program left
   std::map<std::string, std::uint16_t> labels;  // the label file
+  std::map<std::string, std::string> files;      // the simulated D: and H: files by name
 
   // The six bytes of the numeric variable NAME; none when it has no label.
   std::optional<std::array<std::uint8_t, 6>> variable(const std::string& name) const;
