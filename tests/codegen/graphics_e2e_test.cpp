@@ -1,0 +1,210 @@
+// The graphics and sound statements compiled at every level and run: the
+// screen memory, the sound registers and the OS places they leave are
+// compared with what Turbo-BASIC XL 1.5 leaves (the pictures' checksums
+// were taken from the interpreter running the same lines), and their
+// errors and values with what the interpreters report.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "codegen/screen_case.h"
+#include "helpers/basic_memory.h"
+#include "helpers/basic_run.h"
+
+namespace kvl::test {
+namespace {
+
+// A picture: the statements that draw it and the checksum of the screen
+// memory they leave, the first `bytes` bytes from SAVMSC: the sum of every
+// byte times (its offset MOD 13 + 1), and the count of bytes that are not 0.
+struct PictureCase {
+  const char* name;
+  std::string source;
+  unsigned bytes;
+  uint64_t sum;
+  unsigned filled;
+};
+
+void PrintTo(const PictureCase& c, std::ostream* os) { *os << c.name; }
+
+const std::string kBox =
+    "10 GRAPHICS 7+16:COLOR 1:PLOT 10,10:DRAWTO 60,10:DRAWTO 60,40:DRAWTO 10,40:DRAWTO 10,10\n"
+    "20 PLOT 30,20:DRAWTO 40,30:COLOR 2:PAINT 20,20\n";
+
+const std::vector<PictureCase>& pictures() {
+  static const std::vector<PictureCase> all = {
+      {"PLOT and DRAWTO",
+       "10 GRAPHICS 7+16:COLOR 1:PLOT 5,5:DRAWTO 150,5:DRAWTO 150,90:COLOR 3:DRAWTO 5,5\n", 3840,
+       90609, 221},
+      {"CIRCLE with a radius of 0", "10 GRAPHICS 7+16:COLOR 1:CIRCLE 20,20,0\n", 3840, 1284, 6},
+      {"CIRCLE x,y,r", "10 GRAPHICS 7+16:COLOR 2:CIRCLE 80,50,30\n", 3840, 66138, 150},
+      {"CIRCLE x,y,r,r draws the same", "10 GRAPHICS 7+16:COLOR 2:CIRCLE 80,50,30,30\n", 3840,
+       66138, 150},
+      {"CIRCLE partly off the screen",
+       "10 GRAPHICS 7+16:COLOR 3:CIRCLE 5,5,20,12:CIRCLE 150,90,30\n", 3840, 59127, 72},
+      {"CIRCLE in GRAPHICS 8, wider and taller",
+       "10 GRAPHICS 8+16:COLOR 1:CIRCLE 160,96,45:CIRCLE 40,30,20,50\n", 7680, 121311, 368},
+      {"PAINT inside an outline", kBox, 3840, 443560, 434},
+      {"PAINT on a wall, off the screen, below it and with COLOR 0",
+       kBox + "30 COLOR 3:PAINT 10,10:PAINT 200,10:PAINT 20,96:COLOR 0:PAINT 100,50\n", 3840,
+       443560, 434},
+      {"PAINT both sides of a diagonal in GRAPHICS 5",
+       "10 GRAPHICS 5+16:COLOR 1:PLOT 0,0:DRAWTO 79,47:COLOR 2:PAINT 40,5:COLOR 3:PAINT 5,40\n",
+       960, 1415138, 960},
+      {"PAINT a circle in GRAPHICS 8",
+       "10 GRAPHICS 8+16:COLOR 1:CIRCLE 160,96,45:PAINT 160,96:CIRCLE 30,30,20\n"
+       "20 TEXT 24,26,\"*\"\n",
+       7680, 1465739, 977},
+      {"TEXT off byte boundaries and cut at the right edge",
+       "10 GRAPHICS 7+16:COLOR 2:TEXT 3,10,\"Ab\":TEXT 150,40,\"XYZ\":TEXT 20,90,\"Q\"\n", 3840,
+       25870, 45},
+  };
+  return all;
+}
+
+class Pictures : public ::testing::TestWithParam<PictureCase> {};
+
+TEST_P(Pictures, LeaveTheInterpretersScreenMemory) {
+  if (sharedRom().empty()) GTEST_SKIP() << kNoRomMessage;
+  const PictureCase& c = GetParam();
+  for (const char* level : {"-O0", "-O2"}) {
+    SCOPED_TRACE(level);
+    const BasicMemoryRun run = runBasicForMemory(c.source, "prog.tbas", {level});
+    ASSERT_TRUE(run.finished) << run.err;
+    const unsigned screen = run.memory[88] | run.memory[89] << 8;
+    uint64_t sum = 0;
+    unsigned filled = 0;
+    for (unsigned i = 0; i < c.bytes; ++i) {
+      const uint8_t byte = run.memory[(screen + i) & 0xFFFF];
+      sum += byte * (i % 13 + 1);
+      filled += byte != 0;
+    }
+    EXPECT_EQ(sum, c.sum);
+    EXPECT_EQ(filled, c.filled);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Graphics, Pictures, ::testing::ValuesIn(pictures()),
+                         [](const auto& info) {
+                           std::string name = info.param.name;
+                           for (char& ch : name)
+                             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return name;
+                         });
+
+// Bytes the statements leave in memory: the sound registers, the colour
+// shadows, the cursor.
+struct RegisterCase {
+  const char* name;
+  const char* source;
+  std::vector<std::pair<unsigned, unsigned>> bytes;  // address, value
+};
+
+void PrintTo(const RegisterCase& c, std::ostream* os) { *os << c.name; }
+
+const std::vector<RegisterCase>& registerCases() {
+  static const std::vector<RegisterCase> all = {
+      // Pair 1 is voices 3 and 4; the low voice's control stays.
+      {"DSOUND of pair 1", "10 POKE 53765,77:DSOUND 1,1000,10,8\n",
+       {{0xD204, 0xE8}, {0xD206, 0x03}, {0xD207, 0xA8}, {0xD205, 77}, {0xD208, 0x78},
+        {0xD20F, 3}}},
+      {"SOUND after DSOUND", "10 DSOUND 0,1000,10,8:SOUND 2,100,12,15\n",
+       {{0xD204, 100}, {0xD205, 0xCF}, {0xD208, 0}, {0xD20F, 3}}},
+      {"SOUND alone silences every voice", "10 SOUND 1,9,9,9:DSOUND 1,300,8,8:SOUND\n",
+       {{0xD202, 0}, {0xD203, 0}, {0xD204, 0}, {0xD206, 0}, {0xD207, 0}}},
+      {"SETCOLOR of the background", "10 SETCOLOR 4,1,2:SETCOLOR 0,17,3\n",
+       {{0x2C8, 0x12}, {0x2C4, 0x13}}},
+      {"POSITION sets both bytes of the column",
+       "10 GRAPHICS 8+16:POSITION 300,150\n", {{0x55, 300 & 255}, {0x56, 1}, {0x54, 150}}},
+  };
+  return all;
+}
+
+class Registers : public ::testing::TestWithParam<RegisterCase> {};
+
+TEST_P(Registers, HoldWhatTheStatementsWrote) {
+  if (sharedRom().empty()) GTEST_SKIP() << kNoRomMessage;
+  const RegisterCase& c = GetParam();
+  for (const char* level : {"-O0", "-O2"}) {
+    SCOPED_TRACE(level);
+    const BasicMemoryRun run = runBasicForMemory(c.source, "prog.tbas", {level});
+    ASSERT_TRUE(run.finished) << run.err;
+    for (const auto& [address, value] : c.bytes)
+      EXPECT_EQ(run.memory[address], value) << std::hex << address;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sound, Registers, ::testing::ValuesIn(registerCases()),
+                         [](const auto& info) {
+                           std::string name = info.param.name;
+                           for (char& ch : name)
+                             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return name;
+                         });
+
+// Errors and values the graphics words report.
+class GraphicsScreens : public ::testing::TestWithParam<ScreenCase> {};
+
+TEST_P(GraphicsScreens, ShowWhatTheInterpreterShows) { expectScreenAtEveryLevel(GetParam()); }
+
+// ERR(L) prints the error a statement of line L raised.
+const char* const kErr = "900 ? PEEK(195);\" \";:RETURN\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Graphics, GraphicsScreens,
+    ::testing::Values(
+        ScreenCase{"text windows and their absence",
+                   "10 GRAPHICS 8+16:A=PEEK(703):GRAPHICS 7:B=PEEK(703):GRAPHICS 0:? A;\" \";B\n",
+                   "24 4\n", "prog.abas"},
+        ScreenCase{"GRAPHICS 32 keeps the screen memory",
+                   "10 GRAPHICS 5+16:COLOR 2:PLOT 3,3:GRAPHICS 5+16+32:LOCATE 3,3,A\n"
+                   "20 GRAPHICS 5+16:LOCATE 3,3,B:GRAPHICS 0:? A;\" \";B\n",
+                   "2 0\n", "prog.abas"},
+        ScreenCase{"errors of the ranges",
+                   std::string("10 GRAPHICS 8+16:TRAP 15:PLOT 400,10\n"
+                               "15 E=PEEK(195):GRAPHICS 0:? E;\" \";\n"
+                               "20 TRAP 30:SOUND 4,1,1,1\n"
+                               "30 GOSUB 900:TRAP 40:A=STICK(4)\n"
+                               "40 GOSUB 900:TRAP 50:SETCOLOR 5,1,1\n"
+                               "50 GOSUB 900:TRAP 60:A=PTRIG(8)\n"
+                               "60 GOSUB 900:TRAP 70:DSOUND 2,1,1,1\n"
+                               "70 GOSUB 900:TRAP 80:CIRCLE 50,50,256\n"
+                               "80 GOSUB 900:TRAP 90:CIRCLE 50,50,5,256\n"
+                               "90 GOSUB 900:? :? \"DONE\":END\n") +
+                       kErr,
+                   "141 3 3 3 3 3 3 3\nDONE\n", "prog.tbas"},
+        ScreenCase{"the game ports read their shadows",
+                   "10 POKE 631,77:POKE 638,1:POKE 634,5:POKE 647,0\n"
+                   "20 ? PADDLE(7);\" \";PTRIG(2);\" \";STICK(2);\" \";STRIG(3)\n",
+                   "77 1 5 0\n", "prog.abas"},
+        ScreenCase{"PLOT after an XIO took the channel's rights, then LOCATE",
+                   "10 GRAPHICS 5+16:COLOR 1:XIO 17,#6,0,0,\"S:\":PLOT 3,3:A=PEEK(DPEEK(88)+60)\n"
+                   "20 TRAP 30:LOCATE 3,3,V:V=-1\n"
+                   "30 GRAPHICS 0:? A;\" \";PEEK(195)\n",
+                   "1 131\n", "prog.tbas"},
+        ScreenCase{"CLS #6 clears a graphics screen",
+                   "10 GRAPHICS 5+16:COLOR 2:PLOT 10,10:CLS #6:LOCATE 10,10,W\n"
+                   "20 X=PEEK(84)+PEEK(85):GRAPHICS 0:? W;\" \";X\n",
+                   "0 21\n", "prog.tbas"},
+        ScreenCase{"a circle leaves the cursor at 0,0",
+                   "10 GRAPHICS 5+16:COLOR 1:PLOT 20,20:CIRCLE 40,20,10\n"
+                   "20 A=PEEK(84)+PEEK(85)+PEEK(86):GRAPHICS 0:? A\n",
+                   "0\n", "prog.tbas"},
+        ScreenCase{"TEXT at x = 0 and x = 3 gives the same letters",
+                   "10 DIM S(2):GRAPHICS 8+16:COLOR 1:TEXT 0,0,\"AB\":TEXT 3,8,\"AB\":A=DPEEK(88)\n"
+                   "20 FOR R=0 TO 7:S(0)=S(0)+PEEK(A+R*40)*256+PEEK(A+R*40+1)\n"
+                   "30 S(1)=S(1)+PEEK(A+R*40+320)*2048+PEEK(A+R*40+321)*8+INT(PEEK(A+R*40+322)/32)\n"
+                   "40 NEXT R:GRAPHICS 0:? S(0);\" \";S(1)\n",
+                   "132774 132774\n", "prog.tbas"},
+        ScreenCase{"TEXT in GRAPHICS 0 writes the character COLOR names",
+                   "10 GRAPHICS 0:COLOR 42:TEXT 1,1,\"I\":A=DPEEK(88)+120\n"
+                   "20 B=PEEK(A+41):C=PEEK(A+44):GRAPHICS 0:? B;\" \";C\n",
+                   "0 10\n", "prog.tbas"}),
+    screenCaseName);
+
+}  // namespace
+}  // namespace kvl::test
