@@ -40,6 +40,11 @@ const std::vector<PictureCase>& pictures() {
       {"PLOT and DRAWTO",
        "10 GRAPHICS 7+16:COLOR 1:PLOT 5,5:DRAWTO 150,5:DRAWTO 150,90:COLOR 3:DRAWTO 5,5\n", 3840,
        90609, 221},
+      // Elements are worked out in the places the coordinates go to.
+      {"PLOT and DRAWTO of elements",
+       "10 DIM P(4):P(1)=5:P(2)=5:P(3)=150:P(4)=90:GRAPHICS 7+16:COLOR 1:PLOT P(1),P(2)\n"
+       "20 DRAWTO P(3),P(2):DRAWTO P(3),P(4):COLOR 3:DRAWTO P(1),P(2)\n",
+       3840, 90609, 221},
       {"CIRCLE with a radius of 0", "10 GRAPHICS 7+16:COLOR 1:CIRCLE 20,20,0\n", 3840, 1284, 6},
       {"CIRCLE x,y,r", "10 GRAPHICS 7+16:COLOR 2:CIRCLE 80,50,30\n", 3840, 66138, 150},
       {"CIRCLE x,y,r,r draws the same", "10 GRAPHICS 7+16:COLOR 2:CIRCLE 80,50,30,30\n", 3840,
@@ -118,6 +123,13 @@ const std::vector<RegisterCase>& registerCases() {
        {{0xD202, 0}, {0xD203, 0}, {0xD204, 0}, {0xD206, 0}, {0xD207, 0}}},
       {"SETCOLOR of the background", "10 SETCOLOR 4,1,2:SETCOLOR 0,17,3\n",
        {{0x2C8, 0x12}, {0x2C4, 0x13}}},
+      {"SOUND of elements and functions",
+       "10 DIM V(3):V(1)=1:V(2)=10:POKE 1536,123\n"
+       "20 SOUND V(1),PEEK(1536),V(2),LEN(\"ABCDE\")\n",
+       {{0xD202, 123}, {0xD203, 0xA5}}},
+      {"POSITION of a PEEK and an element",
+       "10 DIM V(2):V(2)=7:POKE 1536,44:GRAPHICS 8+16:POSITION PEEK(1536)*7,V(2)\n",
+       {{0x55, 308 & 255}, {0x56, 1}, {0x54, 7}}},
       {"POSITION sets both bytes of the column",
        "10 GRAPHICS 8+16:POSITION 300,150\n", {{0x55, 300 & 255}, {0x56, 1}, {0x54, 150}}},
   };
