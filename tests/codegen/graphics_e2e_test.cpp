@@ -189,6 +189,13 @@ INSTANTIATE_TEST_SUITE_P(
                                "90 GOSUB 900:? :? \"DONE\":END\n") +
                        kErr,
                    "141 3 3 3 3 3 3 3\nDONE\n", "prog.tbas"},
+        // Eighty columns to keep below the top row, three bytes each, and
+        // about 150 bytes left between the heap and MEMTOP.
+        ScreenCase{"PAINT out of memory",
+                   "10 GRAPHICS 7+16:COLOR 1:FOR X=0 TO 158 STEP 2:PLOT X,1:DRAWTO X,95:NEXT X\n"
+                   "20 F=FRE(0):DIM X$(F-150):COLOR 2:TRAP 40:PAINT 1,0:E=0:GOTO 50\n"
+                   "40 E=PEEK(195)\n50 GRAPHICS 0:? E;\" \";F>1000\n",
+                   "2 1\n", "prog.tbas"},
         ScreenCase{"the game ports read their shadows",
                    "10 POKE 631,77:POKE 638,1:POKE 634,5:POKE 647,0\n"
                    "20 ? PADDLE(7);\" \";PTRIG(2);\" \";STICK(2);\" \";STRIG(3)\n",
