@@ -59,6 +59,12 @@ const std::vector<ScreenCase>& cases() {
        "10 DIM C(2),L$(20):C(1)=2:OPEN #C(1),8,0,\"H:O.DAT\":? #2;\"HELLO\":CLOSE #2\n"
        "20 XIO 3,#C(1),4,0,\"H:O.DAT\":INPUT #2,L$:? L$:CLOSE #C(1)\n",
        "HELLO\n"},
+      // A substring is cut in rt_from and rt_to, where OPEN's mode goes.
+      {"a name cut from a string, kept while the numbers are worked out",
+       "10 DIM C(2),L$(20),N$(20):C(1)=3:N$=\"H:J.DATXX\":M=8\n"
+       "20 OPEN #C(1),M+0,0,N$(1,7):? #3;\"CUT\":CLOSE #3\n"
+       "30 OPEN #3,C(1)+1,0,N$(1,7):INPUT #3,L$:? L$\n",
+       "CUT\n"},
       {"NOTE and STATUS into elements",
        "10 DIM A(3),S(3):OPEN #1,8,0,\"H:N.DAT\":? #1;\"HELLO\"\n"
        "20 NOTE #1,A(1),A(2):NOTE #1,X,Y:STATUS #1,S(2)\n"
