@@ -97,6 +97,12 @@ const std::vector<ScreenCase>& cases() {
        "136 1\n", "prog.tbas"},
       {"CLOSE of a channel never opened, CLS of one",
        "10 CLOSE #4:TRAP 20:CLS #2:? \"NO\"\n20 ? PEEK(195)\n", "133\n", "prog.tbas"},
+      {"LPRINT goes to the printer and leaves the screen as the channel",
+       "10 LPRINT \"PAPER\";1:PRINT \"SCREEN\"\n", "SCREEN\n"},
+      {"the DOS words leave channel 7 closed; DIR of no device",
+       "10 DELETE \"H:X.DAT\":TRAP 20:PRINT #7;\"X\"\n20 ? PEEK(195):TRAP 30:DIR \"Q:*.*\"\n"
+       "30 ? PEEK(195)\n",
+       "133\n130\n", "prog.tbas"},
       {"TIME$ refuses what is not a time",
        "10 TRAP 20:TIME$=\"2359\"\n20 GOSUB 900:TRAP 30:TIME$=\"240000\"\n"
        "30 GOSUB 900:TRAP 40:TIME$=\"005960\"\n40 GOSUB 900:TRAP 50:TIME$=\"0A0000\"\n"
