@@ -172,6 +172,14 @@ INSTANTIATE_TEST_SUITE_P(
         ScreenCase{"text windows and their absence",
                    "10 GRAPHICS 8+16:A=PEEK(703):GRAPHICS 7:B=PEEK(703):GRAPHICS 0:? A;\" \";B\n",
                    "24 4\n", "prog.abas"},
+        // DINDEX times 100 plus BOTSCR after GRAPHICS M and GRAPHICS M+16.
+        ScreenCase{"every mode with and without a text window",
+                   "10 DIM A(31):FOR M=0 TO 15:GRAPHICS M:A(M)=PEEK(87)*100+PEEK(703)\n"
+                   "20 GRAPHICS M+16:A(M+16)=PEEK(87)*100+PEEK(703):NEXT M:GRAPHICS 0\n"
+                   "30 FOR M=0 TO 31:? A(M);\" \";:IF M MOD 8=7 THEN ?\n40 NEXT M\n",
+                   "24 104 204 304 404 504 604 704\n804 924 1024 1124 1204 1304 1404 1504\n\n"
+                   "24 124 224 324 424 524 624 724\n824 924 1024 1124 1224 1324 1424 1524\n",
+                   "prog.tbas"},
         ScreenCase{"GRAPHICS 32 keeps the screen memory",
                    "10 GRAPHICS 5+16:COLOR 2:PLOT 3,3:GRAPHICS 5+16+32:LOCATE 3,3,A\n"
                    "20 GRAPHICS 5+16:LOCATE 3,3,B:GRAPHICS 0:? A;\" \";B\n",
