@@ -189,6 +189,7 @@ class CodeGenerator {
 
   void emitChannel(const Stmt& stmt);
   void generatePrint(const Stmt& stmt);
+  void generatePrintedNumber(const Expr& e);
   void generateIo(const Stmt& stmt);
   void generateCls(const Stmt& stmt);
   void generatePercentPut(const Stmt& stmt);
@@ -282,7 +283,6 @@ class CodeGenerator {
   // int_statements.cpp: REM @FLOAT and the statements compiled whole.
   void collectFloatVariables();
   bool generateIntStatement(const Stmt& stmt);
-  void generateIntPrint(const Stmt& stmt);
   void generateIntLet(const Stmt& stmt);
   void generateIntDim(const Stmt& stmt);
   void generateIntPoke(const Stmt& stmt);

@@ -64,7 +64,7 @@ void CodeGenerator::collectFloatVariables() {
 
 bool CodeGenerator::generateIntStatement(const Stmt& stmt) {
   switch (stmt.kind) {
-    case StmtKind::Print: generateIntPrint(stmt); return true;
+    case StmtKind::Print: generatePrint(stmt); return true;
     case StmtKind::Let:
       if (!stmt.target || stmt.target->varIndex < 0 || !stmt.value) return false;
       generateIntLet(stmt);
@@ -90,41 +90,6 @@ bool CodeGenerator::generateIntStatement(const Stmt& stmt) {
       return true;
     default: return false;
   }
-}
-
-void CodeGenerator::generateIntPrint(const Stmt& stmt) {
-  const SourcePos& pos = stmt.pos;
-  const bool lprint = stmt.code == KeywordCode::Lprint;
-  if (lprint)
-    emitOperation("rt_lprint_open", pos);
-  else if (stmt.channel)
-    emitChannel(stmt);
-  bool anyComma = false;
-  for (const PrintItem& item : stmt.printItems)
-    if (item.separator == 2) anyComma = true;
-  if (anyComma) emitOperation("rt_print_start", pos);
-  for (const PrintItem& item : stmt.printItems) {
-    if (item.expr) {
-      const Expr& e = *item.expr;
-      if (e.isString) {
-        generateIntStringExpr(e);
-        emitOperation("rt_print_src", e.pos);
-      } else if (isFloatExpr(e)) {
-        generateFloatPart(e);
-        emitOperation("rt_print_number", e.pos);
-      } else {
-        generateIntExpr(e);
-        emitOperation("rt_i_print", e.pos);
-      }
-    }
-    if (item.separator == 2) emitOperation("rt_print_tab", pos);
-  }
-  if (stmt.printItems.empty() || stmt.printItems.back().separator == 0)
-    emitOperation("rt_print_eol", pos);
-  if (lprint)
-    emitOperation("rt_lprint_close", pos);
-  else if (stmt.channel)
-    emitChannel0(pos);
 }
 
 void CodeGenerator::warnWholeDivision(const Expr& e) {

@@ -1,6 +1,6 @@
 #pragma once
-// --int: questions about expressions that need no generator state, and the
-// folding of whole-number constants.
+// Questions about expressions that need no generator state (the string
+// comparisons, and for --int the folding of whole-number constants).
 
 #include <cstdint>
 #include <optional>

@@ -47,11 +47,13 @@ void CodeGenerator::generatePrint(const Stmt& stmt) {
     if (item.expr) {
       const Expr& e = *item.expr;
       if (e.isString) {
-        generateStringExpr(e);
+        if (options.intMode)
+          generateIntStringExpr(e);
+        else
+          generateStringExpr(e);
         emitOperation("rt_print_src", e.pos);
       } else {
-        generateNumericExpr(e);
-        emitOperation("rt_print_number", e.pos);
+        generatePrintedNumber(e);
       }
     }
     if (item.separator == 2) emitOperation("rt_print_tab", pos);
@@ -62,6 +64,21 @@ void CodeGenerator::generatePrint(const Stmt& stmt) {
     emitOperation("rt_lprint_close", pos);
   else if (stmt.channel)
     emitChannel0(pos);
+}
+
+// One number of a PRINT: with --int a whole expression prints as a whole
+// number, the rest through floating point.
+void CodeGenerator::generatePrintedNumber(const Expr& e) {
+  if (options.intMode && !isFloatExpr(e)) {
+    generateIntExpr(e);
+    emitOperation("rt_i_print", e.pos);
+  } else if (options.intMode) {
+    generateFloatPart(e);
+    emitOperation("rt_print_number", e.pos);
+  } else {
+    generateNumericExpr(e);
+    emitOperation("rt_print_number", e.pos);
+  }
 }
 
 void CodeGenerator::generateIo(const Stmt& stmt) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "codegen/code_generator.h"
+#include "codegen/int_support.h"
 
 namespace kvl {
 
@@ -45,18 +46,6 @@ const char* operatorRoutine(const Expr& e) {
     case TokenSymbol::GreaterEqual: return "rt_ge";
     case TokenSymbol::Ampersand: return "rt_bit_and";
     case TokenSymbol::Exclamation: return "rt_bit_or";
-    default: return nullptr;
-  }
-}
-
-const char* stringComparison(TokenSymbol symbol) {
-  switch (symbol) {
-    case TokenSymbol::Equal: return "rt_streq";
-    case TokenSymbol::NotEqual: return "rt_strne";
-    case TokenSymbol::Less: return "rt_strlt";
-    case TokenSymbol::Greater: return "rt_strgt";
-    case TokenSymbol::LessEqual: return "rt_strle";
-    case TokenSymbol::GreaterEqual: return "rt_strge";
     default: return nullptr;
   }
 }
@@ -187,7 +176,7 @@ void CodeGenerator::generateBinary(const Expr& e) {
   const SourcePos& pos = e.pos;
   // 1. Two strings: a comparison.
   if (e.left && e.right && e.left->isString && e.right->isString) {
-    const char* routine = e.wordOperator ? nullptr : stringComparison(e.symbol);
+    const char* routine = e.wordOperator ? nullptr : intgen::stringComparisonRoutine(e.symbol);
     if (!routine) {
       diagnostics.error(42, pos, "strings can only be compared, not calculated with");
       return;
