@@ -146,6 +146,8 @@ rt_xio_done
 ; Spoils A, X, Y.
 rt_get
         LDX rt_chan
+; rt_get_on: the same on the channel whose IOCB offset is in X.
+rt_get_on
         LDA #GETCHR
         STA ICCOM,X
         LDA #0

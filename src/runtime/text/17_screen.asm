@@ -100,14 +100,7 @@ rt_screen_xio
 rt_locate
         JSR rt_position
         LDX #SCREENCH
-        LDA #GETCHR
-        STA ICCOM,X
-        LDA #0
-        STA ICBLL,X
-        STA ICBLH,X
-        JSR CIOV
-        JSR rt_iocheck
-        JMP rt_byte_to_fp
+        JMP rt_get_on
 
 ; rt_setcolor: SETCOLOR r,h,l: the colour shadow COLOR0+r (rt_from) =
 ; h (rt_to) times 16 OR l (rt_size); error 3 for a register of 5 or
