@@ -1,8 +1,10 @@
 #include "asm/executable.h"
 
 #include <optional>
+#include <sstream>
 #include <string>
 
+#include "asm/memory_report.h"
 #include "asm/scrambler.h"
 #include "asm/segments.h"
 #include "support/files.h"
@@ -57,15 +59,18 @@ void writeFile(const Options& options, const std::vector<uint8_t>& xex,
 
 WrittenExecutable writeExecutable(const Options& options, const Assembler& assembler,
                                   const MemoryImage& image, const CompileOutput& output,
-                                  const std::vector<AddressRange>&, bool hasBankData,
+                                  const std::vector<AddressRange>& reserved, bool hasBankData,
                                   Diagnostics& diagnostics) {
   const XexStart start = startOf(assembler);
   WrittenExecutable written;
   written.segments = buildSegments(options, assembler, image, output, hasBankData, diagnostics);
   reportTexts(options, output);
 
-  if ((options.memory || options.memoryMap) && diagnostics.errors == 0)
-    diagnostics.error(99, SourcePos{}, "the memory report (--memory, --memory-map) is not built yet");
+  if ((options.memory || options.memoryMap) && diagnostics.errors == 0) {
+    std::ostringstream report;
+    printMemoryReport(options, assembler, image, output.bankData, reserved, report);
+    written.memoryReport = report.str();
+  }
 
   // The program's size, before anything scrambles it.
   written.segmentCount = written.segments.size();

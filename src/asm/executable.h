@@ -27,6 +27,7 @@ struct WrittenExecutable {
   std::vector<uint8_t> xex;
   size_t segmentCount = 0;
   size_t programBytes = 0;
+  std::string memoryReport;  // --memory and --memory-map, empty without them
 };
 
 // Builds the segment list and the XEX from the assembled image and writes it

@@ -28,6 +28,9 @@ std::optional<int32_t> parseHex(std::string_view text) {
   return static_cast<int32_t>(value);
 }
 
+// The label right after the last extended-memory routine.
+constexpr std::string_view kXmEnd = "rt_xm_end";
+
 // True when the name begins with one of the prefixes of the runtime's
 // extended-memory routines and data; `extent` is the bytes counted after it.
 bool isXmRoutineName(const std::string& name, int32_t& extent) {
@@ -83,12 +86,21 @@ void checkMemoryTop(const Options& options, const Assembler& assembler, Diagnost
 }
 
 void checkXmRoutines(const Assembler& assembler, Diagnostics& diagnostics) {
+  // Each label counts with the bytes of its table, or two; the end label
+  // rt_xm_end, which follows the last of the routines, tells where the
+  // last one really ends, so that a routine running past $4000 does not
+  // pass because its label lies below it.
   int64_t top = 0;
+  bool any = false;
   for (const LabelTableEntry& entry : readLabelTable(assembler)) {
     int32_t extent = 0;
-    if (!isXmRoutineName(entry.name, extent)) continue;
+    if (entry.name == kXmEnd || !isXmRoutineName(entry.name, extent)) continue;
     top = std::max<int64_t>(top, int64_t{entry.value} + extent);
+    any = true;
   }
+  if (!any) return;
+  if (const std::optional<int32_t> end = assembler.valueOf(kXmEnd))
+    top = std::max<int64_t>(top, *end);
   if (top <= 0x4000) return;
   char buffer[160];
   std::snprintf(buffer, sizeof buffer,

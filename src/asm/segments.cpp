@@ -6,24 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include "asm/bank_segments.h"
 #include "asm/memory_checks.h"
 #include "asm/scrambler.h"
 #include "support/files.h"
 #include "support/text.h"
 
 namespace kvl {
-
-namespace {
-
-// The pieces that load before the program, the BASIC start-up segments and
-// the loader for the banks and the RAM under the ROM are not built yet. Each
-// is refused with one clear error where it would be used, so that no
-// executable is written without them.
-void notBuilt(Diagnostics& diagnostics, const std::string& what) {
-  diagnostics.error(99, SourcePos{}, what + " is not built yet");
-}
-
-}  // namespace
 
 void clipSegments(const MemoryImage& image, uint32_t from, uint32_t to,
                   std::vector<Segment>& segments) {
@@ -63,23 +52,25 @@ void addBasicOffInit(uint16_t origin, std::vector<Segment>& segments) {
   segments.push_back(std::move(init));
 }
 
-std::vector<Segment> buildSegments(const Options& options, const Assembler&,
-                                   const MemoryImage& image, const CompileOutput&,
+std::vector<Segment> buildSegments(const Options& options, const Assembler& assembler,
+                                   const MemoryImage& image, const CompileOutput& output,
                                    bool hasBankData, Diagnostics& diagnostics) {
   std::vector<Segment> segments;
   const bool basic = options.inputKind.value != InputKind::Assembler;
+  // BASIC off and RAMTOP at $C0 before the embedded files load.
+  if (basic && !options.embed.empty()) addBasicOffInit(options.origin, segments);
   // Files for the banks and under the ROM go with the bank data below (and
   // not at all with --code-only); only the others load here.
-  if (std::any_of(options.embed.begin(), options.embed.end(),
-                  [](const EmbedSpec& e) { return !e.inBankOrUnderRom(); }))
-    notBuilt(diagnostics, "loading --embed files");
-  if (!options.patch.empty()) notBuilt(diagnostics, "--patch");
+  for (const EmbedSpec& embed : options.embed)
+    if (!embed.inBankOrUnderRom())
+      loadEmbed(resolveProgramPath(options, embed.file), embed.address, segments, diagnostics);
+  applyPatches(options, segments, diagnostics);
   if (basic) addBasicOffInit(options.origin, segments);
   std::vector<Segment> program = collectSegments(image);
   segments.insert(segments.end(), std::make_move_iterator(program.begin()),
                   std::make_move_iterator(program.end()));
   if (hasBankData && !options.codeOnly)
-    notBuilt(diagnostics, "loading data into the banks or under the ROM");
+    addBankTexts(options, assembler, output.bankData, segments, diagnostics);
   return segments;
 }
 
@@ -112,9 +103,7 @@ void writeDataOnly(const Options& options, const Assembler& assembler, const Mem
                  static_cast<uint32_t>(std::max<int64_t>(message + *messageLength, 0)), segments);
   }
 
-  if (!bankData.empty() || std::any_of(options.embed.begin(), options.embed.end(),
-                                       [](const EmbedSpec& e) { return e.inBankOrUnderRom(); }))
-    notBuilt(diagnostics, "loading data into the banks or under the ROM");
+  addBankAndRomData(options, assembler, bankData, segments, diagnostics);
   const size_t segmentCount = segments.size();
 
   XexStart start;  // neither run nor init: only the loader's INIT segments

@@ -173,6 +173,7 @@ bool checkOutputsAgainstReads(const Options& options, Diagnostics& diagnostics,
 void deliverExecutable(const Options& options, const Assembler& assembler,
                        const WrittenExecutable& written, CompileResult& result,
                        Diagnostics& diagnostics) {
+  if (!written.memoryReport.empty()) result.stderrText = written.memoryReport;
   if (diagnostics.errors != 0) return;
   if (!options.atr.empty()) result.runTarget = runStoreOnAtr(options, written.xex, diagnostics);
   if (options.verbose && diagnostics.errors == 0) {

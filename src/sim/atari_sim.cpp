@@ -103,6 +103,7 @@ AtariSim::AtariSim() {
   bindTrap(os::devicePutVector + 1, &AtariSim::putByteTrap);
   bindTrap(os::closedPutVector + 1, &AtariSim::closedChannelTrap);
   bindTrap(os::WARMSV, &AtariSim::warmStartTrap);
+  bindTrap(os::handlerReturn, &AtariSim::handlerReturnTrap);
 
   // Flat memory would let data loaded into $C000-$FFFF overwrite the OS ROM;
   // the machine starts with the ROM and the RAM under it kept apart.

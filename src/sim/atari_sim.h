@@ -68,12 +68,18 @@ inline constexpr uint16_t closedPutVector = 0xE4DB;
 inline constexpr uint16_t screenPutVector = 0xE4E7;
 inline constexpr uint16_t devicePutVector = 0xE4EB;
 inline constexpr uint16_t keyboardGetVector = 0xE4EF;  // the word at $E424 at construction
+// Where a handler of the program's own returns to CIO (a trap).
+inline constexpr uint16_t handlerReturn = 0xE4F4;
 }  // namespace os
 
 // One CIO channel.
 struct IocbChannel {
-  enum Kind : uint8_t { Closed = 0, Editor = 1, Screen = 2, Keyboard = 3, Printer = 4, File = 5 };
+  enum Kind : uint8_t {
+    Closed = 0, Editor = 1, Screen = 2, Keyboard = 3, Printer = 4, File = 5,
+    Handler = 6,  // opened through a handler the program put into HATABS
+  };
   uint8_t kind = Closed;
+  uint16_t handler = 0;       // a Handler channel: the address of the handler's vector table
   std::string name;           // a file's name after the device's colon, upper case
   uint64_t position = 0;      // offset of the next read or write in the file
   uint8_t aux1 = 0;           // ICAX1 at OPEN (bit 2 read, bit 3 write)
@@ -221,6 +227,11 @@ class AtariSim {
   bool putByteTrap();
   bool closedChannelTrap();
   bool keyboardGetTrap();
+  // A CIO call for a handler the program installed in HATABS (cio_handlers.cpp):
+  // false when the call is not one; else the handler's routine is entered and
+  // handlerReturnTrap carries the call on when it returns.
+  bool handlerCio();
+  bool handlerReturnTrap();
   SimResult run(uint16_t address, uint64_t limit);
   // How runXex applies its limit: to each INIT routine and the program
   // alone, or to all of them together.
@@ -230,6 +241,23 @@ class AtariSim {
                    LimitScope scope = LimitScope::EachRun);
 
  private:
+  // The CIO call a program's handler is working on.
+  struct HandlerCall {
+    bool active = false;
+    int channel = 0;
+    uint8_t command = 0;
+    uint16_t table = 0;    // the handler's vector table
+    uint8_t slot = 0;      // its HATABS offset, for ICHID
+    uint16_t buffer = 0;
+    uint16_t length = 0;
+    uint16_t count = 0;    // bytes moved so far
+    uint8_t byte = 0;      // PUT CHARACTERS of length 0: the byte in A
+  };
+  HandlerCall handlerCall;
+  void enterHandler(uint8_t offset, uint8_t a);
+  bool finishHandlerCall(uint8_t status);
+  bool nextHandlerByte(uint8_t status);
+
   void bindTrap(uint16_t address, bool (AtariSim::*trap)());
   bool cursorInside(unsigned column, unsigned row) const;
   // After S: put or get at the cursor: the position becomes OLDCOL/OLDROW

@@ -401,6 +401,7 @@ bool AtariSim::cioTrap() {
     cpu.message = text;
     return false;
   }
+  if (handlerCio()) return true;
   CioCall call = readCall(*this);
   const uint8_t status = runCommand(*this, call, channels[call.channel]);
   poke(call.iocb + os::ICSTA, status);

@@ -10,12 +10,23 @@
 
 #include "asm/asm_source.h"
 #include "asm/segments.h"
+#include "support/files.h"
 #include "support/source_file.h"
 
 namespace kvl {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+
+// A file name in the temporary directory, removed before and after.
+struct TempPath {
+  explicit TempPath(const std::string& name)
+      : path(std::filesystem::temp_directory_path() / name) {
+    std::filesystem::remove(path);
+  }
+  ~TempPath() { std::filesystem::remove(path); }
+  std::filesystem::path path;
+};
 
 void use(MemoryImage& image, uint32_t from, uint32_t to) {
   for (uint32_t a = from; a < to; ++a) {
@@ -127,61 +138,38 @@ TEST(Segments, AssemblerSourceIsTheImageAlone) {
   EXPECT_TRUE(lines.empty());
 }
 
-// What is not built yet is refused with an error, never left out silently.
-TEST(Segments, PiecesNotBuiltAreErrors) {
+// --code-only leaves the bank data out, files for the banks and under the
+// ROM among them: only the image's segments.
+TEST(Segments, CodeOnlyLeavesTheBankDataOut) {
   auto image = std::make_unique<MemoryImage>();
   use(*image, 0x2000, 0x2001);
-  struct Case {
-    const char* name;
-    void (*set)(Options&);
-    bool hasBankData;
-  };
-  const Case cases[] = {
-      {"--embed", [](Options& o) { o.embed.push_back({"x.bin", 0x5000, {}}); }, false},
-      {"--patch", [](Options& o) { o.patch.push_back({0x2000, {1}}); }, false},
-      {"bank data", [](Options&) {}, true},
-      // A file for a bank goes with the bank data, not with the files that
-      // load before the program: one error, not two.
-      {"--embed into a bank", [](Options& o) { o.embed.push_back({"x.bin", 0x4000, 1}); }, true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Diagnostics diagnostics;
-    std::vector<std::string> lines;
-    diagnostics.sink = [&lines](const std::string& line) { lines.push_back(line); };
-    Assembler assembler(diagnostics);
-    Options options;
-    options.inputKind = {InputKind::Assembler, true};
-    c.set(options);
-    buildSegments(options, assembler, *image, CompileOutput{}, c.hasBankData, diagnostics);
-    EXPECT_EQ(diagnostics.errors, 1);
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find("error KVL099: "), std::string::npos) << lines[0];
-    EXPECT_NE(lines[0].find(" is not built yet"), std::string::npos) << lines[0];
-  }
-
-  // --code-only leaves the bank data out, files for the banks and under the
-  // ROM among them, so nothing is missing.
   Diagnostics diagnostics;
   diagnostics.sink = nullptr;
   Assembler assembler(diagnostics);
+  SourceFile file;
+  file.number = 1;
+  file.name = "xm.asm";
+  file.lines = {" ORG $2000", "rt_xm_load RTS"};
+  assembleSource(file, assembler, diagnostics);
   Options options;
   options.inputKind = {InputKind::Assembler, true};
   options.codeOnly = true;
   options.embed.push_back({"x.bin", 0x4000, 1});
   options.embed.push_back({"y.bin", 0xC800, {}});
+  CompileOutput output;
+  output.bankData.push_back(BankData{0xC000, {1, 2, 3}, 0});
   const std::vector<Segment> segments =
-      buildSegments(options, assembler, *image, CompileOutput{}, true, diagnostics);
+      buildSegments(options, assembler, *image, output, true, diagnostics);
   EXPECT_EQ(diagnostics.errors, 0);
   ASSERT_EQ(segments.size(), 1u);
   EXPECT_EQ(segments[0].address, 0x2000);
 }
 
-// The data file cannot be made yet: refused, and nothing is written.
-TEST(Segments, DataOnlyWithBankDataIsRefused) {
-  const std::filesystem::path output =
-      std::filesystem::temp_directory_path() / "kvl-segments-data-only.xex";
-  std::filesystem::remove(output);
+// The data file: the loader routines from the lowest rt_xm_ label up to the
+// next label after the highest, the message for too few banks, the pieces
+// with their INIT calls; no run address and no INIT of its own.
+TEST(Segments, DataOnlyFile) {
+  const TempPath output("kvl-segments-data-only.xex");
   Diagnostics diagnostics;
   std::vector<std::string> lines;
   diagnostics.sink = [&lines](const std::string& line) { lines.push_back(line); };
@@ -189,18 +177,33 @@ TEST(Segments, DataOnlyWithBankDataIsRefused) {
   SourceFile file;
   file.number = 1;
   file.name = "xm.asm";
-  file.lines = {" ORG $2000", "rt_xm_load RTS", "rt_xm_loadinit RTS", "after NOP"};
+  file.lines = {" ORG $2000",           "before NOP",          "rt_xm_load RTS",
+                "rt_xm_loadinit RTS",   "rt_xmove RTS",        "after NOP",
+                " ORG $3000",           "kvl_xm_msg .BYTE \"2 BANKS\",$9B",
+                "kvl_xm_msglen = 8",    " ORG $3100",          "other NOP"};
   assembleSource(file, assembler, diagnostics);
   auto image = std::make_unique<MemoryImage>();
   ASSERT_TRUE(assembler.assemble(*image));
   Options options;
-  options.output = output;
+  options.output = output.path;
   writeDataOnly(options, assembler, *image, {BankData{0xC000, {1, 2, 3}, 0}}, diagnostics);
-  EXPECT_EQ(diagnostics.errors, 1);
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0],
-            "Korvale: error KVL099: loading data into the banks or under the ROM is not built yet");
-  EXPECT_FALSE(std::filesystem::exists(output));
+  EXPECT_EQ(diagnostics.errors, 0);
+  EXPECT_TRUE(lines.empty());
+  std::string error;
+  const auto segments = parseXex(readFileBytes(output.path, error).value_or(Bytes{}), error);
+  ASSERT_TRUE(segments) << error;
+  // $2001-$2004: from rt_xm_load to "after"; the message; the first INIT
+  // (rt_xm_loadinit), the piece, its INIT (rt_xm_load).
+  ASSERT_EQ(segments->size(), 5u);
+  EXPECT_EQ((*segments)[0].address, 0x2001);
+  EXPECT_EQ((*segments)[0].bytes, (Bytes{0x60, 0x60, 0x60}));
+  EXPECT_EQ((*segments)[1].address, 0x3000);
+  EXPECT_EQ((*segments)[1].bytes.size(), 8u);
+  EXPECT_EQ((*segments)[2].address, 0x02E2);
+  EXPECT_EQ((*segments)[2].bytes, (Bytes{0x02, 0x20}));
+  EXPECT_EQ((*segments)[3].address, 0x0580);
+  EXPECT_EQ((*segments)[3].bytes, (Bytes{0, 0x00, 0xC0, 3, 1, 2, 3}));
+  EXPECT_EQ((*segments)[4].bytes, (Bytes{0x01, 0x20}));
 }
 
 }  // namespace

@@ -78,20 +78,27 @@ class Pipeline : public ::testing::Test {
     EXPECT_EQ(test::readBytes(dir / "code.xex"), test::readBytes(dir / "plain.xex"));
   }
 
-  // The same options without --code-only do not give the plain file (the
-  // data for the banks or under the ROM are loaded then, or refused while
-  // that is not built), so a comparison with the plain build tells whether
-  // --code-only was applied.
-  void expectDifferentWithoutCodeOnly(std::vector<std::string> options) {
+  // A program with the runtime's loader rt_xm_load gets the pieces for the
+  // banks and under the ROM in LBUFF ($0580) without --code-only, and none
+  // with it.
+  void expectLoaderOnlyWithoutCodeOnly(std::vector<std::string> options) {
+    write("loader.asm", std::string(kHello) + "rt_xm_load RTS\n");
+    auto lbuffPieces = [&](const std::vector<std::string>& extra) {
+      std::vector<std::string> args = {"loader.asm", "-o", "loader.xex"};
+      args.insert(args.end(), extra.begin(), extra.end());
+      const RunResult r = korvale(args);
+      EXPECT_EQ(r.status, 0) << r.err;
+      std::string error;
+      const auto segments = parseXex(test::readBytes(dir / "loader.xex"), error);
+      EXPECT_TRUE(segments) << error;
+      int pieces = 0;
+      if (segments)
+        for (const Segment& segment : *segments) pieces += segment.address == 0x0580;
+      return pieces;
+    };
+    EXPECT_EQ(lbuffPieces(options), 0);
     std::erase(options, std::string("--code-only"));
-    std::vector<std::string> args = {"hello.asm"};
-    args.insert(args.end(), options.begin(), options.end());
-    args.insert(args.end(), {"-o", "full.xex"});
-    const RunResult r = korvale(args);
-    if (r.status == 0)
-      EXPECT_NE(test::readBytes(dir / "full.xex"), test::readBytes(dir / "plain.xex"));
-    else
-      EXPECT_NE(r.err.find("error KVL"), std::string::npos) << r.err;
+    EXPECT_EQ(lbuffPieces(options), 1);
   }
 
   // korvale runs in the work folder; the cross-check keeps the cc65 files
@@ -146,7 +153,7 @@ TEST_F(Pipeline, CodeOnlyIsAnOrdinaryExecutable) {
   write("data.bin", "12345678");
   const std::vector<std::string> bank = {"--code-only", "--embed", "data.bin@1:$4000"};
   expectSameAsPlainBuild(bank);
-  expectDifferentWithoutCodeOnly(bank);
+  expectLoaderOnlyWithoutCodeOnly(bank);
 }
 
 // A file for the RAM under the ROM is left out of a --code-only executable
@@ -155,7 +162,7 @@ TEST_F(Pipeline, CodeOnlyLeavesOutFilesForTheBanks) {
   write("data.bin", "12345678");
   const std::vector<std::string> underRom = {"--code-only", "--embed", "data.bin@$C800"};
   expectSameAsPlainBuild(underRom);
-  expectDifferentWithoutCodeOnly(underRom);
+  expectLoaderOnlyWithoutCodeOnly(underRom);
 }
 
 // The lines about the program's texts come whenever their options are given,
@@ -168,11 +175,13 @@ TEST_F(Pipeline, VerboseTextLines) {
                        "texts packed: 0, 0 -> 0 bytes with the dictionary\nwrote hello.xex ("),
             std::string::npos)
       << r.err;
+  // With --memory the report comes after them, once the compilation ends.
   const RunResult banks = korvale({"hello.asm", "-v", "--text-in-banks=2", "--memory"});
-  EXPECT_EQ(banks.status, 1);
-  EXPECT_NE(banks.err.find("texts left in the program: 0 bytes\n"), std::string::npos) << banks.err;
+  EXPECT_EQ(banks.status, 0) << banks.err;
+  const size_t texts = banks.err.find("texts left in the program: 0 bytes\n");
+  EXPECT_NE(texts, std::string::npos) << banks.err;
   EXPECT_EQ(banks.err.find("texts packed"), std::string::npos) << banks.err;
-  EXPECT_EQ(banks.err.find("wrote "), std::string::npos) << banks.err;
+  EXPECT_GT(banks.err.find("Korvale: memory ["), texts) << banks.err;
 }
 
 TEST_F(Pipeline, InitWithoutRunHasNoRunad) {
@@ -245,11 +254,14 @@ TEST_F(Pipeline, ErrorsStopAndWriteNothing) {
        "error KVL202: no/such/dir/x.xex: cannot write file 'no/such/dir/x.xex'"},
       {"scramble with nothing to encode", {"low.asm", "--scramble"},
        "error KVL200: --scramble: there is nothing to encode"},
-      {"memory report", {"prog.asm", "--memory"}, "error KVL099: the memory report"},
       {"pack of nothing", {"empty.asm", "--pack", "-o", "p.zx2"},
        "error KVL200: empty.asm: there is nothing to pack"},
-      {"embed", {"prog.asm", "--embed", "data.bin@$5000"}, "error KVL099: loading --embed files"},
-      {"patch", {"prog.asm", "--patch", "$2000=1"}, "error KVL099: --patch is not built yet"},
+      {"embed missing", {"prog.asm", "--embed", "nothere.bin@$5000"},
+       "error KVL201: cannot open file 'nothere.bin'"},
+      {"embed past the end of memory", {"prog.asm", "--embed", "big.bin@$BC00"},
+       "error KVL201: big.bin: does not fit at $BC00"},
+      {"patch on nothing", {"prog.asm", "--patch", "$2000=1"},
+       "error KVL200: --patch $2000: nothing that --embed loads is there"},
       // The executable is written before it is stored on the image; no DOS
       // template lies where the support-file search looks.
       {"disk image", {"prog.asm", "--atr", "new.atr"},
@@ -276,6 +288,7 @@ TEST_F(Pipeline, ErrorsStopAndWriteNothing) {
     write("games.atr", std::string(16, '\0'));
     write("map.txt", "");
     write("data.bin", "12345678");
+    write("big.bin", std::string(20000, 'x'));
     write("disk.atr", std::string(16, '\0'));
     write("keys.txt", "A\n");
     std::set<std::string> before = files();

@@ -1,0 +1,56 @@
+#pragma once
+// The segments that bring data where DOS cannot load it, into the
+// extended-memory banks and the RAM under the OS ROM: pieces of at most 124
+// bytes loaded into LBUFF ($0580) with a small header, each followed by an
+// INIT call into the runtime's rt_xm_load, which moves it into place. Also
+// the other --embed files, and --patch.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "asm/assembler.h"
+#include "asm/xex.h"
+#include "support/compile_result.h"
+#include "support/diagnostics.h"
+#include "support/options.h"
+
+namespace kvl {
+
+inline constexpr uint16_t kLbuff = 0x0580;
+inline constexpr size_t kLbuffPiece = 124;  // data bytes of one piece, behind its 4-byte header
+
+// Appends {$02E2, address}: DOS calls the address once the segment loaded.
+void addInitSegment(std::vector<Segment>& segments, uint16_t address);
+
+// The pieces of one block (bank 0 the RAM under the ROM), each followed by
+// an INIT segment with `loader`. Empty data append nothing.
+void addLbuffChunks(std::vector<Segment>& segments, uint16_t loader, int bank, uint16_t address,
+                    const std::vector<uint8_t>& bytes);
+
+// The loader segments of the BankData blocks and of the --embed files that
+// go into a bank or under the ROM, after an INIT with rt_xm_loadinit when the
+// program has it. False when the runtime has no rt_xm_load (nothing is
+// added then) or an --embed entry failed (error 201, the others still go).
+bool addBankAndRomData(const Options& options, const Assembler& assembler,
+                       const std::vector<BankData>& bankData, std::vector<Segment>& segments,
+                       Diagnostics& diagnostics);
+
+// One --embed file for ordinary memory: at `address` as it is, or without
+// one an XEX whose segments are loaded (its run address left out).
+bool loadEmbed(const std::filesystem::path& path, std::optional<uint16_t> address,
+               std::vector<Segment>& segments, Diagnostics& diagnostics);
+
+// Writes the --patch bytes into every segment of the list that holds their
+// address; error 200 for each byte that none holds.
+void applyPatches(const Options& options, std::vector<Segment>& segments,
+                  Diagnostics& diagnostics);
+
+// The LBUFF check (error 201 for a segment already in the list that loads
+// into $0580-$05FF), the loader segments, and the -v lines about the texts.
+void addBankTexts(const Options& options, const Assembler& assembler,
+                  const std::vector<BankData>& bankData, std::vector<Segment>& segments,
+                  Diagnostics& diagnostics);
+
+}  // namespace kvl

@@ -1,0 +1,201 @@
+// The handler of the files carried with --file, reached as a program
+// reaches it: through CIO, which the simulator carries out for a handler
+// the program put into HATABS by calling its routines through its vector
+// table. Without a handler under the letter before, names not carried get
+// 170; with one, they reach it with A and X as CIO gave them.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "codegen/runtime_harness.h"
+
+namespace kvl::test {
+namespace {
+
+constexpr uint16_t kCiov = 0xE456;
+constexpr uint16_t kNameAt = 0x0600;
+constexpr uint16_t kBufferAt = 0x0640;
+constexpr uint16_t kHatabs = 0x031A;
+
+struct Cio {
+  int status = 0;
+  uint16_t count = 0;
+  uint8_t a = 0;
+};
+
+class CarriedFileHandler : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (sharedRom().empty()) GTEST_SKIP() << kNoRomMessage;
+  }
+
+  // Compiles a program carrying the files and installs the handler, after
+  // `before` has prepared the machine (a handler of its own in HATABS).
+  void build(const std::vector<std::pair<std::string, std::string>>& files,
+             const std::function<void(RuntimeHarness&)>& before = {}) {
+    std::vector<std::string> options;
+    for (const auto& [name, bytes] : files) {
+      options.push_back("--file");
+      options.push_back("H:" + name + "=" + data_.write(name + ".bin", bytes).string());
+    }
+    h_ = std::make_unique<RuntimeHarness>("10 PRINT\n", "prog.tbas", options);
+    ASSERT_TRUE(h_->ok()) << h_->problem();
+    if (before) before(*h_);
+    ASSERT_TRUE(h_->call("rt_files_install").returned);
+  }
+
+  // One CIO call on a channel.
+  Cio cio(int channel, uint8_t command, uint16_t buffer, uint16_t length, uint8_t aux1 = 0,
+          uint8_t a = 0) {
+    sim::AtariSim& sim = h_->sim();
+    const uint16_t iocb = static_cast<uint16_t>(0x340 + 16 * channel);
+    sim.poke(iocb + 2, command);
+    sim.pokeWord(iocb + 4, buffer);
+    sim.pokeWord(iocb + 8, length);
+    if (command == 3) sim.poke(iocb + 10, aux1);
+    sim.cpu.x = static_cast<uint8_t>(16 * channel);
+    sim.cpu.a = a;
+    const CallResult call = h_->call(kCiov);
+    EXPECT_TRUE(call.returned);
+    return {sim.cpu.y, sim.peekWord(iocb + 8), sim.cpu.a};
+  }
+
+  int open(int channel, const std::string& name, uint8_t aux1 = 4) {
+    for (size_t i = 0; i < name.size(); ++i) h_->sim().poke(kNameAt + i, static_cast<uint8_t>(name[i]));
+    h_->sim().poke(kNameAt + name.size(), 0x9B);
+    return cio(channel, 3, kNameAt, 0, aux1).status;
+  }
+
+  // GET CHARACTERS of one byte at a time until an error: the bytes read.
+  std::string readAll(int channel, int& status) {
+    std::string bytes;
+    for (int i = 0; i < 300; ++i) {
+      const Cio got = cio(channel, 7, kBufferAt, 1);
+      status = got.status;
+      if (got.status != 1) break;
+      bytes += static_cast<char>(h_->sim().peek(kBufferAt));
+    }
+    return bytes;
+  }
+
+  TempDir data_{"kvl-handler"};
+  std::unique_ptr<RuntimeHarness> h_;
+};
+
+TEST_F(CarriedFileHandler, NamesAreFoundAsTheyAreCarried) {
+  build({{"DEF.MIC", "MUSIC"}, {"TUNE.DAT", ""}});
+  struct Case {
+    const char* name;
+    int status;
+  };
+  const Case cases[] = {
+      {"H:def.mic", 1},   {"H:DEF.MIC", 1},  {"H1:DEF.MIC", 1}, {"H:DEF.MIC MORE", 1},
+      {"H:DEF.MICX", 170}, {"H:DEF", 170},    {"H:TUNE.DAT", 1}, {"H:OTHER.TXT", 170},
+      {"H:De.MIC", 170},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(open(1, c.name), c.status);
+    cio(1, 12, 0, 0);
+  }
+}
+
+TEST_F(CarriedFileHandler, ReadsEveryByteThenTheEnd) {
+  build({{"DEF.MIC", "MUSIC"}, {"EMPTY", ""}});
+  ASSERT_EQ(open(1, "H:DEF.MIC"), 1);
+  int status = 0;
+  EXPECT_EQ(readAll(1, status), "MUSIC");
+  EXPECT_EQ(status, 136);
+  cio(1, 12, 0, 0);
+  ASSERT_EQ(open(2, "H:EMPTY"), 1);
+  EXPECT_EQ(readAll(2, status), "");
+  EXPECT_EQ(status, 136);
+}
+
+TEST_F(CarriedFileHandler, RecordsAndBlocksThroughCio) {
+  build({{"TEXT.TXT", std::string("ONE\x9BTWO\x9B", 8)}});
+  ASSERT_EQ(open(1, "H:TEXT.TXT"), 1);
+  Cio line = cio(1, 5, kBufferAt, 40);
+  EXPECT_EQ(line.status, 1);
+  EXPECT_EQ(line.count, 4);
+  EXPECT_EQ(h_->sim().peek(kBufferAt), 'O');
+  Cio block = cio(1, 7, kBufferAt, 10);  // four bytes left, then the end
+  EXPECT_EQ(block.status, 136);
+  EXPECT_EQ(block.count, 4);
+  EXPECT_EQ(h_->sim().peek(kBufferAt + 2), 'O');
+}
+
+TEST_F(CarriedFileHandler, TwoChannelsReadIndependently) {
+  build({{"A.DAT", "abc"}, {"B.DAT", "XYZ"}});
+  ASSERT_EQ(open(1, "H:A.DAT"), 1);
+  ASSERT_EQ(open(2, "H:B.DAT"), 1);
+  std::string mixed;
+  for (int i = 0; i < 3; ++i)
+    for (int channel : {1, 2}) {
+      ASSERT_EQ(cio(channel, 7, kBufferAt, 1).status, 1);
+      mixed += static_cast<char>(h_->sim().peek(kBufferAt));
+    }
+  EXPECT_EQ(mixed, "aXbYcZ");
+}
+
+TEST_F(CarriedFileHandler, WritingIsRefused) {
+  build({{"DEF.MIC", "MUSIC"}});
+  EXPECT_EQ(open(1, "H:DEF.MIC", 8), 135);
+  EXPECT_EQ(open(1, "H:DEF.MIC", 12), 135);
+  ASSERT_EQ(open(1, "H:DEF.MIC", 4), 1);
+  EXPECT_EQ(cio(1, 11, kBufferAt, 1).status, 135);
+  EXPECT_EQ(cio(1, 13, 0, 0).status, 1);  // STATUS of a carried file
+  EXPECT_EQ(cio(1, 12, 0, 0).status, 1);
+  EXPECT_EQ(cio(1, 7, kBufferAt, 1).status, 133);  // closed again
+}
+
+// A handler that was under the letter before gets every other name, and
+// every call on a channel it opened, with A and X as CIO gave them: here one
+// that notes them at $0700/$0701 and answers 77 (OPEN, GET) or 1.
+TEST_F(CarriedFileHandler, OtherNamesGoToTheHandlerBefore) {
+  build({{"DEF.MIC", "MUSIC"}}, [](RuntimeHarness& h) {
+    sim::AtariSim& sim = h.sim();
+    const uint16_t table = 0x0680, code = 0x0690;
+    // STA $0700 / STX $0701 / LDA #$5A / LDY #77 / RTS
+    const std::vector<uint8_t> routine = {0x8D, 0x00, 0x07, 0x8E, 0x01, 0x07,
+                                          0xA9, 0x5A, 0xA0, 77,   0x60};
+    for (size_t i = 0; i < routine.size(); ++i) sim.poke(code + i, routine[i]);
+    for (int i = 0; i < 6; ++i) sim.pokeWord(table + 2 * i, code - 1);
+    sim.poke(kHatabs + 3, 'H');
+    sim.pokeWord(kHatabs + 4, table);
+  });
+  EXPECT_EQ(h_->sim().peekWord(kHatabs + 4), h_->address("rt_fh_table"));
+  EXPECT_EQ(h_->word(h_->address("rt_fh_orig")), 0x0680);
+  EXPECT_EQ(open(3, "H:OTHER.TXT"), 77);
+  EXPECT_EQ(h_->sim().peek(0x0701), 0x30);  // X: the channel block of #3
+  ASSERT_EQ(open(1, "H:DEF.MIC"), 1);         // the carried file is still ours
+  int status = 0;
+  EXPECT_EQ(readAll(1, status), "MUSIC");
+}
+
+TEST_F(CarriedFileHandler, AFreeEntryTakesTheLetterWhenNoneHeldIt) {
+  build({{"DEF.MIC", "MUSIC"}});
+  bool found = false;
+  for (int i = 0; i < 12; ++i) {
+    const uint16_t entry = static_cast<uint16_t>(kHatabs + 3 * i);
+    if (h_->sim().peek(entry) == 'H') {
+      found = true;
+      EXPECT_EQ(h_->sim().peekWord(entry + 1), h_->address("rt_fh_table"));
+    }
+  }
+  EXPECT_TRUE(found);
+  EXPECT_EQ(h_->word(h_->address("rt_fh_orig")), 0);
+  // The vector table ends with a JMP to rt_fh_init, kept at every level.
+  const uint16_t table = h_->address("rt_fh_table");
+  EXPECT_EQ(h_->sim().peek(table + 12), 0x4C);
+  EXPECT_EQ(h_->word(table + 13), h_->address("rt_fh_init"));
+  EXPECT_EQ(h_->sim().peek(h_->address("rt_fh_init")), 0x60);
+}
+
+}  // namespace
+}  // namespace kvl::test
