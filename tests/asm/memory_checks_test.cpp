@@ -109,6 +109,14 @@ TEST(MemoryChecks, ExtendedMemoryRoutinesBelowTheWindow) {
       {" ORG $5000\nrt_x NOP\nRT_XM_UPPER NOP\n", ""},
       {" ORG $2000\nrt_xm_a NOP\n ORG $6000\nrt_xm_b NOP\n ORG $3000\nrt_xm_c NOP\n", "$6001"},
       {"rt_xm_equate = $7000\n ORG $2000\n NOP\n", "$7001"},
+      // A routine that starts below $4000 and runs past it: its label
+      // alone passes, the end label behind the last routine does not.
+      {" ORG $3FF0\nrt_xm_long NOP\n NOP\n NOP\n NOP\n NOP\n NOP\n NOP\n NOP\n NOP\n NOP\n"
+       " NOP\n NOP\n NOP\n NOP\n NOP\n NOP\n NOP\n NOP\n NOP\n NOP\nrt_xm_end\n",
+       "$4003"},
+      {" ORG $3FF0\nrt_xm_data NOP\n .DS 32\nrt_xm_end\n", "$4010"},
+      {" ORG $3FF0\nrt_xm_long NOP\n .DS 15\nrt_xm_end\n", ""},
+      {" ORG $5000\nrt_xm_end\n", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
