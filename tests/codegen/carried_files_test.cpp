@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "codegen/runtime_harness.h"
+#include "helpers/basic_run.h"
 
 namespace kvl::test {
 namespace {
@@ -195,6 +196,42 @@ TEST_F(CarriedFileHandler, AFreeEntryTakesTheLetterWhenNoneHeldIt) {
   EXPECT_EQ(h_->sim().peek(table + 12), 0x4C);
   EXPECT_EQ(h_->word(table + 13), h_->address("rt_fh_init"));
   EXPECT_EQ(h_->sim().peek(h_->address("rt_fh_init")), 0x60);
+}
+
+// The vector table's last three bytes are a JMP the OS may call, laid down
+// as data: no level's passes shorten it or leave its target out.
+TEST(CarriedFileTable, EndsWithAJmpToItsInitAtEveryLevel) {
+  if (sharedRom().empty()) GTEST_SKIP() << kNoRomMessage;
+  TempDir data("kvl-handler-table");
+  const std::string file = data.write("def.bin", "MUSIC").string();
+  for (const char* level : {"-O0", "-O1", "-O2"}) {
+    SCOPED_TRACE(level);
+    RuntimeHarness h("10 PRINT\n", "prog.tbas", {"--file", "H:DEF.MIC=" + file, level});
+    ASSERT_TRUE(h.ok()) << h.problem();
+    const uint16_t table = h.address("rt_fh_table");
+    EXPECT_EQ(h.sim().peek(table + 12), 0x4C);
+    EXPECT_EQ(h.word(table + 13), h.address("rt_fh_init"));
+    EXPECT_EQ(h.sim().peek(h.address("rt_fh_init")), 0x60);
+  }
+}
+
+// A program that reads a carried file with OPEN and INPUT, as it would read
+// a file on a device; the end of the file and writing give their errors.
+TEST(CarriedFileProgram, ReadsTheFileThroughOpenAndInput) {
+  if (sharedRom().empty()) GTEST_SKIP() << kNoRomMessage;
+  if (runtimeLacks("rt_open")) GTEST_SKIP() << "rt_open is not written yet";
+  TempDir data("kvl-carried");
+  const std::string file = data.write("data.txt", "LINE ONE\x9bLINE TWO\x9b").string();
+  for (const char* level : {"-O0", "-O2"}) {
+    SCOPED_TRACE(level);
+    const BasicRun run = runBasic(
+        "10 DIM A$(20):OPEN #1,4,0,\"H:data.txt\":INPUT #1,A$:PRINT A$:INPUT #1,A$:PRINT A$\n"
+        "20 TRAP 40:INPUT #1,A$\n30 END\n40 PRINT \"END \";PEEK(195):CLOSE #1\n"
+        "50 TRAP 70:OPEN #2,8,0,\"H:DATA.TXT\"\n60 END\n70 PRINT \"WRITE \";PEEK(195)\n",
+        "prog.tbas", {"--file", "H:DATA.TXT=" + file, level});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(withoutMargin(run.screen), "LINE ONE\nLINE TWO\nEND 136\nWRITE 135\n") << run.err;
+  }
 }
 
 }  // namespace
