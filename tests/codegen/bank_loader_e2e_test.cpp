@@ -119,5 +119,29 @@ TEST_F(BankLoader, PatchWritesIntoTheEmbeddedFile) {
   EXPECT_EQ(withoutMargin(run.screen), "3 9 200 24\n") << run.err;
 }
 
+// XUNPACK of what --pack writes, from a bank to the RAM under the ROM and
+// from under the ROM into a bank, gives back the file's bytes (the file
+// itself lies under the ROM too, to compare with).
+TEST_F(BankLoader, XunpackGivesBackWhatPackPacked) {
+  std::string text;
+  for (int i = 0; text.size() < 600; ++i) text += "THE RAIN IN SPAIN " + std::to_string(i % 7) + " ";
+  text.resize(600);
+  const auto raw = dir_.write("text.bin", text);
+  const auto packed = dir_ / "text.zx2";
+  const RunResult pack = runKorvale({raw.string(), "--pack", "-o", packed.string()});
+  if (pack.status != 0 && pack.err.find("KVL099") != std::string::npos)
+    GTEST_SKIP() << "--pack is not built yet";
+  ASSERT_EQ(pack.status, 0) << pack.err;
+  const BasicRun run = runBasic(
+      "10 XUNPACK 1,$4000,0,$C100:XUNPACK 0,$D800,2,$4100:S=0:T=0\n"
+      "20 FOR I=0 TO 599:S=S+(XPEEK(0,$C100+I)<>XPEEK(0,$C800+I))\n"
+      "30 T=T+(XPEEK(2,$4100+I)<>XPEEK(0,$C800+I)):NEXT I:PRINT S;\" \";T\n",
+      "prog.tbas",
+      {"--xmem", "--sim-mem", "130xe", "--embed", packed.string() + "@1:$4000", "--embed",
+       packed.string() + "@$D800", "--embed", raw.string() + "@$C800"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(withoutMargin(run.screen), "0 0\n") << run.err;
+}
+
 }  // namespace
 }  // namespace kvl::test

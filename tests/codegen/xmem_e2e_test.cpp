@@ -70,6 +70,16 @@ const std::vector<ScreenCase>& xmemCases() {
        "20 XFILL 1,$40F0,30,68:XPOKE 1,$410E,69:XPOKE 1,$410F,46:XPRINT 1,$40F0,46:PRINT\n",
        "CCCCCCCCCCCCCCCCCCCC\n"
        "DDDDDDDDDDDDDDDDDDDDDDDDDDDDDDE\n", "prog.tbas", k130xe},
+      // The container --pack writes: format, 0, the length; stored data is
+      // copied, ZX02 of length 0 writes nothing, other headers are error 3.
+      {"XUNPACK of the stored format and of bad headers",
+       "10 XPOKE 1,$4000,0:XPOKE 1,$4001,0:XDPOKE 1,$4002,5:XPUT 1,$4004,\"HELLO\"\n"
+       "20 XUNPACK 1,$4000,0,$C100:PRINT XGET$(0,$C100,5)\n"
+       "30 XPOKE 1,$4000,2:XDPOKE 1,$4002,0:XPOKE 0,$C200,33:XUNPACK 1,$4000,0,$C200\n"
+       "40 PRINT XPEEK(0,$C200):TRAP 60:XPOKE 1,$4000,1:XUNPACK 1,$4000,0,$C100\n50 END\n"
+       "60 PRINT \"F1 \";PEEK(195):TRAP 80:XPOKE 1,$4000,0:XPOKE 1,$4001,1\n"
+       "70 XUNPACK 1,$4000,2,$5000:END\n80 PRINT \"B1 \";PEEK(195)\n",
+       "HELLO\n33\nF1 3\nB1 3\n", "prog.tbas", k130xe},
       {"without banks XBANKS is 0 and a bank is error 60",
        "10 PRINT XBANKS:XPOKE 0,$C000,9:PRINT XPEEK(0,$C000)\n20 PRINT XPEEK(1,$4000)\n",
        "0\n9\n\nERROR-   60  AT LINE 20\n", "prog.tbas", {"--xmem"}},
