@@ -124,7 +124,8 @@ TEST_F(BankLoader, PatchWritesIntoTheEmbeddedFile) {
 // itself lies under the ROM too, to compare with).
 TEST_F(BankLoader, XunpackGivesBackWhatPackPacked) {
   std::string text;
-  for (int i = 0; text.size() < 600; ++i) text += "THE RAIN IN SPAIN " + std::to_string(i % 7) + " ";
+  for (int i = 0; text.size() < 600; ++i)
+    text += "THE RAIN IN SPAIN " + std::to_string(i % 7) + " ";
   text.resize(600);
   const auto raw = dir_.write("text.bin", text);
   const auto packed = dir_ / "text.zx2";
