@@ -442,6 +442,9 @@ class CodeGenerator {
   bool usesXbankOrXantic = false;
   bool usesBanks = false;
   bool pmBlockLarge = false;
+  // A PMGRAPHICS that may choose double-line resolution, in which ANTIC
+  // reads the block from 384 on.
+  bool pmDoubleLine = false;
   bool divisionQuestionsPresent = false;
   bool divisionMatchingOff = false;
 

@@ -197,11 +197,14 @@ void CodeGenerator::generatePmStatement(const Stmt& stmt) {
       if (count != 1 || !value(stmt, 0)) return;
       const Expr& mode = *value(stmt, 0);
       bool small = false;
+      bool singleOrOff = false;
       if (isNumberConstant(mode)) {
         const std::optional<uint16_t> v = atariFloatToWord(mode.value);
         small = v && (*v == 0 || *v == 2);
+        singleOrOff = v && *v != 2;  // 3 and more count as off
       }
       if (!small) pmBlockLarge = true;
+      if (!singleOrOff) pmDoubleLine = true;
       places({"rt_from"}, "rt_pm_graphics");
       return;
     }

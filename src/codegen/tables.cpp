@@ -293,7 +293,11 @@ void CodeGenerator::emitTables() {
   // 18. Player/missile graphics.
   if (program->usesPmWords) {
     const uint16_t size = pmBlockLarge ? 2048 : 1024;
-    const uint16_t lead = pmBlockLarge ? 768 : 384;
+    // The start of the block that ANTIC never reads may hold the end of
+    // the program: 768 bytes in single-line resolution, only 384 when the
+    // program may also switch to double-line, which reads from 384 on and
+    // is zeroed from there by PMGRAPHICS.
+    const uint16_t lead = pmBlockLarge && !pmDoubleLine ? 768 : 384;
     assembler.splitPoint();
     assembler.comment("PM graphics");
     const int32_t block = runtimeSymbol("kvl_pm_block");

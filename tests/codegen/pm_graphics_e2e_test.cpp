@@ -6,11 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "codegen/screen_case.h"
+#include "asm/xex.h"
 #include "helpers/basic_memory.h"
+#include "helpers/run_program.h"
+#include "helpers/test_files.h"
 
 namespace kvl::test {
 namespace {
@@ -44,6 +48,10 @@ const std::vector<ScreenCase>& pmCases() {
        "20 PRINT PEEK(705);\" \";PEEK(706);\" \";PEEK(623) MOD 64;\" \";PEEK(559) MOD 32\n"
        "30 PMGRAPHICS 0:PRINT PEEK(559) MOD 32\n",
        "56 255 4 30\n2\n", "prog.tbas", {"--modern"}},
+      // GRAPHICS opens the screen with the players' DMA off; it comes back.
+      {"the players stay on through GRAPHICS",
+       "10 PMGRAPHICS 1:PMPRIORITY 4:GRAPHICS 0:PRINT PEEK(559) MOD 32;\" \";PEEK(623) MOD 64\n",
+       "30 4\n", "prog.tbas", {"--modern"}, {"rt_graphics"}},
       {"overlaps by rows and colour clocks",
        "10 DIM S$(4):S$=\"ABCD\":PMGRAPHICS 1:PRINT PMOVERLAP(0,1)\n"
        "20 PMCREATE 0,S$,1,100,30:PMCREATE 1,S$,1,107,30:PRINT PMOVERLAP(0,1);PMOVERLAP(1,0)\n"
@@ -75,6 +83,41 @@ TEST(PmWidths, EachMissileKeepsTheOthersBitsOfSizem) {
   const auto sizem = run.labels.find("rt_pm_sizem");
   ASSERT_NE(sizem, run.labels.end());
   EXPECT_EQ(run.memory[sizem->second], 0x1C);
+}
+
+// The program may reach into the start of the PM block, which ANTIC does
+// not read; in double-line mode ANTIC reads from 384 on, so a program that
+// may switch to it keeps below that. Programs of every length round the
+// block's 2 KB are tried, so that one of them would reach further.
+TEST(PmBlock, DoubleLineModeNeverZeroesTheProgram) {
+  for (const char* modes : {"PMGRAPHICS 1:PMGRAPHICS 2", "PMGRAPHICS M", "PMGRAPHICS 2"}) {
+    SCOPED_TRACE(modes);
+    int reached = 0;
+    for (int lines = 0; lines < 17; ++lines) {
+      TempDir dir("kvl-pm-block");
+      std::string source = std::string("10 M=1:") + modes + "\n";
+      for (int i = 0; i < lines; ++i)
+        source += std::to_string(20 + i) + " PRINT \"" + std::string(125, 'A' + i) + "\"\n";
+      dir.write("prog.tbas", source);
+      const RunResult run =
+          runKorvale({"prog.tbas", "-o", "prog.xex", "--lab", "prog.lab", "--modern"}, dir.path());
+      ASSERT_EQ(run.status, 0) << run.err;
+      const std::string labels = readFile(dir / "prog.lab");
+      const size_t at = labels.find("\tkvl_pm_block\n");
+      ASSERT_NE(at, std::string::npos);
+      const int block = std::stoi(labels.substr(at - 4, 4), nullptr, 16);
+      std::string error;
+      const auto segments = parseXex(readBytes(dir / "prog.xex"), error);
+      ASSERT_TRUE(segments) << error;
+      int last = 0;
+      for (const Segment& s : *segments)
+        if (s.address < 0x02E0 || s.address > 0x02E3)
+          last = std::max(last, s.address + static_cast<int>(s.bytes.size()) - 1);
+      EXPECT_LT(last, block + 384) << lines << " lines";
+      reached = std::max(reached, last - block);
+    }
+    EXPECT_GT(reached, 256) << "no program reached into the block";
+  }
 }
 
 }  // namespace
