@@ -119,6 +119,24 @@ TEST_F(BankLoader, PatchWritesIntoTheEmbeddedFile) {
   EXPECT_EQ(withoutMargin(run.screen), "3 9 200 24\n") << run.err;
 }
 
+// An embedded executable loads before the program: its INIT routines run
+// as it loads, its run address is left out, so the program runs after it.
+TEST_F(BankLoader, EmbeddedExecutableRunsItsInitNotItsRun) {
+  static const char kXex[] =
+      "\xFF\xFF"
+      "\x00\x50\x02\x50\x01\x02\x03"                  // $5000: 1 2 3
+      "\x00\x06\x05\x06\xA9\x2A\x8D\x00\x51\x60"  // $0600: LDA #42, STA $5100, RTS
+      "\xE2\x02\xE3\x02\x00\x06"                      // INIT $0600
+      "\xE0\x02\xE1\x02\x00\x06";                     // RUN $0600
+  const std::string xex(kXex, sizeof kXex - 1);
+  const auto engine = dir_.write("engine.xex", xex);
+  const BasicRun run = runBasic(
+      "10 PRINT PEEK($5000);\" \";PEEK($5002);\" \";PEEK($5100)\n", "prog.tbas",
+      {"--embed", engine.string()});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(withoutMargin(run.screen), "1 3 42\n") << run.err;
+}
+
 // XUNPACK of what --pack writes, from a bank to the RAM under the ROM and
 // from under the ROM into a bank, gives back the file's bytes (the file
 // itself lies under the ROM too, to compare with).
