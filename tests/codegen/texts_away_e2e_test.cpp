@@ -85,6 +85,30 @@ TEST(TextsAwayAndEmbed, TextsGoRoundAnEmbeddedFile) {
       << run.err;
 }
 
+// More texts than the RAM under the ROM holds: each area takes what fits
+// in its order, the rest stay in the program and are counted; a text from
+// the first area and one left in the program both print.
+TEST(TextsAwayAndEmbed, TextsThatFindNoRoomStayInTheProgram) {
+  if (sharedRom().empty()) GTEST_SKIP() << kNoRomMessage;
+  auto text = [](int i) {
+    const std::string number = std::to_string(1000 + i);
+    return std::string(246, static_cast<char>('A' + i % 26)) + number;
+  };
+  std::string source = "10 DIM A$(250):A$=\"" + text(0) + "\":PRINT A$(246)\n";
+  source += "20 A$=\"" + text(59) + "\":PRINT A$(246):END\n";
+  for (int i = 1; i < 59; ++i)
+    source += std::to_string(100 + i) + " PRINT \"" + text(i) + "\"\n";
+  const BasicRun run = runBasic(source, "prog.tbas", {"--text-under-rom", "-v"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(withoutMargin(run.screen), "A1000\nH1059\n");
+  for (const char* line :
+       {"texts under the ROM: $E400-$FF57 (7000 bytes)\n",
+        "texts under the ROM: $D800-$DFCF (2000 bytes)\n",
+        "texts under the ROM: $C000-$CF9F (4000 bytes)\n",
+        "texts left in the program: 2000 bytes\n"})
+    EXPECT_NE(run.err.find(line), std::string::npos) << line << run.err;
+}
+
 // Texts in banks on a machine without them: the program says how many
 // banks it needs and does not run.
 TEST(TextsAwayAndEmbed, TextsInBanksNeedTheBanks) {
