@@ -33,8 +33,10 @@ const std::vector<ProgramCase>& cases() {
        "10 DIM S$(10000):F=FRE(0):TRAP 20:DIM E$(F):PRINT \"NO\"\n"
        "20 PRINT PEEK(195);\" \";FRE(0)=F:DIM G$(F-1):PRINT FRE(0)\n",
        "2 1\n1\n"},
+      // S$ takes half of what is free, whatever the runtime's size (all of
+      // it is kept at -O0), so that D's 24006 bytes do not fit.
       {"a DIM that does not fit leaves the array undimensioned",
-       "10 DIM S$(20000):F=FRE(0):TRAP 20:DIM D(4000)\n"
+       "10 DIM S$(INT(FRE(0)/2)):F=FRE(0):TRAP 20:DIM D(4000)\n"
        "20 ? ERR;\" \";FRE(0)=F:TRAP 30:X=D(0)\n"
        "30 ? ERR:DIM G(3,4):G(3,4)=7:G(0,0)=1:I=4:J=5:TRAP 40:X=G(I,0)\n"
        "40 ? ERR;:TRAP 50:X=G(0,J)\n"
