@@ -44,5 +44,55 @@ TEST(Emulator, CompiledProgramsShowTheSimulatorsScreen) {
   }
 }
 
+// Programs that switch banks or the OS ROM, with their vertical blank and
+// display going on meanwhile, on the machine each needs.
+struct MachineCase {
+  const char* name;
+  const char* source;
+  std::vector<std::string> options;   // korvale's, with --sim-mem
+  std::vector<std::string> machine;   // the emulator's
+};
+
+TEST(Emulator, ExtendedMemoryAndTheRamUnderTheRom) {
+  if (!std::filesystem::exists(kRunXex)) GTEST_SKIP() << kRunXex << " is absent";
+  if (sharedRom().empty()) GTEST_SKIP() << kNoRomMessage;
+  const std::vector<MachineCase> cases = {
+      {"banks",
+       "10 PRINT XBANKS:XPOKE 4,$7FFF,7:XPUT 1,$4000,\"IN A BANK\"\n"
+       "20 PRINT XPEEK(4,$7FFF);\" \";XGET$(1,$4000,9):XPOKE 0,$E400,3:PRINT XPEEK(0,$E400)\n"
+       "30 PRINT \"END\"\n",
+       {"--xmem", "--sim-mem", "130xe"},
+       {"-xe"}},
+      {"texts under the ROM, packed",
+       "10 FOR I=1 TO 3:PRINT \"A TEXT UNDER THE ROM \";I:NEXT I\n"
+       "20 PRINT \"THE LAST TEXT UNDER THE ROM\":PRINT \"END\"\n",
+       {"--text-under-rom", "--pack-text"},
+       {}},
+      {"texts in banks",
+       "10 PRINT \"A TEXT IN A BANK OF ITS OWN\":PRINT \"END\"\n",
+       {"--text-in-banks", "--sim-mem", "576"},
+       {"-576xe"}},
+      {"players",
+       "10 DIM S$(4):S$=\"ABCD\":PMGRAPHICS 1:PMCREATE 0,S$,1,100,250:B=PMADR(0)\n"
+       "20 PRINT PEEK(B+250);\" \";PEEK(B+1):PMMOVE 0,90,20:PRINT PEEK(B+250);\" \";PEEK(B+23)\n"
+       "30 PRINT \"END\"\n",
+       {"--modern"},
+       {}},
+  };
+  for (const MachineCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir("kvl-emu");
+    const BasicRun simulated = runBasic(c.source, "prog.tbas", c.options, dir.path());
+    ASSERT_EQ(simulated.status, 0) << simulated.err;
+    std::vector<std::string> words = {kRunXex.string(), (dir / "prog.xex").string(), "600",
+                                      "-until", "END"};
+    words.insert(words.end(), c.machine.begin(), c.machine.end());
+    const RunResult real = runProgram(words, dir.path());
+    ASSERT_EQ(real.status, 0) << real.err;
+    EXPECT_EQ(trimScreen(real.out), simulated.screen);
+    EXPECT_NE(simulated.screen.find("END"), std::string::npos);
+  }
+}
+
 }  // namespace
 }  // namespace kvl::test
