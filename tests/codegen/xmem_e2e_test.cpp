@@ -80,6 +80,18 @@ const std::vector<ScreenCase>& xmemCases() {
        "60 PRINT \"F1 \";PEEK(195):TRAP 80:XPOKE 1,$4000,0:XPOKE 1,$4001,1\n"
        "70 XUNPACK 1,$4000,2,$5000:END\n80 PRINT \"B1 \";PEEK(195)\n",
        "HELLO\n33\nF1 3\nB1 3\n", "prog.tbas", k130xe},
+      // The lent text must end below the heap's limit, as DIM's must.
+      {"XGET$ past the end of the heap is error 2",
+       "10 DIM C$(INT(FRE(0)/2)):DIM D$(FRE(0)-300):TRAP 30:PRINT LEN(XGET$(1,$4000,200))\n"
+       "20 PRINT XGET$(1,$4000,1000)\n30 PRINT \"MEM \";PEEK(195)\n",
+       "200\nMEM 2\n", "prog.tbas", k130xe},
+      // Blocks through a channel, 128 bytes at a time through LBUFF.
+      {"XBPUT and XBGET between a bank and a file",
+       "10 XFILL 1,$4000,300,65:XPOKE 1,$412B,66:XFILL 0,$C000,10,67\n"
+       "20 OPEN #1,8,0,\"H:BLOCK.BIN\":XBPUT #1,1,$4000,300:XBPUT #1,0,$C000,10:CLOSE #1\n"
+       "30 OPEN #1,4,0,\"H:BLOCK.BIN\":XBGET #1,2,$5000,300:XBGET #1,0,$C100,10:CLOSE #1\n"
+       "40 PRINT XPEEK(2,$5000);\" \";XPEEK(2,$512B);\" \";XPEEK(2,$512C);\" \";XPEEK(0,$C109)\n",
+       "65 66 0 67\n", "prog.tbas", k130xe, {"rt_open"}},
       {"without banks XBANKS is 0 and a bank is error 60",
        "10 PRINT XBANKS:XPOKE 0,$C000,9:PRINT XPEEK(0,$C000)\n20 PRINT XPEEK(1,$4000)\n",
        "0\n9\n\nERROR-   60  AT LINE 20\n", "prog.tbas", {"--xmem"}},
