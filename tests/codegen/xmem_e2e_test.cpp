@@ -124,6 +124,22 @@ TEST(XbankAndXantic, ShowABankToPeekAndPoke) {
   }
 }
 
+// Where bit 5 of PORTB picks banks, ANTIC cannot see a bank of its own:
+// XANTIC of a bank is error 60 there.
+TEST(XbankAndXantic, XanticNeedsAnAnticAccessOfItsOwn) {
+  if (sharedRom().empty()) GTEST_SKIP() << kNoRomMessage;
+  const std::pair<const char*, const char*> kinds[] = {
+      {"130xe", "SHOWN"}, {"compy320", "SHOWN"}, {"rambo320", "NONE 60"}, {"576", "NONE 60"}};
+  for (const auto& [kind, screen] : kinds) {
+    SCOPED_TRACE(kind);
+    const BasicRun run = runBasic(
+        "10 TRAP 30:XANTIC 1:PRINT \"SHOWN\":XANTIC 0\n20 END\n30 PRINT \"NONE \";PEEK(195)\n",
+        "prog.tbas", {"--xmem", "--sim-mem", kind, "--reserve", "$4000-$7FFF"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(withoutMargin(run.screen), std::string(screen) + "\n") << run.err;
+  }
+}
+
 // Every memory kind: the banks found are as many as it has, and each is a
 // bank of its own (each keeps its own number, main memory stays clear).
 struct MemoryKind {
