@@ -67,7 +67,10 @@ INSTANTIATE_TEST_SUITE_P(
                       "texts left in the program: 0 bytes"},
         TextPlacement{"packed_in_two_banks",
                       {"--pack-text", "--text-in-banks=2"},
-                      "texts in bank 1: $4000-$4"}),
+                      "texts in bank 1: $4000-$4"},
+        TextPlacement{"whole_numbers_packed_under_the_ROM",
+                      {"--int", "--pack-text", "--text-under-rom"},
+                      "texts under the ROM: $E400-$E"}),
     [](const ::testing::TestParamInfo<TextPlacement>& info) { return info.param.name; });
 
 // An embedded file under the ROM keeps its place: the texts go round it,

@@ -46,6 +46,10 @@ const std::vector<ScreenCase>& xmemCases() {
        "20 PRINT XPEEK(1,16384);\" \";XDPEEK(2,16386);\" \";XPEEK(0,$C000);\" \";"
        "XPEEK(2,16384);\" \";XDPEEK(4,$7FFE)\n",
        "7 1000 5 0 65535\n", "prog.tbas", k130xe},
+      {"bytes and words with whole numbers",
+       "10 B=2:A=$7FFE:XDPOKE B,A,65535:XPOKE B+1,A-1,200:V=XDPEEK(B,A)+XPEEK(3,A-1)\n"
+       "20 PRINT V;\" \";XBANKS\n",
+       "65735 4\n", "prog.tbas", {"--int", "--xmem", "--sim-mem", "130xe"}},
       {"the guarded ranges and the values out of range", kGuardedRanges,
        "D000 3\nE100 3\nFFFA 3\nFFFF 3\n256 3\n300 3\nBANK5 60\n32768 3\nN=0 0\n", "prog.tbas",
        k130xe},
