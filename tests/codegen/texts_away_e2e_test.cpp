@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "helpers/basic_memory.h"
 #include "helpers/basic_run.h"
 #include "helpers/test_files.h"
 
@@ -110,6 +111,32 @@ TEST(TextsAwayAndEmbed, TextsThatFindNoRoomStayInTheProgram) {
         "texts under the ROM: $C000-$CF9F (4000 bytes)\n",
         "texts left in the program: 2000 bytes\n"})
     EXPECT_NE(run.err.find(line), std::string::npos) << line << run.err;
+}
+
+// Texts whose common start is more frequent the shorter it is, so that
+// the pairs chain into one sixteen deep (A..Q), the deepest the unpacker
+// takes on its stack: packed, they print as they do plain.
+TEST(TextsAwayAndEmbed, PairsSixteenDeepUnpack) {
+  if (sharedRom().empty()) GTEST_SKIP() << kNoRomMessage;
+  const std::string letters = "ABCDEFGHIJKLMNOPQRSTU";
+  std::vector<std::string> texts;
+  for (size_t length = 2; length <= letters.size(); ++length)
+    texts.push_back(letters.substr(0, length) +
+                    std::string("abcdefgh").substr(0, length < 8 ? 8 - length : 0));
+  for (int j = 10; j < 40; ++j) texts.push_back(letters + std::to_string(j));
+  std::string source;
+  for (size_t i = 0; i < texts.size(); ++i)
+    source += std::to_string(10 * (i + 1)) + " PRINT \"" + texts[i] + "\"\n";
+  const BasicRun plain = runBasic(source, "prog.tbas");
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  const BasicMemoryRun packed = runBasicForMemory(source, "prog.tbas", {"--pack-text", "-v"});
+  ASSERT_TRUE(packed.finished) << packed.err;
+  EXPECT_NE(packed.err.find("texts packed: 50,"), std::string::npos) << packed.err;
+  EXPECT_EQ(packed.screen, trimScreen(plain.screen));
+  // The sixteenth pair: the fifteenth and Q.
+  const uint16_t dictionary = packed.labels.at("kvl_textdict");
+  EXPECT_EQ(packed.memory[dictionary + 30], 142);
+  EXPECT_EQ(packed.memory[dictionary + 31], 'Q');
 }
 
 // Texts in banks on a machine without them: the program says how many
