@@ -127,12 +127,15 @@ TEST(TextsAwayAndEmbed, PairsSixteenDeepUnpack) {
   std::string source;
   for (size_t i = 0; i < texts.size(); ++i)
     source += std::to_string(10 * (i + 1)) + " PRINT \"" + texts[i] + "\"\n";
+  // Characters of 128 and up go as an escape and the byte itself.
+  source += "1000 DIM A$(40):A$=\"" + letters + "\xC8\xC8X\":PRINT ASC(A$(22));\" \";LEN(A$)\n";
   const BasicRun plain = runBasic(source, "prog.tbas");
   ASSERT_EQ(plain.status, 0) << plain.err;
   const BasicMemoryRun packed = runBasicForMemory(source, "prog.tbas", {"--pack-text", "-v"});
   ASSERT_TRUE(packed.finished) << packed.err;
-  EXPECT_NE(packed.err.find("texts packed: 50,"), std::string::npos) << packed.err;
   EXPECT_EQ(packed.screen, trimScreen(plain.screen));
+  EXPECT_NE(packed.screen.find("200 24"), std::string::npos) << packed.screen;
+  EXPECT_NE(packed.err.find("texts packed: 51,"), std::string::npos) << packed.err;
   // The sixteenth pair: the fifteenth and Q.
   const uint16_t dictionary = packed.labels.at("kvl_textdict");
   EXPECT_EQ(packed.memory[dictionary + 30], 142);
