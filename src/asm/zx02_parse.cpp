@@ -115,9 +115,18 @@ struct PendingLiterals {
 struct OffsetChain {
   int32_t repeatStart = -1;
   PendingLiterals current;
-  int32_t endRepeatAt = kNoRun;  // the run end that endRepeatCost belongs to
-  int32_t endRepeatCost = kInfinite;
   PendingLiterals ended;
+};
+
+// What every event of an offset reads, kept together so that an event
+// touches one place: where the offset last stopped repeating; while its
+// current run is a chain's repeat, the cost of the literals before it; and
+// the cost of the chain's match that ended at lastEnd (infinite when no
+// chain's repeat ended there).
+struct OffsetRun {
+  int32_t lastEnd = kNoRun;
+  int32_t repeatCost = kInfinite;
+  int32_t endRepeatCost = kInfinite;
 };
 
 class Parser {
@@ -133,14 +142,13 @@ class Parser {
         bestNode_(size_, -1),
         matchNode_(size_, -1),
         candidates_(size_),
-        lastEnd_(offsetLimit + 1, kNoRun),
-        repeatCost_(offsetLimit + 1, kInfinite),
+        runs_(offsetLimit + 1),
         chains_(offsetLimit + 1),
         prefixCost_(static_cast<size_t>(kRing) * (kMaxLength + 1)),
         prefixLength_(static_cast<size_t>(kRing) * (kMaxLength + 1)) {
     nodes_.pinned(-1, -1, 1);  // before the input: the last offset is 1
     // The first literals follow the start as if it were a match with offset 1.
-    lastEnd_[1] = -1;
+    runs_[1].lastEnd = -1;
   }
 
   std::vector<Zx02Block> run() {
@@ -193,17 +201,17 @@ class Parser {
       const uint64_t repeatsNow = occurrences_.word(now, word);
       const uint64_t carried = word > 0 ? occurrences_.word(before, word - 1) >> 63 : 0;
       const uint64_t repeatedBefore = (occurrences_.word(before, word) << 1) | carried;
-      uint64_t changed = repeatsNow ^ repeatedBefore;
-      if (word == first / 64) changed &= ~uint64_t{0} << (first % 64);
-      if (word == (i - 1) / 64) changed &= ~uint64_t{0} >> (63 - (i - 1) % 64);
-      for (; changed != 0; changed &= changed - 1) {
-        const int bit = std::countr_zero(changed);
-        const int offset = i - (word * 64 + bit);
-        if ((repeatsNow >> bit) & 1)
-          runStarts(i, offset);
-        else
-          runEnded(i - 1, offset);
-      }
+      uint64_t inWindow = ~uint64_t{0};
+      if (word == first / 64) inWindow &= ~uint64_t{0} << (first % 64);
+      if (word == (i - 1) / 64) inWindow &= ~uint64_t{0} >> (63 - (i - 1) % 64);
+      // Ends first: an end only touches its own offset, so the order of
+      // the starts, which compete for the same candidates, is kept.
+      const int top = i - word * 64;
+      for (uint64_t ended = repeatedBefore & ~repeatsNow & inWindow; ended != 0; ended &= ended - 1)
+        runEnded(i - 1, top - std::countr_zero(ended));
+      for (uint64_t started = repeatsNow & ~repeatedBefore & inWindow; started != 0;
+           started &= started - 1)
+        runStarts(i, top - std::countr_zero(started));
     }
   }
 
@@ -227,28 +235,30 @@ class Parser {
   }
 
   void runEnded(int end, int offset) {
-    lastEnd_[offset] = end;
-    if (repeatCost_[offset] >= kInfinite) return;
+    OffsetRun& run = runs_[offset];
+    run.lastEnd = end;
+    run.endRepeatCost = kInfinite;
+    if (run.repeatCost >= kInfinite) return;
     // The run was a chain's repeat: as such it is the match of the chain's
     // next step, unless it was too long.
     OffsetChain& chain = chains_[offset];
     const int length = end - chain.repeatStart + 1;
     discard(chain.ended);
     if (length <= kMaxLength) {
-      chain.endRepeatAt = end;
-      chain.endRepeatCost = repeatCost_[offset] + 1 + gammaBits(length);
+      run.endRepeatCost = run.repeatCost + 1 + gammaBits(length);
       chain.ended = chain.current;  // the holds move over
       chain.current = {};
     } else {
       discard(chain.current);
     }
-    repeatCost_[offset] = kInfinite;
+    run.repeatCost = kInfinite;
   }
 
   // A run starts at i: a chain whose match ended at the last run's end may
   // go on with literals up to i - 1 and a repeat from i.
   void runStarts(int i, int offset) {
-    const int end = lastEnd_[offset];
+    OffsetRun& state = runs_[offset];
+    const int end = state.lastEnd;
     if (end < i - 1 - kMaxLength) return;  // too many literals, or no run yet
     const int count = i - 1 - end;
     const int c = offsetClassOf(offset);
@@ -260,11 +270,10 @@ class Parser {
 
     // The chain's match: its last repeat, or a new-offset match of the best
     // length the repeating run allows; at the start, the start itself.
-    OffsetChain& chain = chains_[offset];
     int32_t cost = -1;
     int32_t freshParent = zx02::NodePool::kNone;
     if (end >= 0) {
-      cost = chain.endRepeatAt == end ? chain.endRepeatCost : kInfinite;
+      cost = state.endRepeatCost;
       const int run = std::min(repeatsEndingAt(data_, end, offset, kMaxLength), end);
       const size_t row = prefixRow(end);
       const int32_t fresh = prefixCost_[row + run] + offsetBits(c);
@@ -279,6 +288,7 @@ class Parser {
 
     // The repeats, every length that can pay; the chain goes on from the
     // run's end when all were tried.
+    OffsetChain& chain = chains_[offset];
     const bool afterRepeat = end >= 0 && freshParent == zx02::NodePool::kNone;
     PendingLiterals step{zx02::NodePool::kNone, end, i - 1, zx02::NodePool::kNone};
     auto take = [&]() -> int32_t {
@@ -306,7 +316,7 @@ class Parser {
     discard(chain.current);
     chain.current = step;
     chain.repeatStart = i;
-    repeatCost_[offset] = literals;
+    state.repeatCost = literals;
   }
 
   void settleMatch(int i) {
@@ -384,10 +394,7 @@ class Parser {
   std::vector<int32_t> bestNode_;
   std::vector<int32_t> matchNode_;
   std::vector<MatchCandidate> candidates_;
-  // By offset: where it last stopped repeating, and the cost of the literals
-  // before its current run when that run is a chain's repeat.
-  std::vector<int32_t> lastEnd_;
-  std::vector<int32_t> repeatCost_;
+  std::vector<OffsetRun> runs_;
   std::vector<OffsetChain> chains_;
   // Before a literal run ending at each position: the cheapest match end
   // for each length group.
