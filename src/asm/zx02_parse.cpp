@@ -118,15 +118,10 @@ struct OffsetChain {
   PendingLiterals ended;
 };
 
-// What every event of an offset reads, kept together so that an event
-// touches one place: where the offset last stopped repeating; while its
-// current run is a chain's repeat, the cost of the literals before it; and
-// the cost of the chain's match that ended at lastEnd (infinite when no
-// chain's repeat ended there).
-struct OffsetRun {
-  int32_t lastEnd = kNoRun;
-  int32_t repeatCost = kInfinite;
-  int32_t endRepeatCost = kInfinite;
+// The cost of a chain's match that is a repeat, and where it ended.
+struct EndedRepeat {
+  int32_t end = kNoRun;
+  int32_t cost = kInfinite;
 };
 
 class Parser {
@@ -142,13 +137,16 @@ class Parser {
         bestNode_(size_, -1),
         matchNode_(size_, -1),
         candidates_(size_),
-        runs_(offsetLimit + 1),
+        lastEnd_(offsetLimit + 1, kNoRun),
+        repeating_((offsetLimit + 64) / 64 + 1, 0),
+        repeatCost_(offsetLimit + 1, kInfinite),
+        endedRepeats_(offsetLimit + 1),
         chains_(offsetLimit + 1),
         prefixCost_(static_cast<size_t>(kRing) * (kMaxLength + 1)),
         prefixLength_(static_cast<size_t>(kRing) * (kMaxLength + 1)) {
     nodes_.pinned(-1, -1, 1);  // before the input: the last offset is 1
     // The first literals follow the start as if it were a match with offset 1.
-    runs_[1].lastEnd = -1;
+    lastEnd_[1] = -1;
   }
 
   std::vector<Zx02Block> run() {
@@ -234,31 +232,35 @@ class Parser {
     step = {};
   }
 
+  bool repeating(int offset) const { return (repeating_[offset / 64] >> (offset % 64)) & 1; }
+
+  void setRepeating(int offset, bool on) {
+    const uint64_t bit = uint64_t{1} << (offset % 64);
+    repeating_[offset / 64] = on ? repeating_[offset / 64] | bit : repeating_[offset / 64] & ~bit;
+  }
+
   void runEnded(int end, int offset) {
-    OffsetRun& run = runs_[offset];
-    run.lastEnd = end;
-    run.endRepeatCost = kInfinite;
-    if (run.repeatCost >= kInfinite) return;
+    lastEnd_[offset] = end;
+    if (!repeating(offset)) return;
     // The run was a chain's repeat: as such it is the match of the chain's
     // next step, unless it was too long.
     OffsetChain& chain = chains_[offset];
     const int length = end - chain.repeatStart + 1;
     discard(chain.ended);
     if (length <= kMaxLength) {
-      run.endRepeatCost = run.repeatCost + 1 + gammaBits(length);
+      endedRepeats_[offset] = {end, repeatCost_[offset] + 1 + gammaBits(length)};
       chain.ended = chain.current;  // the holds move over
       chain.current = {};
     } else {
       discard(chain.current);
     }
-    run.repeatCost = kInfinite;
+    setRepeating(offset, false);
   }
 
   // A run starts at i: a chain whose match ended at the last run's end may
   // go on with literals up to i - 1 and a repeat from i.
   void runStarts(int i, int offset) {
-    OffsetRun& state = runs_[offset];
-    const int end = state.lastEnd;
+    const int end = lastEnd_[offset];
     if (end < i - 1 - kMaxLength) return;  // too many literals, or no run yet
     const int count = i - 1 - end;
     const int c = offsetClassOf(offset);
@@ -273,7 +275,8 @@ class Parser {
     int32_t cost = -1;
     int32_t freshParent = zx02::NodePool::kNone;
     if (end >= 0) {
-      cost = state.endRepeatCost;
+      const EndedRepeat& ended = endedRepeats_[offset];
+      cost = ended.end == end ? ended.cost : kInfinite;
       const int run = std::min(repeatsEndingAt(data_, end, offset, kMaxLength), end);
       const size_t row = prefixRow(end);
       const int32_t fresh = prefixCost_[row + run] + offsetBits(c);
@@ -316,7 +319,8 @@ class Parser {
     discard(chain.current);
     chain.current = step;
     chain.repeatStart = i;
-    state.repeatCost = literals;
+    repeatCost_[offset] = literals;
+    setRepeating(offset, true);
   }
 
   void settleMatch(int i) {
@@ -394,7 +398,13 @@ class Parser {
   std::vector<int32_t> bestNode_;
   std::vector<int32_t> matchNode_;
   std::vector<MatchCandidate> candidates_;
-  std::vector<OffsetRun> runs_;
+  // By offset: where it last stopped repeating (read by every event);
+  // whether its current run is a chain's repeat, and then the cost of the
+  // literals before it; the last such repeat that ended, with its cost.
+  std::vector<int32_t> lastEnd_;
+  std::vector<uint64_t> repeating_;
+  std::vector<int32_t> repeatCost_;
+  std::vector<EndedRepeat> endedRepeats_;
   std::vector<OffsetChain> chains_;
   // Before a literal run ending at each position: the cheapest match end
   // for each length group.
