@@ -124,6 +124,24 @@ struct EndedRepeat {
   int32_t cost = kInfinite;
 };
 
+// Offsets appended without a branch: each is written, and kept only when
+// asked to.
+class OffsetList {
+ public:
+  explicit OffsetList(int capacity) : offsets_(static_cast<size_t>(capacity) + 1) {}
+  void clear() { size_ = 0; }
+  void push(int32_t offset, bool keep) {
+    offsets_[size_] = offset;
+    size_ += keep ? 1 : 0;
+  }
+  size_t size() const { return size_; }
+  int32_t operator[](size_t k) const { return offsets_[k]; }
+
+ private:
+  std::vector<int32_t> offsets_;
+  size_t size_ = 0;
+};
+
 class Parser {
  public:
   Parser(const std::vector<uint8_t>& data, int offsetLimit)
@@ -138,6 +156,7 @@ class Parser {
         matchNode_(size_, -1),
         candidates_(size_),
         lastEnd_(offsetLimit + 1, kNoRun),
+        screened_(offsetLimit),
         repeating_((offsetLimit + 64) / 64 + 1, 0),
         repeatCost_(offsetLimit + 1, kInfinite),
         endedRepeats_(offsetLimit + 1),
@@ -192,6 +211,7 @@ class Parser {
   // occurs: position q = i - offset holds the byte at i, q - 1 the one at
   // i - 1.
   void followChains(int i) {
+    screened_.clear();
     const int first = std::max(0, i - std::min(offsetLimit_, i));
     const uint8_t now = data_[i];
     const uint8_t before = data_[i - 1];
@@ -207,9 +227,28 @@ class Parser {
       const int top = i - word * 64;
       for (uint64_t ended = repeatedBefore & ~repeatsNow & inWindow; ended != 0; ended &= ended - 1)
         runEnded(i - 1, top - std::countr_zero(ended));
-      for (uint64_t started = repeatsNow & ~repeatedBefore & inWindow; started != 0;
-           started &= started - 1)
-        runStarts(i, top - std::countr_zero(started));
+      uint64_t started = repeatsNow & ~repeatedBefore & inWindow;
+      screenStarts(i, top, started);
+    }
+    for (size_t k = 0; k < screened_.size(); ++k) runStarts(i, screened_[k]);
+  }
+
+  // Keeps, in order, the offsets starting at i whose chain might go on:
+  // its last run ended at most 256 literals back, and not even the best
+  // match ending there, followed by the literals, would cost as much more
+  // than the best parse up to i - 1 as a repeat can save. Most fail; the
+  // test has no branches, so that the loads of many offsets' run ends can
+  // be on their way at once.
+  void screenStarts(int i, int top, uint64_t started) {
+    const int32_t before = best_[i - 1];
+    for (; started != 0; started &= started - 1) {
+      const int offset = top - std::countr_zero(started);
+      const int end = lastEnd_[offset];
+      const int count = i - 1 - end;
+      const int32_t bestThere = end >= 0 ? bestMatch_[end] : -1;
+      const bool near = count <= kMaxLength;
+      const bool cheap = bestThere + literalBits(count) - before < repeatSavingOne(offsetClassOf(offset));
+      screened_.push(offset, near & cheap);
     }
   }
 
@@ -259,16 +298,13 @@ class Parser {
 
   // A run starts at i: a chain whose match ended at the last run's end may
   // go on with literals up to i - 1 and a repeat from i.
+  // (Only for offsets that screenStarts kept.)
   void runStarts(int i, int offset) {
     const int end = lastEnd_[offset];
-    if (end < i - 1 - kMaxLength) return;  // too many literals, or no run yet
     const int count = i - 1 - end;
     const int c = offsetClassOf(offset);
     const int32_t saving = repeatSavingOne(c);
     const int32_t before = best_[i - 1];
-    // Not even the best match ending there, followed by the literals, would do.
-    const int32_t bestThere = end >= 0 ? bestMatch_[end] : -1;
-    if (bestThere + literalBits(count) - before >= saving) return;
 
     // The chain's match: its last repeat, or a new-offset match of the best
     // length the repeating run allows; at the start, the start itself.
@@ -402,6 +438,7 @@ class Parser {
   // whether its current run is a chain's repeat, and then the cost of the
   // literals before it; the last such repeat that ended, with its cost.
   std::vector<int32_t> lastEnd_;
+  OffsetList screened_;
   std::vector<uint64_t> repeating_;
   std::vector<int32_t> repeatCost_;
   std::vector<EndedRepeat> endedRepeats_;
