@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
 
 #include "asm/zx02.h"
 #include "asm/zx02_matches.h"
@@ -65,30 +64,6 @@ constexpr std::array<LengthGroup, kLengthGroups> kLiteralGroups = {{
     {32, 63, 11}, {64, 127, 13}, {128, 255, 15}, {256, 256, 17},
 }};
 
-uint64_t load64(const uint8_t* at) {
-  uint64_t word = 0;
-  std::memcpy(&word, at, sizeof word);
-  return word;
-}
-
-// How many bytes up to `end`, going down (at most `limit`), repeat those
-// `offset` back.
-int repeatsEndingAt(const uint8_t* data, int end, int offset, int limit) {
-  int count = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    // Eight at a time while all eight lie at or after `offset`.
-    while (count + 8 <= limit && end - count - 7 >= offset) {
-      const uint64_t differ =
-          load64(data + end - count - 7) ^ load64(data + end - count - 7 - offset);
-      if (differ != 0) return count + std::countl_zero(differ) / 8;
-      count += 8;
-    }
-  }
-  while (count < limit && end - count >= offset && data[end - count] == data[end - count - offset])
-    ++count;
-  return count;
-}
-
 // The cheapest match block found so far that ends at a position; it holds
 // its parent node.
 struct MatchCandidate {
@@ -124,21 +99,34 @@ struct EndedRepeat {
   int32_t cost = kInfinite;
 };
 
+// Where an offset's last run of repeating bytes ended, and where its
+// current run (or, before one starts, that last run) started.
+struct RunBounds {
+  int32_t end = kNoRun;
+  int32_t start = 0;
+};
+
+// An offset starting to repeat, and the length of its last run.
+struct StartingOffset {
+  int32_t offset;
+  int32_t lastRun;
+};
+
 // Offsets appended without a branch: each is written, and kept only when
 // asked to.
 class OffsetList {
  public:
-  explicit OffsetList(int capacity) : offsets_(static_cast<size_t>(capacity) + 1) {}
+  explicit OffsetList(int capacity) : entries_(static_cast<size_t>(capacity) + 1) {}
   void clear() { size_ = 0; }
-  void push(int32_t offset, bool keep) {
-    offsets_[size_] = offset;
+  void push(StartingOffset entry, bool keep) {
+    entries_[size_] = entry;
     size_ += keep ? 1 : 0;
   }
   size_t size() const { return size_; }
-  int32_t operator[](size_t k) const { return offsets_[k]; }
+  const StartingOffset& operator[](size_t k) const { return entries_[k]; }
 
  private:
-  std::vector<int32_t> offsets_;
+  std::vector<StartingOffset> entries_;
   size_t size_ = 0;
 };
 
@@ -155,7 +143,7 @@ class Parser {
         bestNode_(size_, -1),
         matchNode_(size_, -1),
         candidates_(size_),
-        lastEnd_(offsetLimit + 1, kNoRun),
+        runs_(offsetLimit + 1),
         screened_(offsetLimit),
         repeating_((offsetLimit + 64) / 64 + 1, 0),
         repeatCost_(offsetLimit + 1, kInfinite),
@@ -165,7 +153,7 @@ class Parser {
         prefixLength_(static_cast<size_t>(kRing) * (kMaxLength + 1)) {
     nodes_.pinned(-1, -1, 1);  // before the input: the last offset is 1
     // The first literals follow the start as if it were a match with offset 1.
-    lastEnd_[1] = -1;
+    runs_[1].end = -1;
   }
 
   std::vector<Zx02Block> run() {
@@ -243,12 +231,15 @@ class Parser {
     const int32_t before = best_[i - 1];
     for (; started != 0; started &= started - 1) {
       const int offset = top - std::countr_zero(started);
-      const int end = lastEnd_[offset];
+      RunBounds& bounds = runs_[offset];
+      const int end = bounds.end;
+      const int lastRun = end - bounds.start + 1;
+      bounds.start = i;
       const int count = i - 1 - end;
       const int32_t bestThere = end >= 0 ? bestMatch_[end] : -1;
       const bool near = count <= kMaxLength;
       const bool cheap = bestThere + literalBits(count) - before < repeatSavingOne(offsetClassOf(offset));
-      screened_.push(offset, near & cheap);
+      screened_.push({offset, lastRun}, near & cheap);
     }
   }
 
@@ -279,7 +270,7 @@ class Parser {
   }
 
   void runEnded(int end, int offset) {
-    lastEnd_[offset] = end;
+    runs_[offset].end = end;
     if (!repeating(offset)) return;
     // The run was a chain's repeat: as such it is the match of the chain's
     // next step, unless it was too long.
@@ -298,9 +289,11 @@ class Parser {
 
   // A run starts at i: a chain whose match ended at the last run's end may
   // go on with literals up to i - 1 and a repeat from i.
-  // (Only for offsets that screenStarts kept.)
-  void runStarts(int i, int offset) {
-    const int end = lastEnd_[offset];
+  // (Only for offsets that screenStarts kept.) The last run was `lastRun`
+  // bytes long.
+  void runStarts(int i, StartingOffset starting) {
+    const int offset = starting.offset;
+    const int end = runs_[offset].end;
     const int count = i - 1 - end;
     const int c = offsetClassOf(offset);
     const int32_t saving = repeatSavingOne(c);
@@ -313,7 +306,8 @@ class Parser {
     if (end >= 0) {
       const EndedRepeat& ended = endedRepeats_[offset];
       cost = ended.end == end ? ended.cost : kInfinite;
-      const int run = std::min(repeatsEndingAt(data_, end, offset, kMaxLength), end);
+      // A run starts at `offset` at the earliest, so a parse before it exists.
+      const int run = std::min(starting.lastRun, kMaxLength);
       const size_t row = prefixRow(end);
       const int32_t fresh = prefixCost_[row + run] + offsetBits(c);
       if (fresh <= cost) {
@@ -434,10 +428,10 @@ class Parser {
   std::vector<int32_t> bestNode_;
   std::vector<int32_t> matchNode_;
   std::vector<MatchCandidate> candidates_;
-  // By offset: where it last stopped repeating (read by every event);
+  // By offset: its last run (read by every event);
   // whether its current run is a chain's repeat, and then the cost of the
   // literals before it; the last such repeat that ended, with its cost.
-  std::vector<int32_t> lastEnd_;
+  std::vector<RunBounds> runs_;
   OffsetList screened_;
   std::vector<uint64_t> repeating_;
   std::vector<int32_t> repeatCost_;
