@@ -124,6 +124,10 @@ class OffsetList {
   }
   size_t size() const { return size_; }
   const StartingOffset& operator[](size_t k) const { return entries_[k]; }
+  // Keeps the first `count` entries.
+  void cut(size_t count) { size_ = count; }
+  // Sets the entry `k` (at most the size) without a branch, as above.
+  void put(size_t k, StartingOffset entry) { entries_[k] = entry; }
 
  private:
   std::vector<StartingOffset> entries_;
@@ -218,6 +222,7 @@ class Parser {
       uint64_t started = repeatsNow & ~repeatedBefore & inWindow;
       screenStarts(i, top, started);
     }
+    screenChains(i);
     for (size_t k = 0; k < screened_.size(); ++k) runStarts(i, screened_[k]);
   }
 
@@ -241,6 +246,30 @@ class Parser {
       const bool cheap = bestThere + literalBits(count) - before < repeatSavingOne(offsetClassOf(offset));
       screened_.push({offset, lastRun}, near & cheap);
     }
+  }
+
+  // Of the offsets screenStarts kept, keeps those whose chain's match,
+  // at its exact cost, followed by the literals, leaves something a repeat
+  // can save (as runStarts decides it): most do not, and again without
+  // branches the loads of their costs overlap.
+  void screenChains(int i) {
+    const int32_t before = best_[i - 1];
+    size_t kept = 0;
+    for (size_t k = 0; k < screened_.size(); ++k) {
+      const StartingOffset starting = screened_[k];
+      const int end = runs_[starting.offset].end;
+      const int c = offsetClassOf(starting.offset);
+      const EndedRepeat& ended = endedRepeats_[starting.offset];
+      const int32_t repeat = ended.end == end ? ended.cost : kInfinite;
+      // (At the start of the input, end is -1 and the last run 0 bytes.)
+      const size_t row = prefixRow(end) + static_cast<size_t>(std::min(starting.lastRun, kMaxLength));
+      const int32_t fresh = prefixCost_[row] + offsetBits(c);
+      const int32_t cost = end >= 0 ? std::min(repeat, fresh) : -1;
+      const bool keep = cost + literalBits(i - 1 - end) - before < repeatSavingOne(c);
+      screened_.put(kept, starting);
+      kept += keep ? 1 : 0;
+    }
+    screened_.cut(kept);
   }
 
   // The nodes of a step's literals (and its match), made now if not yet.
