@@ -14,9 +14,14 @@
 // where that offset starts or stops repeating. That is every chain an
 // exhaustive search over all offsets would follow, so no parse it could find
 // is cheaper than this one.
+//
+// Most runs end where no chain could go on with a repeat that pays, and
+// most start where no chain waits: the events are found 64 offsets at a
+// time, and only the runs whose chains may pay are followed one by one.
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 #include "asm/zx02.h"
 #include "asm/zx02_matches.h"
@@ -39,7 +44,7 @@ int gammaBits(int value) { return 1 + 2 * (31 - std::countl_zero(static_cast<uin
 int newLengthBits(int length) { return length == 1 ? 17 : gammaBits(length - 1); }
 
 // Indicator, high part and the seven offset bits of the low byte.
-int offsetBits(int offsetClass) { return 9 + 2 * offsetClass; }
+constexpr int offsetBits(int offsetClass) { return 9 + 2 * offsetClass; }
 
 int offsetClassOf(int offset) {
   return 31 - std::countl_zero(static_cast<uint32_t>((offset - 1) / 128 + 1));
@@ -49,7 +54,7 @@ int literalBits(int count) { return 1 + gammaBits(count) + 8 * count; }
 
 // The most a repeat saves over a new-offset match with the same offset:
 // for one byte, and for more.
-int repeatSavingOne(int offsetClass) { return 24 + 2 * offsetClass; }
+constexpr int repeatSavingOne(int offsetClass) { return 24 + 2 * offsetClass; }
 int repeatSavingLonger(int offsetClass) { return 8 + 2 * offsetClass; }
 
 // Literal run lengths whose Elias codes are equally long.
@@ -63,6 +68,30 @@ constexpr std::array<LengthGroup, kLengthGroups> kLiteralGroups = {{
     {1, 1, 1}, {2, 3, 3}, {4, 7, 5}, {8, 15, 7}, {16, 31, 9},
     {32, 63, 11}, {64, 127, 13}, {128, 255, 15}, {256, 256, 17},
 }};
+
+uint64_t load64(const uint8_t* at) {
+  uint64_t word = 0;
+  std::memcpy(&word, at, sizeof word);
+  return word;
+}
+
+// How many bytes up to `end`, going down (at most `limit`), repeat those
+// `offset` back.
+int repeatsEndingAt(const uint8_t* data, int end, int offset, int limit) {
+  int count = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    // Eight at a time while all eight lie at or after `offset`.
+    while (count + 8 <= limit && end - count - 7 >= offset) {
+      const uint64_t differ =
+          load64(data + end - count - 7) ^ load64(data + end - count - 7 - offset);
+      if (differ != 0) return count + std::countl_zero(differ) / 8;
+      count += 8;
+    }
+  }
+  while (count < limit && end - count >= offset && data[end - count] == data[end - count - offset])
+    ++count;
+  return count;
+}
 
 // The cheapest match block found so far that ends at a position; it holds
 // its parent node.
@@ -99,39 +128,11 @@ struct EndedRepeat {
   int32_t cost = kInfinite;
 };
 
-// Where an offset's last run of repeating bytes ended, and where its
-// current run (or, before one starts, that last run) started.
-struct RunBounds {
+// Where an offset's last run of repeating bytes ended, if a chain may go
+// on from there, and how long that run was.
+struct RunEnd {
   int32_t end = kNoRun;
-  int32_t start = 0;
-};
-
-// An offset starting to repeat, and the length of its last run.
-struct StartingOffset {
-  int32_t offset;
-  int32_t lastRun;
-};
-
-// Offsets appended without a branch: each is written, and kept only when
-// asked to.
-class OffsetList {
- public:
-  explicit OffsetList(int capacity) : entries_(static_cast<size_t>(capacity) + 1) {}
-  void clear() { size_ = 0; }
-  void push(StartingOffset entry, bool keep) {
-    entries_[size_] = entry;
-    size_ += keep ? 1 : 0;
-  }
-  size_t size() const { return size_; }
-  const StartingOffset& operator[](size_t k) const { return entries_[k]; }
-  // Keeps the first `count` entries.
-  void cut(size_t count) { size_ = count; }
-  // Sets the entry `k` (at most the size) without a branch, as above.
-  void put(size_t k, StartingOffset entry) { entries_[k] = entry; }
-
- private:
-  std::vector<StartingOffset> entries_;
-  size_t size_ = 0;
+  int32_t length = 0;
 };
 
 class Parser {
@@ -148,7 +149,7 @@ class Parser {
         matchNode_(size_, -1),
         candidates_(size_),
         runs_(offsetLimit + 1),
-        screened_(offsetLimit),
+        live_((offsetLimit + 64) / 64 + 1, 0),
         repeating_((offsetLimit + 64) / 64 + 1, 0),
         repeatCost_(offsetLimit + 1, kInfinite),
         endedRepeats_(offsetLimit + 1),
@@ -158,6 +159,7 @@ class Parser {
     nodes_.pinned(-1, -1, 1);  // before the input: the last offset is 1
     // The first literals follow the start as if it were a match with offset 1.
     runs_[1].end = -1;
+    live_[0] = uint64_t{1} << 1;
   }
 
   std::vector<Zx02Block> run() {
@@ -197,79 +199,82 @@ class Parser {
     }
   }
 
+  // Bit k: whether offset 64 * word + k repeats the byte at `position`.
+  uint64_t repeatWord(int position, int word) const {
+    return occurrences_.window(data_[position], position, 64 * static_cast<size_t>(word));
+  }
+
   // Every offset that starts or stops repeating at i: the bytes at i and
   // `offset` back are equal, or those at i - 1 and `offset` further back
-  // were, but not both. Found a word at a time from where each byte value
-  // occurs: position q = i - offset holds the byte at i, q - 1 the one at
-  // i - 1.
+  // were, but not both; 64 offsets at a time, from the largest down, as
+  // the starts compete for the same candidates in that order.
   void followChains(int i) {
-    screened_.clear();
-    const int first = std::max(0, i - std::min(offsetLimit_, i));
-    const uint8_t now = data_[i];
-    const uint8_t before = data_[i - 1];
-    for (int word = first / 64; word <= (i - 1) / 64; ++word) {
-      const uint64_t repeatsNow = occurrences_.word(now, word);
-      const uint64_t carried = word > 0 ? occurrences_.word(before, word - 1) >> 63 : 0;
-      const uint64_t repeatedBefore = (occurrences_.word(before, word) << 1) | carried;
-      uint64_t inWindow = ~uint64_t{0};
-      if (word == first / 64) inWindow &= ~uint64_t{0} << (first % 64);
-      if (word == (i - 1) / 64) inWindow &= ~uint64_t{0} >> (63 - (i - 1) % 64);
-      // Ends first: an end only touches its own offset, so the order of
-      // the starts, which compete for the same candidates, is kept.
-      const int top = i - word * 64;
-      for (uint64_t ended = repeatedBefore & ~repeatsNow & inWindow; ended != 0; ended &= ended - 1)
-        runEnded(i - 1, top - std::countr_zero(ended));
-      uint64_t started = repeatsNow & ~repeatedBefore & inWindow;
-      screenStarts(i, top, started);
-    }
-    screenChains(i);
-    for (size_t k = 0; k < screened_.size(); ++k) runStarts(i, screened_[k]);
-  }
-
-  // Keeps, in order, the offsets starting at i whose chain might go on:
-  // its last run ended at most 256 literals back, and not even the best
-  // match ending there, followed by the literals, would cost as much more
-  // than the best parse up to i - 1 as a repeat can save. Most fail; the
-  // test has no branches, so that the loads of many offsets' run ends can
-  // be on their way at once.
-  void screenStarts(int i, int top, uint64_t started) {
-    const int32_t before = best_[i - 1];
-    for (; started != 0; started &= started - 1) {
-      const int offset = top - std::countr_zero(started);
-      RunBounds& bounds = runs_[offset];
-      const int end = bounds.end;
-      const int lastRun = end - bounds.start + 1;
-      bounds.start = i;
-      const int count = i - 1 - end;
-      const int32_t bestThere = end >= 0 ? bestMatch_[end] : -1;
-      const bool near = count <= kMaxLength;
-      const bool cheap = bestThere + literalBits(count) - before < repeatSavingOne(offsetClassOf(offset));
-      screened_.push({offset, lastRun}, near & cheap);
+    const int end = i - 1;
+    const int highest = std::min(offsetLimit_, i);
+    const int shortest = shortestLiveRun(end);
+    for (int word = highest / 64; word >= 0; --word) {
+      uint64_t valid = ~uint64_t{0};
+      if (word == 0) valid &= ~uint64_t{1};  // no offset 0
+      if (word == highest / 64) valid &= ~uint64_t{0} >> (63 - highest % 64);
+      const uint64_t now = repeatWord(i, word) & valid;
+      const uint64_t before = repeatWord(end, word) & valid;
+      const uint64_t ended = before & ~now;
+      if (ended != 0) endRuns(end, word, ended, shortest);
+      uint64_t started = now & ~before & live_[word];
+      live_[word] &= ~started;
+      while (started != 0) {
+        const int bit = 63 - std::countl_zero(started);
+        started &= ~(uint64_t{1} << bit);
+        runStarts(i, 64 * word + bit);
+      }
     }
   }
 
-  // Of the offsets screenStarts kept, keeps those whose chain's match,
-  // at its exact cost, followed by the literals, leaves something a repeat
-  // can save (as runStarts decides it): most do not, and again without
-  // branches the loads of their costs overlap.
-  void screenChains(int i) {
-    const int32_t before = best_[i - 1];
-    size_t kept = 0;
-    for (size_t k = 0; k < screened_.size(); ++k) {
-      const StartingOffset starting = screened_[k];
-      const int end = runs_[starting.offset].end;
-      const int c = offsetClassOf(starting.offset);
-      const EndedRepeat& ended = endedRepeats_[starting.offset];
-      const int32_t repeat = ended.end == end ? ended.cost : kInfinite;
-      // (At the start of the input, end is -1 and the last run 0 bytes.)
-      const size_t row = prefixRow(end) + static_cast<size_t>(std::min(starting.lastRun, kMaxLength));
-      const int32_t fresh = prefixCost_[row] + offsetBits(c);
-      const int32_t cost = end >= 0 ? std::min(repeat, fresh) : -1;
-      const bool keep = cost + literalBits(i - 1 - end) - before < repeatSavingOne(c);
-      screened_.put(kept, starting);
-      kept += keep ? 1 : 0;
+  // A chain can only go on from a run's end when its match there costs less
+  // over the best match ending there than a repeat can save (the best parse
+  // before the repeat is never dearer than that best match followed by the
+  // literals). For a new-offset match that takes a run at least this long
+  // (the saving less the offset's bits is the same for every class);
+  // kMaxLength + 1 when no length does.
+  int shortestLiveRun(int end) const {
+    constexpr int32_t kMargin = repeatSavingOne(0) - offsetBits(0);
+    const int32_t* cost = &prefixCost_[prefixRow(end)];
+    const int longest = std::min(kMaxLength, end);
+    int n = 1;
+    while (n <= longest && cost[n] >= bestMatch_[end] + kMargin) ++n;
+    return n <= longest ? n : kMaxLength + 1;
+  }
+
+  // The runs of one word's offsets that ended at `end`: chains' repeats end,
+  // and the offsets whose chains may go on from here become live.
+  void endRuns(int end, int word, uint64_t ended, int shortest) {
+    uint64_t longRuns = 0;
+    if (shortest <= kMaxLength) {
+      longRuns = ended;
+      for (int k = 1; k < shortest && longRuns != 0; ++k) longRuns &= repeatWord(end - k, word);
     }
-    screened_.cut(kept);
+    uint64_t live = 0;
+    for (uint64_t candidates = longRuns | (ended & repeating_[word]); candidates != 0;
+         candidates &= candidates - 1) {
+      const int bit = std::countr_zero(candidates);
+      const int offset = 64 * word + bit;
+      runEnded(end, offset);
+      const int length = std::min(repeatsEndingAt(data_, end, offset, kMaxLength), end);
+      runs_[offset] = {end, length};
+      if (chainMatchCost(end, offset, length) - bestMatch_[end] <
+          repeatSavingOne(offsetClassOf(offset)))
+        live |= uint64_t{1} << bit;
+    }
+    live_[word] = (live_[word] & ~ended) | live;
+  }
+
+  // The cheapest match with `offset` ending at `end` that a chain can go on
+  // from: a chain's repeat that ended there, or a new-offset match within
+  // the run of `length` bytes.
+  int32_t chainMatchCost(int end, int offset, int length) const {
+    const EndedRepeat& ended = endedRepeats_[offset];
+    const int32_t repeat = ended.end == end ? ended.cost : kInfinite;
+    return std::min(repeat, prefixCost_[prefixRow(end) + length] + offsetBits(offsetClassOf(offset)));
   }
 
   // The nodes of a step's literals (and its match), made now if not yet.
@@ -299,7 +304,6 @@ class Parser {
   }
 
   void runEnded(int end, int offset) {
-    runs_[offset].end = end;
     if (!repeating(offset)) return;
     // The run was a chain's repeat: as such it is the match of the chain's
     // next step, unless it was too long.
@@ -318,11 +322,10 @@ class Parser {
 
   // A run starts at i: a chain whose match ended at the last run's end may
   // go on with literals up to i - 1 and a repeat from i.
-  // (Only for offsets that screenStarts kept.) The last run was `lastRun`
-  // bytes long.
-  void runStarts(int i, StartingOffset starting) {
-    const int offset = starting.offset;
+  // (Only for offsets live since their last run's end.)
+  void runStarts(int i, int offset) {
     const int end = runs_[offset].end;
+    if (end < i - 1 - kMaxLength) return;  // too many literals
     const int count = i - 1 - end;
     const int c = offsetClassOf(offset);
     const int32_t saving = repeatSavingOne(c);
@@ -335,8 +338,7 @@ class Parser {
     if (end >= 0) {
       const EndedRepeat& ended = endedRepeats_[offset];
       cost = ended.end == end ? ended.cost : kInfinite;
-      // A run starts at `offset` at the earliest, so a parse before it exists.
-      const int run = std::min(starting.lastRun, kMaxLength);
+      const int run = runs_[offset].length;
       const size_t row = prefixRow(end);
       const int32_t fresh = prefixCost_[row + run] + offsetBits(c);
       if (fresh <= cost) {
@@ -460,8 +462,8 @@ class Parser {
   // By offset: its last run (read by every event);
   // whether its current run is a chain's repeat, and then the cost of the
   // literals before it; the last such repeat that ended, with its cost.
-  std::vector<RunBounds> runs_;
-  OffsetList screened_;
+  std::vector<RunEnd> runs_;
+  std::vector<uint64_t> live_;  // by offset: a chain may go on from runs_
   std::vector<uint64_t> repeating_;
   std::vector<int32_t> repeatCost_;
   std::vector<EndedRepeat> endedRepeats_;

@@ -109,18 +109,33 @@ class NodePool {
   std::vector<int32_t> free_;
 };
 
-// For each byte value, one bit per input position that holds it.
+// For each byte value, one bit per input position that holds it, the last
+// position first: so the 64 bits from any place tell, for 64 offsets in a
+// row, whether the byte that far back from a position holds the value.
+// Bits past the start of the input read as 0.
 class ByteOccurrences {
  public:
+  static constexpr size_t kPadding = 8;  // words, for offsets up to 512 past the start
+
   explicit ByteOccurrences(const std::vector<uint8_t>& data)
-      : words_((data.size() + 63) / 64 + 1), bits_(256 * words_, 0) {
-    for (size_t i = 0; i < data.size(); ++i) bits_[data[i] * words_ + i / 64] |= uint64_t{1} << (i % 64);
+      : size_(data.size()), words_((data.size() + 63) / 64 + kPadding), bits_(256 * words_, 0) {
+    for (size_t i = 0; i < size_; ++i) {
+      const size_t bit = size_ - 1 - i;
+      bits_[data[i] * words_ + bit / 64] |= uint64_t{1} << (bit % 64);
+    }
   }
 
-  // Word `word` of the positions holding `value`.
-  uint64_t word(uint8_t value, size_t word) const { return bits_[value * words_ + word]; }
+  // Bit k: whether the byte `offset + k` positions before `position` holds
+  // `value` (offset a multiple of 64, with position + 512 >= offset + k).
+  uint64_t window(uint8_t value, size_t position, size_t offset) const {
+    const size_t start = size_ - 1 - position + offset;
+    const uint64_t* at = &bits_[value * words_ + start / 64];
+    const unsigned shift = start % 64;
+    return shift == 0 ? at[0] : (at[0] >> shift) | (at[1] << (64 - shift));
+  }
 
  private:
+  size_t size_;
   size_t words_;
   std::vector<uint64_t> bits_;
 };
