@@ -129,10 +129,12 @@ struct EndedRepeat {
 };
 
 // Where an offset's last run of repeating bytes ended, if a chain may go
-// on from there, and how long that run was.
+// on from there, how long that run was, and the cost of the chain's match
+// ending there.
 struct RunEnd {
   int32_t end = kNoRun;
   int32_t length = 0;
+  int32_t cost = kInfinite;
 };
 
 class Parser {
@@ -158,7 +160,7 @@ class Parser {
         prefixLength_(static_cast<size_t>(kRing) * (kMaxLength + 1)) {
     nodes_.pinned(-1, -1, 1);  // before the input: the last offset is 1
     // The first literals follow the start as if it were a match with offset 1.
-    runs_[1].end = -1;
+    runs_[1] = {-1, 0, -1};
     live_[0] = uint64_t{1} << 1;
   }
 
@@ -260,9 +262,9 @@ class Parser {
       const int offset = 64 * word + bit;
       runEnded(end, offset);
       const int length = std::min(repeatsEndingAt(data_, end, offset, kMaxLength), end);
-      runs_[offset] = {end, length};
-      if (chainMatchCost(end, offset, length) - bestMatch_[end] <
-          repeatSavingOne(offsetClassOf(offset)))
+      const int32_t cost = chainMatchCost(end, offset, length);
+      runs_[offset] = {end, length, cost};
+      if (cost - bestMatch_[end] < repeatSavingOne(offsetClassOf(offset)))
         live |= uint64_t{1} << bit;
     }
     live_[word] = (live_[word] & ~ended) | live;
@@ -324,12 +326,15 @@ class Parser {
   // go on with literals up to i - 1 and a repeat from i.
   // (Only for offsets live since their last run's end.)
   void runStarts(int i, int offset) {
-    const int end = runs_[offset].end;
+    const RunEnd& last = runs_[offset];
+    const int end = last.end;
     if (end < i - 1 - kMaxLength) return;  // too many literals
     const int count = i - 1 - end;
     const int c = offsetClassOf(offset);
     const int32_t saving = repeatSavingOne(c);
     const int32_t before = best_[i - 1];
+    // Most fail here, on the cost kept from the run's end.
+    if (last.cost + literalBits(count) - before >= saving) return;
 
     // The chain's match: its last repeat, or a new-offset match of the best
     // length the repeating run allows; at the start, the start itself.
