@@ -67,20 +67,21 @@ rt_fp_finish_done
 
 ; rt_fm_exponent: rt_fd_exp = the product's exponent byte, (e0 AND $7F) +
 ; (e1 AND $7F) - 63 with the sign of FR0 EOR FR1 in bit 7. The carry is
-; set when that sum has bit 7 set: out of range, either way. Spoils A.
+; set when that sum has bit 7 set: out of range, either way. The eight-bit
+; sum e0 + e1 - 63 holds the exponent with the sign in bit 7 (two sign
+; bits make 256, which drops), so EOR with the sign leaves the exponent.
+; Spoils A.
 rt_fm_exponent
         LDA FR0
         EOR FR1
         AND #$80
         STA rt_fd_sign
-        LDA FR1
-        AND #$7F
-        STA rt_fd_exp
         LDA FR0
-        AND #$7F
         CLC
-        ADC rt_fd_exp
-        SBC #62                 ; the carry is clear: 63 less
+        ADC FR1
+        SEC
+        SBC #63
+        EOR rt_fd_sign
         BMI rt_fm_exponent_out
         ORA rt_fd_sign
         STA rt_fd_exp
@@ -95,8 +96,9 @@ rt_fm_exponent_out
 ; first mantissa byte is 0 (only POKE makes one) goes to the ROM's
 ; routine. The multiplicand, whose table is used, is the operand the table
 ; was built for; else FR1 when both last mantissa bytes are not 0; else
-; the operand with fewer mantissa bytes of 0 (FR1 on a tie). Spoils A, X,
-; Y, FR2, FRE; FR1 kept.
+; the operand with fewer mantissa bytes of 0 (FR1 on a tie). The exponent
+; is rt_fm_exponent's, written out here for speed. Spoils A, X, Y, FR2,
+; FRE; FR1 kept.
 FMUL    LDA FR0
         BEQ rt_fm_keep
         LDA FR1
@@ -105,13 +107,37 @@ FMUL    LDA FR0
         BEQ rt_fm_rom
         LDA FR1+1
         BEQ rt_fm_rom
-        JSR rt_fm_exponent
-        BCS rt_fm_done
+        LDA FR0                 ; the exponent, as in rt_fm_exponent
+        EOR FR1
+        AND #$80
+        STA rt_fd_sign
+        LDA FR0
+        CLC
+        ADC FR1
+        SEC
+        SBC #63
+        EOR rt_fd_sign
+        BMI rt_fm_out
+        ORA rt_fd_sign
+        STA rt_fd_exp
         LDA rt_fm_full
         BEQ rt_fm_choose
-        LDX #FR1-FR0
-        JSR rt_fm_same
+        LDA FR1+5               ; FR1's mantissa the table's?
+        CMP rt_fmcand+4
+        BNE rt_fm_not_fr1
+        LDA FR1+4
+        CMP rt_fmcand+3
+        BNE rt_fm_not_fr1
+        LDA FR1+3
+        CMP rt_fmcand+2
+        BNE rt_fm_not_fr1
+        LDA FR1+2
+        CMP rt_fmcand+1
+        BNE rt_fm_not_fr1
+        LDA FR1+1
+        CMP rt_fmcand
         BEQ rt_fm_by_fr0        ; the table is FR1's
+rt_fm_not_fr1
         LDX #0
         JSR rt_fm_same
         BEQ rt_fm_by_fr1        ; the table is FR0's
@@ -125,7 +151,7 @@ rt_fm_take_fr1
         JSR rt_fm_newcand
 rt_fm_by_fr0
         LDX #0                  ; FR0 is the multiplier
-        LDA #7
+        LDY #0                  ; of rt_fmtab
         JMP rt_fm_multiply
 rt_fm_count
         LDY #0                  ; Y = FR1's bytes of 0 less FR0's
@@ -147,11 +173,13 @@ rt_fm_count_on
         JSR rt_fm_newcand
 rt_fm_by_fr1
         LDX #FR1-FR0            ; FR1 is the multiplier
-        LDA #7
+        LDY #0                  ; of rt_fmtab
         JMP rt_fm_multiply
 rt_fm_keep
         CLC
-rt_fm_done
+        RTS
+rt_fm_out
+        SEC                     ; out of range, either way
         RTS
 rt_fm_nought
         LDA #0
@@ -207,85 +235,159 @@ rt_fm_newcand
         STA rt_fmtab+47
         LDA #0
         STA rt_fmtab+7
-        LDX #7
+        LDX #0
         JSR rt_fm_build
         LDA #1
         STA rt_fm_full
         RTS
 
 ; rt_fm_build: the multiples 2 to 80 of a table whose multiple 1 is in
-; place, in decimal mode, by doubling: 2, 4 and 8; 10 = 8 + 2; 20, 40 and
-; 80. X = the table's offset from rt_fmtab + 7 (rt_fdtab lies right
-; behind rt_fmtab). Spoils A, X.
+; place, in decimal mode: 2, 4 and 8 by doubling; 10 = 8 + 2; 20, 40 and
+; 80 by doubling. X = the table's offset from rt_fmtab (rt_fdtab lies
+; right behind rt_fmtab). No multiple carries out of its top byte, so the
+; carry is clear from one addition to the next. Spoils A.
 rt_fm_build
         SED
-        JSR rt_fm_double        ; 2
-        DEX
-        JSR rt_fm_double        ; 4
-        DEX
-        JSR rt_fm_double        ; 8
-        DEX
-        CLC                     ; 10 = 8 + 2
-        LDA rt_fmtab+40,X
+        CLC
+        LDA rt_fmtab+47,X       ; 2 = 1 + 1
+        ADC rt_fmtab+47,X
+        STA rt_fmtab+46,X
+        LDA rt_fmtab+39,X
+        ADC rt_fmtab+39,X
+        STA rt_fmtab+38,X
+        LDA rt_fmtab+31,X
+        ADC rt_fmtab+31,X
+        STA rt_fmtab+30,X
+        LDA rt_fmtab+23,X
+        ADC rt_fmtab+23,X
+        STA rt_fmtab+22,X
+        LDA rt_fmtab+15,X
+        ADC rt_fmtab+15,X
+        STA rt_fmtab+14,X
+        LDA rt_fmtab+7,X
+        ADC rt_fmtab+7,X
+        STA rt_fmtab+6,X
+        LDA rt_fmtab+46,X       ; 4 = 2 + 2
+        ADC rt_fmtab+46,X
+        STA rt_fmtab+45,X
+        LDA rt_fmtab+38,X
+        ADC rt_fmtab+38,X
+        STA rt_fmtab+37,X
+        LDA rt_fmtab+30,X
+        ADC rt_fmtab+30,X
+        STA rt_fmtab+29,X
+        LDA rt_fmtab+22,X
+        ADC rt_fmtab+22,X
+        STA rt_fmtab+21,X
+        LDA rt_fmtab+14,X
+        ADC rt_fmtab+14,X
+        STA rt_fmtab+13,X
+        LDA rt_fmtab+6,X
+        ADC rt_fmtab+6,X
+        STA rt_fmtab+5,X
+        LDA rt_fmtab+45,X       ; 8 = 4 + 4
+        ADC rt_fmtab+45,X
+        STA rt_fmtab+44,X
+        LDA rt_fmtab+37,X
+        ADC rt_fmtab+37,X
+        STA rt_fmtab+36,X
+        LDA rt_fmtab+29,X
+        ADC rt_fmtab+29,X
+        STA rt_fmtab+28,X
+        LDA rt_fmtab+21,X
+        ADC rt_fmtab+21,X
+        STA rt_fmtab+20,X
+        LDA rt_fmtab+13,X
+        ADC rt_fmtab+13,X
+        STA rt_fmtab+12,X
+        LDA rt_fmtab+5,X
+        ADC rt_fmtab+5,X
+        STA rt_fmtab+4,X
+        LDA rt_fmtab+44,X       ; 10 = 8 + 2
+        ADC rt_fmtab+46,X
+        STA rt_fmtab+43,X
+        LDA rt_fmtab+36,X
+        ADC rt_fmtab+38,X
+        STA rt_fmtab+35,X
+        LDA rt_fmtab+28,X
+        ADC rt_fmtab+30,X
+        STA rt_fmtab+27,X
+        LDA rt_fmtab+20,X
+        ADC rt_fmtab+22,X
+        STA rt_fmtab+19,X
+        LDA rt_fmtab+12,X
+        ADC rt_fmtab+14,X
+        STA rt_fmtab+11,X
+        LDA rt_fmtab+4,X
+        ADC rt_fmtab+6,X
+        STA rt_fmtab+3,X
+        LDA rt_fmtab+43,X       ; 20 = 10 + 10
+        ADC rt_fmtab+43,X
+        STA rt_fmtab+42,X
+        LDA rt_fmtab+35,X
+        ADC rt_fmtab+35,X
+        STA rt_fmtab+34,X
+        LDA rt_fmtab+27,X
+        ADC rt_fmtab+27,X
+        STA rt_fmtab+26,X
+        LDA rt_fmtab+19,X
+        ADC rt_fmtab+19,X
+        STA rt_fmtab+18,X
+        LDA rt_fmtab+11,X
+        ADC rt_fmtab+11,X
+        STA rt_fmtab+10,X
+        LDA rt_fmtab+3,X
+        ADC rt_fmtab+3,X
+        STA rt_fmtab+2,X
+        LDA rt_fmtab+42,X       ; 40 = 20 + 20
         ADC rt_fmtab+42,X
-        STA rt_fmtab+39,X
-        LDA rt_fmtab+32,X
+        STA rt_fmtab+41,X
+        LDA rt_fmtab+34,X
         ADC rt_fmtab+34,X
-        STA rt_fmtab+31,X
-        LDA rt_fmtab+24,X
+        STA rt_fmtab+33,X
+        LDA rt_fmtab+26,X
         ADC rt_fmtab+26,X
-        STA rt_fmtab+23,X
-        LDA rt_fmtab+16,X
+        STA rt_fmtab+25,X
+        LDA rt_fmtab+18,X
         ADC rt_fmtab+18,X
-        STA rt_fmtab+15,X
-        LDA rt_fmtab+8,X
+        STA rt_fmtab+17,X
+        LDA rt_fmtab+10,X
         ADC rt_fmtab+10,X
-        STA rt_fmtab+7,X
-        LDA rt_fmtab,X
+        STA rt_fmtab+9,X
+        LDA rt_fmtab+2,X
         ADC rt_fmtab+2,X
-        STA rt_fmtab-1,X
-        DEX
-        JSR rt_fm_double        ; 20
-        DEX
-        JSR rt_fm_double        ; 40
-        DEX
-        JSR rt_fm_double        ; 80
+        STA rt_fmtab+1,X
+        LDA rt_fmtab+41,X       ; 80 = 40 + 40
+        ADC rt_fmtab+41,X
+        STA rt_fmtab+40,X
+        LDA rt_fmtab+33,X
+        ADC rt_fmtab+33,X
+        STA rt_fmtab+32,X
+        LDA rt_fmtab+25,X
+        ADC rt_fmtab+25,X
+        STA rt_fmtab+24,X
+        LDA rt_fmtab+17,X
+        ADC rt_fmtab+17,X
+        STA rt_fmtab+16,X
+        LDA rt_fmtab+9,X
+        ADC rt_fmtab+9,X
+        STA rt_fmtab+8,X
+        LDA rt_fmtab+1,X
+        ADC rt_fmtab+1,X
+        STA rt_fmtab+0,X
         CLD
         RTS
 
-; rt_fm_double: the multiple before the one at X (rt_fmtab + X) = twice
-; it, in decimal mode. Spoils A.
-rt_fm_double
-        CLC
-        LDA rt_fmtab+40,X
-        ADC rt_fmtab+40,X
-        STA rt_fmtab+39,X
-        LDA rt_fmtab+32,X
-        ADC rt_fmtab+32,X
-        STA rt_fmtab+31,X
-        LDA rt_fmtab+24,X
-        ADC rt_fmtab+24,X
-        STA rt_fmtab+23,X
-        LDA rt_fmtab+16,X
-        ADC rt_fmtab+16,X
-        STA rt_fmtab+15,X
-        LDA rt_fmtab+8,X
-        ADC rt_fmtab+8,X
-        STA rt_fmtab+7,X
-        LDA rt_fmtab,X
-        ADC rt_fmtab,X
-        STA rt_fmtab-1,X
-        RTS
-
 ; rt_fm_multiply: the product of the multiplier at FR0+X (X = 0 or
-; FR1-FR0) and the table whose multiple 1 is at rt_fmtab + A, with the
-; exponent in rt_fd_exp, then FMUL's end. The multiplier goes to FR2 and
-; the sum of ten bytes, FR0+1 to FR0+10, starts at 0. Each multiplier
-; byte B, from the last, adds one multiple for each one bit, lowest
-; first, with its top byte at FR0+1+B, and stops when nothing is left of
-; it. The sum never carries out of the multiple's top byte.
+; FR1-FR0) and the table at rt_fmtab + Y (Y = 0, or rt_fdtab-rt_fmtab),
+; with the exponent in rt_fd_exp, then FMUL's end. The multiplier goes to
+; FR2 and the sum of ten bytes, FR0+1 to FR0+10, starts at 0. Each
+; multiplier byte B, from the last, adds one multiple for each one bit,
+; lowest first, with its top byte at FR0+1+B, and stops when nothing is
+; left of it. The sum never carries out of the multiple's top byte. The
+; eight bits are written out, one after the other (rt_fm_bit1 to
+; rt_fm_bit80, after the multiple each adds).
 rt_fm_multiply
-        STA FR2+5               ; where a byte's multiples start
         LDA FR0+1,X
         STA FR2
         LDA FR0+2,X
@@ -312,10 +414,191 @@ rt_fm_multiply
 rt_fm_byte
         LDA FR2,X
         BEQ rt_fm_next
-        LDY FR2+5
-rt_fm_bit
+rt_fm_bit1
         LSR FR2,X
-        BCC rt_fm_nobit
+        BCC rt_fm_no1
+        CLC
+        LDA FR0+6,X
+        ADC rt_fmtab+47,Y
+        STA FR0+6,X
+        LDA FR0+5,X
+        ADC rt_fmtab+39,Y
+        STA FR0+5,X
+        LDA FR0+4,X
+        ADC rt_fmtab+31,Y
+        STA FR0+4,X
+        LDA FR0+3,X
+        ADC rt_fmtab+23,Y
+        STA FR0+3,X
+        LDA FR0+2,X
+        ADC rt_fmtab+15,Y
+        STA FR0+2,X
+        LDA FR0+1,X
+        ADC rt_fmtab+7,Y
+        STA FR0+1,X
+        BCC rt_fm_bit2   ; always: the sum does not carry
+rt_fm_no1
+        BNE rt_fm_bit2
+        JMP rt_fm_next          ; nothing left of the byte
+rt_fm_bit2
+        LSR FR2,X
+        BCC rt_fm_no2
+        CLC
+        LDA FR0+6,X
+        ADC rt_fmtab+46,Y
+        STA FR0+6,X
+        LDA FR0+5,X
+        ADC rt_fmtab+38,Y
+        STA FR0+5,X
+        LDA FR0+4,X
+        ADC rt_fmtab+30,Y
+        STA FR0+4,X
+        LDA FR0+3,X
+        ADC rt_fmtab+22,Y
+        STA FR0+3,X
+        LDA FR0+2,X
+        ADC rt_fmtab+14,Y
+        STA FR0+2,X
+        LDA FR0+1,X
+        ADC rt_fmtab+6,Y
+        STA FR0+1,X
+        BCC rt_fm_bit4   ; always: the sum does not carry
+rt_fm_no2
+        BNE rt_fm_bit4
+        JMP rt_fm_next          ; nothing left of the byte
+rt_fm_bit4
+        LSR FR2,X
+        BCC rt_fm_no4
+        CLC
+        LDA FR0+6,X
+        ADC rt_fmtab+45,Y
+        STA FR0+6,X
+        LDA FR0+5,X
+        ADC rt_fmtab+37,Y
+        STA FR0+5,X
+        LDA FR0+4,X
+        ADC rt_fmtab+29,Y
+        STA FR0+4,X
+        LDA FR0+3,X
+        ADC rt_fmtab+21,Y
+        STA FR0+3,X
+        LDA FR0+2,X
+        ADC rt_fmtab+13,Y
+        STA FR0+2,X
+        LDA FR0+1,X
+        ADC rt_fmtab+5,Y
+        STA FR0+1,X
+        BCC rt_fm_bit8   ; always: the sum does not carry
+rt_fm_no4
+        BNE rt_fm_bit8
+        JMP rt_fm_next          ; nothing left of the byte
+rt_fm_bit8
+        LSR FR2,X
+        BCC rt_fm_no8
+        CLC
+        LDA FR0+6,X
+        ADC rt_fmtab+44,Y
+        STA FR0+6,X
+        LDA FR0+5,X
+        ADC rt_fmtab+36,Y
+        STA FR0+5,X
+        LDA FR0+4,X
+        ADC rt_fmtab+28,Y
+        STA FR0+4,X
+        LDA FR0+3,X
+        ADC rt_fmtab+20,Y
+        STA FR0+3,X
+        LDA FR0+2,X
+        ADC rt_fmtab+12,Y
+        STA FR0+2,X
+        LDA FR0+1,X
+        ADC rt_fmtab+4,Y
+        STA FR0+1,X
+        BCC rt_fm_bit10   ; always: the sum does not carry
+rt_fm_no8
+        BNE rt_fm_bit10
+        JMP rt_fm_next          ; nothing left of the byte
+rt_fm_bit10
+        LSR FR2,X
+        BCC rt_fm_no10
+        CLC
+        LDA FR0+6,X
+        ADC rt_fmtab+43,Y
+        STA FR0+6,X
+        LDA FR0+5,X
+        ADC rt_fmtab+35,Y
+        STA FR0+5,X
+        LDA FR0+4,X
+        ADC rt_fmtab+27,Y
+        STA FR0+4,X
+        LDA FR0+3,X
+        ADC rt_fmtab+19,Y
+        STA FR0+3,X
+        LDA FR0+2,X
+        ADC rt_fmtab+11,Y
+        STA FR0+2,X
+        LDA FR0+1,X
+        ADC rt_fmtab+3,Y
+        STA FR0+1,X
+        BCC rt_fm_bit20   ; always: the sum does not carry
+rt_fm_no10
+        BNE rt_fm_bit20
+        JMP rt_fm_next          ; nothing left of the byte
+rt_fm_bit20
+        LSR FR2,X
+        BCC rt_fm_no20
+        CLC
+        LDA FR0+6,X
+        ADC rt_fmtab+42,Y
+        STA FR0+6,X
+        LDA FR0+5,X
+        ADC rt_fmtab+34,Y
+        STA FR0+5,X
+        LDA FR0+4,X
+        ADC rt_fmtab+26,Y
+        STA FR0+4,X
+        LDA FR0+3,X
+        ADC rt_fmtab+18,Y
+        STA FR0+3,X
+        LDA FR0+2,X
+        ADC rt_fmtab+10,Y
+        STA FR0+2,X
+        LDA FR0+1,X
+        ADC rt_fmtab+2,Y
+        STA FR0+1,X
+        BCC rt_fm_bit40   ; always: the sum does not carry
+rt_fm_no20
+        BNE rt_fm_bit40
+        JMP rt_fm_next          ; nothing left of the byte
+rt_fm_bit40
+        LSR FR2,X
+        BCC rt_fm_no40
+        CLC
+        LDA FR0+6,X
+        ADC rt_fmtab+41,Y
+        STA FR0+6,X
+        LDA FR0+5,X
+        ADC rt_fmtab+33,Y
+        STA FR0+5,X
+        LDA FR0+4,X
+        ADC rt_fmtab+25,Y
+        STA FR0+4,X
+        LDA FR0+3,X
+        ADC rt_fmtab+17,Y
+        STA FR0+3,X
+        LDA FR0+2,X
+        ADC rt_fmtab+9,Y
+        STA FR0+2,X
+        LDA FR0+1,X
+        ADC rt_fmtab+1,Y
+        STA FR0+1,X
+        BCC rt_fm_bit80   ; always: the sum does not carry
+rt_fm_no40
+        BNE rt_fm_bit80
+        JMP rt_fm_next          ; nothing left of the byte
+rt_fm_bit80
+        LSR FR2,X
+        BCC rt_fm_next
         CLC
         LDA FR0+6,X
         ADC rt_fmtab+40,Y
@@ -333,18 +616,13 @@ rt_fm_bit
         ADC rt_fmtab+8,Y
         STA FR0+2,X
         LDA FR0+1,X
-        ADC rt_fmtab,Y
+        ADC rt_fmtab+0,Y
         STA FR0+1,X
-        DEY
-        BPL rt_fm_bit           ; the next bit (a byte used up ends there)
-        BMI rt_fm_next          ; bit 7 of the first table: nothing is left
-rt_fm_nobit
-        BEQ rt_fm_next          ; nothing left of the byte
-        DEY
-        BPL rt_fm_bit
 rt_fm_next
         DEX
-        BPL rt_fm_byte
+        BMI rt_fm_end
+        JMP rt_fm_byte
+rt_fm_end
         JMP rt_fp_finish
 
 ; The tables of the products, in the program only where FMUL or FMULK is.
@@ -372,7 +650,7 @@ FMULK   LDA FR0
         BCS rt_fmk_done
         JSR rt_fd_table
         LDX #0
-        LDA #rt_fdtab-rt_fmtab+7
+        LDY #rt_fdtab-rt_fmtab
         JMP rt_fm_multiply
 rt_fmk_keep
         CLC
@@ -421,7 +699,7 @@ rt_fd_table_new
         STA rt_fdtab+47
         LDA #0
         STA rt_fdtab+7
-        LDX #rt_fdtab-rt_fmtab+7
+        LDX #rt_fdtab-rt_fmtab
         JSR rt_fm_build
         LDA #1
         STA rt_fd_full
