@@ -15,10 +15,10 @@
 ; built while the same multiplicand or divisor comes again.
 ;
 ; Zero page: FR0 to FRE hold the product, FR2 the multiplier (used up) or
-; the quotient, rt_fd_exp and rt_fd_sign the result's exponent byte and
-; sign. None of these routines, nor the conversions, writes $EF-$F1, $FE,
-; $FF or $05E0-$05EB, where the transcendental routines keep values
-; across their products and quotients. All return with the decimal flag
+; the quotient, rt_fd_exp the result's exponent byte with its sign.
+; None of these routines, nor the conversions, writes $EF-$F1, $FE, $FF
+; or $05E0-$05EB, where the transcendental routines keep values across
+; their products and quotients. All return with the decimal flag
 ; clear.
 ; ======================================================================
 
@@ -68,23 +68,18 @@ rt_fp_finish_done
 ; rt_fm_exponent: rt_fd_exp = the product's exponent byte, (e0 AND $7F) +
 ; (e1 AND $7F) - 63 with the sign of FR0 EOR FR1 in bit 7. The carry is
 ; set when that sum has bit 7 set: out of range, either way. The eight-bit
-; sum e0 + e1 - 63 holds the exponent with the sign in bit 7 (two sign
-; bits make 256, which drops), so EOR with the sign leaves the exponent.
-; Spoils A.
+; e0 + e1 - 63 is that byte already (two sign bits make 256, which drops);
+; EOR with both exponent bytes leaves the sum's own bit 7. Spoils A.
 rt_fm_exponent
-        LDA FR0
-        EOR FR1
-        AND #$80
-        STA rt_fd_sign
         LDA FR0
         CLC
         ADC FR1
         SEC
         SBC #63
-        EOR rt_fd_sign
-        BMI rt_fm_exponent_out
-        ORA rt_fd_sign
         STA rt_fd_exp
+        EOR FR0
+        EOR FR1
+        BMI rt_fm_exponent_out
         CLC
         RTS
 rt_fm_exponent_out
@@ -108,18 +103,14 @@ FMUL    LDA FR0
         LDA FR1+1
         BEQ rt_fm_rom
         LDA FR0                 ; the exponent, as in rt_fm_exponent
-        EOR FR1
-        AND #$80
-        STA rt_fd_sign
-        LDA FR0
         CLC
         ADC FR1
         SEC
         SBC #63
-        EOR rt_fd_sign
-        BMI rt_fm_out
-        ORA rt_fd_sign
         STA rt_fd_exp
+        EOR FR0
+        EOR FR1
+        BMI rt_fm_out
         LDA rt_fm_full
         BEQ rt_fm_choose
         LDA FR1+5               ; FR1's mantissa the table's?
@@ -710,10 +701,13 @@ rt_fd_table_new
 ; either goes to the ROM's routine. The remainder rt_fdrem starts as 0,
 ; the dividend's mantissa and five bytes of 0; quotient byte x (0 to 5,
 ; into FR2+x) is made in the window rt_fdrem+x to +x+5 by trying the
-; multiples 80 down to 1: one that is not above the window is subtracted
-; and a 1 rotated in, else a 0. A window of 0 leaves the rest of the
-; quotient 0; a first quotient byte that is not 0 leaves the sixth unmade.
-; Spoils A, X, Y, FR2, FRE.
+; multiples 80 down to 1 (rt_fd_try80 to rt_fd_try1, written out): one
+; that is not above the window is subtracted and a 1 rotated in, else a
+; 0. A dividend's mantissa below the divisor's makes the first quotient
+; byte 0 without trying. A window of 0 leaves the rest of the quotient 0;
+; a first quotient byte that is not 0 leaves the sixth unmade. The
+; exponent byte is the eight-bit e0 - e1 + 64, which holds the sign in
+; bit 7 (as in rt_fm_exponent). Spoils A, X, Y, FR2, FRE.
 FDIV    LDA FR1
         BEQ rt_fd_fail
         LDA FR0
@@ -723,21 +717,14 @@ FDIV    LDA FR1
         LDA FR1+1
         BEQ rt_fd_rom
         LDA FR0
-        EOR FR1
-        AND #$80
-        STA rt_fd_sign
-        LDA FR1
-        AND #$7F
-        STA rt_fd_exp
-        LDA FR0
-        AND #$7F
         SEC
-        SBC rt_fd_exp
+        SBC FR1
         CLC
         ADC #64
-        BMI rt_fd_fail          ; out of range, either way
-        ORA rt_fd_sign
         STA rt_fd_exp
+        EOR FR0
+        EOR FR1
+        BMI rt_fd_fail          ; out of range, either way
         JSR rt_fd_table
         LDA #0
         STA rt_fdrem
@@ -746,8 +733,27 @@ FDIV    LDA FR1
         STA rt_fdrem+8
         STA rt_fdrem+9
         STA rt_fdrem+10
+        LDX #0                  ; the first quotient byte is tried
         LDA FR0+1
         STA rt_fdrem+1
+        CMP FR1+1
+        BNE rt_fd_first
+        LDA FR0+2
+        CMP FR1+2
+        BNE rt_fd_first
+        LDA FR0+3
+        CMP FR1+3
+        BNE rt_fd_first
+        LDA FR0+4
+        CMP FR1+4
+        BNE rt_fd_first
+        LDA FR0+5
+        CMP FR1+5
+rt_fd_first
+        BCS rt_fd_copy
+        STX FR2                 ; below the divisor: the first byte is 0
+        INX
+rt_fd_copy
         LDA FR0+2
         STA rt_fdrem+2
         LDA FR0+3
@@ -757,57 +763,367 @@ FDIV    LDA FR1
         LDA FR0+5
         STA rt_fdrem+5
         SED
-        LDX #0
 rt_fd_byte
-        LDY #$F8                ; the multiple 80; Y runs up to 0
-rt_fd_try
+rt_fd_try80
         LDA rt_fdrem,X
-        CMP rt_fdtab-$F8,Y
-        BCC rt_fd_below
-        BNE rt_fd_take
+        CMP rt_fdtab+0
+        BCC rt_fd_below80
+        BNE rt_fd_take80
         LDA rt_fdrem+1,X
-        CMP rt_fdtab+8-$F8,Y
-        BCC rt_fd_below
-        BNE rt_fd_take
+        CMP rt_fdtab+8
+        BCC rt_fd_below80
+        BNE rt_fd_take80
         LDA rt_fdrem+2,X
-        CMP rt_fdtab+16-$F8,Y
-        BCC rt_fd_below
-        BNE rt_fd_take
+        CMP rt_fdtab+16
+        BCC rt_fd_below80
+        BNE rt_fd_take80
         LDA rt_fdrem+3,X
-        CMP rt_fdtab+24-$F8,Y
-        BCC rt_fd_below
-        BNE rt_fd_take
+        CMP rt_fdtab+24
+        BCC rt_fd_below80
+        BNE rt_fd_take80
         LDA rt_fdrem+4,X
-        CMP rt_fdtab+32-$F8,Y
-        BCC rt_fd_below
-        BNE rt_fd_take
+        CMP rt_fdtab+32
+        BCC rt_fd_below80
+        BNE rt_fd_take80
         LDA rt_fdrem+5,X
-        CMP rt_fdtab+40-$F8,Y
-        BCC rt_fd_below
-rt_fd_take
-        SEC
-        LDA rt_fdrem+5,X
-        SBC rt_fdtab+40-$F8,Y
+        CMP rt_fdtab+40
+        BCC rt_fd_below80
+rt_fd_take80
+        LDA rt_fdrem+5,X        ; the carry is set: not below
+        SBC rt_fdtab+40
         STA rt_fdrem+5,X
         LDA rt_fdrem+4,X
-        SBC rt_fdtab+32-$F8,Y
+        SBC rt_fdtab+32
         STA rt_fdrem+4,X
         LDA rt_fdrem+3,X
-        SBC rt_fdtab+24-$F8,Y
+        SBC rt_fdtab+24
         STA rt_fdrem+3,X
         LDA rt_fdrem+2,X
-        SBC rt_fdtab+16-$F8,Y
+        SBC rt_fdtab+16
         STA rt_fdrem+2,X
         LDA rt_fdrem+1,X
-        SBC rt_fdtab+8-$F8,Y
+        SBC rt_fdtab+8
         STA rt_fdrem+1,X
         LDA rt_fdrem,X
-        SBC rt_fdtab-$F8,Y
+        SBC rt_fdtab+0
         STA rt_fdrem,X          ; no borrow: the carry is the 1
-rt_fd_below
+rt_fd_below80
         ROL FR2,X
-        INY
-        BNE rt_fd_try
+rt_fd_try40
+        LDA rt_fdrem,X
+        CMP rt_fdtab+1
+        BCC rt_fd_below40
+        BNE rt_fd_take40
+        LDA rt_fdrem+1,X
+        CMP rt_fdtab+9
+        BCC rt_fd_below40
+        BNE rt_fd_take40
+        LDA rt_fdrem+2,X
+        CMP rt_fdtab+17
+        BCC rt_fd_below40
+        BNE rt_fd_take40
+        LDA rt_fdrem+3,X
+        CMP rt_fdtab+25
+        BCC rt_fd_below40
+        BNE rt_fd_take40
+        LDA rt_fdrem+4,X
+        CMP rt_fdtab+33
+        BCC rt_fd_below40
+        BNE rt_fd_take40
+        LDA rt_fdrem+5,X
+        CMP rt_fdtab+41
+        BCC rt_fd_below40
+rt_fd_take40
+        LDA rt_fdrem+5,X        ; the carry is set: not below
+        SBC rt_fdtab+41
+        STA rt_fdrem+5,X
+        LDA rt_fdrem+4,X
+        SBC rt_fdtab+33
+        STA rt_fdrem+4,X
+        LDA rt_fdrem+3,X
+        SBC rt_fdtab+25
+        STA rt_fdrem+3,X
+        LDA rt_fdrem+2,X
+        SBC rt_fdtab+17
+        STA rt_fdrem+2,X
+        LDA rt_fdrem+1,X
+        SBC rt_fdtab+9
+        STA rt_fdrem+1,X
+        LDA rt_fdrem,X
+        SBC rt_fdtab+1
+        STA rt_fdrem,X          ; no borrow: the carry is the 1
+rt_fd_below40
+        ROL FR2,X
+rt_fd_try20
+        LDA rt_fdrem,X
+        CMP rt_fdtab+2
+        BCC rt_fd_below20
+        BNE rt_fd_take20
+        LDA rt_fdrem+1,X
+        CMP rt_fdtab+10
+        BCC rt_fd_below20
+        BNE rt_fd_take20
+        LDA rt_fdrem+2,X
+        CMP rt_fdtab+18
+        BCC rt_fd_below20
+        BNE rt_fd_take20
+        LDA rt_fdrem+3,X
+        CMP rt_fdtab+26
+        BCC rt_fd_below20
+        BNE rt_fd_take20
+        LDA rt_fdrem+4,X
+        CMP rt_fdtab+34
+        BCC rt_fd_below20
+        BNE rt_fd_take20
+        LDA rt_fdrem+5,X
+        CMP rt_fdtab+42
+        BCC rt_fd_below20
+rt_fd_take20
+        LDA rt_fdrem+5,X        ; the carry is set: not below
+        SBC rt_fdtab+42
+        STA rt_fdrem+5,X
+        LDA rt_fdrem+4,X
+        SBC rt_fdtab+34
+        STA rt_fdrem+4,X
+        LDA rt_fdrem+3,X
+        SBC rt_fdtab+26
+        STA rt_fdrem+3,X
+        LDA rt_fdrem+2,X
+        SBC rt_fdtab+18
+        STA rt_fdrem+2,X
+        LDA rt_fdrem+1,X
+        SBC rt_fdtab+10
+        STA rt_fdrem+1,X
+        LDA rt_fdrem,X
+        SBC rt_fdtab+2
+        STA rt_fdrem,X          ; no borrow: the carry is the 1
+rt_fd_below20
+        ROL FR2,X
+rt_fd_try10
+        LDA rt_fdrem,X
+        CMP rt_fdtab+3
+        BCC rt_fd_below10
+        BNE rt_fd_take10
+        LDA rt_fdrem+1,X
+        CMP rt_fdtab+11
+        BCC rt_fd_below10
+        BNE rt_fd_take10
+        LDA rt_fdrem+2,X
+        CMP rt_fdtab+19
+        BCC rt_fd_below10
+        BNE rt_fd_take10
+        LDA rt_fdrem+3,X
+        CMP rt_fdtab+27
+        BCC rt_fd_below10
+        BNE rt_fd_take10
+        LDA rt_fdrem+4,X
+        CMP rt_fdtab+35
+        BCC rt_fd_below10
+        BNE rt_fd_take10
+        LDA rt_fdrem+5,X
+        CMP rt_fdtab+43
+        BCC rt_fd_below10
+rt_fd_take10
+        LDA rt_fdrem+5,X        ; the carry is set: not below
+        SBC rt_fdtab+43
+        STA rt_fdrem+5,X
+        LDA rt_fdrem+4,X
+        SBC rt_fdtab+35
+        STA rt_fdrem+4,X
+        LDA rt_fdrem+3,X
+        SBC rt_fdtab+27
+        STA rt_fdrem+3,X
+        LDA rt_fdrem+2,X
+        SBC rt_fdtab+19
+        STA rt_fdrem+2,X
+        LDA rt_fdrem+1,X
+        SBC rt_fdtab+11
+        STA rt_fdrem+1,X
+        LDA rt_fdrem,X
+        SBC rt_fdtab+3
+        STA rt_fdrem,X          ; no borrow: the carry is the 1
+rt_fd_below10
+        ROL FR2,X
+rt_fd_try8
+        LDA rt_fdrem,X
+        CMP rt_fdtab+4
+        BCC rt_fd_below8
+        BNE rt_fd_take8
+        LDA rt_fdrem+1,X
+        CMP rt_fdtab+12
+        BCC rt_fd_below8
+        BNE rt_fd_take8
+        LDA rt_fdrem+2,X
+        CMP rt_fdtab+20
+        BCC rt_fd_below8
+        BNE rt_fd_take8
+        LDA rt_fdrem+3,X
+        CMP rt_fdtab+28
+        BCC rt_fd_below8
+        BNE rt_fd_take8
+        LDA rt_fdrem+4,X
+        CMP rt_fdtab+36
+        BCC rt_fd_below8
+        BNE rt_fd_take8
+        LDA rt_fdrem+5,X
+        CMP rt_fdtab+44
+        BCC rt_fd_below8
+rt_fd_take8
+        LDA rt_fdrem+5,X        ; the carry is set: not below
+        SBC rt_fdtab+44
+        STA rt_fdrem+5,X
+        LDA rt_fdrem+4,X
+        SBC rt_fdtab+36
+        STA rt_fdrem+4,X
+        LDA rt_fdrem+3,X
+        SBC rt_fdtab+28
+        STA rt_fdrem+3,X
+        LDA rt_fdrem+2,X
+        SBC rt_fdtab+20
+        STA rt_fdrem+2,X
+        LDA rt_fdrem+1,X
+        SBC rt_fdtab+12
+        STA rt_fdrem+1,X
+        LDA rt_fdrem,X
+        SBC rt_fdtab+4
+        STA rt_fdrem,X          ; no borrow: the carry is the 1
+rt_fd_below8
+        ROL FR2,X
+rt_fd_try4
+        LDA rt_fdrem,X
+        CMP rt_fdtab+5
+        BCC rt_fd_below4
+        BNE rt_fd_take4
+        LDA rt_fdrem+1,X
+        CMP rt_fdtab+13
+        BCC rt_fd_below4
+        BNE rt_fd_take4
+        LDA rt_fdrem+2,X
+        CMP rt_fdtab+21
+        BCC rt_fd_below4
+        BNE rt_fd_take4
+        LDA rt_fdrem+3,X
+        CMP rt_fdtab+29
+        BCC rt_fd_below4
+        BNE rt_fd_take4
+        LDA rt_fdrem+4,X
+        CMP rt_fdtab+37
+        BCC rt_fd_below4
+        BNE rt_fd_take4
+        LDA rt_fdrem+5,X
+        CMP rt_fdtab+45
+        BCC rt_fd_below4
+rt_fd_take4
+        LDA rt_fdrem+5,X        ; the carry is set: not below
+        SBC rt_fdtab+45
+        STA rt_fdrem+5,X
+        LDA rt_fdrem+4,X
+        SBC rt_fdtab+37
+        STA rt_fdrem+4,X
+        LDA rt_fdrem+3,X
+        SBC rt_fdtab+29
+        STA rt_fdrem+3,X
+        LDA rt_fdrem+2,X
+        SBC rt_fdtab+21
+        STA rt_fdrem+2,X
+        LDA rt_fdrem+1,X
+        SBC rt_fdtab+13
+        STA rt_fdrem+1,X
+        LDA rt_fdrem,X
+        SBC rt_fdtab+5
+        STA rt_fdrem,X          ; no borrow: the carry is the 1
+rt_fd_below4
+        ROL FR2,X
+rt_fd_try2
+        LDA rt_fdrem,X
+        CMP rt_fdtab+6
+        BCC rt_fd_below2
+        BNE rt_fd_take2
+        LDA rt_fdrem+1,X
+        CMP rt_fdtab+14
+        BCC rt_fd_below2
+        BNE rt_fd_take2
+        LDA rt_fdrem+2,X
+        CMP rt_fdtab+22
+        BCC rt_fd_below2
+        BNE rt_fd_take2
+        LDA rt_fdrem+3,X
+        CMP rt_fdtab+30
+        BCC rt_fd_below2
+        BNE rt_fd_take2
+        LDA rt_fdrem+4,X
+        CMP rt_fdtab+38
+        BCC rt_fd_below2
+        BNE rt_fd_take2
+        LDA rt_fdrem+5,X
+        CMP rt_fdtab+46
+        BCC rt_fd_below2
+rt_fd_take2
+        LDA rt_fdrem+5,X        ; the carry is set: not below
+        SBC rt_fdtab+46
+        STA rt_fdrem+5,X
+        LDA rt_fdrem+4,X
+        SBC rt_fdtab+38
+        STA rt_fdrem+4,X
+        LDA rt_fdrem+3,X
+        SBC rt_fdtab+30
+        STA rt_fdrem+3,X
+        LDA rt_fdrem+2,X
+        SBC rt_fdtab+22
+        STA rt_fdrem+2,X
+        LDA rt_fdrem+1,X
+        SBC rt_fdtab+14
+        STA rt_fdrem+1,X
+        LDA rt_fdrem,X
+        SBC rt_fdtab+6
+        STA rt_fdrem,X          ; no borrow: the carry is the 1
+rt_fd_below2
+        ROL FR2,X
+rt_fd_try1
+        LDA rt_fdrem,X
+        CMP rt_fdtab+7
+        BCC rt_fd_below1
+        BNE rt_fd_take1
+        LDA rt_fdrem+1,X
+        CMP rt_fdtab+15
+        BCC rt_fd_below1
+        BNE rt_fd_take1
+        LDA rt_fdrem+2,X
+        CMP rt_fdtab+23
+        BCC rt_fd_below1
+        BNE rt_fd_take1
+        LDA rt_fdrem+3,X
+        CMP rt_fdtab+31
+        BCC rt_fd_below1
+        BNE rt_fd_take1
+        LDA rt_fdrem+4,X
+        CMP rt_fdtab+39
+        BCC rt_fd_below1
+        BNE rt_fd_take1
+        LDA rt_fdrem+5,X
+        CMP rt_fdtab+47
+        BCC rt_fd_below1
+rt_fd_take1
+        LDA rt_fdrem+5,X        ; the carry is set: not below
+        SBC rt_fdtab+47
+        STA rt_fdrem+5,X
+        LDA rt_fdrem+4,X
+        SBC rt_fdtab+39
+        STA rt_fdrem+4,X
+        LDA rt_fdrem+3,X
+        SBC rt_fdtab+31
+        STA rt_fdrem+3,X
+        LDA rt_fdrem+2,X
+        SBC rt_fdtab+23
+        STA rt_fdrem+2,X
+        LDA rt_fdrem+1,X
+        SBC rt_fdtab+15
+        STA rt_fdrem+1,X
+        LDA rt_fdrem,X
+        SBC rt_fdtab+7
+        STA rt_fdrem,X          ; no borrow: the carry is the 1
+rt_fd_below1
+        ROL FR2,X
         LDA rt_fdrem+1,X        ; the window used up?
         BNE rt_fd_more
         ORA rt_fdrem+2,X
@@ -819,11 +1135,12 @@ rt_fd_below
 rt_fd_more
         INX
         CPX #5
-        BCC rt_fd_byte
+        BCC rt_fd_again
         BNE rt_fd_end           ; six bytes made
         LDA FR2
-        BEQ rt_fd_byte          ; the sixth byte is needed
-        BNE rt_fd_end
+        BNE rt_fd_end           ; the sixth byte is not needed
+rt_fd_again
+        JMP rt_fd_byte
 rt_fd_zeros
         LDA #0                  ; the rest of the quotient is 0
 rt_fd_zeros_next
