@@ -27,27 +27,28 @@
 ; digit bytes. The exponent byte is stored; when it is 0 the first five
 ; bytes stand as they are. Otherwise a first byte of 0 moves the bytes up
 ; one, the exponent byte one less; then an exponent of $71 or more is too
-; large (carry set) and one below $0F makes the result 0. Spoils A.
+; large (carry set) and one below $0F makes the result 0. The bytes move
+; through X, so that A keeps the exponent byte. Spoils A, X.
 rt_fp_finish
         CLD
         LDA rt_fd_exp
         STA FR0
         BEQ rt_fp_finish_fits
-        LDA FR0+1
+        LDX FR0+1
         BNE rt_fp_finish_range
-        LDA FR0+2
-        STA FR0+1
-        LDA FR0+3
-        STA FR0+2
-        LDA FR0+4
-        STA FR0+3
-        LDA FR0+5
-        STA FR0+4
-        LDA FRE
-        STA FR0+5
+        LDX FR0+2
+        STX FR0+1
+        LDX FR0+3
+        STX FR0+2
+        LDX FR0+4
+        STX FR0+3
+        LDX FR0+5
+        STX FR0+4
+        LDX FRE
+        STX FR0+5
         DEC FR0
-rt_fp_finish_range
         LDA FR0
+rt_fp_finish_range
         AND #$7F
         CMP #$71
         BCS rt_fp_finish_done   ; too large
