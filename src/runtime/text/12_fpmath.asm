@@ -697,6 +697,25 @@ rt_fd_table_new
         STA rt_fd_full
         RTS
 
+; rt_fd_tail: FDIV's comparison of a window and a multiple whose first
+; two bytes are the same: the window at rt_fdrem+X, the multiple k = Y.
+; The carry is clear when the window is below the multiple, set when not.
+; Spoils A.
+rt_fd_tail
+        LDA rt_fdrem+2,X
+        CMP rt_fdtab+16,Y
+        BNE rt_fd_tail_done
+        LDA rt_fdrem+3,X
+        CMP rt_fdtab+24,Y
+        BNE rt_fd_tail_done
+        LDA rt_fdrem+4,X
+        CMP rt_fdtab+32,Y
+        BNE rt_fd_tail_done
+        LDA rt_fdrem+5,X
+        CMP rt_fdtab+40,Y
+rt_fd_tail_done
+        RTS
+
 ; FDIV: FR0 = FR0 / FR1; the carry set when FR1 is 0 or the quotient does
 ; not fit. FR0 = 0 comes back as it came; a first mantissa byte of 0 in
 ; either goes to the ROM's routine. The remainder rt_fdrem starts as 0,
@@ -774,20 +793,8 @@ rt_fd_try80
         CMP rt_fdtab+8
         BCC rt_fd_below80
         BNE rt_fd_take80
-        LDA rt_fdrem+2,X
-        CMP rt_fdtab+16
-        BCC rt_fd_below80
-        BNE rt_fd_take80
-        LDA rt_fdrem+3,X
-        CMP rt_fdtab+24
-        BCC rt_fd_below80
-        BNE rt_fd_take80
-        LDA rt_fdrem+4,X
-        CMP rt_fdtab+32
-        BCC rt_fd_below80
-        BNE rt_fd_take80
-        LDA rt_fdrem+5,X
-        CMP rt_fdtab+40
+        LDY #0
+        JSR rt_fd_tail
         BCC rt_fd_below80
 rt_fd_take80
         LDA rt_fdrem+5,X        ; the carry is set: not below
@@ -819,20 +826,8 @@ rt_fd_try40
         CMP rt_fdtab+9
         BCC rt_fd_below40
         BNE rt_fd_take40
-        LDA rt_fdrem+2,X
-        CMP rt_fdtab+17
-        BCC rt_fd_below40
-        BNE rt_fd_take40
-        LDA rt_fdrem+3,X
-        CMP rt_fdtab+25
-        BCC rt_fd_below40
-        BNE rt_fd_take40
-        LDA rt_fdrem+4,X
-        CMP rt_fdtab+33
-        BCC rt_fd_below40
-        BNE rt_fd_take40
-        LDA rt_fdrem+5,X
-        CMP rt_fdtab+41
+        LDY #1
+        JSR rt_fd_tail
         BCC rt_fd_below40
 rt_fd_take40
         LDA rt_fdrem+5,X        ; the carry is set: not below
@@ -864,20 +859,8 @@ rt_fd_try20
         CMP rt_fdtab+10
         BCC rt_fd_below20
         BNE rt_fd_take20
-        LDA rt_fdrem+2,X
-        CMP rt_fdtab+18
-        BCC rt_fd_below20
-        BNE rt_fd_take20
-        LDA rt_fdrem+3,X
-        CMP rt_fdtab+26
-        BCC rt_fd_below20
-        BNE rt_fd_take20
-        LDA rt_fdrem+4,X
-        CMP rt_fdtab+34
-        BCC rt_fd_below20
-        BNE rt_fd_take20
-        LDA rt_fdrem+5,X
-        CMP rt_fdtab+42
+        LDY #2
+        JSR rt_fd_tail
         BCC rt_fd_below20
 rt_fd_take20
         LDA rt_fdrem+5,X        ; the carry is set: not below
@@ -909,20 +892,8 @@ rt_fd_try10
         CMP rt_fdtab+11
         BCC rt_fd_below10
         BNE rt_fd_take10
-        LDA rt_fdrem+2,X
-        CMP rt_fdtab+19
-        BCC rt_fd_below10
-        BNE rt_fd_take10
-        LDA rt_fdrem+3,X
-        CMP rt_fdtab+27
-        BCC rt_fd_below10
-        BNE rt_fd_take10
-        LDA rt_fdrem+4,X
-        CMP rt_fdtab+35
-        BCC rt_fd_below10
-        BNE rt_fd_take10
-        LDA rt_fdrem+5,X
-        CMP rt_fdtab+43
+        LDY #3
+        JSR rt_fd_tail
         BCC rt_fd_below10
 rt_fd_take10
         LDA rt_fdrem+5,X        ; the carry is set: not below
@@ -954,20 +925,8 @@ rt_fd_try8
         CMP rt_fdtab+12
         BCC rt_fd_below8
         BNE rt_fd_take8
-        LDA rt_fdrem+2,X
-        CMP rt_fdtab+20
-        BCC rt_fd_below8
-        BNE rt_fd_take8
-        LDA rt_fdrem+3,X
-        CMP rt_fdtab+28
-        BCC rt_fd_below8
-        BNE rt_fd_take8
-        LDA rt_fdrem+4,X
-        CMP rt_fdtab+36
-        BCC rt_fd_below8
-        BNE rt_fd_take8
-        LDA rt_fdrem+5,X
-        CMP rt_fdtab+44
+        LDY #4
+        JSR rt_fd_tail
         BCC rt_fd_below8
 rt_fd_take8
         LDA rt_fdrem+5,X        ; the carry is set: not below
@@ -999,20 +958,8 @@ rt_fd_try4
         CMP rt_fdtab+13
         BCC rt_fd_below4
         BNE rt_fd_take4
-        LDA rt_fdrem+2,X
-        CMP rt_fdtab+21
-        BCC rt_fd_below4
-        BNE rt_fd_take4
-        LDA rt_fdrem+3,X
-        CMP rt_fdtab+29
-        BCC rt_fd_below4
-        BNE rt_fd_take4
-        LDA rt_fdrem+4,X
-        CMP rt_fdtab+37
-        BCC rt_fd_below4
-        BNE rt_fd_take4
-        LDA rt_fdrem+5,X
-        CMP rt_fdtab+45
+        LDY #5
+        JSR rt_fd_tail
         BCC rt_fd_below4
 rt_fd_take4
         LDA rt_fdrem+5,X        ; the carry is set: not below
@@ -1044,20 +991,8 @@ rt_fd_try2
         CMP rt_fdtab+14
         BCC rt_fd_below2
         BNE rt_fd_take2
-        LDA rt_fdrem+2,X
-        CMP rt_fdtab+22
-        BCC rt_fd_below2
-        BNE rt_fd_take2
-        LDA rt_fdrem+3,X
-        CMP rt_fdtab+30
-        BCC rt_fd_below2
-        BNE rt_fd_take2
-        LDA rt_fdrem+4,X
-        CMP rt_fdtab+38
-        BCC rt_fd_below2
-        BNE rt_fd_take2
-        LDA rt_fdrem+5,X
-        CMP rt_fdtab+46
+        LDY #6
+        JSR rt_fd_tail
         BCC rt_fd_below2
 rt_fd_take2
         LDA rt_fdrem+5,X        ; the carry is set: not below
@@ -1089,20 +1024,8 @@ rt_fd_try1
         CMP rt_fdtab+15
         BCC rt_fd_below1
         BNE rt_fd_take1
-        LDA rt_fdrem+2,X
-        CMP rt_fdtab+23
-        BCC rt_fd_below1
-        BNE rt_fd_take1
-        LDA rt_fdrem+3,X
-        CMP rt_fdtab+31
-        BCC rt_fd_below1
-        BNE rt_fd_take1
-        LDA rt_fdrem+4,X
-        CMP rt_fdtab+39
-        BCC rt_fd_below1
-        BNE rt_fd_take1
-        LDA rt_fdrem+5,X
-        CMP rt_fdtab+47
+        LDY #7
+        JSR rt_fd_tail
         BCC rt_fd_below1
 rt_fd_take1
         LDA rt_fdrem+5,X        ; the carry is set: not below
