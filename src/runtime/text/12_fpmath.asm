@@ -145,20 +145,40 @@ rt_fm_by_fr0
         LDX #0                  ; FR0 is the multiplier
         LDY #0                  ; of rt_fmtab
         JMP rt_fm_multiply
-rt_fm_count
+rt_fm_count                     ; (neither first byte is 0)
         LDY #0                  ; Y = FR1's bytes of 0 less FR0's
-        LDX #4
-rt_fm_count_next
-        LDA FR1+1,X
-        BNE rt_fm_count_fr0
+        LDA FR1+2
+        BNE rt_fm_count_fr0_2
         INY
-rt_fm_count_fr0
-        LDA FR0+1,X
-        BNE rt_fm_count_on
+rt_fm_count_fr0_2
+        LDA FR0+2
+        BNE rt_fm_count_on_2
         DEY
-rt_fm_count_on
-        DEX
-        BPL rt_fm_count_next
+rt_fm_count_on_2
+        LDA FR1+3
+        BNE rt_fm_count_fr0_3
+        INY
+rt_fm_count_fr0_3
+        LDA FR0+3
+        BNE rt_fm_count_on_3
+        DEY
+rt_fm_count_on_3
+        LDA FR1+4
+        BNE rt_fm_count_fr0_4
+        INY
+rt_fm_count_fr0_4
+        LDA FR0+4
+        BNE rt_fm_count_on_4
+        DEY
+rt_fm_count_on_4
+        LDA FR1+5
+        BNE rt_fm_count_fr0_5
+        INY
+rt_fm_count_fr0_5
+        LDA FR0+5
+        BNE rt_fm_count_on_5
+        DEY
+rt_fm_count_on_5
         DEY
         BMI rt_fm_take_fr1      ; FR1 has no more than FR0: FR0 multiplies
         LDX #0
