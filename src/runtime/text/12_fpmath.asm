@@ -804,18 +804,21 @@ rt_fd_copy
         STA rt_fdrem+5
         SED
 rt_fd_byte
+        LDA rt_fdrem,X          ; the tries keep the window's first byte in A
 rt_fd_try80
-        LDA rt_fdrem,X
         CMP rt_fdtab+0
         BCC rt_fd_below80
         BNE rt_fd_take80
         LDA rt_fdrem+1,X
         CMP rt_fdtab+8
-        BCC rt_fd_below80
+        BCC rt_fd_late80
         BNE rt_fd_take80
         LDY #0
         JSR rt_fd_tail
-        BCC rt_fd_below80
+        BCS rt_fd_take80
+rt_fd_late80
+        LDA rt_fdrem,X          ; A = the window's first byte again
+        BCC rt_fd_below80       ; always
 rt_fd_take80
         LDA rt_fdrem+5,X        ; the carry is set: not below
         SBC rt_fdtab+40
@@ -838,17 +841,19 @@ rt_fd_take80
 rt_fd_below80
         ROL FR2,X
 rt_fd_try40
-        LDA rt_fdrem,X
         CMP rt_fdtab+1
         BCC rt_fd_below40
         BNE rt_fd_take40
         LDA rt_fdrem+1,X
         CMP rt_fdtab+9
-        BCC rt_fd_below40
+        BCC rt_fd_late40
         BNE rt_fd_take40
         LDY #1
         JSR rt_fd_tail
-        BCC rt_fd_below40
+        BCS rt_fd_take40
+rt_fd_late40
+        LDA rt_fdrem,X          ; A = the window's first byte again
+        BCC rt_fd_below40       ; always
 rt_fd_take40
         LDA rt_fdrem+5,X        ; the carry is set: not below
         SBC rt_fdtab+41
@@ -871,17 +876,19 @@ rt_fd_take40
 rt_fd_below40
         ROL FR2,X
 rt_fd_try20
-        LDA rt_fdrem,X
         CMP rt_fdtab+2
         BCC rt_fd_below20
         BNE rt_fd_take20
         LDA rt_fdrem+1,X
         CMP rt_fdtab+10
-        BCC rt_fd_below20
+        BCC rt_fd_late20
         BNE rt_fd_take20
         LDY #2
         JSR rt_fd_tail
-        BCC rt_fd_below20
+        BCS rt_fd_take20
+rt_fd_late20
+        LDA rt_fdrem,X          ; A = the window's first byte again
+        BCC rt_fd_below20       ; always
 rt_fd_take20
         LDA rt_fdrem+5,X        ; the carry is set: not below
         SBC rt_fdtab+42
@@ -904,17 +911,19 @@ rt_fd_take20
 rt_fd_below20
         ROL FR2,X
 rt_fd_try10
-        LDA rt_fdrem,X
         CMP rt_fdtab+3
         BCC rt_fd_below10
         BNE rt_fd_take10
         LDA rt_fdrem+1,X
         CMP rt_fdtab+11
-        BCC rt_fd_below10
+        BCC rt_fd_late10
         BNE rt_fd_take10
         LDY #3
         JSR rt_fd_tail
-        BCC rt_fd_below10
+        BCS rt_fd_take10
+rt_fd_late10
+        LDA rt_fdrem,X          ; A = the window's first byte again
+        BCC rt_fd_below10       ; always
 rt_fd_take10
         LDA rt_fdrem+5,X        ; the carry is set: not below
         SBC rt_fdtab+43
@@ -937,17 +946,19 @@ rt_fd_take10
 rt_fd_below10
         ROL FR2,X
 rt_fd_try8
-        LDA rt_fdrem,X
         CMP rt_fdtab+4
         BCC rt_fd_below8
         BNE rt_fd_take8
         LDA rt_fdrem+1,X
         CMP rt_fdtab+12
-        BCC rt_fd_below8
+        BCC rt_fd_late8
         BNE rt_fd_take8
         LDY #4
         JSR rt_fd_tail
-        BCC rt_fd_below8
+        BCS rt_fd_take8
+rt_fd_late8
+        LDA rt_fdrem,X          ; A = the window's first byte again
+        BCC rt_fd_below8       ; always
 rt_fd_take8
         LDA rt_fdrem+5,X        ; the carry is set: not below
         SBC rt_fdtab+44
@@ -970,17 +981,19 @@ rt_fd_take8
 rt_fd_below8
         ROL FR2,X
 rt_fd_try4
-        LDA rt_fdrem,X
         CMP rt_fdtab+5
         BCC rt_fd_below4
         BNE rt_fd_take4
         LDA rt_fdrem+1,X
         CMP rt_fdtab+13
-        BCC rt_fd_below4
+        BCC rt_fd_late4
         BNE rt_fd_take4
         LDY #5
         JSR rt_fd_tail
-        BCC rt_fd_below4
+        BCS rt_fd_take4
+rt_fd_late4
+        LDA rt_fdrem,X          ; A = the window's first byte again
+        BCC rt_fd_below4       ; always
 rt_fd_take4
         LDA rt_fdrem+5,X        ; the carry is set: not below
         SBC rt_fdtab+45
@@ -1003,17 +1016,19 @@ rt_fd_take4
 rt_fd_below4
         ROL FR2,X
 rt_fd_try2
-        LDA rt_fdrem,X
         CMP rt_fdtab+6
         BCC rt_fd_below2
         BNE rt_fd_take2
         LDA rt_fdrem+1,X
         CMP rt_fdtab+14
-        BCC rt_fd_below2
+        BCC rt_fd_late2
         BNE rt_fd_take2
         LDY #6
         JSR rt_fd_tail
-        BCC rt_fd_below2
+        BCS rt_fd_take2
+rt_fd_late2
+        LDA rt_fdrem,X          ; A = the window's first byte again
+        BCC rt_fd_below2       ; always
 rt_fd_take2
         LDA rt_fdrem+5,X        ; the carry is set: not below
         SBC rt_fdtab+46
@@ -1036,17 +1051,19 @@ rt_fd_take2
 rt_fd_below2
         ROL FR2,X
 rt_fd_try1
-        LDA rt_fdrem,X
         CMP rt_fdtab+7
         BCC rt_fd_below1
         BNE rt_fd_take1
         LDA rt_fdrem+1,X
         CMP rt_fdtab+15
-        BCC rt_fd_below1
+        BCC rt_fd_late1
         BNE rt_fd_take1
         LDY #7
         JSR rt_fd_tail
-        BCC rt_fd_below1
+        BCS rt_fd_take1
+rt_fd_late1
+        LDA rt_fdrem,X          ; A = the window's first byte again
+        BCC rt_fd_below1       ; always
 rt_fd_take1
         LDA rt_fdrem+5,X        ; the carry is set: not below
         SBC rt_fdtab+47
