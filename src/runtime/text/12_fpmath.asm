@@ -398,7 +398,8 @@ rt_fm_build
 ; lowest first, with its top byte at FR0+1+B, and stops when nothing is
 ; left of it. The sum never carries out of the multiple's top byte. The
 ; eight bits are written out, one after the other (rt_fm_bit1 to
-; rt_fm_bit80, after the multiple each adds).
+; rt_fm_bit80, after the multiple each adds); a bit of 0 goes on at
+; rt_fm_noN, which ends the byte when nothing is left of it.
 rt_fm_multiply
         LDA FR0+1,X
         STA FR2
@@ -448,7 +449,7 @@ rt_fm_bit1
         LDA FR0+1,X
         ADC rt_fmtab+7,Y
         STA FR0+1,X
-        BCC rt_fm_bit2   ; always: the sum does not carry
+        JMP rt_fm_bit2
 rt_fm_no1
         BNE rt_fm_bit2
         JMP rt_fm_next          ; nothing left of the byte
@@ -474,7 +475,7 @@ rt_fm_bit2
         LDA FR0+1,X
         ADC rt_fmtab+6,Y
         STA FR0+1,X
-        BCC rt_fm_bit4   ; always: the sum does not carry
+        JMP rt_fm_bit4
 rt_fm_no2
         BNE rt_fm_bit4
         JMP rt_fm_next          ; nothing left of the byte
@@ -500,7 +501,7 @@ rt_fm_bit4
         LDA FR0+1,X
         ADC rt_fmtab+5,Y
         STA FR0+1,X
-        BCC rt_fm_bit8   ; always: the sum does not carry
+        JMP rt_fm_bit8
 rt_fm_no4
         BNE rt_fm_bit8
         JMP rt_fm_next          ; nothing left of the byte
@@ -526,7 +527,7 @@ rt_fm_bit8
         LDA FR0+1,X
         ADC rt_fmtab+4,Y
         STA FR0+1,X
-        BCC rt_fm_bit10   ; always: the sum does not carry
+        JMP rt_fm_bit10
 rt_fm_no8
         BNE rt_fm_bit10
         JMP rt_fm_next          ; nothing left of the byte
@@ -552,7 +553,7 @@ rt_fm_bit10
         LDA FR0+1,X
         ADC rt_fmtab+3,Y
         STA FR0+1,X
-        BCC rt_fm_bit20   ; always: the sum does not carry
+        JMP rt_fm_bit20
 rt_fm_no10
         BNE rt_fm_bit20
         JMP rt_fm_next          ; nothing left of the byte
@@ -578,7 +579,7 @@ rt_fm_bit20
         LDA FR0+1,X
         ADC rt_fmtab+2,Y
         STA FR0+1,X
-        BCC rt_fm_bit40   ; always: the sum does not carry
+        JMP rt_fm_bit40
 rt_fm_no20
         BNE rt_fm_bit40
         JMP rt_fm_next          ; nothing left of the byte
@@ -604,7 +605,7 @@ rt_fm_bit40
         LDA FR0+1,X
         ADC rt_fmtab+1,Y
         STA FR0+1,X
-        BCC rt_fm_bit80   ; always: the sum does not carry
+        JMP rt_fm_bit80
 rt_fm_no40
         BNE rt_fm_bit80
         JMP rt_fm_next          ; nothing left of the byte
