@@ -198,5 +198,6 @@ RTINBUF     = 120       ; the line INPUT reads
 RTFNAME     = 40        ; a file name built for CIO
 SCREENCH    = $60       ; channel 6, where the graphics screen is opened
 EOL         = $9B       ; ATASCII end of line
+RT_BCD_PAST = $9A       ; the first mantissa byte rt_bcd_bin does not hold
 
 rt_inbuf    = $0580     ; the OS's LBUFF: the line INPUT reads

@@ -91,8 +91,10 @@ rt_ifp_zero
 
 ; FPI: FR0 rounded to a whole number in FR0 (low) and FR0+1 (high), the
 ; carry set (FR0 unchanged) when FR0 is negative or 65536 and above before
-; rounding. Each whole digit is taken times its place from the digit
-; tables rt_fpi_10 to rt_fpi_10kh (05_whole.asm, shared with the
+; rounding. A whole byte up to $99 is taken as a number by rt_bcd_bin
+; (times a hundred by rt_x100l/h); the first of three and any byte past
+; $99 digit by digit, each times its place from the digit tables
+; rt_fpi_10 to rt_fpi_10kh (all in 05_whole.asm, shared with the
 ; whole-number loader), whatever it is from 0 to 15 (as POKE can make
 ; it); a mantissa byte of $50 or more right after the whole ones (for a
 ; number below one, the first) adds 1, wrapping at 16 bits: 65535.5
@@ -122,40 +124,25 @@ rt_fpi_pair
         TXA
         BEQ rt_fpi_last
         LDA FR0,X               ; the byte before the last: hundreds, thousands
-        AND #$0F
+        CMP #RT_BCD_PAST
+        BCS rt_fpi_pair_digits
         TAY
-        LDA rt_fpi_lo
-        CLC
-        ADC rt_fpi_100l,Y
+        LDA rt_bcd_bin,Y
+        TAY
+        LDA rt_fpi_lo           ; carry is clear
+        ADC rt_x100l,Y
         STA rt_fpi_lo
         LDA rt_fpi_hi
-        ADC rt_fpi_100h,Y
-        STA rt_fpi_hi
-        LDA FR0,X
-        LSR A
-        LSR A
-        LSR A
-        LSR A
-        TAY
-        LDA rt_fpi_lo
-        CLC
-        ADC rt_fpi_1000l,Y
-        STA rt_fpi_lo
-        LDA rt_fpi_hi
-        ADC rt_fpi_1000h,Y
+        ADC rt_x100h,Y
         STA rt_fpi_hi
         BCS rt_fpi_fail_x
 rt_fpi_last
         LDA FR0+1,X             ; the last whole byte: tens and units
-        LSR A
-        LSR A
-        LSR A
-        LSR A
+        CMP #RT_BCD_PAST
+        BCS rt_fpi_last_digits
         TAY
-        LDA FR0+1,X
-        AND #$0F
-        CLC
-        ADC rt_fpi_10,Y
+        LDA rt_bcd_bin,Y        ; carry is clear
+rt_fpi_add_last
         ADC rt_fpi_lo           ; (no carry: at most 165)
         STA rt_fpi_lo
         BCC rt_fpi_round
@@ -191,6 +178,44 @@ rt_fpi_below
         STA FR0+1
         CLC
         RTS
+; rt_fpi_pair_digits, rt_fpi_last_digits: FPI's way for a whole byte past
+; $99, which rt_bcd_bin does not hold: each digit from the digit tables.
+rt_fpi_pair_digits
+        AND #$0F
+        TAY
+        LDA rt_fpi_lo
+        CLC
+        ADC rt_fpi_100l,Y
+        STA rt_fpi_lo
+        LDA rt_fpi_hi
+        ADC rt_fpi_100h,Y
+        STA rt_fpi_hi
+        LDA FR0,X
+        LSR A
+        LSR A
+        LSR A
+        LSR A
+        TAY
+        LDA rt_fpi_lo
+        CLC
+        ADC rt_fpi_1000l,Y
+        STA rt_fpi_lo
+        LDA rt_fpi_hi
+        ADC rt_fpi_1000h,Y
+        STA rt_fpi_hi
+        BCS rt_fpi_fail_x
+        JMP rt_fpi_last
+rt_fpi_last_digits
+        LSR A
+        LSR A
+        LSR A
+        LSR A
+        TAY
+        LDA FR0+1,X
+        AND #$0F
+        CLC
+        ADC rt_fpi_10,Y
+        JMP rt_fpi_add_last
 
 ; rt_fpi_small: FPI's results, smaller and slower: for each whole byte
 ; the sum = sum x 100 (times four, and that times 1 + 8 + 16) + ten times
