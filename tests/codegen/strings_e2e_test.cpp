@@ -39,6 +39,15 @@ const std::vector<ProgramCase>& cases() {
        "10 DIM A$(5):J=2.4:A$=\"HELLO\":A$(J,J)=\"Q\":? A$;:J=0:TRAP 20:A$(J,J)=\"X\"\n"
        "20 ? \" E\";ERR;\" \";A$\n",
        "HQLLO E5 HQLLO\n", "prog.tbas"},
+      {"one character read and written through a variable of any value",
+       "10 DIM A$(10001):A$=\"HELLO\":I=2.6:? A$(I,I);:I=1.4:A$(I,I)=\"J\":? A$\n"
+       "20 J=10001:A$(J,J)=\"Z\":J=10000.6:? A$(J,J);LEN(A$)\n"
+       "30 TRAP 40:I=-1:? A$(I,I)\n"
+       "40 ? \"E\";PEEK(195):TRAP 50:I=-1:A$(I,I)=\"X\"\n"
+       "50 ? \"E\";PEEK(195):TRAP 60:I=70000:? A$(I,I)\n"
+       "60 ? \"E\";PEEK(195):TRAP 70:I=70000:A$(I,I)=\"X\"\n"
+       "70 ? \"E\";PEEK(195):I=5:A$(I,I)=\"Q\":? A$(1,5);A$(I,I)\n",
+       "LJELLO\nZ10001\nE3\nE3\nE3\nE3\nJELLQQ\n"},
       {"comparisons count 16-bit lengths",
        "10 DIM A$(400),B$(400),C$(400),E$(5),F$(5)\n"
        "20 A$=\"0123456789\":A$(11)=A$:A$(21)=A$:A$(41)=A$:A$(81)=A$:A$(161)=A$:PRINT LEN(A$)\n"
