@@ -86,8 +86,21 @@ rt_go_to
 rt_go_to_break
         JMP rt_line_break
 
-; rt_op_jump W: GOTO a place in the byte code.
+; rt_op_jump W: GOTO a place in the byte code. With BREAK not pressed
+; the word goes straight into rt_pc; when it is, the word is read into
+; rt_tmp16 and rt_go_to takes the break. Spoils A, X, Y.
 rt_op_jump
+        LDA BRKKEY
+        BEQ rt_op_jump_break
+        LDY #0
+        LDA (rt_pc),Y
+        TAX
+        INY
+        LDA (rt_pc),Y
+        STA rt_pc+1
+        STX rt_pc
+        RTS
+rt_op_jump_break
         JSR rt_fetch16
         JMP rt_go_to
 
