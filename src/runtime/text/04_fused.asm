@@ -193,7 +193,9 @@ rt_op_vc_if
 ; rt_if_compare: P (the variable named by the byte at rt_pc) compared with
 ; the six bytes at rt_tmp2 where they stand, as rt_op_ifcmp compares FR0
 ; with FR1, without moving either into a register first; then the mask and
-; the target as rt_op_ifcmp reads them.
+; the target as rt_op_ifcmp reads them, two bytes on. A true condition
+; steps over all five operand bytes at once; a false one with BREAK not
+; pressed goes to the target straight, else through rt_ifcmp_false.
 rt_if_compare
         LDY #0
         LDA (rt_pc),Y
@@ -202,10 +204,34 @@ rt_if_compare
         STA rt_tmp16
         LDA kvl_varhi,X
         STA rt_tmp16+1
+        JSR rt_compare_at
+        LDY #2
+        AND (rt_pc),Y           ; the mask
+        BEQ rt_if_compare_false
+        LDA rt_pc
+        CLC
+        ADC #5
+        STA rt_pc
+        BCC rt_if_compare_done
+        INC rt_pc+1
+rt_if_compare_done
+        RTS
+rt_if_compare_false
+        LDA BRKKEY
+        BEQ rt_if_compare_break
+        INY
+        LDA (rt_pc),Y
+        TAX
+        INY
+        LDA (rt_pc),Y
+        STA rt_pc+1
+        STX rt_pc
+        RTS
+rt_if_compare_break
         LDA #2
         JSR rt_pc_skip
-        JSR rt_compare_at
-        JMP rt_ifcmp_outcome
+        LDY #0
+        JMP rt_ifcmp_false
 
 ; rt_compare_at: A = 1 when the six bytes at rt_tmp16 are less than those
 ; at rt_tmp2, 2 when equal, 4 when greater, by the rules of
