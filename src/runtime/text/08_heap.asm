@@ -530,6 +530,12 @@ rt_string_put_part
         BCC rt_string_bad
         ORA rt_tmp2
         BEQ rt_string_bad
+        LDA rt_size+1
+        BNE rt_string_part_cut
+        LDA rt_size
+        CMP #1
+        BEQ rt_string_part_one
+rt_string_part_cut
         LDA rt_size             ; at most the slice goes in
         CMP rt_tmp2
         LDA rt_size+1
@@ -560,6 +566,46 @@ rt_string_part_end
         LDA rt_tmp2
         STA (rt_var),Y
         JMP rt_string_copy
+; rt_string_part_one: one character, which any slice holds: the string
+; grows to rt_from + 1 when rt_from is at or past its length, and the
+; character is stored at STARP + the string's offset + rt_from.
+rt_string_part_one
+        LDY #2
+        LDA rt_from
+        CMP (rt_var),Y
+        INY
+        LDA rt_from+1
+        SBC (rt_var),Y
+        BCC rt_string_part_at
+        LDA rt_from             ; carry is set: + 1
+        ADC #0
+        DEY
+        STA (rt_var),Y
+        INY
+        LDA rt_from+1
+        ADC #0
+        STA (rt_var),Y
+rt_string_part_at
+        LDY #0
+        LDA (rt_var),Y
+        CLC
+        ADC STARP
+        TAX
+        INY
+        LDA (rt_var),Y
+        ADC STARP+1
+        TAY
+        TXA
+        CLC
+        ADC rt_from
+        STA rt_dst
+        TYA
+        ADC rt_from+1
+        STA rt_dst+1
+        LDY #0
+        LDA (rt_src),Y
+        STA (rt_dst),Y
+        RTS
 
 ; rt_move, rt_copy: MOVE: copies rt_size bytes from rt_src to rt_dst
 ; upward from the lowest address, a byte at a time (a block copied one
