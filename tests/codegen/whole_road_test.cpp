@@ -276,6 +276,31 @@ TEST_F(WholeRoadTest, LoadingAVariableKeepsItsValue) {
   }
 }
 
+// Whole numbers with a digit above 9, as only POKE makes them: the loader
+// counts each digit with its binary value, as FPI does, whichever byte
+// holds it (a byte past $99 takes the digit tables, one below by lookup).
+TEST_F(WholeRoadTest, PokedDigitsLoadAsFpiTakesThem) {
+  const AtariFloat poked[] = {{{0x40, 0xA5, 0, 0, 0, 0}}, {{0x40, 0x3C, 0, 0, 0, 0}},
+                              {{0x41, 0xF1, 0x23, 0, 0, 0}}, {{0x41, 0x12, 0xAF, 0, 0, 0}},
+                              {{0x41, 0x4E, 0x99, 0, 0, 0}}, {{0x42, 0x01, 0xF0, 0x0C, 0, 0}},
+                              {{0x42, 0x06, 0x5A, 0x35, 0, 0}}, {{0x42, 0x06, 0x55, 0xB5, 0, 0}}};
+  for (const AtariFloat& x : poked) {
+    ++compared;
+    const std::optional<uint16_t> want = fpi(x);
+    int error = 0;
+    h->write6(h->address("var_A"), x);
+    step("rt_iv_var", {static_cast<uint8_t>(slotA)}, error);
+    const AtariFloat loaded = h->read6(kFr0);
+    EXPECT_EQ(error, 0) << hexBytes(x);
+    if (!want) {
+      EXPECT_NE(loaded[5], 0xFF) << hexBytes(x) << " past 65535 stays floating point";
+      continue;
+    }
+    EXPECT_EQ(loaded[5], 0xFF) << hexBytes(x);
+    EXPECT_EQ(loaded[0] | (loaded[1] << 8) | (loaded[2] << 16), *want) << hexBytes(x);
+  }
+}
+
 TEST_F(WholeRoadTest, SumsAndDifferencesOfVariables) {
   const uint8_t b = static_cast<uint8_t>(slotB);
   for (const auto& [i, j] : operandPairs()) {

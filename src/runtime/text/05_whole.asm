@@ -166,75 +166,27 @@ rt_x100h
 ; the sum fits 16 bits; carry set otherwise. Not for a first byte of 0.
 ; Whole bytes up to $99 go through rt_bcd_bin and rt_x100l/h, one lookup
 ; each; a byte past $99 (only POKE makes one) sends the number to the
-; digit tables in rt_iv_sum_digits. Spoils A, X, Y, rt_iv_n.
+; digit tables in rt_iv_sum_digits. Two whole bytes (100 to 9999), the
+; commonest, are looked at first. Spoils A, X, Y, rt_iv_n.
 rt_iv_sum
         LDY #0
         LDA (rt_tmp16),Y
         AND #$7F
-        SEC
-        SBC #$3F                ; the whole mantissa bytes
-        BEQ rt_iv_sum_not       ; below one
-        BCC rt_iv_sum_not
-        CMP #4
-        BCS rt_iv_sum_not       ; a million or more
-        STA rt_iv_n
-        TAX
-        LDY #5                  ; the bytes after the point must be 0:
-        LDA (rt_tmp16),Y        ; 4 and 5 for any count, 3 below three,
-        DEY                     ; 2 for one
-        ORA (rt_tmp16),Y
-        CPX #3
-        BEQ rt_iv_sum_frac
+        CMP #$41
+        BNE rt_iv_sum_any
+        LDY #5                  ; two whole bytes: 3 to 5 after the point
+        LDA (rt_tmp16),Y
         DEY
         ORA (rt_tmp16),Y
-        CPX #2
-        BEQ rt_iv_sum_frac
         DEY
         ORA (rt_tmp16),Y
-rt_iv_sum_frac
-        CMP #0
         BNE rt_iv_sum_not
         LDY #1
         LDA (rt_tmp16),Y
-        BEQ rt_iv_sum_not       ; a number only POKE makes
-        CPX #2
-        BEQ rt_iv_sum_two
-        BCS rt_iv_sum_three
-        CMP #RT_BCD_PAST        ; one whole byte: tens and ones
-        BCS rt_iv_sum_digits
-        TAX
-        LDA rt_bcd_bin,X
-        STA rt_iv_t
-        LDA #0
-        STA rt_iv_t+1
-        CLC
-        RTS
+        BNE rt_iv_sum_two       ; (0: a number only POKE makes)
 rt_iv_sum_not
         SEC
         RTS
-rt_iv_sum_three                 ; the first of three: ten thousands
-        CMP #7
-        BCS rt_iv_sum_not
-        TAX
-        LDA rt_fpi_10kl,X
-        STA rt_iv_t
-        LDA rt_fpi_10kh,X
-        STA rt_iv_t+1
-        INY
-        LDA (rt_tmp16),Y        ; hundreds and thousands
-        CMP #RT_BCD_PAST
-        BCS rt_iv_sum_digits
-        TAX
-        LDA rt_bcd_bin,X
-        TAX
-        LDA rt_x100l,X          ; carry is clear
-        ADC rt_iv_t
-        STA rt_iv_t
-        LDA rt_x100h,X
-        ADC rt_iv_t+1
-        STA rt_iv_t+1
-        BCS rt_iv_sum_not       ; past 65535
-        BCC rt_iv_sum_last
 rt_iv_sum_two                   ; hundreds and thousands
         CMP #RT_BCD_PAST
         BCS rt_iv_sum_digits
@@ -261,12 +213,76 @@ rt_iv_sum_last                  ; the last whole byte: tens and ones
 rt_iv_sum_done
         CLC
         RTS
+rt_iv_sum_any                   ; one or three whole bytes, or none
+        SEC
+        SBC #$3F                ; the whole mantissa bytes
+        BEQ rt_iv_sum_not       ; below one
+        BCC rt_iv_sum_not
+        CMP #4
+        BCS rt_iv_sum_not       ; a million or more
+        TAX
+        LDY #5                  ; the bytes after the point must be 0:
+        LDA (rt_tmp16),Y        ; 4 and 5 for three, 2 to 5 for one
+        DEY
+        ORA (rt_tmp16),Y
+        CPX #3
+        BEQ rt_iv_sum_frac
+        DEY
+        ORA (rt_tmp16),Y
+        DEY
+        ORA (rt_tmp16),Y
+rt_iv_sum_frac
+        CMP #0
+        BNE rt_iv_sum_not
+        LDY #1
+        LDA (rt_tmp16),Y
+        BEQ rt_iv_sum_not       ; a number only POKE makes
+        CPX #3
+        BEQ rt_iv_sum_three
+        CMP #RT_BCD_PAST        ; one whole byte: tens and ones
+        BCS rt_iv_sum_digits
+        TAX
+        LDA rt_bcd_bin,X
+        STA rt_iv_t
+        LDA #0
+        STA rt_iv_t+1
+        CLC
+        RTS
+rt_iv_sum_three                 ; the first of three: ten thousands
+        CMP #7
+        BCS rt_iv_sum_not
+        TAX
+        LDA rt_fpi_10kl,X
+        STA rt_iv_t
+        LDA rt_fpi_10kh,X
+        STA rt_iv_t+1
+        INY
+        LDA (rt_tmp16),Y        ; hundreds and thousands
+        CMP #RT_BCD_PAST
+        BCS rt_iv_sum_digits
+        TAX
+        LDA rt_bcd_bin,X
+        TAX
+        LDA rt_x100l,X          ; carry is clear
+        ADC rt_iv_t
+        STA rt_iv_t
+        LDA rt_x100h,X
+        ADC rt_iv_t+1
+        STA rt_iv_t+1
+        BCS rt_iv_sum_not       ; past 65535
+        JMP rt_iv_sum_last
 
 ; rt_iv_sum_digits: the rest of rt_iv_sum for a number it has checked
 ; up to a whole byte past $99: each digit times its place from the digit
-; tables. rt_iv_n = the whole bytes. Spoils A, X, Y.
+; tables. Spoils A, X, Y, rt_iv_n (the whole bytes).
 rt_iv_sum_digits
-        LDY rt_iv_n
+        LDY #0
+        LDA (rt_tmp16),Y
+        AND #$7F
+        SEC
+        SBC #$3F
+        STA rt_iv_n
+        TAY
         LDA (rt_tmp16),Y        ; the last whole byte: tens and ones
         TAX
         AND #$0F
