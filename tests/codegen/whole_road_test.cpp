@@ -313,6 +313,36 @@ TEST_F(WholeRoadTest, SumsAndDifferencesOfVariables) {
   }
 }
 
+// V = P + Q as one operation: two numbers from 1 to 9999 are added where
+// they stand, the others through FADD; either way V gets FADD's bytes,
+// digits above 9 (as only POKE makes them) and the carry into a third
+// whole byte included, and FR0 holds the sum.
+TEST_F(WholeRoadTest, OneOperationSumsGiveFaddsBytes) {
+  const uint8_t a = static_cast<uint8_t>(slotA), b = static_cast<uint8_t>(slotB);
+  std::vector<AtariFloat> values;
+  for (int v : {1, 2, 9, 10, 50, 99, 100, 101, 999, 1000, 4999, 5000, 9001, 9998, 9999, 10000, 0, -1, -99})
+    values.push_back(floatOf(v));
+  for (const char* text : {"0.5", "99.5", "1E10", "1234.5"}) values.push_back(parsed(text));
+  std::mt19937 random(21);
+  auto draw = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+  for (int i = 0; i < 60; ++i) values.push_back(floatOf(draw(1, 9999)));
+  for (int i = 0; i < 30; ++i) {  // any byte at all in the whole ones
+    values.push_back(AtariFloat{{0x40, static_cast<uint8_t>(draw(0, 255)), 0, 0, 0, 0}});
+    values.push_back(AtariFloat{{0x41, static_cast<uint8_t>(draw(0, 255)), static_cast<uint8_t>(draw(0, 255)), 0, 0, 0}});
+  }
+  for (const AtariFloat& x : values)
+    for (const AtariFloat& y : values) {
+      const Outcome want = rom(kRomFadd, x, y);
+      h->write6(h->address("var_A"), x);
+      h->write6(h->address("var_B"), y);
+      int error = 0;
+      step("rt_op_vv_add_set", {a, b, a}, error);
+      Outcome got{h->read6(h->address("var_A")), error};
+      if (!error && h->read6(kFr0) != got.value) got.error = -1;  // FR0 is not the sum stored
+      expectSame(got, want, "A=A+B of " + hexBytes(x) + " and " + hexBytes(y));
+    }
+}
+
 TEST_F(WholeRoadTest, ProductsOfVariables) {
   const uint8_t a = static_cast<uint8_t>(slotA), b = static_cast<uint8_t>(slotB);
   auto product = [](int64_t p, int64_t q) { return p * q; };

@@ -122,10 +122,126 @@ rt_op_poke_byte_done
 ; V = P op Q in one operation: B P, B Q (a variable, or a constant for the
 ; _vc_ forms), B V. FR0 = P, FR1 = Q, the checked operation (error 11),
 ; and only then V = FR0, so that a failed operation leaves V as it was.
+; rt_op_vv_add_set: two whole numbers from 1 to 9999 (one or two whole
+; bytes, nothing after the point) are added in BCD where they stand, into
+; FR0 as FADD leaves their sum, which is exact; any other pair goes
+; through FADD. FR1 is spoiled either way (FADD spoils it too).
 rt_op_vv_add_set
+        LDY #0
+        LDA (rt_pc),Y           ; P
+        TAX
+        LDA kvl_varlo,X
+        STA rt_tmp16
+        LDA kvl_varhi,X
+        STA rt_tmp16+1
+        JSR rt_add_digits
+        BCS rt_vv_add_fp
+        STA FR1                 ; P's tens and ones
+        STX FR1+1               ; P's thousands and hundreds
+        LDY #1
+        LDA (rt_pc),Y           ; Q
+        TAX
+        LDA kvl_varlo,X
+        STA rt_tmp16
+        LDA kvl_varhi,X
+        STA rt_tmp16+1
+        JSR rt_add_digits
+        BCS rt_vv_add_fp
+        SED                     ; carry is clear
+        ADC FR1
+        STA FR1                 ; the sum's tens and ones
+        BCS rt_vv_add_high
+        TXA                     ; Q below 100 and no carry: P's high byte
+        BNE rt_vv_add_high      ; stays as it is, not added to 0, as FADD
+        LDX FR1+1               ; leaves it (it matters for a digit above
+        BCC rt_vv_add_sum       ; 9, which only POKE makes)
+rt_vv_add_high
+        TXA
+        ADC FR1+1
+        TAX
+rt_vv_add_sum
+        CLD                     ; X: the sum's thousands and hundreds
+        LDA #0
+        STA FR0+3
+        STA FR0+4
+        STA FR0+5
+        BCS rt_vv_add_grow
+        TXA
+        BEQ rt_vv_add_one
+        STA FR0+1               ; two whole bytes
+        LDA FR1
+        STA FR0+2
+        LDA #$41
+        STA FR0
+        BNE rt_vv_add_store
+rt_vv_add_one                   ; one whole byte (A = 0)
+        STA FR0+2
+        LDA FR1
+        STA FR0+1
+        LDA #$40
+        STA FR0
+        BNE rt_vv_add_store
+rt_vv_add_grow                  ; 10000 and more: a third whole byte, 01
+        STX FR0+2
+        LDA FR1
+        STA FR0+3
+        LDA #$01
+        STA FR0+1
+        LDA #$42
+        STA FR0
+rt_vv_add_store
+        LDA rt_pc               ; past P and Q, to V
+        CLC
+        ADC #2
+        STA rt_pc
+        BCC rt_vv_add_to_v
+        INC rt_pc+1
+rt_vv_add_to_v
+        JMP rt_op_setvar
+rt_vv_add_fp
         JSR rt_op_var_var1
         JSR rt_fadd
         JMP rt_op_setvar
+
+; rt_add_digits: the number at (rt_tmp16) as four BCD digits when it is a
+; whole number from 1 to 9999 whose first mantissa byte is not 0: carry
+; clear, A = its tens and ones, X = its thousands and hundreds (0 below
+; 100); carry set otherwise. Spoils Y.
+rt_add_digits
+        LDY #5
+        LDA (rt_tmp16),Y
+        DEY
+        ORA (rt_tmp16),Y
+        DEY
+        ORA (rt_tmp16),Y
+        BNE rt_add_digits_not   ; bytes 3 to 5 are after the point
+        LDY #0
+        LDA (rt_tmp16),Y
+        CMP #$41
+        BEQ rt_add_digits_two
+        CMP #$40
+        BNE rt_add_digits_not
+        LDY #2
+        LDA (rt_tmp16),Y
+        BNE rt_add_digits_not   ; one whole byte: byte 2 too
+        DEY
+        LDA (rt_tmp16),Y
+        BEQ rt_add_digits_not
+        LDX #0
+        CLC
+        RTS
+rt_add_digits_two
+        INY
+        LDA (rt_tmp16),Y
+        BEQ rt_add_digits_not
+        TAX
+        INY
+        LDA (rt_tmp16),Y
+        CLC
+        RTS
+rt_add_digits_not
+        SEC
+        RTS
 
 rt_op_vc_add_set
         JSR rt_op_var_cst1
