@@ -203,69 +203,6 @@ rt_op_str
         LDA #3
         JMP rt_pc_skip
 
-; rt_ld0, rt_ld1: FR0 (FR1) = the six bytes at (rt_tmp16), byte 5 first,
-; so that A ends holding byte 0 as FLD0R leaves it. rt_st0: the six bytes
-; at (rt_tmp16) = FR0, byte 0 last. Spoil A, Y.
-rt_ld0  LDY #5
-        LDA (rt_tmp16),Y
-        STA FR0+5
-        DEY
-        LDA (rt_tmp16),Y
-        STA FR0+4
-        DEY
-        LDA (rt_tmp16),Y
-        STA FR0+3
-        DEY
-        LDA (rt_tmp16),Y
-        STA FR0+2
-        DEY
-        LDA (rt_tmp16),Y
-        STA FR0+1
-        DEY
-        LDA (rt_tmp16),Y
-        STA FR0
-        RTS
-
-rt_ld1  LDY #5
-        LDA (rt_tmp16),Y
-        STA FR1+5
-        DEY
-        LDA (rt_tmp16),Y
-        STA FR1+4
-        DEY
-        LDA (rt_tmp16),Y
-        STA FR1+3
-        DEY
-        LDA (rt_tmp16),Y
-        STA FR1+2
-        DEY
-        LDA (rt_tmp16),Y
-        STA FR1+1
-        DEY
-        LDA (rt_tmp16),Y
-        STA FR1
-        RTS
-
-rt_st0  LDY #5
-        LDA FR0+5
-        STA (rt_tmp16),Y
-        DEY
-        LDA FR0+4
-        STA (rt_tmp16),Y
-        DEY
-        LDA FR0+3
-        STA (rt_tmp16),Y
-        DEY
-        LDA FR0+2
-        STA (rt_tmp16),Y
-        DEY
-        LDA FR0+1
-        STA (rt_tmp16),Y
-        DEY
-        LDA FR0
-        STA (rt_tmp16),Y
-        RTS
-
 ; rt_op_ld0_at W, rt_op_ld1_at W, rt_op_st0_at W: FR0 (FR1) from, or FR0
 ; to, the six bytes at the address.
 rt_op_ld0_at

@@ -21,7 +21,29 @@ rt_op_var_at
         STA rt_tmp16
         LDA kvl_varhi,X
         STA rt_tmp16+1
-        JMP rt_ld0
+; rt_ld0 (run on into from rt_op_var), rt_ld1 (from rt_op_var1): FR0
+; (FR1) = the six bytes at (rt_tmp16), byte 5 first, so that A ends
+; holding byte 0 as FLD0R leaves it. rt_st0 (from rt_op_setvar): the six
+; bytes at (rt_tmp16) = FR0, byte 0 last. Spoil A, Y.
+rt_ld0  LDY #5
+        LDA (rt_tmp16),Y
+        STA FR0+5
+        DEY
+        LDA (rt_tmp16),Y
+        STA FR0+4
+        DEY
+        LDA (rt_tmp16),Y
+        STA FR0+3
+        DEY
+        LDA (rt_tmp16),Y
+        STA FR0+2
+        DEY
+        LDA (rt_tmp16),Y
+        STA FR0+1
+        DEY
+        LDA (rt_tmp16),Y
+        STA FR0
+        RTS
 
 ; rt_op_var1 B: FR1 = the variable.
 rt_op_var1
@@ -36,7 +58,25 @@ rt_op_var1_at
         STA rt_tmp16
         LDA kvl_varhi,X
         STA rt_tmp16+1
-        JMP rt_ld1
+rt_ld1  LDY #5
+        LDA (rt_tmp16),Y
+        STA FR1+5
+        DEY
+        LDA (rt_tmp16),Y
+        STA FR1+4
+        DEY
+        LDA (rt_tmp16),Y
+        STA FR1+3
+        DEY
+        LDA (rt_tmp16),Y
+        STA FR1+2
+        DEY
+        LDA (rt_tmp16),Y
+        STA FR1+1
+        DEY
+        LDA (rt_tmp16),Y
+        STA FR1
+        RTS
 
 ; rt_op_setvar B: the variable = FR0.
 rt_op_setvar
@@ -51,7 +91,25 @@ rt_op_setvar_at
         STA rt_tmp16
         LDA kvl_varhi,X
         STA rt_tmp16+1
-        JMP rt_st0
+rt_st0  LDY #5
+        LDA FR0+5
+        STA (rt_tmp16),Y
+        DEY
+        LDA FR0+4
+        STA (rt_tmp16),Y
+        DEY
+        LDA FR0+3
+        STA (rt_tmp16),Y
+        DEY
+        LDA FR0+2
+        STA (rt_tmp16),Y
+        DEY
+        LDA FR0+1
+        STA (rt_tmp16),Y
+        DEY
+        LDA FR0
+        STA (rt_tmp16),Y
+        RTS
 
 ; rt_op_varaddr B: rt_var = the variable's address (for the string and
 ; array routines); X = its number.
