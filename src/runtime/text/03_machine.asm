@@ -200,8 +200,14 @@ rt_op_str
         STA rt_size
         LDA #0
         STA rt_size+1
-        LDA #3
-        JMP rt_pc_skip
+        LDA rt_pc               ; past the three bytes
+        CLC
+        ADC #3
+        STA rt_pc
+        BCC rt_op_str_done
+        INC rt_pc+1
+rt_op_str_done
+        RTS
 
 ; rt_op_ld0_at W, rt_op_ld1_at W, rt_op_st0_at W: FR0 (FR1) from, or FR0
 ; to, the six bytes at the address.
