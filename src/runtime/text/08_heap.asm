@@ -568,7 +568,8 @@ rt_string_part_end
         JMP rt_string_copy
 ; rt_string_part_one: one character, which any slice holds: the string
 ; grows to rt_from + 1 when rt_from is at or past its length, and the
-; character is stored at STARP + the string's offset + rt_from.
+; character is stored at STARP + the string's offset + rt_from (rt_dst
+; = that less rt_from's low byte, which indexes it).
 rt_string_part_one
         LDY #2
         LDA rt_from
@@ -590,20 +591,16 @@ rt_string_part_at
         LDA (rt_var),Y
         CLC
         ADC STARP
-        TAX
+        STA rt_dst
         INY
         LDA (rt_var),Y
         ADC STARP+1
-        TAY
-        TXA
         CLC
-        ADC rt_from
-        STA rt_dst
-        TYA
         ADC rt_from+1
         STA rt_dst+1
         LDY #0
         LDA (rt_src),Y
+        LDY rt_from
         STA (rt_dst),Y
         RTS
 
