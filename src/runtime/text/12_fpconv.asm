@@ -94,7 +94,7 @@ rt_ifp_zero
 ; rounding. A whole byte up to $99 is taken as a number by rt_bcd_bin
 ; (times a hundred by rt_x100l/h); the first of three and any byte past
 ; $99 digit by digit, each times its place from the digit tables
-; rt_fpi_10 to rt_fpi_10kh (all in 05_whole.asm, shared with the
+; rt_fpi_10 to rt_fpi_10kh (all in 05_whole_digits.asm, shared with the
 ; whole-number loader), whatever it is from 0 to 15 (as POKE can make
 ; it); a mantissa byte of $50 or more right after the whole ones (for a
 ; number below one, the first) adds 1, wrapping at 16 bits: 65535.5
