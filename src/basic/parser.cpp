@@ -242,6 +242,14 @@ void Parser::parseLine(Program& program) {
   program.lines.push_back(std::move(line));
 }
 
+// A message that --quirks turns into an error line: a syntax error (17), and
+// the '_' that Atari BASIC takes in no statement, since the interpreter keeps
+// a line beginning a statement with it as an error line that stops with 17.
+// Other unexpected characters stay errors.
+static bool isInterpreterSyntaxError(const Diagnostic& d) {
+  return d.code == 17 || (d.code == 49 && d.message == "unexpected character '_'");
+}
+
 void Parser::finishDeferral(BasicLine& line) {
   diagnostics->deferring = false;
   std::vector<Diagnostic> held;
@@ -252,7 +260,7 @@ void Parser::finishDeferral(BasicLine& line) {
   for (const Diagnostic& d : held) {
     if (d.severity != Severity::Error && d.severity != Severity::FatalError) continue;
     if (firstError == nullptr) firstError = &d;
-    if (d.code != 17) onlySyntaxErrors = false;
+    if (!isInterpreterSyntaxError(d)) onlySyntaxErrors = false;
   }
 
   if (firstError != nullptr && onlySyntaxErrors) {

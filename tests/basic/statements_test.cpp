@@ -565,21 +565,36 @@ TEST(Statements, UnderscoreBeginsNoStatementInAtariBasic) {
   };
   check(cases);
 
-  // In Atari BASIC, with and without --quirks, '_' fares as '@' does.
+  // In Atari BASIC without --quirks '_' fares as '@' does.
+  for (const std::string line : {"10 PRINT 1:_X=5", "10 IF 1 THEN _", "20 _ANYTHING"}) {
+    std::string at = line;
+    std::replace(at.begin(), at.end(), '_', '@');
+    const ParseRun underscore(line, atari());
+    const ParseRun other(at, atari());
+    std::string expected = other.messages();
+    std::replace(expected.begin(), expected.end(), '@', '_');
+    EXPECT_EQ(treeOf(underscore), treeOf(other)) << line;
+    EXPECT_EQ(underscore.messages(), expected) << line;
+  }
+
+  // With --quirks the line is kept as the interpreter keeps it: an error line
+  // that stops with error 17, announced by warning 230. '@' stays an error.
   ParseSettings quirks = atari();
   quirks.quirks = true;
-  for (const ParseSettings& settings : {atari(), quirks}) {
-    for (const std::string line : {"10 PRINT 1:_X=5", "10 IF 1 THEN _", "20 _ANYTHING"}) {
-      std::string at = line;
-      std::replace(at.begin(), at.end(), '_', '@');
-      const ParseRun underscore(line, settings);
-      const ParseRun other(at, settings);
-      std::string expected = other.messages();
-      std::replace(expected.begin(), expected.end(), '@', '_');
-      EXPECT_EQ(treeOf(underscore), treeOf(other)) << line;
-      EXPECT_EQ(underscore.messages(), expected) << line;
-    }
-  }
+  const Case quirksCases[] = {
+      {quirks, "10 PRINT 1:_X=5", "ERRORLINE",
+       "prog.bas(1,12): warning KVL230: unexpected character '_'; the interpreter keeps the line "
+       "and stops with error 17 there\n"},
+      {quirks, "10 IF 1 THEN _", "ERRORLINE",
+       "prog.bas(1,14): warning KVL230: unexpected character '_'; the interpreter keeps the line "
+       "and stops with error 17 there\n"},
+      {quirks, "20 _ANYTHING", "ERRORLINE",
+       "prog.bas(1,4): warning KVL230: unexpected character '_'; the interpreter keeps the line "
+       "and stops with error 17 there\n"},
+      {quirks, "10 PRINT 1:@X=5", "PRINT code=PRINT items=[1] : LET target=X value=5",
+       "prog.bas(1,12): error KVL049: unexpected character '@'\n"},
+  };
+  check(quirksCases);
 }
 
 // Lines made of random words, names and symbols: every setting parses them to
