@@ -230,6 +230,8 @@ class IntModeMessages : public ::testing::TestWithParam<MessageCase> {};
 
 TEST_P(IntModeMessages, AreReported) {
   const MessageCase& c = GetParam();
+  // A program that compiles also runs, and running needs the OS ROM.
+  if (c.status == 0 && sharedRom().empty()) GTEST_SKIP() << kNoRomMessage;
   std::vector<std::string> options = c.options;
   options.push_back("-O2");
   const BasicRun run = runBasic(c.source, c.file, options);

@@ -11,6 +11,7 @@
 #include "helpers/run_program.h"
 #include "helpers/test_data.h"
 #include "helpers/test_files.h"
+#include "runtime/runtime_text.h"
 
 namespace kvl {
 namespace {
@@ -34,7 +35,10 @@ class PackDriver : public ::testing::Test {
 };
 
 TEST_F(PackDriver, PackThenUnpackGivesTheFileBack) {
-  const Bytes data = test::typicalAtariData(KVL_SHARED_DIR);
+  // Text that ZX02 packs shorter, whatever ../shared holds: the runtime's.
+  const std::string_view text = runtimeText();
+  const Bytes data(text.begin(), text.end());
+  ASSERT_GE(data.size(), 5000u);
   write("data.bin", Bytes(data.begin(), data.begin() + 5000));
   RunResult r = korvale({"--pack", "data.bin", "-o", "data.zx2", "-v"});
   ASSERT_EQ(r.status, 0) << r.err;
