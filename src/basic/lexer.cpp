@@ -398,7 +398,7 @@ void Lexer::scanSymbol(Token& t) {
     length = utf8Length(std::string_view(lineText).substr(pos));
     shown.assign(lineText, pos, length);
   }
-  hold(Error, 49, t.pos, "unexpected character '" + shown + "'");
+  hold(Error, 49, t.pos, unexpectedCharacterMessage(shown));
   t.symbol = TokenSymbol::Colon;
   pos += length;
   atStatementStart = false;
@@ -428,6 +428,10 @@ std::string describeToken(const Token& token) {
     }
   }
   return "a token";
+}
+
+std::string unexpectedCharacterMessage(std::string_view shown) {
+  return "unexpected character '" + std::string(shown) + "'";
 }
 
 }  // namespace kvl

@@ -250,4 +250,7 @@ class Lexer {
 // The words for a token in messages ("end of line", "variable X", "'+'" ...).
 std::string describeToken(const Token& token);
 
+// Error 49's text for a character no token begins with.
+std::string unexpectedCharacterMessage(std::string_view shown);
+
 }  // namespace kvl

@@ -247,7 +247,7 @@ void Parser::parseLine(Program& program) {
 // a line beginning a statement with it as an error line that stops with 17.
 // Other unexpected characters stay errors.
 static bool isInterpreterSyntaxError(const Diagnostic& d) {
-  return d.code == 17 || (d.code == 49 && d.message == "unexpected character '_'");
+  return d.code == 17 || (d.code == 49 && d.message == unexpectedCharacterMessage("_"));
 }
 
 void Parser::finishDeferral(BasicLine& line) {

@@ -85,6 +85,11 @@ void writeLinkedChain(DiskImage& image, const std::vector<uint32_t>& sectors,
 uint32_t linkedSectorsNeeded(const DiskImage& image, std::size_t size);
 
 // The 16-byte directory entry shared by DOS 2 and LiteDOS.
+// The end of a file system's check: the free count the disk states against
+// the sectors its map marks free (false where they differ), and a note of
+// the sectors marked in use that no file holds.
+bool reportFreeCount(std::string& report, unsigned stated, unsigned counted, unsigned lost);
+
 namespace entry16 {
 inline constexpr uint8_t kDeleted = 0x80;
 inline constexpr uint8_t kInUse = 0x40;

@@ -55,6 +55,16 @@ void writeLinkedChain(DiskImage& image, const std::vector<uint32_t>& sectors,
   }
 }
 
+bool reportFreeCount(std::string& report, unsigned stated, unsigned counted, unsigned lost) {
+  const bool agree = counted == stated;
+  if (!agree)
+    report += "free sector count " + std::to_string(stated) + " but " + std::to_string(counted) +
+              " sectors are marked free\n";
+  if (lost > 0)
+    report += "note: " + std::to_string(lost) + " sector(s) marked in use belong to no file\n";
+  return agree;
+}
+
 uint32_t linkedSectorsNeeded(const DiskImage& image, std::size_t size) {
   const std::size_t perSector = image.sectorSize - 3u;
   return static_cast<uint32_t>(std::max<std::size_t>(1, (size + perSector - 1) / perSector));

@@ -688,14 +688,7 @@ bool SpartaFileSystem::check(std::string& report) const {
       ++lost;
     }
   }
-  if (counted != freeSectors()) {
-    report += "free sector count " + std::to_string(freeSectors()) + " but " +
-              std::to_string(counted) + " sectors are marked free\n";
-    ok = false;
-  }
-  if (lost > 0)
-    report += "note: " + std::to_string(lost) + " sector(s) marked in use belong to no file\n";
-  return ok;
+  return reportFreeCount(report, freeSectors(), counted, lost) && ok;
 }
 
 std::unique_ptr<DiskFileSystem> makeSpartaFileSystem(DiskImage& image) {

@@ -514,6 +514,23 @@ rt_tb_half_double
         STA FR2
         RTS
 
+; rt_sqr_step: FR0 = y / g - g, the step of a square root's round before
+; it is halved (y in rt_fp_t1, g in rt_fp_t2). Spoils A, X, Y, FR1, FR2,
+; FRE.
+rt_sqr_step
+        LDX #<rt_fp_t1
+        LDY #>rt_fp_t1
+        JSR FLD0R
+        LDX #<rt_fp_t2
+        LDY #>rt_fp_t2
+        JSR FLD1R
+        JSR kvl_fdiv            ; y / g
+        LDX #<rt_fp_t2
+        LDY #>rt_fp_t2
+        JSR FLD1R
+        JSR FSUB                ; - g
+        RTS
+
 ; rt_tb_sqr: FR0 = the square root of FR0, Turbo-BASIC XL's way; carry
 ; set for a negative FR0. y = FR0 with the exponent byte $3F (0.01 to
 ; below 1), the exponent byte + 1 kept in rt_fp_power; g = (2 - y) x y;
@@ -556,17 +573,7 @@ rt_tb_sqr_round
         LDX #<rt_fp_t2
         LDY #>rt_fp_t2
         JSR FST0R               ; keep g
-        LDX #<rt_fp_t1
-        LDY #>rt_fp_t1
-        JSR FLD0R
-        LDX #<rt_fp_t2
-        LDY #>rt_fp_t2
-        JSR FLD1R
-        JSR kvl_fdiv            ; y / g
-        LDX #<rt_fp_t2
-        LDY #>rt_fp_t2
-        JSR FLD1R
-        JSR FSUB                ; - g
+        JSR rt_sqr_step         ; y / g - g
         JSR rt_tb_half
         LDA FR0
         BEQ rt_tb_sqr_kept      ; no step: g is the root
@@ -678,17 +685,7 @@ rt_ab_sqr_move
         STA rt_fp_t2,Y
         DEY
         BPL rt_ab_sqr_move
-        LDX #<rt_fp_t1
-        LDY #>rt_fp_t1
-        JSR FLD0R
-        LDX #<rt_fp_t2
-        LDY #>rt_fp_t2
-        JSR FLD1R
-        JSR kvl_fdiv            ; y / g
-        LDX #<rt_fp_t2
-        LDY #>rt_fp_t2
-        JSR FLD1R
-        JSR FSUB                ; - g
+        JSR rt_sqr_step         ; y / g - g
         JSR rt_ab_half
         LDA FR0
         BEQ rt_ab_sqr_kept      ; no step: the g kept
