@@ -5,6 +5,7 @@
 #include <string>
 
 #include "support/files.h"
+#include "support/paths.h"
 #include "support/text.h"
 
 namespace kvl {
@@ -102,7 +103,7 @@ bool addBankAndRomData(const Options& options, const Assembler& assembler,
     const uint32_t address = embed.address.value_or(0);
     const std::string problem = placeProblem(bank, address, bytes->size());
     if (!problem.empty()) {
-      diagnostics.error(201, SourcePos{}, path.string() + " at " + hex4(address) + ": " + problem);
+      diagnostics.error(201, SourcePos{}, pathText(path) + " at " + hex4(address) + ": " + problem);
       ok = false;
       continue;
     }
@@ -121,7 +122,7 @@ bool loadEmbed(const std::filesystem::path& path, std::optional<uint16_t> addres
   }
   if (address) {
     if (bytes->empty() || uint32_t{*address} + bytes->size() > 0x10000) {
-      diagnostics.error(201, SourcePos{}, path.string() + ": does not fit at " + hex4(*address));
+      diagnostics.error(201, SourcePos{}, pathText(path) + ": does not fit at " + hex4(*address));
       return false;
     }
     segments.push_back(Segment{*address, *bytes, false});
@@ -129,7 +130,7 @@ bool loadEmbed(const std::filesystem::path& path, std::optional<uint16_t> addres
   }
   const std::optional<std::vector<Segment>> parsed = parseXex(*bytes, error);
   if (!parsed) {
-    diagnostics.error(201, SourcePos{}, path.string() + ": " + error);
+    diagnostics.error(201, SourcePos{}, pathText(path) + ": " + error);
     return false;
   }
   // Its segments as they are, but its run address left out: the program

@@ -8,6 +8,7 @@
 #include "asm/scrambler.h"
 #include "asm/segments.h"
 #include "support/files.h"
+#include "support/paths.h"
 #include "support/text.h"
 
 namespace kvl {
@@ -44,7 +45,7 @@ void reportTexts(const Options& options, const CompileOutput& output) {
 // segment is no executable any loader takes.
 void writeFile(const Options& options, const std::vector<uint8_t>& xex,
                Diagnostics& diagnostics) {
-  const std::string path = options.output.string();
+  const std::string path = pathText(options.output);
   if (xex.empty()) {
     diagnostics.error(202, SourcePos{},
                       path + ": the program has no bytes to write, so nothing is written");
@@ -87,7 +88,7 @@ WrittenExecutable writeExecutable(const Options& options, const Assembler& assem
 }
 
 std::string writtenLine(const Options& options, const WrittenExecutable& written) {
-  return "wrote " + options.output.string() + " (" + std::to_string(written.xex.size()) +
+  return "wrote " + pathText(options.output) + " (" + std::to_string(written.xex.size()) +
          " bytes, " + std::to_string(written.segmentCount) + " segment(s), " +
          std::to_string(written.programBytes) + " bytes of program)\n";
 }

@@ -10,6 +10,7 @@
 #include "asm/memory_checks.h"
 #include "asm/scrambler.h"
 #include "support/files.h"
+#include "support/paths.h"
 #include "support/text.h"
 
 namespace kvl {
@@ -113,13 +114,13 @@ void writeDataOnly(const Options& options, const Assembler& assembler, const Mem
   if (diagnostics.errors == 0) {
     std::string error;
     if (!writeFileBytes(options.output, xex, error))
-      diagnostics.error(202, SourcePos{}, options.output.string() + ": " + error);
+      diagnostics.error(202, SourcePos{}, pathText(options.output) + ": " + error);
   }
   if (options.verbose && diagnostics.errors == 0) {
     char range[32];
     std::snprintf(range, sizeof range, "$%04X-$%04X", static_cast<unsigned>(low),
                   static_cast<unsigned>(end - 1));
-    writeStderr("wrote " + options.output.string() + " (" + std::to_string(xex.size()) +
+    writeStderr("wrote " + pathText(options.output) + " (" + std::to_string(xex.size()) +
                 " bytes, " + std::to_string(segmentCount) +
                 " segment(s)): the data alone, with the routines at " + range +
                 " that put it in place\n");

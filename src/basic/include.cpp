@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "support/paths.h"
 #include "support/text.h"
 
 namespace kvl {
@@ -13,7 +14,7 @@ namespace {
 
 // The path as text with '\' taken as '/'.
 std::string comparablePath(const fs::path& path) {
-  std::string text = path.string();
+  std::string text = pathText(path);
   std::replace(text.begin(), text.end(), '\\', '/');
   return text;
 }
@@ -122,7 +123,7 @@ const SourceFile* IncludeExpander::loadIncluded(const SourceFile& includer,
   const SourceFile* file = &includer;
   for (std::size_t steps = 0; file && steps <= files.size(); ++steps) {
     if (samePath(file->path, *resolved)) {
-      diagnostics->error(57, where, "recursive INCLUDE of " + resolved->string());
+      diagnostics->error(57, where, "recursive INCLUDE of " + pathText(*resolved));
       return nullptr;
     }
     const int from = file->includedFrom.file;

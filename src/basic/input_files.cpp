@@ -7,6 +7,7 @@
 #include "basic/saved_program.h"
 #include "output/disk_image.h"
 #include "support/files.h"
+#include "support/paths.h"
 #include "support/text.h"
 
 namespace kvl {
@@ -25,15 +26,6 @@ namespace {
 constexpr std::uint8_t kEol = 0x9B;
 constexpr std::uint8_t kCr = 0x0D;
 constexpr std::uint8_t kLf = 0x0A;
-
-std::string pathText(const fs::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
-
-fs::path pathFromText(std::string_view text) {
-  return fs::path(std::u8string(reinterpret_cast<const char8_t*>(text.data()), text.size()));
-}
 
 template <typename Bytes>
 std::span<const std::uint8_t> asBytes(const Bytes& bytes) {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "driver/option_values.h"
+#include "support/paths.h"
 #include "support/text.h"
 
 namespace kvl {
@@ -20,7 +21,7 @@ SwitchHandler text(std::filesystem::path Options::*member) {
   return [member](const Switch& sw) {
     std::string value;
     if (!sw.value(value)) return false;
-    sw.options.*member = std::filesystem::path(value);
+    sw.options.*member = pathFromText(value);
     return true;
   };
 }
@@ -176,10 +177,10 @@ bool parseCommandLine(const std::vector<std::string>& words, Options& options,
       continue;
     }
     if (!options.input.empty()) {
-      error = "more than one input file (" + options.input.string() + ", " + word + ")";
+      error = "more than one input file (" + pathText(options.input) + ", " + word + ")";
       return false;
     }
-    options.input = std::filesystem::path(word);
+    options.input = pathFromText(word);
   }
   return true;
 }

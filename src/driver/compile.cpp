@@ -24,6 +24,7 @@
 #include "driver/source_options.h"
 #include "sim/run.h"
 #include "support/files.h"
+#include "support/paths.h"
 #include "support/text.h"
 
 namespace kvl {
@@ -91,13 +92,13 @@ bool sameOutputFile(const fs::path& a, const fs::path& b) {
 // The host file behind a program path: the disk image for a file on one
 // ("games.atr:SNAKE.BAS" is read from games.atr), else the path itself.
 fs::path hostFileOf(const fs::path& path) {
-  if (const std::optional<ImagePath> split = splitImagePath(path.string()))
-    return fs::path(split->imagePath);
+  if (const std::optional<ImagePath> split = splitImagePath(pathText(path)))
+    return pathFromText(split->imagePath);
   return path;
 }
 
 void reportOutputIsInput(const NamedPath& output, Diagnostics& diagnostics) {
-  std::string text = output.option + " " + output.path.string() +
+  std::string text = output.option + " " + pathText(output.path) +
                      " is the input: writing it would destroy the program being read";
   if (output.option == "-o") text += " (give -o with another name)";
   diagnostics.error(202, SourcePos{}, text);
@@ -105,7 +106,7 @@ void reportOutputIsInput(const NamedPath& output, Diagnostics& diagnostics) {
 
 void reportOutputIsRead(const NamedPath& output, const std::string& readBy,
                         Diagnostics& diagnostics) {
-  std::string text = output.option + " " + output.path.string() + " is read too (" + readBy +
+  std::string text = output.option + " " + pathText(output.path) + " is read too (" + readBy +
                      "): writing it would destroy a file the compilation needs";
   if (output.option == "-o") text += " (give -o with another name)";
   diagnostics.error(202, SourcePos{}, text);
@@ -129,7 +130,7 @@ bool checkOutputsAgainstReads(const Options& options, Diagnostics& diagnostics,
   for (const CarriedFile& carried : options.files)
     reads.push_back({"--file", resolveProgramPath(options, carried.file)});
   if (!options.atr.empty()) reads.push_back({"--atr", resolveProgramPath(options, options.atr)});
-  if (!options.dos.empty()) reads.push_back({"--dos", resolveProgramPath(options, options.dos)});
+  if (!options.dos.empty()) reads.push_back({"--dos", resolveProgramPath(options, pathFromText(options.dos))});
   if (!options.rom.empty()) reads.push_back({"--rom", options.rom});
   if (!options.simInput.empty()) reads.push_back({"--sim-input", options.simInput});
   for (const NamedPath& output : outputs) {
@@ -157,7 +158,7 @@ bool checkOutputsAgainstReads(const Options& options, Diagnostics& diagnostics,
     for (size_t k = 0; k < i; ++k)
       if (!refused.count(written[k].option) && sameOutputFile(written[i].path, written[k].path)) {
         diagnostics.error(202, SourcePos{},
-                          written[i].option + " " + written[i].path.string() +
+                          written[i].option + " " + pathText(written[i].path) +
                               " is also the file of " + written[k].option +
                               ": two outputs cannot share one file");
         break;
@@ -195,7 +196,7 @@ bool checkOutputsAgainstInput(const Options& options, Diagnostics& diagnostics) 
   // The program itself, and for a file on a disk image the image it is read
   // from (the input path then names no host file).
   std::vector<fs::path> programFiles{options.input};
-  const bool readFromImage = !options.fromCp1250 && splitImagePath(options.input.string());
+  const bool readFromImage = !options.fromCp1250 && splitImagePath(pathText(options.input));
   if (readFromImage) programFiles.push_back(hostFileOf(options.input));
   std::set<std::string> refused;
   for (const NamedPath& output : outputs) {

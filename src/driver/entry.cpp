@@ -15,6 +15,8 @@
 #include "support/diagnostics.h"
 #include "support/files.h"
 #include "support/options.h"
+#include "support/paths.h"
+#include "support/platform.h"
 #include "support/text.h"
 
 namespace kvl {
@@ -140,18 +142,17 @@ std::size_t imageColon(const std::string& text) {
 }  // namespace
 
 std::string inputExtension(const fs::path& input) {
-  const std::string text = input.string();
+  const std::string text = pathText(input);
   // A file on a disk image is tested as the image, even when the name inside
   // the image holds a directory.
   if (imageColon(text) != std::string::npos) return ".atr";
-  const std::size_t slash = text.rfind('/');
-  std::string_view name = std::string_view(text).substr(slash == std::string::npos ? 0 : slash + 1);
+  std::string_view name = std::string_view(text).substr(lastElementStart(text));
   name = name.substr(0, name.find(':'));
   return toLower(extensionOf(name));
 }
 
 fs::path defaultOutputPath(const fs::path& input) {
-  std::string text = input.string();
+  std::string text = pathText(input);
   const std::size_t colon = text.rfind(':');
   std::size_t nameStart = 0;
   if (colon != std::string::npos && colon >= 2) {
@@ -161,20 +162,18 @@ fs::path defaultOutputPath(const fs::path& input) {
     const std::size_t separator = text.find_last_of("/>\\");
     if (separator != std::string::npos) text = text.substr(separator + 1);
   } else {
-    const std::size_t slash = text.rfind('/');
-    if (slash != std::string::npos) nameStart = slash + 1;
+    nameStart = lastElementStart(text);
   }
   const std::string_view extension = extensionOf(std::string_view(text).substr(nameStart));
   text.resize(text.size() - extension.size());
   text += ".xex";
-  return fs::path(text);
+  return pathFromText(text);
 }
 
 int runMain(int argc, char** argv) {
   try {
-    std::vector<std::string> arguments;
-    for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
-    return runWords(arguments);
+    platform::useBinaryStandardStreams();
+    return runWords(platform::programArguments(argc, argv));
   } catch (const CompilationAborted&) {
     // Its diagnostic has been printed already.
     return 1;

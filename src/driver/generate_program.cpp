@@ -9,6 +9,7 @@
 #include "codegen/code_generator.h"
 #include "runtime/int_runtime.h"
 #include "runtime/runtime_text.h"
+#include "support/paths.h"
 #include "support/text.h"
 
 namespace kvl {
@@ -18,7 +19,7 @@ namespace {
 void assembleText(std::string_view text, const char* name, InputFiles& inputs,
                   Assembler& assembler, Diagnostics& diagnostics) {
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-  SourceFile* file = inputs.addFile(name, name, decodeSourceText(std::span(bytes, text.size())),
+  SourceFile* file = inputs.addFile(pathFromText(name), name, decodeSourceText(std::span(bytes, text.size())),
                                     SourcePos{});
   assembleSource(*file, assembler, diagnostics);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "asm/scrambler.h"
+#include "support/paths.h"
 #include "support/text.h"
 
 namespace kvl {
@@ -286,7 +287,7 @@ bool handleEmulator(const Switch& sw) {
     sw.error = "option --emulator needs a value";
     return false;
   }
-  sw.options.emulator = std::filesystem::path(value);
+  sw.options.emulator = pathFromText(value);
   return true;
 }
 
@@ -334,11 +335,11 @@ bool handleEmbed(const Switch& sw) {
   EmbedSpec spec;
   const std::size_t at = value.rfind('@');
   if (at == std::string::npos) {
-    spec.file = std::filesystem::path(value);
+    spec.file = pathFromText(value);
     sw.options.embed.push_back(std::move(spec));
     return true;
   }
-  spec.file = std::filesystem::path(value.substr(0, at));
+  spec.file = pathFromText(value.substr(0, at));
   std::string_view place = std::string_view(value).substr(at + 1);
   const std::size_t colon = place.find(':');
   if (colon != std::string_view::npos) {
@@ -401,7 +402,7 @@ bool handleFile(const Switch& sw) {
   CarriedFile file;
   file.device = toUpper(value.substr(0, 1))[0];
   file.name = toUpper(std::string_view(value).substr(colon + 1, equals - colon - 1));
-  file.file = std::filesystem::path(value.substr(equals + 1));
+  file.file = pathFromText(value.substr(equals + 1));
   if (!sw.options.files.empty() && sw.options.files.front().device != file.device) {
     sw.error = "--file: every file has to be on one device";
     return false;

@@ -6,6 +6,7 @@
 
 #include "asm/packed_data.h"
 #include "support/files.h"
+#include "support/paths.h"
 #include "support/text.h"
 
 namespace kvl {
@@ -23,7 +24,7 @@ void packOrUnpack(const Options& options, Diagnostics& diagnostics) {
     diagnostics.error(200, nowhere, what + " needs -o with the file to write");
     return;
   }
-  const std::string input = options.input.string();
+  const std::string input = pathText(options.input);
   std::string error;
   const std::optional<std::vector<uint8_t>> bytes = readFileBytes(options.input, error);
   if (!bytes) {
@@ -36,7 +37,7 @@ void packOrUnpack(const Options& options, Diagnostics& diagnostics) {
     diagnostics.error(200, nowhere, input + ": " + error);
     return;
   }
-  const std::string output = options.output.string();
+  const std::string output = pathText(options.output);
   if (!writeFileBytes(options.output, *result, error)) {
     diagnostics.error(202, nowhere, output + ": " + error);
     return;

@@ -6,6 +6,7 @@
 
 #include "driver/source_options.h"
 #include "support/files.h"
+#include "support/paths.h"
 #include "support/text.h"
 
 namespace kvl {
@@ -48,7 +49,7 @@ void writeSaved(const Options& options, const SourceFile& program, Diagnostics& 
   }
   std::string error;
   if (!writeFileBytes(options.save, program.savedProgram, error))
-    diagnostics.error(201, SourcePos{}, options.save.string() + ": cannot write it");
+    diagnostics.error(201, SourcePos{}, pathText(options.save) + ": cannot write it");
 }
 
 void writeList(const Options& options, const std::vector<LineRef>& lines, const Charmap* charmap,
@@ -85,7 +86,7 @@ void writeList(const Options& options, const std::vector<LineRef>& lines, const 
 
   std::string error;
   if (!writeFileBytes(options.list, std::vector<std::uint8_t>(out.begin(), out.end()), error))
-    diagnostics.error(201, SourcePos{}, options.list.string() + ": cannot write the listing");
+    diagnostics.error(201, SourcePos{}, pathText(options.list) + ": cannot write the listing");
 }
 
 }  // namespace kvl

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "support/files.h"
+#include "support/paths.h"
 #include "support/text.h"
 
 namespace kvl {
@@ -51,7 +52,7 @@ bool expandResponseFiles(const std::vector<std::string>& words, std::vector<std:
     const std::string path = word.substr(1);
     std::string readError;
     const std::optional<std::vector<uint8_t>> bytes =
-        readFileBytes(std::filesystem::path(path), readError);
+        readFileBytes(pathFromText(path), readError);
     if (!bytes) {
       error = "cannot read response file '" + path + "'";
       return false;

@@ -9,6 +9,7 @@
 #include "sim/saved_program_search.h"
 #include "sim/support_files.h"
 #include "support/files.h"
+#include "support/paths.h"
 
 namespace kvl {
 namespace fs = std::filesystem;
@@ -95,7 +96,7 @@ SourceText decodeCp1250(std::span<const std::uint8_t> bytes) {
 
 SourceFile* loadSource(const Options& options, InputFiles& inputs, std::string& error) {
   const std::string extension = inputExtension(options.input);
-  const std::string name = options.input.string();
+  const std::string name = pathText(options.input);
 
   if (extension == ".xex" && options.inputKind.value == InputKind::Basic) {
     const std::optional<std::vector<std::uint8_t>> bytes = readFileBytes(options.input, error);
@@ -130,7 +131,7 @@ bool loadCharmap(const Options& options, Charmap& charmap, Diagnostics& diagnost
   } else if (!readCharmap(
                  std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
                  charmap.codes, error)) {
-    diagnostics.error(200, SourcePos{}, "--charmap " + path.string() + ": " + error);
+    diagnostics.error(200, SourcePos{}, "--charmap " + pathText(path) + ": " + error);
   }
   return diagnostics.errors == 0;
 }

@@ -7,6 +7,7 @@
 #include "driver/command_line.h"
 #include "driver/entry.h"
 #include "driver/option_values.h"
+#include "support/paths.h"
 #include "support/text.h"
 
 namespace kvl {
@@ -69,9 +70,9 @@ void prependList(const std::vector<T>& program, std::vector<T>& commandLine) {
 // holding the program, or for a program on a disk image the one holding the
 // image.
 fs::path programDirectory(const fs::path& input) {
-  std::string text = input.string();
+  std::string text = pathText(input);
   if (const std::optional<ImagePath> split = splitImagePath(text)) text = split->imagePath;
-  return fs::path(text).parent_path();
+  return pathFromText(text).parent_path();
 }
 
 fs::path fromProgramDirectory(const fs::path& directory, const fs::path& path) {
@@ -260,10 +261,10 @@ bool applySourceOptions(const SourceFile& program, Options& options, Diagnostics
       carried.file = fromProgramDirectory(directory, carried.file);
     fromProgram.atr = fromProgramDirectory(directory, fromProgram.atr);
     if (!fromProgram.dos.empty()) {
-      const fs::path dos(fromProgram.dos);
+      const fs::path dos = pathFromText(fromProgram.dos);
       const fs::path extension = dos.extension();
       if (extension == ".atr" || extension == ".ATR")
-        fromProgram.dos = fromProgramDirectory(directory, dos).string();
+        fromProgram.dos = pathText(fromProgramDirectory(directory, dos));
     }
 
     for (const std::string& name : mergeSourceOptions(fromProgram, options))

@@ -10,6 +10,7 @@
 
 #include "output/disk_image.h"
 #include "support/files.h"
+#include "support/paths.h"
 #include "support/text.h"
 
 namespace kvl::output {
@@ -27,7 +28,7 @@ struct PendingDirectory {
 }  // namespace
 
 int listDisk(const std::filesystem::path& image, std::string& out, std::string& err) {
-  const std::string name = image.string();
+  const std::string name = pathText(image);
   if (!std::ifstream(image, std::ios::binary)) {
     err += kErrorStart + name + ": cannot open\n";
     return 1;

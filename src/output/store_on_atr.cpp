@@ -7,6 +7,7 @@
 
 #include "asm/xex.h"
 #include "support/files.h"
+#include "support/paths.h"
 #include "support/text.h"
 
 namespace kvl::output {
@@ -47,10 +48,10 @@ bool endsWithAtr(const std::string& text) {
 std::optional<fs::path> templateDisk(const Options& options, Diagnostics& diagnostics,
                                      const TemplateFinder& findTemplate) {
   const std::string text = options.dos.empty() ? std::string("dos25") : options.dos;
-  if (endsWithAtr(text)) return resolveProgramPath(options, text);
+  if (endsWithAtr(text)) return resolveProgramPath(options, pathFromText(text));
   for (const DosTemplate& entry : kTemplates) {
     if (text != entry.name) continue;
-    if (std::optional<fs::path> found = findTemplate({fs::path(entry.path)})) return found;
+    if (std::optional<fs::path> found = findTemplate({pathFromText(entry.path)})) return found;
     break;
   }
   diagnostics.error(200, SourcePos{},
@@ -79,7 +80,7 @@ std::vector<std::string> batchLines(const std::vector<uint8_t>& text) {
 }  // namespace
 
 std::string dosFileName(const fs::path& executable) {
-  const std::string stem = executable.stem().string();
+  const std::string stem = pathText(executable.stem());
   std::string name;
   for (const char c : stem) {
     const char upper = toUpper(c);
@@ -205,7 +206,7 @@ fs::path storeOnAtr(const Options& options, const std::vector<uint8_t>& xex,
   if (file) disk = parseAtrImage(*file, error);
   if (disk) fileSystem = openFileSystem(*disk, error);
   if (!fileSystem) {
-    diagnostics.error(201, nowhere, source.string() + ": " + error);
+    diagnostics.error(201, nowhere, pathText(source) + ": " + error);
     return {};
   }
 
@@ -217,14 +218,14 @@ fs::path storeOnAtr(const Options& options, const std::vector<uint8_t>& xex,
   } else {
     name.fileName = base + ".XEX";
     diagnostics.warning(219, nowhere,
-                        "--atr: " + source.string() +
+                        "--atr: " + pathText(source) +
                             " boots no DOS, so nothing starts the program; it is stored as " +
                             name.fileName);
   }
 
   if (!storeProgram(*fileSystem, name, xex, error) ||
       !writeFileBytes(image, atrFileBytes(*disk), error)) {
-    diagnostics.error(202, nowhere, image.string() + ": " + error);
+    diagnostics.error(202, nowhere, pathText(image) + ": " + error);
     return {};
   }
 
@@ -233,7 +234,7 @@ fs::path storeOnAtr(const Options& options, const std::vector<uint8_t>& xex,
                         "--atr: the program starts at " + formatAddress(options.origin) +
                             ", where the DOS it is booted with lives; it will not be there to use");
   if (options.verbose)
-    writeStderr("stored as " + name.fileName + " on " + image.string() + " (" + dosName(kind) +
+    writeStderr("stored as " + name.fileName + " on " + pathText(image) + " (" + dosName(kind) +
                 ")\n");
   return kind != DosKind::None ? image : fs::path();
 }

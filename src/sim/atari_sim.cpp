@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "support/files.h"
+#include "support/paths.h"
 
 namespace kvl::sim {
 
@@ -184,7 +185,7 @@ bool AtariSim::loadOsRom(const std::filesystem::path& path, std::string& error) 
   if (!bytes) return false;
   std::string message;
   if (!setOsRom(*bytes, message)) {
-    error = path.string() + ": " + message;
+    error = pathText(path) + ": " + message;
     return false;
   }
   return true;

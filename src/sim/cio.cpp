@@ -18,6 +18,7 @@
 
 #include "sim/atari_sim.h"
 #include "support/files.h"
+#include "support/paths.h"
 #include "support/text.h"
 
 namespace kvl::sim {
@@ -54,7 +55,7 @@ std::optional<fs::path> findHostFile(const fs::path& directory, std::string_view
   std::vector<std::string> matches;
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     if (ec) break;
-    const std::string entry = it->path().filename().string();
+    const std::string entry = pathText(it->path().filename());
     if (!equalIgnoringCase(entry, name)) continue;
     const fs::file_status own = it->symlink_status(ec);
     if (ec) continue;
@@ -70,7 +71,7 @@ std::optional<fs::path> findHostFile(const fs::path& directory, std::string_view
     matches.push_back(entry);
   }
   if (matches.empty()) return std::nullopt;
-  return directory / *std::min_element(matches.begin(), matches.end());
+  return directory / pathFromText(*std::min_element(matches.begin(), matches.end()));
 }
 
 // ---------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include "sim/cio.h"
 #include "sim/support_files.h"
 #include "support/files.h"
+#include "support/paths.h"
 #include "support/text.h"
 
 namespace kvl::sim {
@@ -163,7 +164,7 @@ void loadRom(const Options& options, AtariSim& sim, Diagnostics& diagnostics) {
                          "--sim without an OS ROM: floating point routines will not work (pass --rom)");
     else if (rom->filename() == "altirraos-xl.rom")
       diagnostics.report(Warning, 212, nowhere,
-                         "--sim: no Atari OS ROM found, using AltirraOS (" + rom->string() +
+                         "--sim: no Atari OS ROM found, using AltirraOS (" + pathText(*rom) +
                              "); a number may differ in its last digit (pass --rom)");
   }
   if (!rom) return;
@@ -171,7 +172,7 @@ void loadRom(const Options& options, AtariSim& sim, Diagnostics& diagnostics) {
   if (!sim.loadOsRom(*rom, error))
     diagnostics.report(Warning, 212, nowhere, error);
   else if (options.verbose)
-    writeStderr("simulator: OS ROM " + rom->string() + "\n");
+    writeStderr("simulator: OS ROM " + pathText(*rom) + "\n");
 }
 
 // The keys, the schedules, the machine and the host directory.

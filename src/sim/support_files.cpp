@@ -2,23 +2,20 @@
 
 #include <system_error>
 
+#include "support/platform.h"
+
 namespace kvl::sim {
 namespace fs = std::filesystem;
 
 namespace {
 
-// The directory of the running program, from the link the kernel keeps.
-std::optional<fs::path> programDirectory() {
-  std::error_code ec;
-  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  if (ec || self.empty()) return std::nullopt;
-  return self.parent_path();
-}
-
 std::optional<fs::path> searchFrom(fs::path directory, const std::vector<fs::path>& candidates) {
   for (int level = 0; level < 5; ++level) {
     for (const fs::path& candidate : candidates) {
-      const fs::path path = directory / candidate;
+      // Candidates are written with '/'; a path shown to the user has the
+      // system's own separator throughout.
+      fs::path path = directory / candidate;
+      path.make_preferred();
       std::error_code ec;
       if (fs::exists(fs::symlink_status(path, ec))) return path;
     }
@@ -36,7 +33,7 @@ std::optional<fs::path> findSupportFile(const std::vector<fs::path>& candidates)
   const fs::path current = fs::current_path(ec);
   if (!ec && !current.empty())
     if (auto found = searchFrom(current, candidates)) return found;
-  if (const std::optional<fs::path> program = programDirectory())
+  if (const std::optional<fs::path> program = platform::runningProgramDirectory())
     if (auto found = searchFrom(*program, candidates)) return found;
   return std::nullopt;
 }

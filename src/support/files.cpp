@@ -7,6 +7,8 @@
 #include <utility>
 
 #include "support/diagnostics.h"
+#include "support/paths.h"
+#include "support/platform.h"
 #include "support/text.h"
 
 namespace kvl {
@@ -15,7 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string quoted(const fs::path& path) {
-  std::string text = path.string();
+  std::string text = pathText(path);
   text.insert(text.begin(), '\'');
   text.push_back('\'');
   return text;
@@ -69,7 +71,7 @@ std::FILE* createTemporary(const fs::path& target, fs::path& temporary) {
                   static_cast<unsigned long long>(generator()));
     temporary = target;
     temporary += suffix;
-    if (std::FILE* file = std::fopen(temporary.string().c_str(), "wbx")) return file;
+    if (std::FILE* file = platform::createNewFile(temporary)) return file;
     if (errno != EEXIST) return nullptr;
   }
   return nullptr;
@@ -82,7 +84,7 @@ std::optional<std::vector<uint8_t>> readFileBytes(const fs::path& path, std::str
     error = std::move(refusal);
     return std::nullopt;
   }
-  std::FILE* file = std::fopen(path.string().c_str(), "rb");
+  std::FILE* file = platform::openFile(path, "rb");
   if (!file) {
     error = "cannot open file " + quoted(path);
     return std::nullopt;
@@ -107,7 +109,7 @@ std::optional<std::string> readTextFile(const fs::path& path, std::string& error
 }
 
 bool writeFileBytes(const fs::path& path, const std::vector<uint8_t>& bytes, std::string& error) {
-  error = "cannot write file '" + path.string() + "'";
+  error = "cannot write file '" + pathText(path) + "'";
   if (path.empty()) return false;
 
   std::error_code ec;
@@ -124,7 +126,7 @@ bool writeFileBytes(const fs::path& path, const std::vector<uint8_t>& bytes, std
   if (exists && !fs::is_regular_file(status)) {
     // A device or a pipe (/dev/null, /dev/stdout): it cannot be replaced, so
     // it is written in place.
-    std::FILE* file = std::fopen(target.string().c_str(), "wb");
+    std::FILE* file = platform::openFile(target, "wb");
     if (!file || !writeAll(file, bytes.data(), bytes.size())) return false;
     error.clear();
     return true;
@@ -133,7 +135,7 @@ bool writeFileBytes(const fs::path& path, const std::vector<uint8_t>& bytes, std
   if (exists) {
     // Replacing by rename would also succeed for a file we may not write;
     // refuse that as opening it would (r+ opens without truncating).
-    std::FILE* probe = std::fopen(target.string().c_str(), "r+b");
+    std::FILE* probe = platform::openFile(target, "r+b");
     if (!probe) return false;
     std::fclose(probe);
   }
@@ -159,7 +161,7 @@ void writeTextFile(const fs::path& path, const std::string& text, Diagnostics& d
   const std::vector<uint8_t> bytes(text.begin(), text.end());
   std::string error;
   if (!writeFileBytes(path, bytes, error))
-    diagnostics.error(202, SourcePos{}, path.string() + ": " + error);
+    diagnostics.error(202, SourcePos{}, pathText(path) + ": " + error);
 }
 
 fs::path resolveProgramPath(const Options& options, const fs::path& path) {
@@ -167,10 +169,10 @@ fs::path resolveProgramPath(const Options& options, const fs::path& path) {
   if (path.empty() || path.is_absolute() || fs::exists(path, ec)) return path;
   // The program's directory; for a program on a disk image (dir/games.atr:X),
   // the directory that holds the image.
-  std::string input = options.input.string();
+  std::string input = pathText(options.input);
   const std::size_t image = toLower(input).find(".atr:");
   if (image != std::string::npos && image + 5 < input.size()) input.resize(image + 4);
-  const fs::path directory = fs::path(input).parent_path();
+  const fs::path directory = pathFromText(input).parent_path();
   if (directory.empty()) return path;
   const fs::path joined = directory / path;
   if (fs::exists(joined, ec)) return joined;

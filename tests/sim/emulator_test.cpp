@@ -80,7 +80,13 @@ class EmulatorTest : public ::testing::Test {
     return lines;
   }
   Words arguments(const fs::path& executable, const fs::path& boot, std::string& error) const {
-    return emulatorArguments(options, executable, boot, error);
+    const std::optional<platform::ProgramLaunch> launch = emulatorLaunch(options, executable, boot, error);
+    return launch ? launch->arguments : Words{};
+  }
+  std::string commandLine(const fs::path& executable, const fs::path& boot) const {
+    std::string error;
+    const std::optional<platform::ProgramLaunch> launch = emulatorLaunch(options, executable, boot, error);
+    return launch ? launch->commandLine : error;
   }
 };
 
@@ -155,11 +161,32 @@ TEST_F(EmulatorTest, CannotStart) {
   }
 }
 
-TEST_F(EmulatorTest, LaunchProcessFailures) {
+TEST_F(EmulatorTest, CommandLineQuotesEveryPath) {
+  // The same arguments as one line, as a system that passes a command line
+  // gets them: paths quoted, option words bare.
+  const fs::path emulator = fakeEmulator("Atari 800/atari800");
+  options.emulator = emulator;
+  const std::string e = "\"" + emulator.string() + "\"";
+  EXPECT_EQ(commandLine("my prog.xex", ""), e + " -run \"" + (dir / "my prog.xex").string() + "\"");
+  write(dir / "Atari 800" / "ATARIXL.ROM", "rom", false);
+  EXPECT_EQ(commandLine("p.xex", "boot.atr"),
+            e + " -xl -xlxe_rom \"" + (dir / "Atari 800" / "ATARIXL.ROM").string() + "\" -nobasic \"" +
+                (dir / "boot.atr").string() + "\"");
+  std::string error;
+  const std::optional<platform::ProgramLaunch> launch = emulatorLaunch(options, "p.xex", "", error);
+  ASSERT_TRUE(launch);
+  EXPECT_EQ(launch->program, emulator);
+  EXPECT_EQ(launch->workingDirectory, dir / "Atari 800");
+}
+
+TEST_F(EmulatorTest, StartFailures) {
   const fs::path emulator = fakeEmulator();
-  EXPECT_FALSE(launchProcess(dir / "missing", {"missing"}, dir));
-  EXPECT_FALSE(launchProcess(emulator, {}, dir));
-  EXPECT_FALSE(launchProcess(emulator, {emulator.string()}, dir / "no-such-directory"));
+  const auto launch = [&](const fs::path& program, const Words& arguments, const fs::path& directory) {
+    return platform::startDetached({program, arguments, "\"" + program.string() + "\"", directory});
+  };
+  EXPECT_FALSE(launch(dir / "missing", {"missing"}, dir));
+  EXPECT_FALSE(launch(emulator, {}, dir));
+  EXPECT_FALSE(launch(emulator, {emulator.string()}, dir / "no-such-directory"));
   EXPECT_FALSE(fs::exists(dir / "emu" / "argv.txt"));
 }
 

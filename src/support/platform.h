@@ -1,0 +1,65 @@
+#pragma once
+// What Korvale needs of the system it runs on, where POSIX systems and
+// Windows differ: each service is one function here, with one implementation
+// in platform_posix.cpp and one in platform_windows.cpp, and the build takes
+// the file of its system. Nothing else in Korvale calls the system directly.
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kvl::platform {
+
+// The process's arguments after its own name, as UTF-8. Windows hands a C
+// program its arguments in the ANSI code page, so there they are taken from
+// the wide command line instead.
+std::vector<std::string> programArguments(int argc, char** argv);
+
+// Makes standard output and error pass every byte as it is (Windows would
+// otherwise turn LF into CR LF).
+void useBinaryStandardStreams();
+
+// The directory of the running program's file, or nothing when the system
+// does not say.
+std::optional<std::filesystem::path> runningProgramDirectory();
+
+// The value of an environment variable as UTF-8, or nothing when it is not
+// set.
+std::optional<std::string> environmentVariable(const char* name);
+
+// The names a program file called `stem` may have, in the order they are
+// tried: on Windows only stem.exe, elsewhere stem itself and then stem.exe.
+std::vector<std::filesystem::path> programFileNames(const std::filesystem::path& stem);
+
+// For an absolute path that holds a character outside ASCII, Windows' 8.3
+// short form of it when the file system has one of fewer than 260 units,
+// which a program that reads its arguments in the ANSI code page can open;
+// otherwise (and on other systems) the path itself.
+std::filesystem::path shortPathName(const std::filesystem::path& absolute);
+
+// std::fopen with the path as the system names files.
+std::FILE* openFile(const std::filesystem::path& path, const char* mode);
+
+// Creates the file for binary writing only when it does not exist yet; else
+// nothing, with errno EEXIST when it does exist.
+std::FILE* createNewFile(const std::filesystem::path& path);
+
+// A program to start: its file, its arguments one by one with its own name
+// first (how a POSIX system passes them), the same arguments as one command
+// line (how Windows passes them), and the directory it runs in.
+struct ProgramLaunch {
+  std::filesystem::path program;
+  std::vector<std::string> arguments;
+  std::string commandLine;
+  std::filesystem::path workingDirectory;
+};
+
+// Starts the program as a process of its own, cut off from this one's
+// terminal or console (a new session, or on Windows a new process group
+// without a window, its standard streams on nothing), and does not wait for
+// it. False when it could not be started.
+bool startDetached(const ProgramLaunch& launch);
+
+}  // namespace kvl::platform

@@ -1,0 +1,157 @@
+// The Windows side of the platform services. Windows names files and passes
+// arguments in UTF-16; Korvale works in UTF-8, so everything that crosses
+// over is converted here, and files are opened by their wide names.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#include <shellapi.h>
+
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <string_view>
+
+#include "support/platform.h"
+
+namespace kvl::platform {
+namespace fs = std::filesystem;
+
+namespace {
+
+// Longest path a wide Windows call takes (with the \\?\ form).
+constexpr DWORD kLongestPath = 32768;
+// Below this many units a short path also suits calls that take MAX_PATH.
+constexpr DWORD kShortPathLimit = MAX_PATH;
+
+std::string utf8FromWide(std::wstring_view wide) {
+  if (wide.empty()) return {};
+  const int size = static_cast<int>(wide.size());
+  const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+  if (length <= 0) return {};
+  std::string text(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, text.data(), length, nullptr, nullptr);
+  return text;
+}
+
+std::wstring wideFromUtf8(std::string_view text) {
+  if (text.empty()) return {};
+  const int size = static_cast<int>(text.size());
+  const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
+  if (length <= 0) return {};
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), length);
+  return wide;
+}
+
+bool createProcess(const ProgramLaunch& launch, DWORD flags) {
+  // CreateProcessW may write into the command line, so it gets a copy.
+  std::wstring line = wideFromUtf8(launch.commandLine);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;  // and no handles: no console
+  PROCESS_INFORMATION process{};
+  const wchar_t* directory = launch.workingDirectory.empty() ? nullptr : launch.workingDirectory.c_str();
+  if (!CreateProcessW(launch.program.c_str(), line.data(), nullptr, nullptr, FALSE, flags, nullptr, directory,
+                      &startup, &process))
+    return false;
+  // Nobody waits for it.
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return true;
+}
+
+}  // namespace
+
+std::vector<std::string> programArguments(int argc, char** argv) {
+  std::vector<std::string> arguments;
+  int count = 0;
+  if (LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count)) {
+    for (int i = 1; i < count; ++i) arguments.push_back(utf8FromWide(wide[i]));
+    LocalFree(wide);
+    return arguments;
+  }
+  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+  return arguments;
+}
+
+void useBinaryStandardStreams() {
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+}
+
+std::optional<fs::path> runningProgramDirectory() {
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length == 0) return std::nullopt;
+    if (length < buffer.size()) {
+      buffer.resize(length);
+      return fs::path(buffer).parent_path();
+    }
+    // Cut short: try again with more room, up to the longest path.
+    if (buffer.size() >= kLongestPath) return std::nullopt;
+    buffer.resize(std::min<std::size_t>(buffer.size() * 2, kLongestPath));
+  }
+}
+
+std::optional<std::string> environmentVariable(const char* name) {
+  const std::wstring wideName = wideFromUtf8(name);
+  const DWORD needed = GetEnvironmentVariableW(wideName.c_str(), nullptr, 0);
+  if (needed == 0) {
+    // Not set, or set to nothing.
+    if (GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
+    return std::string();
+  }
+  std::wstring value(needed, L'\0');
+  const DWORD length = GetEnvironmentVariableW(wideName.c_str(), value.data(), needed);
+  if (length == 0 || length >= needed) return std::nullopt;
+  value.resize(length);
+  return utf8FromWide(value);
+}
+
+std::vector<fs::path> programFileNames(const fs::path& stem) {
+  fs::path withExe = stem;
+  withExe += ".exe";
+  return {withExe};
+}
+
+fs::path shortPathName(const fs::path& absolute) {
+  const std::wstring& wide = absolute.native();
+  if (std::none_of(wide.begin(), wide.end(), [](wchar_t unit) { return unit > 127; })) return absolute;
+  const DWORD needed = GetShortPathNameW(wide.c_str(), nullptr, 0);
+  if (needed == 0 || needed > kShortPathLimit) return absolute;
+  std::wstring shortened(needed, L'\0');
+  const DWORD length = GetShortPathNameW(wide.c_str(), shortened.data(), needed);
+  if (length == 0 || length >= needed || length >= kShortPathLimit) return absolute;
+  shortened.resize(length);
+  return fs::path(shortened);
+}
+
+std::FILE* openFile(const fs::path& path, const char* mode) {
+  return _wfopen(path.c_str(), wideFromUtf8(mode).c_str());
+}
+
+std::FILE* createNewFile(const fs::path& path) {
+  const int fd = _wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+  if (fd < 0) return nullptr;
+  std::FILE* file = _fdopen(fd, "wb");
+  if (!file) _close(fd);
+  return file;
+}
+
+bool startDetached(const ProgramLaunch& launch) {
+  if (launch.commandLine.empty()) return false;
+  const DWORD flags = CREATE_NO_WINDOW | CREATE_NEW_PROCESS_GROUP;
+  // Out of the caller's job where the job allows it, so that the emulator
+  // lives on when whoever started Korvale (an editor, a build tool) ends its
+  // job; else inside it.
+  return createProcess(launch, flags | CREATE_BREAKAWAY_FROM_JOB) || createProcess(launch, flags);
+}
+
+}  // namespace kvl::platform
