@@ -25,6 +25,7 @@
 #include "sim/run.h"
 #include "support/files.h"
 #include "support/paths.h"
+#include "support/platform.h"
 #include "support/text.h"
 
 namespace kvl {
@@ -74,6 +75,7 @@ bool sameExistingFile(const fs::path& a, const fs::path& b) {
 // or, for a file not there yet, the same place once both are made absolute.
 // Devices and pipes (/dev/null) take any number of writers.
 bool sameOutputFile(const fs::path& a, const fs::path& b) {
+  if (platform::isDevice(a) || platform::isDevice(b)) return false;
   std::error_code ec;
   const fs::file_status statusA = fs::status(a, ec);
   const fs::file_status statusB = fs::status(b, ec);

@@ -123,9 +123,9 @@ bool writeFileBytes(const fs::path& path, const std::vector<uint8_t>& bytes, std
   const fs::file_status status = fs::status(target, ec);
   const bool exists = !ec && fs::exists(status);
   if (exists && fs::is_directory(status)) return false;
-  if (exists && !fs::is_regular_file(status)) {
-    // A device or a pipe (/dev/null, /dev/stdout): it cannot be replaced, so
-    // it is written in place.
+  if (platform::isDevice(target)) {
+    // A device or a pipe (/dev/null, /dev/stdout, NUL): it cannot be
+    // replaced, so it is written in place.
     std::FILE* file = platform::openFile(target, "wb");
     if (!file || !writeAll(file, bytes.data(), bytes.size())) return false;
     error.clear();

@@ -39,6 +39,11 @@ std::vector<std::filesystem::path> programFileNames(const std::filesystem::path&
 // otherwise (and on other systems) the path itself.
 std::filesystem::path shortPathName(const std::filesystem::path& absolute);
 
+// Whether the path names a device or a pipe rather than a file or a folder
+// (/dev/null, or NUL on Windows): it takes any number of writers and is
+// written in place.
+bool isDevice(const std::filesystem::path& path);
+
 // std::fopen with the path as the system names files.
 std::FILE* openFile(const std::filesystem::path& path, const char* mode);
 

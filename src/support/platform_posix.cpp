@@ -60,6 +60,12 @@ std::vector<fs::path> programFileNames(const fs::path& stem) {
 
 fs::path shortPathName(const fs::path& absolute) { return absolute; }
 
+bool isDevice(const fs::path& path) {
+  std::error_code ec;
+  const fs::file_status status = fs::status(path, ec);
+  return !ec && fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status);
+}
+
 std::FILE* openFile(const fs::path& path, const char* mode) { return std::fopen(path.c_str(), mode); }
 
 std::FILE* createNewFile(const fs::path& path) { return std::fopen(path.c_str(), "wbx"); }

@@ -133,6 +133,17 @@ fs::path shortPathName(const fs::path& absolute) {
   return fs::path(shortened);
 }
 
+bool isDevice(const fs::path& path) {
+  // The C runtime's stat knows no devices (NUL, CON, COM1 ...); the handle's
+  // type tells them from files.
+  const HANDLE handle = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  const DWORD type = GetFileType(handle);
+  CloseHandle(handle);
+  return type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE;
+}
+
 std::FILE* openFile(const fs::path& path, const char* mode) {
   return _wfopen(path.c_str(), wideFromUtf8(mode).c_str());
 }

@@ -83,7 +83,7 @@ class IncludeFiles : public test::InputFilesTest {
   // The printed lines with the directory taken out of the texts.
   std::vector<std::string> messages() const {
     std::vector<std::string> out;
-    const std::string prefix = dir_.path().string() + "/";
+    const std::string prefix = (dir_.path() / "").string();
     for (std::string line : printed) {
       for (std::size_t at; (at = line.find(prefix)) != std::string::npos;)
         line.erase(at, prefix.size());

@@ -25,6 +25,7 @@ struct Case {
 };
 
 TEST(Emulator, CompiledProgramsShowTheSimulatorsScreen) {
+  if (!shellScriptsRun()) GTEST_SKIP() << kNoShellScripts;
   if (!std::filesystem::exists(kRunXex)) GTEST_SKIP() << kRunXex << " is absent";
   if (sharedRom().empty()) GTEST_SKIP() << kNoRomMessage;
   const std::vector<Case> cases = {
@@ -54,6 +55,7 @@ struct MachineCase {
 };
 
 TEST(Emulator, ExtendedMemoryAndTheRamUnderTheRom) {
+  if (!shellScriptsRun()) GTEST_SKIP() << kNoShellScripts;
   if (!std::filesystem::exists(kRunXex)) GTEST_SKIP() << kRunXex << " is absent";
   if (sharedRom().empty()) GTEST_SKIP() << kNoRomMessage;
   const std::vector<MachineCase> cases = {

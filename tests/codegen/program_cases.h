@@ -25,20 +25,6 @@ struct ProgramCase {
   std::vector<std::pair<std::string, std::string>> files = {};  // name, bytes: on H:
 };
 
-// The screen lines of a run, each without the two blanks of the margin.
-inline std::string withoutMargin(const std::string& screen) {
-  std::string out;
-  size_t start = 0;
-  while (start < screen.size()) {
-    size_t end = screen.find('\n', start);
-    std::string line = screen.substr(start, end - start);
-    if (line.rfind("  ", 0) == 0) line.erase(0, 2);
-    out += line + "\n";
-    start = end + 1;
-  }
-  return out;
-}
-
 // What a case's run left: the screen, and whether the program reached a
 // routine of the runtime that is not written yet (stopped with error 99,
 // or with error 99 taken by a TRAP): such a run says nothing about this

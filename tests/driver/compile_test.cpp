@@ -84,7 +84,7 @@ TEST_F(Compile, ListOrSaveOnlySkipsTheOutputCheck) {
 // names the input through a link counts, an output not there yet never does.
 TEST_F(Compile, OutputsNamingTheInput) {
   const fs::path input = file("prog.asm", kProgram);
-  fs::create_symlink(input, dir / "link.asm");
+  if (!test::makeSymlink(input, dir / "link.asm")) GTEST_SKIP() << test::kNoSymlinks;
   fs::create_hard_link(input, dir / "hard.asm");
   Options options = assemblerOptions(input);
   options.output = dir / "link.asm";
@@ -192,8 +192,8 @@ TEST_F(Compile, TwoOutputsInOneFile) {
 
 TEST_F(Compile, DevicesTakeSeveralOutputs) {
   Options options = assemblerOptions(file("prog.asm", kProgram));
-  options.listing = "/dev/null";
-  options.map = "/dev/null";
+  options.listing = test::nullDevice();
+  options.map = test::nullDevice();
   const CompileResult result = run(options);
   EXPECT_TRUE(result.ok) << all();
 }

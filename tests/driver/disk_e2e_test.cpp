@@ -244,6 +244,7 @@ TEST_F(Disks, TemplatesFoundByTheSupportFileSearch) {
 }
 
 TEST_F(Disks, RunBootsTheDiskWhenItsDosStartsTheProgram) {
+  if (!test::shellScriptsRun()) GTEST_SKIP() << test::kNoShellScripts;
   // A stand-in emulator that notes the arguments it was started with.
   dir.write("emu/fake", "#!/bin/sh\necho \"$@\" > started.tmp && mv started.tmp started.txt\n");
   fs::permissions(dir / "emu" / "fake", fs::perms::owner_all);

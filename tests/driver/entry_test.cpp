@@ -142,6 +142,7 @@ TEST_F(Program, WorkThatIsNotThereFailsWithStatus1) {
 }
 
 TEST_F(Program, RunOfAnXexStartsTheEmulatorWithoutCompiling) {
+  if (!test::shellScriptsRun()) GTEST_SKIP() << test::kNoShellScripts;
   // A stand-in emulator that notes the arguments it was started with.
   write("game.xex", "\xFF\xFF");
   fs::create_directories(dir_ / "emu");

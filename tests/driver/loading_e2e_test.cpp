@@ -140,13 +140,15 @@ TEST_F(Loading, IncludeChainsWithTheirNotes) {
   write("LIB/B.BAS", "PRINT 31\nINCLUDE \"MISSING.BAS\"\nINCLUDE \"A.BAS\"\n");
   const RunResult r = korvale({"prog.bas", "--modern", "--no-line-numbers", "--list", "p.lst"});
   EXPECT_EQ(r.status, 1);
+  // The folder joined with the system's separator.
+  const std::string lib = (fs::path("LIB") / "").string();
   EXPECT_EQ(r.errLines(),
             (std::vector<std::string>{
-                "LIB/B.BAS(2,9): error KVL057: INCLUDE file not found: MISSING.BAS",
-                "LIB/A.BAS(2,11): note: included from here",
+                lib + "B.BAS(2,9): error KVL057: INCLUDE file not found: MISSING.BAS",
+                lib + "A.BAS(2,11): note: included from here",
                 "prog.bas(2,9): note: included from here",
-                "LIB/B.BAS(3,9): error KVL057: recursive INCLUDE of LIB/A.BAS",
-                "LIB/A.BAS(2,11): note: included from here",
+                lib + "B.BAS(3,9): error KVL057: recursive INCLUDE of " + lib + "A.BAS",
+                lib + "A.BAS(2,11): note: included from here",
                 "prog.bas(2,9): note: included from here"}));
   // An INCLUDE error stops the compilation before --list.
   EXPECT_FALSE(fs::exists(dir / "p.lst"));

@@ -345,9 +345,15 @@ TEST_F(Pipeline, BasicVerboseReportsEveryStep) {
 TEST_F(Pipeline, OutputThatDoesNotExistYetIsNeverTheInput) {
   write("prog.asm", kHello);
   const RunResult r = korvale({"prog.asm", "-o", "./sub/../prog.xex"});
-  // sub does not exist, so the path cannot be written; what matters is that
-  // it was not refused as the input.
+  // What matters is that it was not refused as the input.
   EXPECT_EQ(r.err.find("is the input"), std::string::npos) << r.err;
+  if (fs::path::preferred_separator == '\\') {
+    // Windows takes "sub\.." out of the path before it looks for sub.
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(files(), (std::set<std::string>{"prog.asm", "prog.xex"}));
+    return;
+  }
+  // sub does not exist, so the path cannot be written.
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err,
             "Korvale: error KVL202: ./sub/../prog.xex: cannot write file './sub/../prog.xex'\n");

@@ -119,6 +119,7 @@ TEST(Scramble, BasicProgramShowsTheSameScreenWithEveryEffect) {
 }
 
 TEST(Scramble, RealEmulatorRunsScrambledPrograms) {
+  if (!test::shellScriptsRun()) GTEST_SKIP() << test::kNoShellScripts;
   if (!fs::exists(kRunXex)) GTEST_SKIP() << kRunXex << " is absent";
   if (test::sharedRom().empty()) GTEST_SKIP() << test::kNoRomMessage;
   for (const int effect : {0, 5, 11, 13}) {

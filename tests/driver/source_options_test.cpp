@@ -491,7 +491,7 @@ TEST(ApplySourceOptions, RelativePathsFromTheProgramsDirectory) {
   EXPECT_EQ(options.embed[1].file, std::filesystem::path("/abs/x.fnt"));
   EXPECT_EQ(options.files.at(0).file, std::filesystem::path("games/a.txt"));
   EXPECT_EQ(options.atr, std::filesystem::path("games/out.atr"));
-  EXPECT_EQ(options.dos, "games/my.ATR");
+  EXPECT_EQ(std::filesystem::path(options.dos), std::filesystem::path("games") / "my.ATR");
   // The charmap is looked up later, where it exists.
   EXPECT_EQ(options.charmap, std::filesystem::path("cz.map"));
 

@@ -33,6 +33,12 @@ RunResult runKorvale(const std::vector<std::string>& words,
                      const std::filesystem::path& workDir = {},
                      const std::filesystem::path& stdoutTo = {});
 
+// Whether a shell script runs as a program here (the tests' fake emulators,
+// the atari800 runner under ../shared): not on Windows, where the Windows
+// check's stand-in emulator covers --run instead.
+bool shellScriptsRun();
+inline constexpr const char* kNoShellScripts = "shell scripts do not run as programs here";
+
 // ca65 and ld65 of the cc65 suite, looked for together in /usr/bin and
 // /usr/local/bin only.
 struct Cc65Tools {

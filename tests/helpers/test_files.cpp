@@ -1,22 +1,33 @@
 #include "helpers/test_files.h"
 
-#include <stdlib.h>
-
-#include <cerrno>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <system_error>
 
 namespace kvl::test {
 
 namespace fs = std::filesystem;
 
-TempDir::TempDir(const std::string& prefix) {
-  std::string pattern = (fs::temp_directory_path() / (prefix + "-XXXXXX")).string();
-  if (mkdtemp(pattern.data()) == nullptr)
-    throw std::system_error(errno, std::generic_category(), "cannot make the directory " + pattern);
-  path_ = pattern;
+fs::path makeTempDirectory(const std::string& prefix) {
+  // A name nobody has taken: create_directory says whether it made it.
+  static std::mt19937_64 generator{std::random_device{}()};
+  const fs::path base = fs::temp_directory_path();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char suffix[24];
+    std::snprintf(suffix, sizeof suffix, "-%012llx",
+                  static_cast<unsigned long long>(generator() & 0xFFFFFFFFFFFFull));
+    const fs::path candidate = base / (prefix + suffix);
+    std::error_code ec;
+    if (fs::create_directory(candidate, ec)) return candidate;
+    if (ec) throw std::system_error(ec, "cannot make the directory " + candidate.string());
+  }
+  throw std::system_error(std::make_error_code(std::errc::file_exists),
+                          "cannot make a directory in " + base.string());
 }
+
+TempDir::TempDir(const std::string& prefix) : path_(makeTempDirectory(prefix)) {}
 
 TempDir::~TempDir() {
   // A test may have taken the owner's rights away; give them back so that
@@ -31,6 +42,41 @@ fs::path TempDir::write(const fs::path& name, const std::string& bytes) const {
   writeFile(path, bytes);
   return path;
 }
+
+bool makeSymlink(const fs::path& target, const fs::path& link) {
+  std::error_code ec;
+  fs::create_symlink(target, link, ec);
+  return !ec;
+}
+
+namespace {
+
+// Whether opening for writing fails once the rights are taken away.
+bool writeRefused(const fs::path& path) {
+  std::ofstream out(path, std::ios::binary | std::ios::app);
+  return !out;
+}
+
+}  // namespace
+
+bool readOnlyFileHolds() {
+  const TempDir dir("kvl-rights");
+  const fs::path file = dir.write("probe", "x");
+  fs::permissions(file, fs::perms::owner_read);
+  const bool holds = writeRefused(file);
+  fs::permissions(file, fs::perms::owner_all);
+  return holds;
+}
+
+bool readOnlyFolderHolds() {
+  const TempDir dir("kvl-rights");
+  fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
+  const bool holds = writeRefused(dir / "probe");
+  fs::permissions(dir.path(), fs::perms::owner_all);
+  return holds;
+}
+
+fs::path nullDevice() { return fs::path::preferred_separator == '\\' ? "NUL" : "/dev/null"; }
 
 std::string readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

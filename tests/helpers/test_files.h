@@ -9,9 +9,13 @@
 
 namespace kvl::test {
 
-// A new, empty directory below the system's temporary directory, named after
-// `prefix`; removed with all it holds when the object goes. Throws
-// std::system_error when it cannot be made.
+// Makes a new, empty directory below the system's temporary directory,
+// named after `prefix`, and returns its path. Throws std::system_error when
+// it cannot be made.
+std::filesystem::path makeTempDirectory(const std::string& prefix);
+
+// A new, empty directory made by makeTempDirectory; removed with all it
+// holds when the object goes.
 class TempDir {
  public:
   explicit TempDir(const std::string& prefix = "kvl-test");
@@ -30,6 +34,21 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
+
+// Makes a symbolic link; false when this system makes none for the tests
+// (wine, Windows without the right to).
+bool makeSymlink(const std::filesystem::path& target, const std::filesystem::path& link);
+inline constexpr const char* kNoSymlinks = "no symbolic links can be made here";
+
+// Whether taking the write rights away from a file (or a folder) keeps this
+// process from writing it (a new file into the folder): not for root, and a
+// folder's read-only flag means nothing on Windows.
+bool readOnlyFileHolds();
+bool readOnlyFolderHolds();
+
+// A device any number of writers may write to: /dev/null, or NUL on
+// Windows.
+std::filesystem::path nullDevice();
 
 // The whole file; empty when it cannot be read.
 std::string readFile(const std::filesystem::path& path);

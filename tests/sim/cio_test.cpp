@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "helpers/test_files.h"
 #include "sim/atari_sim.h"
 
 namespace kvl::sim {
@@ -75,8 +76,7 @@ class CioTest : public ::testing::Test {
 class TempDir {
  public:
   TempDir() {
-    char pattern[] = "/tmp/kvl-cio-XXXXXX";
-    root_ = mkdtemp(pattern);
+    root_ = test::makeTempDirectory("kvl-cio");
   }
   ~TempDir() {
     std::error_code ec;
@@ -547,8 +547,8 @@ TEST_F(CioTest, HostNamesNeverLeaveTheHostDirectory) {
   dir.write("secret", "SECRET");
   dir.write("host/inside.txt", "INSIDE");
   dir.write("host/sub/file", "SUB");
-  fs::create_symlink("../secret", dir.path() / "host" / "link");
-  fs::create_symlink("inside.txt", dir.path() / "host" / "alias");
+  const bool links = test::makeSymlink("../secret", dir.path() / "host" / "link") &&
+                     test::makeSymlink("inside.txt", dir.path() / "host" / "alias");
   sim->hostDirectory = dir.path() / "host";
   const std::vector<std::string> outside = {"D:../SECRET", "D:..", "D:.", "D:SUB/FILE", "D:SUB", "D:/ETC/PASSWD",
                                             "D:..\\SECRET", "H:LINK", "D:" + (dir.path() / "secret").string()};
@@ -557,9 +557,11 @@ TEST_F(CioTest, HostNamesNeverLeaveTheHostDirectory) {
     close(1);
   }
   uint8_t status = 0;
-  EXPECT_EQ(open(1, "D:ALIAS", 4), 1);
-  EXPECT_EQ(read(1, 10, status, 7), "INSIDE");
-  close(1);
+  if (links) {
+    EXPECT_EQ(open(1, "D:ALIAS", 4), 1);
+    EXPECT_EQ(read(1, 10, status, 7), "INSIDE");
+    close(1);
+  }
   EXPECT_EQ(open(1, "D:Inside.Txt", 4), 1);
   EXPECT_EQ(read(1, 10, status, 7), "INSIDE");
   close(1);
@@ -582,7 +584,10 @@ TEST(HostFiles, PlainNamesAndTheChoiceAmongSeveral) {
   dir.write("DATA.TXTX", "4");
   const auto found = findHostFile(dir.path(), "data.TXT");
   ASSERT_TRUE(found);
-  EXPECT_EQ(found->filename(), "DATA.TXT");
+  // The least of the names that match; a file system that ignores case
+  // (Windows) kept the first name for all three.
+  const bool keepsCase = std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()) == 4;
+  EXPECT_EQ(found->filename(), keepsCase ? "DATA.TXT" : "data.txt");
   EXPECT_FALSE(findHostFile(dir.path(), "DATA.TX"));
   EXPECT_FALSE(findHostFile(dir.path() / "missing", "DATA.TXT"));
 }

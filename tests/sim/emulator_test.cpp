@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <unistd.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <chrono>
 #include <cstdlib>
@@ -13,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "helpers/test_files.h"
 #include "sim/support_files.h"
 
 namespace kvl::sim {
@@ -20,6 +23,30 @@ namespace {
 namespace fs = std::filesystem;
 
 using Words = std::vector<std::string>;
+
+// The ATARI800 variable as the emulator lookup reads it.
+void setVariable(const std::string& value) {
+#ifdef _WIN32
+  SetEnvironmentVariableA("ATARI800", value.c_str());
+#else
+  setenv("ATARI800", value.c_str(), 1);
+#endif
+}
+void clearVariable() {
+#ifdef _WIN32
+  SetEnvironmentVariableA("ATARI800", nullptr);
+#else
+  unsetenv("ATARI800");
+#endif
+}
+
+// The fake emulator below is a shell script, which Windows does not start;
+// there the Windows check starts a stand-in emulator instead.
+#ifdef _WIN32
+#define SKIP_WITHOUT_SHELL_SCRIPTS() GTEST_SKIP() << "the fake emulator is a shell script"
+#else
+#define SKIP_WITHOUT_SHELL_SCRIPTS() (void)0
+#endif
 
 // A fake emulator: it writes where it runs, its arguments, where its
 // standard input and error lead and whether it leads a session of its own
@@ -45,18 +72,17 @@ class EmulatorTest : public ::testing::Test {
   Options options;
 
   void SetUp() override {
-    char pattern[] = "/tmp/kvl-emu-XXXXXX";
-    dir = mkdtemp(pattern);
+    dir = test::makeTempDirectory("kvl-emu");
     fs::current_path(dir);
     dir = fs::current_path();
     if (const char* v = std::getenv("ATARI800")) savedVariable = v;
-    unsetenv("ATARI800");
+    clearVariable();
   }
   void TearDown() override {
     if (savedVariable)
-      setenv("ATARI800", savedVariable->c_str(), 1);
+      setVariable(*savedVariable);
     else
-      unsetenv("ATARI800");
+      clearVariable();
     std::error_code ec;
     fs::current_path(saved, ec);
     fs::remove_all(dir, ec);
@@ -68,7 +94,7 @@ class EmulatorTest : public ::testing::Test {
   }
   fs::path fakeEmulator(const fs::path& relative = "emu/atari800") const {
     write(dir / relative, kFakeEmulator, true);
-    return dir / relative;
+    return (dir / relative).lexically_normal();
   }
   // The lines the fake emulator wrote, waiting for it at most ten seconds.
   static Words report(const fs::path& emulator) {
@@ -91,6 +117,7 @@ class EmulatorTest : public ::testing::Test {
 };
 
 TEST_F(EmulatorTest, StartsTheFakeEmulatorWithTheExecutable) {
+  SKIP_WITHOUT_SHELL_SCRIPTS();
   const fs::path emulator = fakeEmulator();
   options.emulator = emulator;
   std::string error;
@@ -100,6 +127,7 @@ TEST_F(EmulatorTest, StartsTheFakeEmulatorWithTheExecutable) {
 }
 
 TEST_F(EmulatorTest, RomBesideTheEmulatorAndABootImage) {
+  SKIP_WITHOUT_SHELL_SCRIPTS();
   const fs::path emulator = fakeEmulator();
   write(dir / "emu" / "ATARIXL.ROM", "rom", false);
   options.emulator = emulator;
@@ -117,16 +145,16 @@ TEST_F(EmulatorTest, RomBesideTheEmulatorAndABootImage) {
 TEST_F(EmulatorTest, WhereTheEmulatorIsFound) {
   const fs::path given = fakeEmulator("given/atari800");
   const fs::path variable = fakeEmulator("variable/atari800");
-  const fs::path searched = fakeEmulator("atari800/atari800");
+  const fs::path searched = fakeEmulator(platform::programFileNames("atari800/atari800").front());
   std::string error;
   // The option first, then the variable, then the search; an empty variable
   // counts as none.
   options.emulator = given;
-  setenv("ATARI800", variable.c_str(), 1);
+  setVariable(variable.string());
   EXPECT_EQ(arguments("p.xex", "", error).at(0), given.string());
   options.emulator.clear();
   EXPECT_EQ(arguments("p.xex", "", error).at(0), variable.string());
-  setenv("ATARI800", "", 1);
+  setVariable("");
   EXPECT_EQ(arguments("p.xex", "", error).at(0), searched.string());
   // A relative path is made absolute and tidied.
   options.emulator = "./given/../given/atari800";
@@ -143,13 +171,14 @@ TEST_F(EmulatorTest, NotFound) {
     EXPECT_EQ(error, notFound);
   }
   options.emulator.clear();
-  setenv("ATARI800", (dir / "emu-dir").c_str(), 1);
+  setVariable((dir / "emu-dir").string());
   std::string error;
   EXPECT_TRUE(arguments("p.xex", "", error).empty());
   EXPECT_EQ(error, notFound);
 }
 
 TEST_F(EmulatorTest, CannotStart) {
+  SKIP_WITHOUT_SHELL_SCRIPTS();
   // Not executable, and executable but no program the system can start.
   write(dir / "plain" / "atari800", kFakeEmulator, false);
   write(dir / "junk" / "atari800", std::string("\x01\x02\x03 not a program\n"), true);
@@ -180,6 +209,7 @@ TEST_F(EmulatorTest, CommandLineQuotesEveryPath) {
 }
 
 TEST_F(EmulatorTest, StartFailures) {
+  SKIP_WITHOUT_SHELL_SCRIPTS();
   const fs::path emulator = fakeEmulator();
   const auto launch = [&](const fs::path& program, const Words& arguments, const fs::path& directory) {
     return platform::startDetached({program, arguments, "\"" + program.string() + "\"", directory});
@@ -193,9 +223,11 @@ TEST_F(EmulatorTest, StartFailures) {
 TEST(EmulatorPaths, QuotesAndAbsolutePaths) {
   EXPECT_EQ(quotePath("C:/Atari 800/atari800.exe"), "\"C:/Atari 800/atari800.exe\"");
   EXPECT_EQ(quotePath(""), "\"\"");
-  EXPECT_EQ(shortPathForEmulator("/a/b/../c.xex"), fs::path("/a/c.xex"));
+  EXPECT_EQ(shortPathForEmulator("/a/b/../c.xex"), fs::absolute("/a/c.xex").lexically_normal());
   EXPECT_EQ(shortPathForEmulator("x.xex"), fs::current_path() / "x.xex");
-  EXPECT_EQ(shortPathForEmulator("/tmp/\xc3\xa9t\xc3\xa9.xex"), fs::path("/tmp/\xc3\xa9t\xc3\xa9.xex"));
+  // No such file, so no short form either.
+  EXPECT_EQ(shortPathForEmulator("/tmp/\xc3\xa9t\xc3\xa9.xex"),
+            fs::absolute("/tmp/\xc3\xa9t\xc3\xa9.xex").lexically_normal());
 }
 
 }  // namespace

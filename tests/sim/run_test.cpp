@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "asm/asm_source.h"
+#include "helpers/test_files.h"
 #include "sim/atari_sim.h"
 #include "sim/cio.h"
 #include "sim/support_files.h"
@@ -105,8 +106,7 @@ fs::path testRom() {
 class TempDir {
  public:
   TempDir() {
-    char pattern[] = "/tmp/kvl-run-XXXXXX";
-    root_ = mkdtemp(pattern);
+    root_ = test::makeTempDirectory("kvl-run");
     saved_ = fs::current_path();
   }
   ~TempDir() {

@@ -5,7 +5,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+
+#include "helpers/test_files.h"
+#include "support/platform.h"
 
 namespace kvl::sim {
 namespace {
@@ -20,8 +24,7 @@ class SupportFilesTest : public ::testing::Test {
   fs::path saved = fs::current_path();
 
   void SetUp() override {
-    char pattern[] = "/tmp/kvl-support-XXXXXX";
-    root = mkdtemp(pattern);
+    root = test::makeTempDirectory("kvl-support");
     here = root / "l1" / "l2" / "l3" / "l4" / "here";
     fs::create_directories(here);
     fs::current_path(here);
@@ -65,7 +68,7 @@ TEST_F(SupportFilesTest, UpToFourParents) {
 TEST_F(SupportFilesTest, DirectoriesAndLinksCount) {
   fs::create_directories(here / "dir-candidate");
   EXPECT_EQ(findSupportFile({"dir-candidate"}), here / "dir-candidate");
-  fs::create_symlink(here / "nowhere", here / "dangling");
+  if (!test::makeSymlink(here / "nowhere", here / "dangling")) GTEST_SKIP() << test::kNoSymlinks;
   EXPECT_EQ(findSupportFile({"dangling"}), here / "dangling");
 }
 
@@ -85,7 +88,12 @@ TEST_F(SupportFilesTest, AltirraOnlyWithoutAnAtariRom) {
 TEST_F(SupportFilesTest, ProgramDirectoryAfterTheCurrentOne) {
   // The test program itself lies in the program's directory, and its
   // directory's name plus its own name one level higher.
-  const fs::path self = fs::read_symlink("/proc/self/exe");
+  const std::optional<fs::path> directory = platform::runningProgramDirectory();
+  ASSERT_TRUE(directory);
+  fs::path self;
+  for (const fs::path& candidate : platform::programFileNames("sim_tests"))
+    if (fs::exists(*directory / candidate)) self = *directory / candidate;
+  ASSERT_FALSE(self.empty()) << "no sim_tests in " << *directory;
   const fs::path name = self.filename();
   const fs::path withDirectory = self.parent_path().filename() / name;
   EXPECT_EQ(findSupportFile({name}), self.parent_path() / name);

@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -26,7 +23,7 @@ class Files : public ::testing::Test {
   // The names in the folder, to see that no temporary file is left behind.
   std::vector<std::string> entries() const {
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename());
+    for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -90,12 +87,19 @@ TEST_F(Files, WriteReplacesWholeAndLeavesNoTemporary) {
   EXPECT_EQ(entries(), (std::vector<std::string>{"out.xex"}));
 }
 
+TEST_F(Files, DevicesAreWrittenInPlace) {
+  // /dev/null, or NUL on Windows, where the C runtime sees no file at all.
+  std::string error;
+  EXPECT_TRUE(writeFileBytes(test::nullDevice(), {1, 2, 3}, error)) << error;
+  EXPECT_EQ(entries(), std::vector<std::string>{});
+}
+
 TEST_F(Files, WriteKeepsPermissionsAndSymbolicLinks) {
   std::string error;
   const fs::path target = write("real.txt", "old");
   fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::owner_exec);
   const fs::path link = dir_ / "link.txt";
-  fs::create_symlink(target, link);
+  if (!test::makeSymlink(target, link)) GTEST_SKIP() << test::kNoSymlinks;
   ASSERT_TRUE(writeFileBytes(link, {'n', 'e', 'w'}, error)) << error;
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_EQ(test::readFile(target), "new");
@@ -120,12 +124,14 @@ TEST_F(Files, FailedWriteLeavesTheOldFile) {
     EXPECT_EQ(error, "cannot write file '/dev/full'");
   }
 
-  if (::geteuid() != 0) {  // root writes into read-only files and folders anyway
+  if (test::readOnlyFileHolds()) {
     const fs::path readOnly = write("ro.xex", "old");
     fs::permissions(readOnly, fs::perms::owner_read);
     EXPECT_FALSE(writeFileBytes(readOnly, {1}, error));
     EXPECT_EQ(test::readFile(readOnly), "old");
-
+    fs::permissions(readOnly, fs::perms::owner_all);
+  }
+  if (test::readOnlyFolderHolds()) {
     const fs::path old = write("keep.xex", "old");
     fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
     EXPECT_FALSE(writeFileBytes(old, {1}, error));

@@ -1,0 +1,107 @@
+// Running programs from tests on Windows: CreateProcessW with the standard
+// streams on files, and a command line quoted as the C runtime splits it.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <string>
+
+#include "helpers/run_program.h"
+#include "helpers/test_files.h"
+#include "support/paths.h"
+
+namespace kvl::test {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::wstring wide(const std::string& text) { return pathFromText(text).native(); }
+
+// One argument as CommandLineToArgvW and the C runtime read it back:
+// between quotes, a quote escaped, and the backslashes before a quote (or
+// before the closing one) doubled.
+void appendQuoted(std::wstring& line, const std::wstring& argument) {
+  line += L'"';
+  std::size_t backslashes = 0;
+  for (const wchar_t c : argument) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    line.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+    backslashes = 0;
+    line += c;
+  }
+  line.append(backslashes * 2, L'\\');
+  line += L'"';
+}
+
+HANDLE inheritableFile(const fs::path& path, DWORD access, DWORD disposition) {
+  SECURITY_ATTRIBUTES attributes{sizeof attributes, nullptr, TRUE};
+  return CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &attributes, disposition,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+}  // namespace
+
+RunResult runProgram(const std::vector<std::string>& args, const fs::path& workDir,
+                     const fs::path& stdoutTo) {
+  RunResult result;
+  if (args.empty()) return result;
+  const TempDir logs("kvl-run");
+  const fs::path outPath = stdoutTo.empty() ? logs / "stdout.txt" : stdoutTo;
+  const fs::path errPath = logs / "stderr.txt";
+
+  std::wstring line;
+  for (const std::string& argument : args) {
+    if (!line.empty()) line += L' ';
+    appendQuoted(line, wide(argument));
+  }
+  HANDLE in = inheritableFile(L"NUL", GENERIC_READ, OPEN_EXISTING);
+  HANDLE out = inheritableFile(outPath, GENERIC_WRITE, CREATE_ALWAYS);
+  HANDLE err = inheritableFile(errPath, GENERIC_WRITE, CREATE_ALWAYS);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = in;
+  startup.hStdOutput = out;
+  startup.hStdError = err;
+  PROCESS_INFORMATION process{};
+  const std::wstring application = wide(args[0]);
+  // wine, busy, now and then fails to start a process with an internal
+  // error; a moment later it starts it.
+  bool started = false;
+  for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+    if (attempt > 0) Sleep(200);
+    std::wstring writable = line;
+    started = CreateProcessW(application.c_str(), writable.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                             workDir.empty() ? nullptr : workDir.c_str(), &startup, &process);
+    if (!started && GetLastError() != ERROR_INTERNAL_ERROR) break;
+  }
+  for (HANDLE handle : {in, out, err})
+    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+  if (!started) {
+    result.err = "cannot start " + args[0] + ": Windows error " + std::to_string(GetLastError());
+    return result;
+  }
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD code = 0;
+  if (GetExitCodeProcess(process.hProcess, &code)) result.status = static_cast<int>(code);
+  else result.err = "no exit status: Windows error " + std::to_string(GetLastError()) + "\n";
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  if (stdoutTo.empty()) result.out = readFile(outPath);
+  result.err += readFile(errPath);
+  return result;
+}
+
+bool shellScriptsRun() { return false; }
+
+std::optional<Cc65Tools> findCc65Tools() { return std::nullopt; }
+
+}  // namespace kvl::test
