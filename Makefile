@@ -18,7 +18,8 @@ run: build
 	./examples/run-example.sh $(BUILD)/korvale
 
 # Builds everything and runs every test (slow cases carry the label "slow"
-# and are left out; `make test-slow` runs them).
+# and are left out; `make test-slow` runs them). With MinGW-w64 and wine at
+# hand, everything also means the Windows program, checked under wine.
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS) -LE slow
 
@@ -27,7 +28,7 @@ test-slow: build
 
 # The tests under AddressSanitizer and UBSan, in a build folder of their own.
 sanitize:
-	$(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DKVL_SANITIZE=ON -DKVL_BENCHMARKS=OFF"
+	$(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DKVL_SANITIZE=ON -DKVL_BENCHMARKS=OFF -DKVL_WINDOWS_CHECK=OFF"
 
 bench: build
 	for b in $(BUILD)/bench/*_bench; do $$b; done
