@@ -194,7 +194,8 @@ class AtariSim {
   // --- The screen (screen.cpp) ---
 
   // Sets up a GRAPHICS mode in memory as S: OPEN does: the display list and
-  // the OS screen variables; returns the screen memory's address.
+  // the OS screen variables, the editor's logical lines and tab stops
+  // afresh; returns the screen memory's address.
   uint16_t openScreen(int mode, bool window);
   // The value at a position of the current screen (ATASCII in a character
   // mode, else the pixel's bits); plot sets it. Neither checks bounds.
@@ -208,8 +209,10 @@ class AtariSim {
   // S: get at the cursor: the value, or -3 without a screen or with the
   // cursor outside it.
   int screenGet();
-  // The E: device's output onto the screen (full screen or text window).
-  void editorPut(uint8_t c);
+  // The E: device's output onto the screen (full screen or text window),
+  // carried out as the OS's screen editor does (editor.cpp); returns a CIO
+  // status (1, or 141 for the cursor off the screen).
+  uint8_t editorPut(uint8_t c);
   // DRAWTO (and FILL with fill) from OLDCOL/OLDROW to the cursor; returns a
   // CIO status (1 or 141).
   uint8_t drawLine(bool fill);

@@ -101,10 +101,12 @@ int AtariSim::getByte(IocbChannel& channel) {
 
 uint8_t AtariSim::putByte(IocbChannel& channel, uint8_t value) {
   switch (channel.kind) {
-    case IocbChannel::Editor:
-      output += static_cast<char>(value == cio::kEol ? cio::kLineFeed : value);
-      editorPut(value);
-      return cio::kDone;
+    case IocbChannel::Editor: {
+      // A byte the editor refuses (the cursor off the screen) is not output.
+      const uint8_t status = editorPut(value);
+      if (status == cio::kDone) output += static_cast<char>(value == cio::kEol ? cio::kLineFeed : value);
+      return status;
+    }
     case IocbChannel::Screen:
       return screenPut(value);
     case IocbChannel::Keyboard:

@@ -1,6 +1,7 @@
 // The simulated screen: GRAPHICS modes laid out in memory as S: OPEN lays
-// them out, pixels and characters, the S: put and get at the cursor, the E:
-// device's text output, DRAWTO and FILL, and the text form of the screen.
+// them out, pixels and characters, the S: put and get at the cursor, DRAWTO
+// and FILL, and the text form of the screen (the E: device's output is the
+// screen editor's, editor.cpp).
 // Every address comes from guest-controlled variables and wraps at 16 bits.
 
 #include <algorithm>
@@ -76,6 +77,10 @@ uint16_t AtariSim::openScreen(int mode, bool window) {
   const uint8_t priority = mode == 9 ? 0x40 : mode == 10 ? 0x80 : mode == 11 ? 0xC0 : 0;
   poke(os::GPRIOR, static_cast<uint8_t>((peek(os::GPRIOR) & 0x3F) | priority));
   poke(os::SDMCTL, 0x22);
+  // The editor starts afresh: every row a logical line of its own, a tab
+  // stop every eight columns from column 7.
+  for (unsigned i = 0; i < 3; ++i) poke(os::LOGMAP + i, 0xFF);
+  for (unsigned i = 0; i < 15; ++i) poke(os::TABMAP + i, 0x01);
   return address;
 }
 
@@ -155,48 +160,6 @@ int AtariSim::screenGet() {
   const uint8_t value = locate(column, row);
   stepCursor(column, row);
   return value;
-}
-
-void AtariSim::editorPut(uint8_t c) {
-  // The full screen without an S: screen or in GRAPHICS 0, the text window
-  // when there is one, else nowhere (the cursor still moves).
-  const bool fullScreen = !screen.open || screen.mode == 0;
-  const bool textWindow = !fullScreen && peek(os::BOTSCR) == 4;
-  const bool drawing = fullScreen || textWindow;
-  const uint16_t base = textWindow ? peekWord(os::TXTMSC) : peekWord(os::SAVMSC);
-  const unsigned lines = textWindow ? 4 : 24;
-  const uint16_t rowAddress = textWindow ? os::TXTROW : os::ROWCRS;
-  const uint16_t columnAddress = textWindow ? os::TXTCOL : os::COLCRS;
-
-  unsigned row = peek(rowAddress);
-  const unsigned column = peekWord(columnAddress);
-  unsigned newColumn = peek(os::LMARGN);
-  bool down = false;
-  if (c == kClear) {
-    if (drawing)
-      for (unsigned i = 0; i < lines * 40; ++i) poke(base + i, 0);
-    row = 0;
-  } else if (c == kEol) {
-    down = true;
-  } else {
-    if (drawing && row < lines && column < 40) poke(base + row * 40 + column, atasciiToInternal(c));
-    if (column < peek(os::RMARGN))
-      newColumn = column + 1;
-    else
-      down = true;
-  }
-  if (down) {
-    if (drawing && row + 1 >= lines) {
-      // Scroll: lines 1 to the last move up, the last is cleared.
-      for (unsigned i = 0; i < (lines - 1) * 40; ++i) poke(base + i, peek(base + 40 + i));
-      for (unsigned i = 0; i < 40; ++i) poke(base + (lines - 1) * 40 + i, 0);
-      row = lines - 1;
-    } else {
-      ++row;
-    }
-  }
-  poke(rowAddress, static_cast<uint8_t>(row));
-  pokeWord(columnAddress, static_cast<uint8_t>(newColumn));
 }
 
 uint8_t AtariSim::drawLine(bool fill) {

@@ -332,14 +332,16 @@ TEST_F(ScreenTest, EditorOutputKeepsToTheMarginsAndScrolls) {
   sim->editorPut(155);
   EXPECT_EQ(sim->peek(os::ROWCRS), 2);
   EXPECT_EQ(sim->peekWord(os::COLCRS), 2);
-  // From the bottom line the screen scrolls.
+  // From the bottom line the screen scrolls by its top logical line: the
+  // A's and the B that ran on from them go together.
   for (int i = 0; i < 21; ++i) editorText("L\x9b");
   EXPECT_EQ(sim->peek(os::ROWCRS), 23);
   EXPECT_EQ(sim->peek(base + 22 * 40 + 2), 'L' - 32);
   editorText("Z\x9b");
-  EXPECT_EQ(sim->peek(os::ROWCRS), 23);
-  EXPECT_EQ(sim->peek(base + 0 * 40 + 2), 'B' - 32);  // the first line scrolled away
-  EXPECT_EQ(sim->peek(base + 22 * 40 + 2), 'Z' - 32);
+  EXPECT_EQ(sim->peek(os::ROWCRS), 22);
+  EXPECT_EQ(sim->peek(base + 0 * 40 + 2), 'L' - 32);
+  EXPECT_EQ(sim->peek(base + 21 * 40 + 2), 'Z' - 32);
+  EXPECT_EQ(sim->peek(base + 22 * 40 + 2), 0);
   EXPECT_EQ(sim->peek(base + 23 * 40 + 2), 0);
   // The clear character empties the screen and goes home.
   sim->editorPut(125);
