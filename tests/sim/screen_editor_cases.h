@@ -1,8 +1,9 @@
 #pragma once
 // Programs that show the screen editor at work, each with the screen
 // atari800 left when the same compiled program reached its end (the OS's
-// cursor taken off): the editor's control characters and logical lines.
-// The simulator must leave the same screens.
+// cursor taken off): the editor's control characters and logical lines,
+// and output with the cursor off the screen. The simulator must leave the
+// same screens.
 
 #include <gtest/gtest.h>
 
@@ -225,6 +226,48 @@ inline const std::vector<EditorCase>& editorCases() {
        "  L5XAAAAAAAAA\n"
        "  L3\n"
        "  L4\n"},
+  };
+  return cases;
+}
+
+// E: and S: output with the cursor off the screen or the text window:
+// error 141 on the channel that writes, the column put back; moving the
+// cursor is no error.
+inline const std::vector<EditorCase>& cursorRangeCases() {
+  static const std::vector<EditorCase> cases = {
+      {"a column past the screen is error 141",
+       "10 POKE 85,50:PRINT \"X\"\n"
+       "20 PRINT \"NOT HERE\"\n",
+       "\n"
+       "  ERROR-   141 AT LINE 10\n"},
+      // Turbo-BASIC XL prints a text through CIO, not byte by byte.
+      {"a column past the screen is error 141 in Turbo-BASIC XL",
+       "10 POKE 85,50:PRINT \"X\"\n"
+       "20 PRINT \"NOT HERE\"\n",
+       "\n"
+       "  ERROR-   141 CURSOR  AT LINE 10\n",
+       "prog.tbas"},
+      {"E: output off the screen and in the text window",
+       "10 TRAP 20:POSITION 50,5:PRINT \"X\"\n"
+       "20 E1=PEEK(195):R1=PEEK(84):C1=PEEK(85):TRAP 30:POSITION 5,24:PRINT \"Y\"\n"
+       "30 E2=PEEK(195):R2=PEEK(84):C2=PEEK(85):TRAP 40:POSITION 50,3:PRINT CHR$(28);CHR$(31);\"M\":GOTO 50\n"
+       "40 T=1\n"
+       "50 GRAPHICS 3:POKE 85,50:PRINT \"A\":TRAP 60:POKE 657,50:PRINT \"B\"\n"
+       "60 E3=PEEK(195):C3=PEEK(657):TRAP 70:POKE 656,4:PRINT \"C\"\n"
+       "70 E4=PEEK(195):R4=PEEK(656):GRAPHICS 0\n"
+       "80 PRINT E1;\" \";R1;\",\";C1;\" \";E2;\" \";R2;\",\";C2;\" \";T;\" \";E3;\" \";C3;\" \";E4;\" \";R4\n",
+       "  141 5,2 141 24,2 0 141 2 141 4\n"},
+      // Rows under the text window are still the graphics screen's.
+      {"S: output off the screen",
+       "10 GRAPHICS 3:TRAP 90:POSITION 7,23:PUT #6,1:TRAP 20:POSITION 7,24:PUT #6,1\n"
+       "20 E1=PEEK(195):C1=PEEK(85):TRAP 30:POSITION 40,0:PUT #6,1\n"
+       "30 E2=PEEK(195):C2=PEEK(85):TRAP 40:LOCATE 50,4,Z\n"
+       "40 E3=PEEK(195):C3=PEEK(85):GRAPHICS 0:POKE 82,5:TRAP 50:POSITION 40,3:PUT #6,65\n"
+       "50 E4=PEEK(195):C4=PEEK(85):POKE 82,2:TRAP 60:POSITION 5,3:PRINT #6;\"X\";:POKE 84,24:PRINT #6\n"
+       "60 E5=PEEK(195):R5=PEEK(84)\n"
+       "70 PRINT CHR$(125);E1;\" \";C1;\" \";E2;\" \";C2;\" \";E3;\" \";C3;\" \";E4;\" \";C4;\" \";E5;\" \";R5:END\n"
+       "90 PRINT \"TRAPPED\"\n",
+       "  141 0 141 0 141 0 141 5 141 24\n"},
   };
   return cases;
 }

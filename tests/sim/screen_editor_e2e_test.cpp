@@ -23,6 +23,8 @@ TEST_P(ScreenEditorProgram, LeavesTheMachinesScreen) {
 
 INSTANTIATE_TEST_SUITE_P(ControlCharacters, ScreenEditorProgram, ::testing::ValuesIn(editorCases()),
                          editorCaseName);
+INSTANTIATE_TEST_SUITE_P(CursorOffTheScreen, ScreenEditorProgram,
+                         ::testing::ValuesIn(cursorRangeCases()), editorCaseName);
 
 }  // namespace
 }  // namespace kvl::test

@@ -70,6 +70,8 @@ TEST_P(ScreenEditorOnTheMachine, ShowsTheScreenOfTheTable) {
 
 INSTANTIATE_TEST_SUITE_P(ControlCharacters, ScreenEditorOnTheMachine,
                          ::testing::ValuesIn(editorCases()), editorCaseName);
+INSTANTIATE_TEST_SUITE_P(CursorOffTheScreen, ScreenEditorOnTheMachine,
+                         ::testing::ValuesIn(cursorRangeCases()), editorCaseName);
 
 }  // namespace
 }  // namespace kvl::test
