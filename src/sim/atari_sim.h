@@ -263,6 +263,9 @@ class AtariSim {
 
   void bindTrap(uint16_t address, bool (AtariSim::*trap)());
   bool cursorInside(unsigned column, unsigned row) const;
+  // S: put or get with the cursor off an open screen: the column put back,
+  // status 141.
+  uint8_t cursorOutside();
   // After S: put or get at the cursor: the position becomes OLDCOL/OLDROW
   // and the cursor moves one on, to the next row after the last column.
   void stepCursor(unsigned column, unsigned row);

@@ -108,7 +108,16 @@ void AtariSim::plot(unsigned x, unsigned y, uint8_t value) {
 }
 
 bool AtariSim::cursorInside(unsigned column, unsigned row) const {
-  return screen.open && column < screen.width && row < screen.rows;
+  // The rows of the whole screen: the OS lets a text window cover the last
+  // ones but still draws there.
+  return screen.open && column < screen.width && row < graphicsModes[screen.mode & 15].rows;
+}
+
+uint8_t AtariSim::cursorOutside() {
+  // As the OS does, the column goes back to the left edge (the left margin
+  // in GRAPHICS 0); the row stays.
+  pokeWord(os::COLCRS, screen.mode == 0 ? peek(os::LMARGN) : 0);
+  return 141;
 }
 
 void AtariSim::stepCursor(unsigned column, unsigned row) {
@@ -132,6 +141,7 @@ void AtariSim::clearScreenMemory() {
 
 uint8_t AtariSim::screenPut(uint8_t c) {
   if (c == kEol) {
+    if (screen.open && !cursorInside(peekWord(os::COLCRS), peek(os::ROWCRS))) return cursorOutside();
     pokeWord(os::COLCRS, 0);
     poke(os::ROWCRS, static_cast<uint8_t>(peek(os::ROWCRS) + 1));
     return 1;
@@ -147,7 +157,7 @@ uint8_t AtariSim::screenPut(uint8_t c) {
   }
   unsigned column = peekWord(os::COLCRS);
   unsigned row = peek(os::ROWCRS);
-  if (!cursorInside(column, row)) return 141;
+  if (!cursorInside(column, row)) return screen.open ? cursorOutside() : 141;
   plot(column, row, c);
   stepCursor(column, row);
   return 1;
@@ -156,7 +166,10 @@ uint8_t AtariSim::screenPut(uint8_t c) {
 int AtariSim::screenGet() {
   unsigned column = peekWord(os::COLCRS);
   unsigned row = peek(os::ROWCRS);
-  if (!cursorInside(column, row)) return -3;
+  if (!cursorInside(column, row)) {
+    if (screen.open) cursorOutside();
+    return -3;
+  }
   const uint8_t value = locate(column, row);
   stepCursor(column, row);
   return value;

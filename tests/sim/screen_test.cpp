@@ -273,8 +273,10 @@ TEST_F(ScreenTest, ScreenPutAtTheCursor) {
   EXPECT_EQ(sim->peekWord(os::OLDCOL), 19);
   EXPECT_EQ(sim->peekWord(os::COLCRS), 0);  // from the last column to the next row
   EXPECT_EQ(sim->peek(os::ROWCRS), 1);
-  cursor(20, 0);
+  cursor(20, 5);
   EXPECT_EQ(sim->screenPut('X'), 141);
+  EXPECT_EQ(sim->peekWord(os::COLCRS), 0);  // the column goes back, the row stays
+  EXPECT_EQ(sim->peek(os::ROWCRS), 5);
   cursor(0, 12);
   EXPECT_EQ(sim->screenPut('X'), 141);
   cursor(300, 1);
