@@ -2,8 +2,8 @@
 // Programs that show the screen editor at work, each with the screen
 // atari800 left when the same compiled program reached its end (the OS's
 // cursor taken off): the editor's control characters and logical lines,
-// and output with the cursor off the screen. The simulator must leave the
-// same screens.
+// output with the cursor off the screen, and text after a full-screen
+// graphics mode. The simulator must leave the same screens.
 
 #include <gtest/gtest.h>
 
@@ -268,6 +268,29 @@ inline const std::vector<EditorCase>& cursorRangeCases() {
        "70 PRINT CHR$(125);E1;\" \";C1;\" \";E2;\" \";C2;\" \";E3;\" \";C3;\" \";E4;\" \";C4;\" \";E5;\" \";R5:END\n"
        "90 PRINT \"TRAPPED\"\n",
        "  141 0 141 0 141 0 141 5 141 24\n"},
+  };
+  return cases;
+}
+
+// PRINT after a graphics mode without a text window: the editor opens a
+// GRAPHICS 0 screen and prints there.
+inline const std::vector<EditorCase>& fullScreenCases() {
+  static const std::vector<EditorCase> cases = {
+      {"text after GRAPHICS 8 without a window",
+       "10 GRAPHICS 8+16:COLOR 1:PLOT 5,5:PRINT \"HI\";:PRINT \"THERE\"\n"
+       "20 PRINT #6;\"X\";:PRINT \" \";PEEK(87);\" \";PEEK(88)+256*PEEK(89)\n",
+       "  HITHERE\n"
+       "  X 0 48192\n"},
+      // For each mode: 5 when DINDEX is 0, SAVMSC is $BC40, HI is in its
+      // first columns despite a column past the screen, and BOTSCR is 24.
+      {"text after every full-screen mode",
+       "10 DIM R$(100):R$=\"\":FOR M=1 TO 7:READ G:GRAPHICS G:POKE 85,50:PRINT \"HI\";:S=PEEK(88)+256*PEEK(89)\n"
+       "20 R$(LEN(R$)+1)=STR$(G):R$(LEN(R$)+1)=\":\"\n"
+       "30 R$(LEN(R$)+1)=STR$((PEEK(87)=0)+(S=48192)+(PEEK(S+2)=40)+(PEEK(S+3)=41)+(PEEK(703)=24))\n"
+       "40 R$(LEN(R$)+1)=\" \":NEXT M:PRINT :PRINT R$\n"
+       "50 DATA 24,25,9,10,11,19,17\n",
+       "  HI\n"
+       "  24:5 25:5 9:5 10:5 11:5 19:5 17:5\n"},
   };
   return cases;
 }

@@ -25,6 +25,8 @@ INSTANTIATE_TEST_SUITE_P(ControlCharacters, ScreenEditorProgram, ::testing::Valu
                          editorCaseName);
 INSTANTIATE_TEST_SUITE_P(CursorOffTheScreen, ScreenEditorProgram,
                          ::testing::ValuesIn(cursorRangeCases()), editorCaseName);
+INSTANTIATE_TEST_SUITE_P(FullScreenGraphics, ScreenEditorProgram,
+                         ::testing::ValuesIn(fullScreenCases()), editorCaseName);
 
 }  // namespace
 }  // namespace kvl::test

@@ -72,6 +72,8 @@ INSTANTIATE_TEST_SUITE_P(ControlCharacters, ScreenEditorOnTheMachine,
                          ::testing::ValuesIn(editorCases()), editorCaseName);
 INSTANTIATE_TEST_SUITE_P(CursorOffTheScreen, ScreenEditorOnTheMachine,
                          ::testing::ValuesIn(cursorRangeCases()), editorCaseName);
+INSTANTIATE_TEST_SUITE_P(FullScreenGraphics, ScreenEditorOnTheMachine,
+                         ::testing::ValuesIn(fullScreenCases()), editorCaseName);
 
 }  // namespace
 }  // namespace kvl::test
