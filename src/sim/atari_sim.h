@@ -213,6 +213,9 @@ class AtariSim {
   // carried out as the OS's screen editor does (editor.cpp); returns a CIO
   // status (1, or 141 for the cursor off the screen).
   uint8_t editorPut(uint8_t c);
+  // The GRAPHICS 0 screen the editor opens to print on when a graphics
+  // mode without a text window is shown.
+  void openEditorScreen();
   // DRAWTO (and FILL with fill) from OLDCOL/OLDROW to the cursor; returns a
   // CIO status (1 or 141).
   uint8_t drawLine(bool fill);

@@ -377,25 +377,23 @@ uint8_t Editor::put(uint8_t c) {
 
 uint8_t AtariSim::editorPut(uint8_t c) {
   // The full screen without an S: screen or in GRAPHICS 0, the text window
-  // when there is one.
-  const bool fullScreen = !screen.open || screen.mode == 0;
-  if (!fullScreen && peek(os::BOTSCR) != 4) {
-    // A graphics screen without a text window: nothing is drawn, the
-    // cursor moves on.
-    unsigned row = peek(os::ROWCRS);
-    const unsigned column = peekWord(os::COLCRS);
-    unsigned newColumn = peek(os::LMARGN);
-    if (c == kClear)
-      row = 0;
-    else if (c == kEol || column >= peek(os::RMARGN))
-      ++row;
-    else
-      newColumn = column + 1;
-    poke(os::ROWCRS, static_cast<uint8_t>(row));
-    pokeWord(os::COLCRS, static_cast<uint16_t>(newColumn));
-    return kDone;
-  }
-  return Editor(*this, !fullScreen).put(c);
+  // when there is one. A graphics screen without a window has no room for
+  // text: the editor opens a GRAPHICS 0 screen first, as the OS's does.
+  if (screen.open && screen.mode != 0 && peek(os::BOTSCR) != 4) openEditorScreen();
+  const bool textWindow = screen.open && screen.mode != 0;
+  return Editor(*this, textWindow).put(c);
+}
+
+void AtariSim::openEditorScreen() {
+  // The S: channel that opened the graphics mode stays open and now draws
+  // on this screen as text.
+  const GraphicsMode& g = graphicsModes[0];
+  screen = {true, 0, g.width, g.rows, g.bitsPerPixel, g.bytesPerLine, openScreen(0, false)};
+  clearScreenMemory();
+  poke(os::ROWCRS, 0);
+  pokeWord(os::COLCRS, peek(os::LMARGN));
+  poke(os::TXTROW, 0);
+  pokeWord(os::TXTCOL, peek(os::LMARGN));
 }
 
 }  // namespace kvl::sim

@@ -372,14 +372,29 @@ TEST_F(ScreenTest, EditorOutputUsesTheTextWindow) {
   EXPECT_EQ(bytes(sim->screen.address, 200), before);
 }
 
-TEST_F(ScreenTest, EditorOutputWithoutAWindowDrawsNothing) {
+TEST_F(ScreenTest, EditorOutputWithoutAWindowOpensGraphics0) {
+  // A graphics mode without a text window has no room for text: the first
+  // byte opens a GRAPHICS 0 screen, cleared, the cursor at its top left.
   openAs(8);
-  const std::vector<uint8_t> before = bytes(0x9000, 0x3000);
-  cursor(2, 0);
+  sim->pokeWord(0xBD00, 0xFFFF);  // pixels of the picture where the text screen goes
+  sim->poke(os::LMARGN, 3);
+  cursor(20, 50);
   editorText("HELLO\x9bWORLD");
-  EXPECT_EQ(bytes(0x9000, 0x3000), before);
+  EXPECT_TRUE(sim->screen.open);
+  EXPECT_EQ(sim->screen.mode, 0);
+  EXPECT_EQ(sim->screen.rows, 24);
+  EXPECT_EQ(sim->screen.address, 0xBC40);
+  EXPECT_EQ(sim->peekWord(os::SAVMSC), 0xBC40);
+  EXPECT_EQ(sim->peekWord(os::SDLSTL), 0xBC20);
+  EXPECT_EQ(sim->peek(os::DINDEX), 0);
+  EXPECT_EQ(sim->peek(os::BOTSCR), 24);
+  EXPECT_EQ(sim->peekWord(0xBD00), 0);
+  EXPECT_EQ(sim->screenText().substr(0, 18), "   HELLO\n   WORLD\n");
   EXPECT_EQ(sim->peek(os::ROWCRS), 1);
-  EXPECT_EQ(sim->peekWord(os::COLCRS), 7);
+  EXPECT_EQ(sim->peekWord(os::COLCRS), 8);
+  // The S: channel's output now lands on it as text.
+  EXPECT_EQ(sim->screenPut('!'), 1);
+  EXPECT_EQ(sim->peek(0xBC40 + 40 + 8), '!' - 32);
 }
 
 // ---------------------------------------------------------------------------
