@@ -16,6 +16,7 @@
 #include <array>
 
 #include "sim/atari_sim.h"
+#include "sim/cio.h"
 
 namespace kvl::sim {
 
@@ -30,7 +31,6 @@ constexpr uint8_t kCursorRight = 31;
 constexpr uint8_t kClear = 125;
 constexpr uint8_t kBackspace = 126;
 constexpr uint8_t kTab = 127;
-constexpr uint8_t kEol = 155;
 constexpr uint8_t kDeleteLine = 156;
 constexpr uint8_t kInsertLine = 157;
 constexpr uint8_t kClearTab = 158;
@@ -38,9 +38,6 @@ constexpr uint8_t kSetTab = 159;
 constexpr uint8_t kBell = 253;
 constexpr uint8_t kDeleteCharacter = 254;
 constexpr uint8_t kInsertCharacter = 255;
-
-constexpr uint8_t kDone = 1;
-constexpr uint8_t kCursorOutside = 141;
 
 constexpr unsigned kLineWidth = 40;    // bytes of a text row
 constexpr unsigned kLogicalRows = 3;   // rows a logical line takes at most
@@ -334,18 +331,18 @@ uint8_t Editor::put(uint8_t c) {
   const bool escaped = sim_.peek(os::ESCFLG) & 0x80;
   sim_.poke(os::ESCFLG, 0);
   const bool drawn = escaped || sim_.peek(os::DSPFLG) != 0 || !isControl(c);
-  if (c == kEol || drawn) {
+  if (c == cio::kEol || drawn) {
     if (!inside()) {
       column_ = left_;
       store();
-      return kCursorOutside;
+      return cio::kCursorOutside;
     }
-    if (c == kEol)
+    if (c == cio::kEol)
       newLine();
     else
       draw(c);
     store();
-    return kDone;
+    return cio::kDone;
   }
   switch (c) {
     case kEscape: sim_.poke(os::ESCFLG, 0x80); break;
@@ -370,7 +367,7 @@ uint8_t Editor::put(uint8_t c) {
       }
   }
   store();
-  return kDone;
+  return cio::kDone;
 }
 
 }  // namespace

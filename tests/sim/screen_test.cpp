@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -395,6 +397,48 @@ TEST_F(ScreenTest, EditorOutputWithoutAWindowOpensGraphics0) {
   // The S: channel's output now lands on it as text.
   EXPECT_EQ(sim->screenPut('!'), 1);
   EXPECT_EQ(sim->peek(0xBC40 + 40 + 8), '!' - 32);
+}
+
+// Whatever the program left in the editor's variables (margins past the
+// screen, a cursor far off, a torn LOGMAP), E: output changes nothing but
+// the rows it writes on and the editor's own variables.
+TEST_F(ScreenTest, EditorOutputStaysOnItsRows) {
+  std::mt19937 random(30);
+  for (int round = 0; round < 200; ++round) {
+    sim = std::make_unique<AtariSim>();
+    const bool window = round % 2 == 1;
+    if (window) openAs(3, true);
+    const uint16_t base = window ? 0xBF60 : 0xBC40;
+    const unsigned rows = window ? 4 : 24;
+    const uint16_t rowAddress = window ? os::TXTROW : os::ROWCRS;
+    const uint16_t columnAddress = window ? os::TXTCOL : os::COLCRS;
+    const auto byte = [&] { return static_cast<uint8_t>(random()); };
+    const auto small = [&](unsigned limit) { return static_cast<uint8_t>(random() % limit); };
+    sim->poke(os::LMARGN, round % 4 == 0 ? byte() : small(40));
+    sim->poke(os::RMARGN, round % 4 == 0 ? byte() : small(40));
+    sim->poke(rowAddress, round % 3 == 0 ? byte() : small(rows));
+    sim->pokeWord(columnAddress, round % 3 == 0 ? static_cast<uint16_t>(random()) : small(40));
+    for (unsigned i = 0; i < 3; ++i) sim->poke(os::LOGMAP + i, byte());
+    for (unsigned i = 0; i < 15; ++i) sim->poke(os::TABMAP + i, byte());
+    sim->poke(os::DSPFLG, round % 5 == 0 ? 1 : 0);
+    std::vector<uint8_t> before(sim->cpu.memory.begin(), sim->cpu.memory.end());
+    for (int i = 0; i < 300; ++i) {
+      // Mostly the editor's control characters, some text and line ends.
+      static constexpr uint8_t controls[] = {27, 28, 29, 30, 31, 125, 126, 127, 155, 156,
+                                             157, 158, 159, 253, 254, 255, 'A', 'B'};
+      const uint8_t c = random() % 4 == 0 ? byte() : controls[random() % std::size(controls)];
+      const uint8_t status = sim->editorPut(c);
+      ASSERT_TRUE(status == 1 || status == 141) << int{status};
+    }
+    const auto editorOwns = [&](unsigned at) {
+      return (at >= base && at < base + rows * 40u) || at == rowAddress || at == columnAddress ||
+             at == columnAddress + 1u || (at >= os::ESCFLG && at < os::LOGMAP + 3u);
+    };
+    for (unsigned at = 0; at < 0x10000; ++at) {
+      if (editorOwns(at)) continue;
+      ASSERT_EQ(sim->cpu.memory[at], before[at]) << "round " << round << " at " << at;
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------
