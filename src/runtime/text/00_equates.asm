@@ -87,6 +87,7 @@ ROMLOG10 = $DED1
 ; ---- Operating-system variables -----------------------------------------
 
 DOSVEC   = $0A          ; where DOS is entered (word)
+APPMHI   = $0E          ; the end of the program's memory: S: opens no screen below it (word)
 BRKKEY   = $11          ; 0 while BREAK has been pressed
 RTCLOK   = $12          ; frames since power-on, three bytes, highest first
 LMARGN   = $52
