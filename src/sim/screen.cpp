@@ -23,10 +23,6 @@ unsigned pixelBits(const ScreenState& s) {
   return s.bitsPerPixel == 1 || s.bitsPerPixel == 2 || s.bitsPerPixel == 4 ? s.bitsPerPixel : 8;
 }
 
-}  // namespace
-
-namespace {
-
 // The display list of a GRAPHICS mode under a RAMTOP, where it goes and
 // where the screen memory and the text window go.
 struct DisplayList {

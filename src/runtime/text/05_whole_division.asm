@@ -8,10 +8,12 @@
 ; to 65535 and the dividend whole from 0 to 16,777,215 with a quotient
 ; below 65,536, the answer is made here and the long way is skipped;
 ; otherwise the long way runs, with its answer and its errors. In that
-; range the floating-point division gives the same answers: its ten
-; digits keep the quotient's fraction, at least 1/dividend away from a
-; whole number, apart from the next whole number, so INT of it is the
-; binary quotient and it is whole only when the remainder is 0.
+; range the long way gives the same answers: a quotient that is not whole
+; lies at least 1/dividend of itself (more than 1/2^24) away from a whole
+; number, and the floating-point division, with nine or ten digits, is off
+; by less than 1/10^8 of it; so INT of it is the binary quotient, it is
+; whole only when the remainder is 0, and the quotient times the divisor
+; is exact.
 ; FR1 holds the work: the divisor (FR1, a word), the dividend (FR1+2 to
 ; FR1+4), whose low bytes become the quotient, and a remainder of two
 ; bytes (FR1+4).
