@@ -203,6 +203,29 @@ void placeHeap(const Options& options, const std::vector<AddressRange>& reserved
   reassemble(assembler, scratch);
 }
 
+namespace {
+
+// The runtime keeps the OS from opening a screen over the program (APPMHI)
+// up to kvl_image_end. Laid out around reserved ranges, the program's
+// blocks may lie apart from the heap, and with --basic-screen some lie
+// above the screen, where no screen reaches: the end is then that of the
+// blocks below RAMTOP.
+void markImageEnd(const Options& options, Assembler& assembler) {
+  const std::optional<int32_t> id = assembler.findLabel("kvl_image_end");
+  if (!id) return;
+  const int64_t screenTop = options.basicScreen ? kAboveBasicScreen : options.ramtop;
+  int64_t end = 0;
+  for (const AsmItem& item : assembler.items) {
+    if (item.kind == AsmItemKind::Org || item.address >= screenTop) continue;
+    end = std::max(end, static_cast<int64_t>(item.address) + item.size);
+  }
+  AsmLabel& label = assembler.labels[static_cast<size_t>(*id)];
+  label.kind = AsmLabelKind::Equate;
+  label.expr = AsmExpr::number(static_cast<int32_t>(std::min<int64_t>(end, screenTop)));
+}
+
+}  // namespace
+
 void layoutProgram(const Options& options, const std::vector<AddressRange>& reserved,
                    Assembler& assembler, Diagnostics& diagnostics) {
   if (options.inputKind.value == InputKind::Assembler) return;
@@ -227,6 +250,7 @@ void layoutProgram(const Options& options, const std::vector<AddressRange>& rese
   AsmLabel& label = assembler.labels[static_cast<size_t>(*top)];
   label.kind = AsmLabelKind::Equate;
   label.expr = AsmExpr::number(static_cast<int32_t>(end));
+  markImageEnd(options, assembler);
 }
 
 }  // namespace kvl

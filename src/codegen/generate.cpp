@@ -272,7 +272,7 @@ void CodeGenerator::endChecks() {
     if (options.quirks)
       diagnostics.warning(230, open.pos, text);
     else
-      diagnostics.error(24, open.pos, text);
+      diagnostics.quirkError(24, open.pos, text);
   }
 }
 

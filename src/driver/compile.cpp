@@ -187,6 +187,21 @@ void deliverExecutable(const Options& options, const Assembler& assembler,
   runInSimulator(options, written.segments, assembler.runAddress(), end, result, diagnostics);
 }
 
+// When every error of the compilation is one that --quirks reports as a
+// warning, the program is one the interpreter runs: say once, after the
+// errors, how to compile it so.
+void noteTheWayOutByQuirks(Diagnostics& diagnostics) {
+  if (diagnostics.errors == 0 || diagnostics.errors != diagnostics.quirkErrors) return;
+  int file = 0;
+  for (const Diagnostic& d : diagnostics.all)
+    if (d.severity == Error) {
+      file = d.where.file;
+      break;
+    }
+  diagnostics.note(SourcePos{file, 0, 0},
+                   "--quirks compiles this program as the interpreter runs it");
+}
+
 }  // namespace
 
 bool checkOutputsAgainstInput(const Options& options, Diagnostics& diagnostics) {
@@ -361,6 +376,7 @@ CompileResult compile(const Options& original, std::optional<DiagnosticSink> sin
   // The counts of the compilation and, when it got as far as writing its
   // outputs, the texts and the image to boot.
   auto finish = [&](bool keepTexts) {
+    noteTheWayOutByQuirks(diagnostics);
     CompileResult done;
     done.ok = diagnostics.errors == 0;
     done.errors = diagnostics.errors;

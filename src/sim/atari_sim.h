@@ -197,6 +197,8 @@ class AtariSim {
   // the OS screen variables, the editor's logical lines and tab stops
   // afresh; returns the screen memory's address.
   uint16_t openScreen(int mode, bool window);
+  // Where openScreen would put the mode's display list under RAMTOP now.
+  uint16_t displayListStart(int mode, bool window) const;
   // The value at a position of the current screen (ATASCII in a character
   // mode, else the pixel's bits); plot sets it. Neither checks bounds.
   uint8_t locate(unsigned x, unsigned y) const;

@@ -24,19 +24,28 @@ unsigned pixelBits(const ScreenState& s) {
   return s.bitsPerPixel == 1 || s.bitsPerPixel == 2 || s.bitsPerPixel == 4 ? s.bitsPerPixel : 8;
 }
 
-}  // namespace
+// The display list of a GRAPHICS mode under a RAMTOP, where it goes and
+// where the screen memory and the text window go.
+struct DisplayList {
+  std::array<uint8_t, 256> bytes{};
+  size_t size = 0;
+  uint16_t start = 0;
+  uint16_t screen = 0;
+  uint16_t textWindow = 0;
+};
 
-uint16_t AtariSim::openScreen(int mode, bool window) {
-  mode &= 15;
+DisplayList displayListFor(int mode, bool window, uint8_t ramtop) {
   const GraphicsMode& g = graphicsModes[mode];
-  const uint8_t ramtop = peek(os::RAMTOP);
   const uint32_t top = ramtop * 256u;
   const unsigned extra = hasSecondLms(mode) ? 16 : 0;
+  DisplayList d;
   const uint16_t address = static_cast<uint16_t>(top - extra - g.allocation * 40u);
   const uint16_t textWindow = static_cast<uint16_t>(top - 160);
+  d.screen = address;
+  d.textWindow = textWindow;
 
   // The display list, from its start; its last byte lies at `end`.
-  std::array<uint8_t, 256> list{};
+  std::array<uint8_t, 256>& list = d.bytes;
   size_t n = 0;
   for (int i = 0; i < 3; ++i) list[n++] = 0x70;
   list[n++] = static_cast<uint8_t>(g.anticCode | 0x40);
@@ -63,7 +72,24 @@ uint16_t AtariSim::openScreen(int mode, bool window) {
   list[n - 3] = 0x41;
   list[n - 2] = static_cast<uint8_t>(start);
   list[n - 1] = static_cast<uint8_t>(start >> 8);
-  for (size_t i = 0; i < n; ++i) poke(start + i, list[i]);
+  d.size = n;
+  d.start = start;
+  return d;
+}
+
+}  // namespace
+
+uint16_t AtariSim::displayListStart(int mode, bool window) const {
+  return displayListFor(mode & 15, window, peek(os::RAMTOP)).start;
+}
+
+uint16_t AtariSim::openScreen(int mode, bool window) {
+  mode &= 15;
+  const DisplayList list = displayListFor(mode, window, peek(os::RAMTOP));
+  const uint16_t start = list.start;
+  const uint16_t address = list.screen;
+  const uint16_t textWindow = list.textWindow;
+  for (size_t i = 0; i < list.size; ++i) poke(start + i, list.bytes[i]);
 
   pokeWord(os::SDLSTL, start);
   pokeWord(os::MEMTOP, static_cast<uint16_t>(start - 1));

@@ -11,6 +11,7 @@ namespace kvl::sim {
 
 // OS variables of the screen and the editor (Atari names).
 namespace os {
+inline constexpr uint16_t APPMHI = 0x0E;  // word: no screen goes below it
 inline constexpr uint16_t LMARGN = 0x52;
 inline constexpr uint16_t RMARGN = 0x53;
 inline constexpr uint16_t ROWCRS = 0x54;
