@@ -275,12 +275,20 @@ void Assembler::encodeBranch(AsmItem& item) {
 }
 
 // The run and init expressions must have values by now.
+// The run and init addresses: their labels must have values, and the values
+// must be words, as a .WORD's are (the load file holds two bytes of each).
 void Assembler::checkStartAddresses() {
-  if (hasRun && !expressionValue(run)) {
-    diagnostics->error(221, SourcePos{}, "undefined run address label '" + missingLabelName(run) + "'");
+  if (hasRun) {
+    if (const std::optional<int32_t> value = expressionValue(run))
+      checkRange(runPos, *value, 2);
+    else
+      diagnostics->error(221, SourcePos{}, "undefined run address label '" + missingLabelName(run) + "'");
   }
-  if (hasInit && !expressionValue(init)) {
-    diagnostics->error(221, SourcePos{}, "undefined init address label '" + missingLabelName(init) + "'");
+  if (hasInit) {
+    if (const std::optional<int32_t> value = expressionValue(init))
+      checkRange(initPos, *value, 2);
+    else
+      diagnostics->error(221, SourcePos{}, "undefined init address label '" + missingLabelName(init) + "'");
   }
 }
 

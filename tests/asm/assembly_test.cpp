@@ -394,6 +394,37 @@ TEST_F(AssemblyTest, RunAndInitNeedValues) {
   EXPECT_TRUE(empty.assemble(img));
 }
 
+// The run and init addresses are words, checked as .WORD checks its values:
+// -32768 to 65535, the report at the RUN or INI line.
+TEST_F(AssemblyTest, RunAndInitAreCheckedAsWords) {
+  struct Case {
+    int32_t run, init;
+    std::vector<std::string> reports;
+  };
+  const std::vector<Case> cases = {
+      {0x123456, 0x2000, {"223 (7) value 1193046 does not fit into a word"}},
+      {0x2000, -32769, {"223 (8) value -32769 does not fit into a word"}},
+      {65536, 70000,
+       {"223 (7) value 65536 does not fit into a word", "223 (8) value 70000 does not fit into a word"}},
+      {65535, -1, {}},
+  };
+  for (const Case& c : cases) {
+    Diagnostics d;
+    d.sink = nullptr;
+    Assembler words(d);
+    words.org(0x2000, {});
+    words.bytes(Bytes(1, 0xEA), {});
+    words.setRunAddress(AsmExpr::number(c.run), {1, 7, 1});
+    words.setInitAddress(AsmExpr::number(c.init), {1, 8, 1});
+    MemoryImage img;
+    EXPECT_EQ(words.assemble(img), c.reports.empty()) << c.run;
+    std::vector<std::string> got;
+    for (const Diagnostic& r : d.all)
+      got.push_back(std::to_string(r.code) + " (" + std::to_string(r.where.line) + ") " + r.message);
+    EXPECT_EQ(got, c.reports) << c.run;
+  }
+}
+
 TEST_F(AssemblyTest, ExpressionOverflowWrapsInsteadOfFailing) {
   as.org(0x2000, {});
   int32_t here = define("HERE");
