@@ -106,6 +106,14 @@ struct MemoryImage {
 // `digits` digits.
 std::string formatHex(uint32_t value, int digits);
 
+// Where a compiled program's memory stops, for the text of error 227 when
+// its items run past $FFFF. Assembler source has none: its limit is the end
+// of the address space.
+struct ProgramMemory {
+  uint16_t ramtop = 0xC000;
+  uint16_t origin = 0x2000;
+};
+
 class Assembler {
  public:
   explicit Assembler(Diagnostics& diagnostics) : diagnostics(&diagnostics) {}
@@ -224,6 +232,7 @@ class Assembler {
   AsmExpr init;
   bool hasInit = false;
   SourcePos initPos;
+  std::optional<ProgramMemory> programMemory;
   // Append state.
   uint32_t address = 0;
   bool originKnown = false;

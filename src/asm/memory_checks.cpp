@@ -71,18 +71,31 @@ std::vector<LabelTableEntry> readLabelTable(const Assembler& assembler) {
   return entries;
 }
 
+std::string memoryTopText(int64_t reach, uint16_t ramtop, uint16_t origin) {
+  char buffer[160];
+  std::snprintf(buffer, sizeof buffer,
+                "the program reaches $%04llX and memory stops at $%04X: %lld byte(s) of it would "
+                "land on the ROM and the hardware registers",
+                static_cast<unsigned long long>(reach), static_cast<unsigned>(ramtop),
+                static_cast<long long>(reach - ramtop));
+  std::string text = buffer;
+  if (origin > 0x0700) text += ". --origin $0700 moves it down, which needs no DOS resident";
+  return text;
+}
+
+std::string addressSpaceText(int64_t reach) {
+  char buffer[160];
+  std::snprintf(buffer, sizeof buffer,
+                "the code reaches $%04llX and memory stops at $10000: %lld byte(s) of it lie past "
+                "the 64 KB that the 6502 addresses",
+                static_cast<unsigned long long>(reach), static_cast<long long>(reach - 0x10000));
+  return buffer;
+}
+
 void checkMemoryTop(const Options& options, const Assembler& assembler, Diagnostics& diagnostics) {
   const std::optional<int32_t> heap = assembler.valueOf("kvl_heap");
   if (!heap || *heap <= options.ramtop) return;
-  char buffer[160];
-  std::snprintf(buffer, sizeof buffer,
-                "the program reaches $%04X and memory stops at $%04X: %d byte(s) of it would land "
-                "on the ROM and the hardware registers",
-                static_cast<unsigned>(*heap), static_cast<unsigned>(options.ramtop),
-                static_cast<int>(*heap - options.ramtop));
-  std::string text = buffer;
-  if (options.origin > 0x0700) text += ". --origin $0700 moves it down, which needs no DOS resident";
-  diagnostics.error(227, SourcePos{}, text);
+  diagnostics.error(227, SourcePos{}, memoryTopText(*heap, options.ramtop, options.origin));
 }
 
 void checkXmRoutines(const Assembler& assembler, Diagnostics& diagnostics) {

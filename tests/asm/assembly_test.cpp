@@ -143,7 +143,9 @@ TEST_F(AssemblyTest, CodePastTheTopCountsEveryRemainingByte) {
   fill(16);
   fill(1);
   EXPECT_FALSE(as.assemble(image));
-  EXPECT_EQ(reports(), std::vector<std::string>{"227 (0) by 1 byte(s)"});
+  EXPECT_EQ(reports(), std::vector<std::string>{"227 (0) the code reaches $10001 and memory stops "
+                                                 "at $10000: 1 byte(s) of it lie past the 64 KB "
+                                                 "that the 6502 addresses"});
   diags.all.clear();
   as.items.back().pos = {1, 40, 1};
   fill(4);
@@ -151,8 +153,24 @@ TEST_F(AssemblyTest, CodePastTheTopCountsEveryRemainingByte) {
   fill(2);
   MemoryImage other;
   EXPECT_FALSE(as.assemble(other));
-  EXPECT_EQ(reports(), std::vector<std::string>{"227 (40) by 7 byte(s)"});
+  EXPECT_EQ(reports(), std::vector<std::string>{"227 (40) the code reaches $10007 and memory "
+                                                 "stops at $10000: 7 byte(s) of it lie past the "
+                                                 "64 KB that the 6502 addresses"});
   EXPECT_EQ(std::count(other.used.begin(), other.used.end(), 0u), 1024);  // stops at once
+}
+
+// A compiled program that runs past $FFFF hears what one that ends between
+// its top of memory and $FFFF hears: where it ends, where memory stops and by
+// how much it misses.
+TEST_F(AssemblyTest, CompiledProgramPastTheTopNamesItsMemory) {
+  as.programMemory = ProgramMemory{0xC000, 0x2000};
+  as.org(0xFFF0, {});
+  fill(20);
+  EXPECT_FALSE(as.assemble(image));
+  EXPECT_EQ(reports(), std::vector<std::string>{
+                           "227 (0) the program reaches $10004 and memory stops at $C000: 16388 "
+                           "byte(s) of it would land on the ROM and the hardware registers. "
+                           "--origin $0700 moves it down, which needs no DOS resident"});
 }
 
 TEST_F(AssemblyTest, BranchWidensJustPastItsReach) {
