@@ -32,7 +32,8 @@ std::string memoryTopText(int64_t reach, uint16_t ramtop, uint16_t origin);
 // The text of error 227 for assembler source that reaches `reach` past $FFFF.
 std::string addressSpaceText(int64_t reach);
 
-// Error 227 when the heap (kvl_heap) starts above Options::ramtop.
+// Error 227 when the heap (kvl_heap) starts above Options::ramtop, or, without
+// --basic-screen, above $BC20 where the OS puts the GRAPHICS 0 screen.
 void checkMemoryTop(const Options& options, const Assembler& assembler, Diagnostics& diagnostics);
 
 // Error 227 when the extended-memory routines reach $4000 or above.
