@@ -413,6 +413,34 @@ TEST_F(Pipeline, EmbeddedExecutableIsLaidOutAsAFileAtAnAddress) {
   EXPECT_EQ(test::readBytes(dir / "xex.xex"), test::readBytes(dir / "file.xex"));
 }
 
+// A program's REM @COMPILE may not make Korvale write outside the program's
+// folder: the compilation stops at the REM line and writes nothing, and the
+// image outside stays as it was.
+TEST_F(Pipeline, ProgramWritesNothingOutsideItsFolder) {
+  write("victim/games.atr", "the disk of someone else");
+  const std::string absolute = (root / "anywhere.atr").string();
+  const std::vector<std::string> programs = {
+      "0 REM @COMPILE --atr ../victim/games.atr\n10 PRINT 1\n",
+      "0 REM @COMPILE --dos t.atr --atr " + absolute + "\n10 PRINT 1\n",
+  };
+  for (const std::string& program : programs) {
+    SCOPED_TRACE(program);
+    fs::remove_all(dir / "game");
+    write("game/prog.bas", program);
+    const RunResult r = korvale({"game/prog.bas"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("game/prog.bas(1,1): error KVL232: --atr '"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("' lies outside the program's folder, where a program may not write; "
+                         "such a path can be given on the command line"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(files(), (std::set<std::string>{"game", "victim"}));
+    EXPECT_FALSE(fs::exists(dir / "game" / "prog.xex"));
+    EXPECT_FALSE(fs::exists(absolute));
+    EXPECT_EQ(test::readFile(dir / "victim" / "games.atr"), "the disk of someone else");
+  }
+}
+
 TEST_F(Pipeline, OutputThatDoesNotExistYetIsNeverTheInput) {
   write("prog.asm", kHello);
   const RunResult r = korvale({"prog.asm", "-o", "./sub/../prog.xex"});
