@@ -8,13 +8,11 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
-#include <system_error>
 
-#include "support/files.h"
+#include "asm/bank_segments.h"
 
 namespace kvl {
 
@@ -64,18 +62,11 @@ bool reassemble(Assembler& assembler, MemoryImage& scratch) {
 std::vector<AddressRange> reservedRanges(const Options& options) {
   std::vector<AddressRange> ranges = options.reserve;
   if (options.basicScreen) ranges.push_back(AddressRange{0x9C00, 0x9FFF});
-  for (const EmbedSpec& embed : options.embed) {
-    if (!embed.address || (embed.bank && *embed.bank > 0) || *embed.address >= 0xC000) continue;
-    // A file that cannot be found is reported when it is loaded, not here.
-    const std::filesystem::path path = resolveProgramPath(options, embed.file);
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) continue;
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (error || size == 0) continue;
-    const uint32_t first = *embed.address;
-    const uint64_t last = std::min<uint64_t>(first + static_cast<uint64_t>(size) - 1, 0xFFFF);
-    ranges.push_back(AddressRange{static_cast<uint16_t>(first), static_cast<uint16_t>(last)});
-  }
+  // What --embed loads into ordinary memory, a file at an address or the
+  // segments of an XEX; a file that cannot be read is reported when it is
+  // loaded, not here.
+  const std::vector<AddressRange> embedded = embedRanges(options);
+  ranges.insert(ranges.end(), embedded.begin(), embedded.end());
   return ranges;
 }
 

@@ -314,6 +314,7 @@ bool compileProgram(Options& options, const SourceFile& program, InputFiles& inp
 
   // 8. The code.
   Assembler assembler(diagnostics);
+  if (!assemblerInput) assembler.programMemory = ProgramMemory{options.ramtop, options.origin};
   CompileOutput output;
   if (assemblerInput)
     assembleSource(program, assembler, diagnostics);
