@@ -24,8 +24,15 @@ constexpr uint32_t kMyDosTotal = 708;     // the total that marks MyDOS on a DOS
 
 using namespace entry16;
 
+// A file still open for writing was never closed: the DOS shows it nowhere
+// and gives its entry to the next file.
+bool isOpenFile(uint8_t flags) {
+  return (flags & kOpenForWriting) != 0 && (flags & kSubdirectory) == 0;
+}
+
 bool isPresent(uint8_t flags) {
-  return flags != 0 && (flags & kDeleted) == 0 && (flags & (kInUse | kSubdirectory)) != 0;
+  return flags != 0 && (flags & kDeleted) == 0 && (flags & (kInUse | kSubdirectory)) != 0 &&
+         !isOpenFile(flags);
 }
 
 }  // namespace
@@ -95,7 +102,7 @@ Dos2FileSystem::Dos2FileSystem(DiskImage& image) : image_(image) {
   vtocCode_ = vtoc[0];
   dos25_ = vtocCode_ == 2 && image.sectorSize == 128 && count >= 1040;
   myDos_ = dos25_ ? total == kMyDosTotal : vtocCode_ >= 3 || (vtocCode_ == 2 && total == kMyDosTotal);
-  vtocBytes_ = vtocCode_ >= 3 ? (vtocCode_ - 1u) * 128u : image.sectorSize;
+  vtocBytes_ = vtocCode_ >= 3 ? myDosVtocBytes(vtocCode_, image.sectorSize) : image.sectorSize;
   if (dos25_) {
     lastSector_ = 1023;
   } else {
@@ -198,7 +205,14 @@ std::optional<std::vector<uint8_t>> Dos2FileSystem::readChain(uint32_t directory
   rules.wideLinks = (entry[kFlags] & kWideLinks) != 0;
   rules.fileNumber = static_cast<uint32_t>(index);
   rules.countBit7 = image_.sectorSize != 128;
-  ChainRead read = readLinkedChain(image_, word16(entry + kFirstSector), rules);
+  const uint32_t first = word16(entry + kFirstSector);
+  // Every file the DOS writes has a sector, an empty one too: a first sector
+  // of 0 is a damaged entry, not an empty file.
+  ChainRead read;
+  if (first == 0)
+    read.fault = ChainFault::Broken;
+  else
+    read = readLinkedChain(image_, first, rules);
   if (sectors) sectors->insert(sectors->end(), read.sectors.begin(), read.sectors.end());
   const std::string name = fromDirectoryName(entry + kName);
   switch (read.fault) {
@@ -263,7 +277,7 @@ std::optional<std::vector<uint8_t>> Dos2FileSystem::readFile(std::string_view pa
 int Dos2FileSystem::freeEntry(uint32_t directory) const {
   for (int i = 0; i < kDirectoryEntries; ++i) {
     const uint8_t flags = entryAt(directory, i)[kFlags];
-    if (flags == 0 || (flags & kDeleted) != 0) return i;
+    if (flags == 0 || (flags & kDeleted) != 0 || isOpenFile(flags)) return i;
   }
   return -1;
 }

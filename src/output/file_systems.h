@@ -30,6 +30,19 @@ inline void setWord24(uint8_t* p, uint32_t value) {
   p[2] = static_cast<uint8_t>(value >> 16);
 }
 
+// The first byte of the VTOC that MyDOS writes on a disk whose map needs
+// more than one sector: the number of VTOC sectors the map (10 bytes, then a
+// bit for every sector from 0) takes, plus 1 on 128-byte sectors and plus 2
+// on 256-byte ones.
+inline uint32_t myDosVtocCode(uint32_t sectorCount, uint32_t sectorSize) {
+  const uint32_t mapBytes = 10 + sectorCount / 8 + 1;
+  return (mapBytes + sectorSize - 1) / sectorSize + (sectorSize == 256 ? 2 : 1);
+}
+// The bytes of the VTOC that such a code stands for (3 or more).
+inline uint32_t myDosVtocBytes(uint32_t code, uint32_t sectorSize) {
+  return (code - (sectorSize == 256 ? 2 : 1)) * sectorSize;
+}
+
 // Sector numbers 0 to a highest one; numbers above it are never members.
 class SectorSet {
  public:
@@ -91,6 +104,7 @@ uint32_t linkedSectorsNeeded(const DiskImage& image, std::size_t size);
 bool reportFreeCount(std::string& report, unsigned stated, unsigned counted, unsigned lost);
 
 namespace entry16 {
+inline constexpr uint8_t kOpenForWriting = 0x01;  // DOS 2: opened for writing, never closed
 inline constexpr uint8_t kDeleted = 0x80;
 inline constexpr uint8_t kInUse = 0x40;
 inline constexpr uint8_t kLocked = 0x20;

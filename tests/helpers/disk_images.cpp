@@ -3,6 +3,7 @@
 #include "helpers/disk_images.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -140,6 +141,63 @@ bool makeMyDosDirectory(DiskImage& image, std::string_view path) {
   return false;
 }
 
+// Hands out the sectors of a fresh SpartaDOS disk in order, marking each one
+// in use in the bitmap and the free count.
+class SpartaSectors {
+ public:
+  explicit SpartaSectors(DiskImage& image) : image_(image) {
+    const uint32_t bitmapSectors = image.sector(1)[15];
+    next_ = 4 + bitmapSectors + 2;  // after the bitmap, the root's map and its data
+  }
+  uint32_t take() {
+    const uint32_t n = next_++;
+    const uint32_t k = n / 8;
+    image_.sector(4 + k / image_.sectorSize)[k % image_.sectorSize] &= static_cast<uint8_t>(~(0x80 >> (n % 8)));
+    uint8_t* boot = image_.sector(1);
+    setWord(boot + 13, word(boot + 13) - 1);
+    return n;
+  }
+  uint32_t left() const { return image_.sectorCount + 1 - next_; }
+
+ private:
+  DiskImage& image_;
+  uint32_t next_;
+};
+
+// The bytes as a SpartaDOS file of their own: its map sectors and its data
+// sectors, taken in order; the first map sector.
+uint32_t placeSpartaFile(DiskImage& image, SpartaSectors& sectors, const std::vector<uint8_t>& bytes) {
+  const uint32_t size = image.sectorSize;
+  const uint32_t perMap = (size - 4) / 2;
+  const uint32_t data = static_cast<uint32_t>((bytes.size() + size - 1) / size);
+  const uint32_t mapCount = std::max<uint32_t>(1, (data + perMap - 1) / perMap);
+  std::vector<uint32_t> maps;
+  for (uint32_t i = 0; i < mapCount; ++i) maps.push_back(sectors.take());
+  for (uint32_t i = 0; i < mapCount; ++i) {
+    setWord(image.sector(maps[i]), i + 1 < mapCount ? maps[i + 1] : 0);
+    setWord(image.sector(maps[i]) + 2, i > 0 ? maps[i - 1] : 0);
+  }
+  for (uint32_t j = 0; j < data; ++j) {
+    const uint32_t n = sectors.take();
+    const std::size_t from = static_cast<std::size_t>(j) * size;
+    std::memcpy(image.sector(n), bytes.data() + from, std::min<std::size_t>(size, bytes.size() - from));
+    setWord(image.sector(maps[j / perMap]) + 4 + 2 * (j % perMap), n);
+  }
+  return maps.front();
+}
+
+// A 23-byte SpartaDOS directory entry (or header).
+void appendSpartaEntry(std::vector<uint8_t>& directory, uint8_t flags, uint32_t map, uint32_t length,
+                       const std::string& name11) {
+  const std::size_t at = directory.size();
+  directory.resize(at + 23, 0);
+  directory[at] = flags;
+  setWord(directory.data() + at + 1, map);
+  setWord(directory.data() + at + 3, length);
+  directory[at + 5] = static_cast<uint8_t>(length >> 16);
+  std::memcpy(directory.data() + at + 6, name11.data(), 11);
+}
+
 }  // namespace
 
 DiskImage blankDisk(uint32_t sectors, uint16_t sectorSize) {
@@ -153,9 +211,12 @@ DiskImage blankDisk(uint32_t sectors, uint16_t sectorSize) {
 
 DiskImage formatDos2(uint32_t sectors, uint16_t sectorSize, bool myDos) {
   DiskImage image = blankDisk(sectors, sectorSize);
-  const uint32_t formula = ((((sectors + 8) >> 3) + 137) >> 7) + 1;
-  const uint32_t code = myDos ? std::max<uint32_t>(2, formula) : 2;
-  const uint32_t vtocBytes = code >= 3 ? (code - 1) * 128 : sectorSize;
+  // MyDOS: the VTOC's first byte is the number of VTOC sectors its map takes
+  // (10 bytes, then a bit for every sector from 0), plus 1 on 128-byte
+  // sectors and plus 2 on 256-byte ones.
+  const uint32_t mapSectors = (10 + sectors / 8 + 1 + sectorSize - 1) / sectorSize;
+  const uint32_t code = myDos ? mapSectors + (sectorSize == 256 ? 2u : 1u) : 2u;
+  const uint32_t vtocBytes = code >= 3 ? mapSectors * sectorSize : sectorSize;
   const uint32_t vtocSectors = (vtocBytes + sectorSize - 1) / sectorSize;
   const uint32_t lastSector =
       std::min(myDos ? sectors : std::min<uint32_t>(sectors, 719), vtocBytes * 8 - 81);
@@ -303,6 +364,67 @@ std::string fileOnDisk(DiskImage& image, std::string_view path) {
   if (!fileSystem) return {};
   const auto bytes = fileSystem->readFile(path, error);
   return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+}
+
+DiskImage spartaDiskWithSharedMapChain(uint32_t entries) {
+  DiskImage image = formatSparta(65535, 256);
+  SpartaSectors sectors(image);
+  // Every file has a map sector of its own, which goes on into one long chain
+  // of map sectors that fills the rest of the disk; no map names a data
+  // sector (the files are sectors of zeros).
+  std::vector<uint32_t> own;
+  for (uint32_t k = 0; k < entries; ++k) own.push_back(sectors.take());
+  const uint32_t rootBytes = 23 * (entries + 1);
+  const uint32_t rootSectors = (rootBytes + 255) / 256;
+  const uint32_t rootSpace = rootSectors + (rootSectors + 125) / 126;
+  std::vector<uint32_t> chain;
+  while (sectors.left() > rootSpace + 64) chain.push_back(sectors.take());
+  for (std::size_t k = 0; k < chain.size(); ++k) {
+    setWord(image.sector(chain[k]), k + 1 < chain.size() ? chain[k + 1] : 0);
+    setWord(image.sector(chain[k]) + 2, k > 0 ? chain[k - 1] : 0);
+  }
+  std::vector<uint8_t> root;
+  appendSpartaEntry(root, 0x28, 0, 0, "MAIN       ");
+  for (uint32_t k = 0; k < entries; ++k) {
+    setWord(image.sector(own[k]), chain.front());
+    char name[8];
+    std::snprintf(name, sizeof name, "F%05u", k % 100000);
+    appendSpartaEntry(root, 0x08, own[k], 0, std::string(name) + "  DAT");
+  }
+  setWord(root.data() + 3, static_cast<uint32_t>(root.size()));
+  root[5] = static_cast<uint8_t>(root.size() >> 16);
+  setWord(image.sector(1) + 9, placeSpartaFile(image, sectors, root));
+  return image;
+}
+
+DiskImage spartaDiskWithNestedDirectories(uint32_t depth) {
+  DiskImage image = formatSparta(65535, 256);
+  SpartaSectors sectors(image);
+  // From the deepest directory up: each holds its header and its child's
+  // entry; the parent's map goes into the header once it is known, so the
+  // maps are placed first.
+  std::vector<uint32_t> maps(depth);
+  std::vector<uint32_t> data(depth);
+  for (uint32_t i = 0; i < depth; ++i) {
+    maps[i] = sectors.take();
+    data[i] = sectors.take();
+    setWord(image.sector(maps[i]) + 4, data[i]);
+  }
+  const uint32_t rootMap = word(image.sector(1) + 9);
+  const auto lengthOf = [depth](uint32_t i) { return i + 1 < depth ? 46u : 23u; };
+  for (uint32_t i = 0; i < depth; ++i) {
+    std::vector<uint8_t> directory;
+    appendSpartaEntry(directory, 0x28, i == 0 ? rootMap : maps[i - 1], lengthOf(i), "A          ");
+    if (i + 1 < depth) appendSpartaEntry(directory, 0x28, maps[i + 1], lengthOf(i + 1), "A          ");
+    std::memcpy(image.sector(data[i]), directory.data(), directory.size());
+  }
+  // The root: its header and the first directory.
+  uint8_t* root = image.sector(word(image.sector(rootMap) + 4));
+  root[3] = 46;
+  std::vector<uint8_t> first;
+  appendSpartaEntry(first, 0x28, maps[0], lengthOf(0), "A          ");
+  std::memcpy(root + 23, first.data(), 23);
+  return image;
 }
 
 }  // namespace kvl::test

@@ -19,8 +19,8 @@ using output::DiskImage;
 DiskImage blankDisk(uint32_t sectors, uint16_t sectorSize = 128);
 
 // An empty DOS 2 disk (code 2, 720 or more sectors); with myDos the MyDOS
-// layout: code 2 and the total 708 up to 943 sectors, a VTOC of several
-// 128-byte blocks above.
+// layout: on 128-byte sectors code 2 and the total 708 up to 943 sectors, a
+// VTOC of several sectors above; on 256-byte sectors a VTOC code from 3 on.
 DiskImage formatDos2(uint32_t sectors = 720, uint16_t sectorSize = 128, bool myDos = false);
 // An empty DOS 2.5 enhanced-density disk: 1040 sectors of 128 bytes.
 DiskImage formatDos25();
@@ -52,5 +52,13 @@ DiskImage readAtr(const std::filesystem::path& path);
 
 // The file's bytes read with the image's file system; empty on failure.
 std::string fileOnDisk(DiskImage& image, std::string_view path);
+
+// Large SpartaDOS disks for the timing of walks over a whole disk, built
+// sector by sector from the file system's rules: 65535 sectors of 256 bytes.
+// The root holds `entries` files F00000 and up, each with a map sector of its
+// own that goes on into one long chain of map sectors filling the disk.
+DiskImage spartaDiskWithSharedMapChain(uint32_t entries);
+// `depth` directories, each named A and each inside the one before.
+DiskImage spartaDiskWithNestedDirectories(uint32_t depth);
 
 }  // namespace kvl::test
