@@ -294,6 +294,14 @@ bool readSavedHeader(std::span<const std::uint8_t> bytes, SavedLayout& layout) {
            layout.end >= 0 && static_cast<std::size_t>(layout.end) == bytes.size();
 }
 
+std::size_t savedProgramLength(std::span<const std::uint8_t> bytes) {
+    SavedLayout layout;
+    readSavedHeader(bytes, layout);
+    if (layout.end < 14 || static_cast<std::size_t>(layout.end) > bytes.size()) return 0;
+    const std::size_t length = static_cast<std::size_t>(layout.end);
+    return readSavedHeader(bytes.first(length), layout) ? length : 0;
+}
+
 std::vector<std::string> readVariableNames(std::span<const std::uint8_t> bytes, const SavedLayout& layout) {
     std::vector<std::string> names;
     std::string current;

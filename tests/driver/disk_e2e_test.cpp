@@ -297,6 +297,30 @@ std::vector<uint8_t> savedHello() {
   return saved;
 }
 
+TEST_F(Disks, SavedProgramWithBytesAfterItsEnd) {
+  // A SAVEd file on a disk is often longer than its header says; the
+  // interpreter LOADs the program and ignores the rest.
+  std::vector<uint8_t> saved = savedHello();
+  const std::vector<uint8_t> program = saved;
+  saved.insert(saved.end(), 16, 0x9B);
+  output::DiskImage image = test::formatDos2();
+  ASSERT_TRUE(test::putFile(image, "HELLO.BAS", std::string(saved.begin(), saved.end())));
+  test::writeAtr(dir / "disk.atr", image);
+  const RunResult listed =
+      korvale({"disk.atr:HELLO.BAS", "--list", "hello.lst", "--save", "hello.bas", "-v", "-o", "p.xex"},
+              false);
+  EXPECT_EQ(listed.status, 0) << listed.err;
+  EXPECT_EQ(test::readFile(dir / "hello.lst"), "10 PRINT \"HELLO\"\n20 PRINT 6*7\n");
+  EXPECT_EQ(test::readBytes(dir / "hello.bas"), program);
+  EXPECT_TRUE(listed.hasLine("disk.atr:HELLO.BAS: 16 byte(s) after the end of the SAVEd program ignored"))
+      << listed.err;
+
+  if (test::sharedRom().empty()) GTEST_SKIP() << test::kNoRomMessage;
+  const RunResult r = simulate("disk.atr:HELLO.BAS");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "  HELLO\n  42\n");
+}
+
 TEST_F(Disks, ProgramInsideAnXex) {
   const std::vector<uint8_t> saved = savedHello();
   const std::vector<uint8_t> xex = test::basicLoaderXex(saved, 0x1CFC);
