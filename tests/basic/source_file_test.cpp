@@ -227,6 +227,11 @@ TEST(DecodeSourceText, BytesAfterTheEndOfASavedProgramAreIgnored) {
   EXPECT_FALSE(t.fromSaved);
   EXPECT_TRUE(t.savedError.empty());
   EXPECT_EQ(t.savedBytesIgnored, 0u);
+  // Nor is a file whose first bytes are zeros a program: SAVE always writes
+  // the immediate line before STARP.
+  std::vector<std::uint8_t> zeros(14, 0);
+  zeros.push_back('\n');
+  EXPECT_FALSE(decodeSourceText(zeros).fromSaved);
 }
 
 TEST(DecodeSourceText, SavedProgramThatCannotBeListedIsDecodedAsText) {
