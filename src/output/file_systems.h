@@ -59,6 +59,58 @@ class SectorSet {
   std::vector<bool> bits_;
 };
 
+// The files and directories a walk over a disk finds, and the sectors each
+// of them uses: what every write consults so that it never writes over a
+// file, whatever the disk's free-sector map says. An owner's path is kept as
+// its parent and its name, so a deep tree costs no more than its entries.
+class SectorOwners {
+ public:
+  static constexpr uint32_t kNone = 0;
+  static constexpr uint32_t kRoot = 1;  // the root directory
+
+  explicit SectorOwners(uint32_t sectorCount);
+  // A new owner: the entry `name` of the directory `parent`.
+  uint32_t add(uint32_t parent, std::string name, bool isDirectory);
+  // Notes that the owner uses the sector; the first file and the first
+  // directory that use a sector are kept. Sectors beyond the disk are left out.
+  void use(uint32_t sector, uint32_t owner);
+  bool isUsed(uint32_t sector) const { return ownerAt(sector) != kNone; }
+  // The first file that uses the sector, kNone when no file does.
+  uint32_t fileAt(uint32_t sector) const { return sector < file_.size() ? file_[sector] : kNone; }
+  // The first file, else the first directory, that uses the sector.
+  uint32_t ownerAt(uint32_t sector) const;
+  // "DOS.SYS", "the directory GAMES", "the root directory".
+  std::string describe(uint32_t owner) const;
+
+  // The refusal of a write on a disk whose map calls a file's sector free:
+  // the message for the first sector from `first` to `last` that a file
+  // uses and `markedFree` calls free, or an empty text. (A directory's
+  // sector marked free is only kept from being handed out.)
+  template <typename MarkedFree>
+  std::string freeButUsed(uint32_t first, uint32_t last, MarkedFree markedFree) const {
+    for (uint32_t n = first; n <= last; ++n)
+      if (fileAt(n) != kNone && markedFree(n)) return freeButUsedMessage(n);
+    return {};
+  }
+  // The refusal of a write that would change `sectors`, parts of `what`
+  // ("the free-sector map"): the message for the first of them that a file
+  // uses, or an empty text.
+  std::string fileAmong(const std::vector<uint32_t>& sectors, const std::string& what) const;
+
+ private:
+  struct Owner {
+    uint32_t parent;
+    std::string name;
+    bool isDirectory;
+  };
+  std::string path(uint32_t owner) const;
+  std::string freeButUsedMessage(uint32_t sector) const;
+
+  std::vector<Owner> owners_;
+  std::vector<uint32_t> file_;
+  std::vector<uint32_t> directory_;
+};
+
 // How a chain of linked sectors is read.
 struct ChainRules {
   bool wideLinks = false;    // 16-bit links; else 10 bits and a file number
@@ -84,6 +136,32 @@ struct ChainRead {
 // the first sector met a second time, so a chain that loops back costs no
 // more reads than the disk has sectors.
 ChainRead readLinkedChain(const DiskImage& image, uint32_t first, const ChainRules& rules);
+
+// The same walk handing each sector read without a fault to `onSector`
+// instead of gathering the bytes. `seen` holds the sectors met before, in
+// this chain or in others a walk over the disk has followed: the chain is
+// Broken at one met again. The sector of an OtherFile fault goes into
+// `faultSector`.
+template <typename OnSector>
+ChainFault walkLinkedChain(const DiskImage& image, uint32_t first, const ChainRules& rules,
+                           SectorSet& seen, OnSector onSector, uint32_t& faultSector) {
+  for (uint32_t sector = first; sector != 0;) {
+    if (sector > image.sectorCount || !seen.insert(sector)) return ChainFault::Broken;
+    const uint8_t* data = image.sector(sector);
+    const uint32_t length = image.sectorLength(sector);
+    const uint8_t linkHigh = data[length - 3];
+    if (!rules.wideLinks && static_cast<uint32_t>(linkHigh >> 2) != rules.fileNumber) {
+      faultSector = sector;
+      return ChainFault::OtherFile;
+    }
+    uint32_t count = data[length - 1];
+    if (!rules.countBit7) count &= 0x7F;
+    onSector(sector, data, count < length - 3 ? count : length - 3);
+    const uint32_t high = rules.wideLinks ? linkHigh : (linkHigh & 0x03u);
+    sector = (high << 8) | data[length - 2];
+  }
+  return ChainFault::None;
+}
 
 // Writes the bytes over the sectors in their order, each zero-filled over its
 // length, holding sectorSize - 3 bytes of data and then the link to the next

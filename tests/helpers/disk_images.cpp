@@ -366,6 +366,20 @@ std::string fileOnDisk(DiskImage& image, std::string_view path) {
   return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
 }
 
+std::vector<std::string> spartaRootNames(const DiskImage& image) {
+  std::vector<uint8_t> directory;
+  for (const uint32_t n : spartaDataSectors(image, word(image.sector(1) + 9)))
+    directory.insert(directory.end(), image.sector(n), image.sector(n) + image.sectorSize);
+  if (directory.size() < 23) return {};
+  const std::size_t length = std::min<std::size_t>(
+      directory.size(), directory[3] | (directory[4] << 8) | (static_cast<std::size_t>(directory[5]) << 16));
+  std::vector<std::string> names;
+  for (std::size_t at = 23; at + 23 <= length && directory[at] != 0; at += 23)
+    if ((directory[at] & 0x08) && !(directory[at] & 0x10))
+      names.push_back(output::fromDirectoryName(directory.data() + at + 6));
+  return names;
+}
+
 DiskImage spartaDiskWithSharedMapChain(uint32_t entries) {
   DiskImage image = formatSparta(65535, 256);
   SpartaSectors sectors(image);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "output/disk_image.h"
 
@@ -52,6 +53,11 @@ DiskImage readAtr(const std::filesystem::path& path);
 
 // The file's bytes read with the image's file system; empty on failure.
 std::string fileOnDisk(DiskImage& image, std::string_view path);
+
+// The names in the root directory of a SpartaDOS disk as the DOS shows them,
+// read from the sectors by the rules alone: the entries the header's length
+// covers up to the first one of flags 0, those in use and not deleted.
+std::vector<std::string> spartaRootNames(const DiskImage& image);
 
 // Large SpartaDOS disks for the timing of walks over a whole disk, built
 // sector by sector from the file system's rules: 65535 sectors of 256 bytes.

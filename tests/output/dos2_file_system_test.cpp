@@ -408,5 +408,77 @@ TEST(Dos2, MyDosDiskLargerThan2048DoubleDensitySectors) {
   }
 }
 
+// Sets sector n's bit in a 128-byte DOS 2 disk's VTOC (free) and counts it.
+void markFreeInVtoc(DiskImage& image, uint32_t n) {
+  uint8_t* vtoc = image.sector(360);
+  vtoc[10 + n / 8] |= static_cast<uint8_t>(0x80 >> (n % 8));
+  const uint32_t count = word16At(vtoc + 3) + 1;
+  vtoc[3] = static_cast<uint8_t>(count);
+  vtoc[4] = static_cast<uint8_t>(count >> 8);
+}
+
+TEST(Dos2, AMapThatCallsAFileFreeIsNotWrittenOn) {
+  // The VTOC marks one of DOS.SYS's sectors free (its count agreeing): the
+  // map is damaged, and a write that took the sector would destroy the file.
+  struct Case {
+    const char* name;
+    DiskImage image;
+    const char* path;      // of the file whose sector the map calls free
+    uint32_t sectorIndex;  // which of its sectors
+  };
+  DiskImage mydos = formatDos2(720, 128, true);
+  ASSERT_TRUE(test::makeDirectory(mydos, "GAMES"));
+  DiskImage dos25 = test::formatDos25();
+  ASSERT_TRUE(test::putFile(dos25, "LOW", std::string(700 * 125, 'l')));
+  std::vector<Case> cases;
+  cases.push_back({"DOS 2", formatDos2(), "DOS.SYS", 0});
+  cases.push_back({"MyDOS subdirectory", mydos, "GAMES>SNAKE.BAS", 1});
+  cases.push_back({"DOS 2.5 above 720", dos25, "HIGH", 10});
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(test::putFile(c.image, c.path, pattern(20 * 125)));
+    OpenDisk disk(c.image);
+    const std::vector<DirectoryEntry> entries = disk.list(splitAtariPath(c.path).size() > 1 ? "GAMES" : "");
+    const uint32_t victim = chain(disk.image, entries.back().firstSector)[c.sectorIndex];
+    if (victim < 720) {
+      markFreeInVtoc(disk.image, victim);
+    } else {
+      uint8_t* map = disk.image.sector(1024);
+      map[(victim - 48) / 8] |= static_cast<uint8_t>(0x80 >> (victim % 8));
+      ++map[122];
+    }
+    const DiskImage before = disk.image;
+    EXPECT_FALSE(disk.write("AUTORUN.SYS", pattern(30 * 125, 2)));
+    EXPECT_EQ(disk.error, "the disk's free-sector map is damaged: it marks sector " +
+                              std::to_string(victim) + " of " + c.path + " free; nothing was written");
+    EXPECT_EQ(disk.image.bytes, before.bytes);
+    EXPECT_EQ(disk.read(c.path), pattern(20 * 125));
+  }
+}
+
+TEST(Dos2, SectorsOfDirectoriesAndFilesAreNeverHandedOut) {
+  // A subdirectory's sectors marked free are only kept, and a file whose
+  // chain runs through the VTOC makes every write a danger to it.
+  DiskImage image = formatDos2(720, 128, true);
+  ASSERT_TRUE(test::makeDirectory(image, "GAMES"));  // sectors 4-11
+  for (uint32_t n = 4; n <= 11; ++n) markFreeInVtoc(image, n);
+  OpenDisk disk(image);
+  ASSERT_TRUE(disk.write("NEW", pattern(500))) << disk.error;
+  EXPECT_EQ(chain(disk.image, word16At(rootEntry(disk.image, 1) + 3)), (std::vector<uint32_t>{12, 13, 14, 15}));
+  ASSERT_TRUE(disk.write("GAMES>IN.BAS", "in")) << disk.error;
+  EXPECT_EQ(disk.read("GAMES>IN.BAS"), "in");
+
+  // NEW's last sector goes on into the VTOC.
+  disk.image.sector(15)[126] = 360 & 0xFF;
+  disk.image.sector(15)[125] = static_cast<uint8_t>(1 * 4 + (360 >> 8));
+  disk.image.sector(360)[125] = 1 * 4;  // NEW's file number, and no sector after it
+  disk.image.sector(360)[126] = 0;
+  const DiskImage before = disk.image;
+  EXPECT_FALSE(disk.write("OTHER", "x"));
+  EXPECT_EQ(disk.error,
+            "the disk is damaged: sector 360 of NEW is also part of the free-sector map; nothing was written");
+  EXPECT_EQ(disk.image.bytes, before.bytes);
+}
+
 }  // namespace
 }  // namespace kvl::output
