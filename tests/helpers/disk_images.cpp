@@ -380,6 +380,140 @@ std::vector<std::string> spartaRootNames(const DiskImage& image) {
   return names;
 }
 
+namespace {
+
+// A listing path: the directory's path, '>' and the name.
+std::string joined(const std::string& directory, const std::string& name) {
+  return directory.empty() ? name : directory + ">" + name;
+}
+
+// A chain of linked sectors from `first`: 16-bit links, or 10-bit ones whose
+// every sector carries `fileNumber`; it ends at a link of 0, a sector beyond
+// the disk, one met again, or one of another file.
+void useChain(const DiskImage& image, uint32_t first, bool wide, uint32_t fileNumber, const std::string& path,
+              DiskUse& use) {
+  std::set<uint32_t> seen;
+  for (uint32_t n = first; n != 0 && n <= image.sectorCount && seen.insert(n).second;) {
+    const uint8_t* data = image.sector(n);
+    const uint32_t length = image.sectorLength(n);
+    if (!wide && (data[length - 3] >> 2) != fileNumber) return;
+    use.users[n].insert(path);
+    n = ((wide ? data[length - 3] : data[length - 3] & 3u) << 8) | data[length - 2];
+  }
+}
+
+void useDos2(const DiskImage& image, DiskUse& use) {
+  std::set<uint32_t> directories{361};
+  std::vector<std::pair<uint32_t, std::string>> pending{{361, ""}};
+  for (uint32_t n = 361; n <= 368; ++n) use.users[n].insert(">");
+  while (!pending.empty()) {
+    const auto [directory, path] = pending.back();
+    pending.pop_back();
+    for (int i = 0; i < 64; ++i) {
+      const uint8_t* entry = image.sector(directory + i / 8) + (i % 8) * 16;
+      const uint8_t flags = entry[0];
+      if (flags == 0) break;
+      const bool isDirectory = (flags & 0x10) != 0;
+      if ((flags & 0x80) || !(flags & 0x50) || ((flags & 0x01) && !isDirectory)) continue;
+      const std::string name = joined(path, output::fromDirectoryName(entry + 5));
+      const uint32_t first = word(entry + 3);
+      if (!isDirectory) {
+        use.files.push_back(name);
+        useChain(image, first, (flags & 0x04) != 0, static_cast<uint32_t>(i), name, use);
+      } else if (first != 0 && first + 7 <= image.sectorCount) {
+        for (uint32_t k = 0; k < 8; ++k) use.users[first + k].insert(name + ">");
+        if (directories.insert(first).second) pending.push_back({first, name});
+      }
+    }
+  }
+}
+
+void useLiteDos(const DiskImage& image, DiskUse& use) {
+  const uint32_t spc = (image.sector(360)[0] & 0x3Fu) + 1;
+  const uint32_t dirFirst = 360 - 360 % (2 * spc);
+  const uint32_t dirLast = std::min(image.sectorCount, dirFirst + 2 * spc - 1);
+  std::vector<uint32_t> sectors;
+  for (uint32_t n = 361; n <= dirLast; ++n) sectors.push_back(n);
+  for (uint32_t n = dirFirst; n < 360; ++n) sectors.push_back(n);
+  for (std::size_t i = 0; i < sectors.size() * 8; ++i) {
+    const uint8_t* entry = image.sector(sectors[i / 8]) + (i % 8) * 16;
+    if (entry[0] == 0 || (entry[0] & 0x80) || !(entry[0] & 0x40)) continue;
+    const std::string name = output::fromDirectoryName(entry + 5);
+    use.files.push_back(name);
+    const bool wide = image.sectorCount > 1024 || (entry[0] & 0x04);
+    useChain(image, word(entry + 3), wide, static_cast<uint32_t>(i) & 0x3F, name, use);
+  }
+}
+
+// The sectors of a SpartaDOS sector map and its data entries (0 for a
+// sector of zeros), as far as it can be followed.
+std::vector<uint32_t> useSpartaMap(const DiskImage& image, uint32_t first, const std::string& path,
+                                   DiskUse& use) {
+  std::vector<uint32_t> data;
+  std::set<uint32_t> seen;
+  for (uint32_t map = first; map != 0;) {
+    if (map > image.sectorCount || !seen.insert(map).second) return data;
+    use.users[map].insert(path);
+    const uint8_t* bytes = image.sector(map);
+    for (uint32_t i = 0; i < (image.sectorLength(map) - 4) / 2; ++i) {
+      const uint32_t n = word(bytes + 4 + 2 * i);
+      if (n > image.sectorCount) return data;
+      if (n != 0) use.users[n].insert(path);
+      data.push_back(n);
+    }
+    map = word(bytes);
+  }
+  return data;
+}
+
+void useSparta(const DiskImage& image, DiskUse& use) {
+  const uint32_t size = image.sectorSize;
+  std::set<uint32_t> directories{word(image.sector(1) + 9)};
+  std::vector<std::pair<uint32_t, std::string>> pending{{word(image.sector(1) + 9), ""}};
+  while (!pending.empty()) {
+    const auto [first, path] = pending.back();
+    pending.pop_back();
+    const std::vector<uint32_t> data = useSpartaMap(image, first, path + ">", use);
+    if (data.empty() || data.size() * size <= 22 || data[0] == 0) continue;
+    const uint8_t* head = image.sector(data[0]);
+    const std::size_t length = head[3] | (head[4] << 8) | (static_cast<std::size_t>(head[5]) << 16);
+    if (length <= 22 || length > data.size() * size) continue;
+    std::vector<uint8_t> bytes(length, 0);
+    for (std::size_t j = 0; j * size < length; ++j)
+      if (data[j] != 0)
+        std::memcpy(bytes.data() + j * size, image.sector(data[j]),
+                    std::min<std::size_t>({size, image.sectorLength(data[j]), length - j * size}));
+    for (std::size_t at = 23; at + 23 <= length && bytes[at] != 0; at += 23) {
+      const uint8_t flags = bytes[at];
+      if (!(flags & 0x08) || (flags & 0x10)) continue;
+      const std::string name = joined(path, output::fromDirectoryName(bytes.data() + at + 6));
+      const uint32_t map = word(bytes.data() + at + 1);
+      if (!(flags & 0x20)) {
+        use.files.push_back(name);
+        useSpartaMap(image, map, name, use);
+      } else if (map != 0 && map <= image.sectorCount && directories.insert(map).second) {
+        pending.push_back({map, name});
+      }
+    }
+  }
+}
+
+}  // namespace
+
+DiskUse diskUse(const DiskImage& image) {
+  DiskUse use;
+  DiskImage copy = image;
+  std::string error;
+  const auto fileSystem = output::openFileSystem(copy, error);
+  if (!fileSystem) return use;
+  switch (fileSystem->kind()) {
+    case output::kDos2Kind: useDos2(image, use); break;
+    case output::kLiteDosKind: useLiteDos(image, use); break;
+    default: useSparta(image, use); break;
+  }
+  return use;
+}
+
 DiskImage spartaDiskWithSharedMapChain(uint32_t entries) {
   DiskImage image = formatSparta(65535, 256);
   SpartaSectors sectors(image);

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,6 +60,17 @@ std::string fileOnDisk(DiskImage& image, std::string_view path);
 // read from the sectors by the rules alone: the entries the header's length
 // covers up to the first one of flags 0, those in use and not deleted.
 std::vector<std::string> spartaRootNames(const DiskImage& image);
+
+// What the files and directories of a disk use, read from the sectors by
+// each file system's rules alone: for every file its chain of linked
+// sectors (DOS 2 family, LiteDOS) or its whole sector map (SpartaDOS), and
+// for every directory its sectors, each followed as far as it can be. The
+// paths are those of a listing, a directory's with '>' at its end.
+struct DiskUse {
+  std::map<uint32_t, std::set<std::string>> users;  // sector -> paths
+  std::vector<std::string> files;                   // every file found
+};
+DiskUse diskUse(const DiskImage& image);
 
 // Large SpartaDOS disks for the timing of walks over a whole disk, built
 // sector by sector from the file system's rules: 65535 sectors of 256 bytes.
