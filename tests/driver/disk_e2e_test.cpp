@@ -236,11 +236,25 @@ TEST_F(Disks, TemplatesFoundByTheSupportFileSearch) {
   ASSERT_TRUE(fileSystem) << error;
   EXPECT_EQ(fileSystem->listDirectory("", error)->size(), 2u);
 
+  // -v tells which file the program replaced.
+  const RunResult again = korvale({"prog.asm", "--atr", "my.atr", "-v"}, false);
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_TRUE(again.hasLine("replaced the existing PROG.AR0 on my.atr")) << again.err;
+  const RunResult fresh = korvale({"prog.asm", "--atr", "fresh.atr", "-v"}, false);
+  EXPECT_TRUE(fresh.hasLine("replaced the existing AUTORUN.SYS on fresh.atr")) << fresh.err;
+  const RunResult other = korvale({"prog.asm", "-o", "other.xex", "--atr", "my.atr", "-v"}, false);
+  EXPECT_EQ(other.err.find("replaced"), std::string::npos) << other.err;
+
+  // A boot disk that is not installed: the message says where it was looked
+  // for, the work folder and the folders above it among them.
   const RunResult none = korvale({"prog.asm", "--atr", "x.atr", "--dos", "sparta"}, false);
   EXPECT_EQ(none.status, 1);
-  EXPECT_TRUE(none.hasLine("Korvale: error KVL200: --dos sparta: no such disk (dos25, mydos, sparta, "
-                           "bwdos, litedos, wolfdos, or an .atr file)"))
-      << none.err;
+  const std::string start =
+      "Korvale: error KVL200: --dos sparta: the boot disk 'external/dos/SpartaDOS/Spartados_3.2g.atr' was not "
+      "found; looked in " + fs::canonical(dir.path()).string() + ", " +
+      fs::canonical(dir.path()).parent_path().string() + ", ";
+  ASSERT_EQ(none.errLines().size(), 1u) << none.err;
+  EXPECT_EQ(none.errLines()[0].rfind(start, 0), 0u) << none.err;
 }
 
 TEST_F(Disks, RunBootsTheDiskWhenItsDosStartsTheProgram) {

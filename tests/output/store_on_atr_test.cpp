@@ -178,8 +178,10 @@ class StoreOnAtr : public ::testing::Test {
 
   fs::path store(const std::vector<uint8_t>& xex = program()) {
     lines.clear();
-    return storeOnAtr(options, xex, diagnostics, [this](const std::vector<fs::path>& candidates) {
+    return storeOnAtr(options, xex, diagnostics,
+                      [this](const std::vector<fs::path>& candidates, std::vector<fs::path>& searched) {
       asked = candidates;
+      searched = {templates, dir.path()};
       std::optional<fs::path> found;
       const auto name = kTemplateNames.find(candidates.at(0).generic_string());
       if (name != kTemplateNames.end() && fs::exists(templates / name->second))
@@ -288,10 +290,14 @@ TEST_F(StoreOnAtr, Messages) {
   EXPECT_EQ(store(), fs::path());
   EXPECT_EQ(lines, std::vector<std::string>{"Korvale: error KVL201: " + options.dos +
                                             ": not an ATR disk image (missing $96 $02 header)"});
+  // A boot disk that is not installed: where it was looked for.
   fs::remove(templates / "litedos");
   options.dos = "litedos";
   store();
-  EXPECT_EQ(lines, std::vector<std::string>{"Korvale: error KVL200: --dos litedos" + noSuchDisk});
+  EXPECT_EQ(lines, std::vector<std::string>{
+                       "Korvale: error KVL200: --dos litedos: the boot disk 'external/dos/LiteDOS/LiteDOS-SE "
+                       "(DUP-fix build 2022-02-07).atr' was not found; looked in " +
+                       templates.string() + ", " + dir.path().string()});
 
   // A relative template path is found beside the program.
   options.dos = "templates/bwdos.atr";
