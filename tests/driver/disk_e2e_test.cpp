@@ -95,6 +95,18 @@ TEST_F(Disks, AFileThatIsNotOnTheDisk) {
       << bad.err;
 }
 
+TEST_F(Disks, AnEntryWhoseFirstSectorIsZeroIsNoEmptyProgram) {
+  output::DiskImage image = test::formatDos2();
+  ASSERT_TRUE(test::putFile(image, "PROG.BAS", "10 PRINT 1\n"));
+  image.sector(361)[3] = 0;
+  image.sector(361)[4] = 0;
+  test::writeAtr(dir / "zero.atr", image);
+  const RunResult r = korvale({"zero.atr:PROG.BAS", "-o", "prog.xex"}, false);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.hasLine("Korvale: error KVL201: zero.atr: broken sector chain in PROG.BAS")) << r.err;
+  EXPECT_FALSE(fs::exists(dir / "prog.xex"));
+}
+
 TEST_F(Disks, IncludeFromInsideAnImage) {
   if (test::sharedRom().empty()) GTEST_SKIP() << test::kNoRomMessage;
   // The main program in GAMES, its INCLUDE files beside it and in GAMES>LIB.
