@@ -1,9 +1,10 @@
 #pragma once
 // What the three file systems share, visible only inside src/output: their
 // factories (openFileSystem is the one way in from outside), little-endian
-// numbers, a set of sector numbers, and the linked data sectors that Atari
-// DOS 2 and LiteDOS both use (data from the start of a sector, its last three
-// bytes the link to the next sector and the byte count).
+// numbers, the VTOC size of MyDOS, a set of sector numbers, the owners of a
+// disk's sectors that guard every write, and the linked data sectors that
+// Atari DOS 2 and LiteDOS both use (data from the start of a sector, its last
+// three bytes the link to the next sector and the byte count).
 
 #include <cstdint>
 #include <memory>

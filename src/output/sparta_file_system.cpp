@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <map>
 
 #include "output/file_systems.h"
 #include "support/text.h"
@@ -94,8 +93,6 @@ class SpartaFileSystem final : public DiskFileSystem {
                                                     std::string& error) const;
   // Every sector of a sector map (map sectors and data sectors but 0).
   std::optional<std::vector<uint32_t>> mapSectors(uint32_t first, std::string& error) const;
-  // The number of data entries of a whole map.
-  std::optional<uint64_t> mapEntries(uint32_t first, std::string& error) const;
   std::optional<std::vector<uint8_t>> readDirectory(uint32_t first, std::string& error) const;
   bool writeDirectory(uint32_t first, const std::vector<uint8_t>& bytes, Allocation& allocation,
                       std::string& error);
@@ -246,13 +243,6 @@ std::optional<std::vector<uint32_t>> SpartaFileSystem::mapSectors(uint32_t first
                      error))
     return std::nullopt;
   return sectors;
-}
-
-std::optional<uint64_t> SpartaFileSystem::mapEntries(uint32_t first, std::string& error) const {
-  uint64_t entries = 0;
-  if (!walkSectorMap(first, std::nullopt, [&entries](uint32_t) { ++entries; }, {}, error))
-    return std::nullopt;
-  return entries;
 }
 
 std::optional<std::vector<uint8_t>> SpartaFileSystem::readDirectory(uint32_t first,

@@ -325,6 +325,27 @@ TEST_F(StoreOnAtr, NoDosAndLowOrigins) {
                        "it is booted with lives; it will not be there to use"});
 }
 
+TEST_F(StoreOnAtr, ADamagedMapWritesNothing) {
+  // The VTOC calls DOS.SYS's first sector free: the program is not stored
+  // there, nor anywhere else, and the image stays as it was.
+  DiskImage image = test::dosTemplate("dos25");
+  OpenDisk disk(image);
+  uint32_t first = 0;
+  for (const DirectoryEntry& entry : disk.list())
+    if (entry.name == "DOS.SYS") first = entry.firstSector;
+  ASSERT_NE(first, 0u);
+  image.sector(360)[10 + first / 8] |= static_cast<uint8_t>(0x80 >> (first % 8));
+  ++image.sector(360)[3];
+  const fs::path path = test::writeAtr(dir / "damaged.atr", image);
+  const std::vector<uint8_t> before = test::readBytes(path);
+  options.atr = path;
+  EXPECT_EQ(store(), fs::path());
+  EXPECT_EQ(lines, std::vector<std::string>{"Korvale: error KVL202: " + path.string() +
+                                            ": the disk's free-sector map is damaged: it marks sector " +
+                                            std::to_string(first) + " of DOS.SYS free; nothing was written"});
+  EXPECT_EQ(test::readBytes(path), before);
+}
+
 TEST_F(StoreOnAtr, SpartaDirectoryEndingInAnUnusedEntry) {
   // A root of 115 bytes: its header, three files and an entry of flags 0,
   // which ends the list for the DOS. The stored program takes that entry;
