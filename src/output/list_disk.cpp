@@ -27,17 +27,48 @@ struct FoundDirectory {
   uint32_t first = 0;
 };
 
-// "GAMES>OLD" for a directory found by the walk; empty for the root.
-std::string pathOf(const std::vector<FoundDirectory>& found, std::size_t index) {
-  std::vector<std::size_t> chain;
-  for (std::size_t at = index; at != 0; at = found[at].parent) chain.push_back(at);
-  std::string path;
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-    if (!path.empty()) path += '>';
-    path += found[*it].name;
+// The paths of the directories found by the walk ("GAMES>OLD"; empty for
+// the root). The path of the directory listed last and of its parent are
+// kept: the next directory is mostly a child of one of them (a sibling, or
+// the first directory inside the last one), so its path is one name longer.
+class DirectoryPaths {
+ public:
+  explicit DirectoryPaths(const std::vector<FoundDirectory>& found) : found_(found) {}
+
+  std::string of(std::size_t index) {
+    if (index == 0) return {};
+    const std::size_t parent = found_[index].parent;
+    std::string parentPath = known(parent);
+    std::string path = parentPath.empty() ? found_[index].name : parentPath + ">" + found_[index].name;
+    parent_ = {parent, std::move(parentPath)};
+    last_ = {index, path};
+    return path;
   }
-  return path;
-}
+
+ private:
+  struct Known {
+    std::size_t index = 0;
+    std::string path;
+  };
+
+  // The path of a directory, from the two kept when it is one of them.
+  std::string known(std::size_t index) const {
+    if (index == last_.index) return last_.path;
+    if (index == parent_.index) return parent_.path;
+    std::vector<std::size_t> chain;
+    for (std::size_t at = index; at != 0; at = found_[at].parent) chain.push_back(at);
+    std::string path;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+      if (!path.empty()) path += '>';
+      path += found_[*it].name;
+    }
+    return path;
+  }
+
+  const std::vector<FoundDirectory>& found_;
+  Known last_;
+  Known parent_;
+};
 
 }  // namespace
 
@@ -65,9 +96,10 @@ int listDisk(const std::filesystem::path& image, const TextSink& out, const Text
   // already listed; listing it again would never end.
   std::set<uint32_t> listed{fileSystem->rootDirectorySector()};
   std::vector<FoundDirectory> found{{0, "", fileSystem->rootDirectorySector()}};
+  DirectoryPaths paths(found);
   std::string line;
   for (std::size_t next = 0; next < found.size(); ++next) {
-    const std::string directory = pathOf(found, next);
+    const std::string directory = paths.of(next);
     const auto entries = walk->list(found[next].first, found[next].name, error);
     if (!entries) {
       err(kErrorStart + name + ": " + error + "\n");

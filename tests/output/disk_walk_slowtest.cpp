@@ -18,6 +18,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The bounds hold for a plain build; under the address sanitizer every step
+// is many times slower and freed memory is kept back, so there the times
+// are only printed.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kBounded = false;
+#else
+constexpr bool kBounded = true;
+#endif
+
 double secondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
@@ -92,8 +101,10 @@ TEST(DiskWalk, MapsThatRunIntoOneLongChain) {
     const double store = storeOn(image);
     std::printf("%u entries whose maps share a chain: --dir %.3f s, --atr %.3f s\n", entries,
                 listing.seconds, store);
-    EXPECT_LT(listing.seconds, 5.0);
-    EXPECT_LT(store, 5.0);
+    if (kBounded) {
+      EXPECT_LT(listing.seconds, 5.0);
+      EXPECT_LT(store, 5.0);
+    }
   }
 }
 
@@ -119,9 +130,16 @@ TEST(DiskWalk, DeeplyNestedDirectories) {
   const double store = storeOn(image);
   std::printf("%u nested directories: --dir %.3f s (%zu bytes listed, %ld MB more memory), --atr %.3f s\n",
               depth, listing.seconds, listing.outBytes, grown >> 20, store);
-  EXPECT_LT(listing.seconds, 20.0);
-  EXPECT_LT(grown, 200L << 20);
-  EXPECT_LT(store, 5.0);
+  if (kBounded) {
+    EXPECT_LT(listing.seconds, 10.0);
+    EXPECT_LT(grown, 200L << 20);
+    EXPECT_LT(store, 5.0);
+  }
+  // The check walks as deep without running out of stack.
+  std::string error;
+  const auto fileSystem = openFileSystem(image, error);
+  std::string report;
+  EXPECT_TRUE(fileSystem->check(report)) << report;
 }
 
 }  // namespace
