@@ -299,6 +299,9 @@ bool compileProgram(Options& options, const SourceFile& program, InputFiles& inp
                 " lines, " + (program.encoding == SourceEncoding::Atascii ? "ATASCII" : "text") +
                 (program.fromSaved ? ", SAVEd" : "") + ", " +
                 language + ")\n");
+    if (program.savedBytesIgnored != 0)
+      writeStderr(program.name + ": " + std::to_string(program.savedBytesIgnored) +
+                  " byte(s) after the end of the SAVEd program ignored\n");
     for (const LineRef& ref : lines)
       if (ref.file != &program && ref.line == 1)
         writeStderr("including " + ref.file->name + " (" + std::to_string(ref.file->lines.size()) +

@@ -296,8 +296,8 @@ TEST_F(Pipeline, ErrorsStopAndWriteNothing) {
       // The executable is written before it is stored on the image; no DOS
       // template lies where the support-file search looks.
       {"disk image", {"prog.asm", "--atr", "new.atr"},
-       "error KVL200: --dos dos25: no such disk (dos25, mydos, sparta, bwdos, litedos, wolfdos, "
-       "or an .atr file)",
+       "error KVL200: --dos dos25: the boot disk 'external/dos/Atari DOS 2/Atari DOS II Vers. 2.5.atr' "
+       "was not found; looked in ",
        "prog.xex"},
       {"max errors", {"twobad.asm", "--max-errors", "1"}, "fatal error KVL207"},
       // Past $FFFF the message says where the program ends and where memory
