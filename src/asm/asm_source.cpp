@@ -237,14 +237,14 @@ void AsmParser::statement() {
     case Directive::Run: {
       std::optional<AsmExpr> e = expression();
       if (!e) return;
-      assembler->setRunAddress(*e);
+      assembler->setRunAddress(*e, pos);
       done = true;
       break;
     }
     case Directive::Init: {
       std::optional<AsmExpr> e = expression();
       if (!e) return;
-      assembler->setInitAddress(*e);
+      assembler->setInitAddress(*e, pos);
       done = true;
       break;
     }

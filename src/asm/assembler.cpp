@@ -129,14 +129,16 @@ std::optional<int32_t> Assembler::expressionValue(const AsmExpr& expr, int depth
   return wrap32(value);
 }
 
-void Assembler::setRunAddress(const AsmExpr& expr) {
+void Assembler::setRunAddress(const AsmExpr& expr, const SourcePos& pos) {
   run = expr;
   hasRun = true;
+  runPos = pos;
 }
 
-void Assembler::setInitAddress(const AsmExpr& expr) {
+void Assembler::setInitAddress(const AsmExpr& expr, const SourcePos& pos) {
   init = expr;
   hasInit = true;
+  initPos = pos;
 }
 
 std::optional<uint16_t> Assembler::addressOf(const AsmExpr& expr) const {
@@ -330,12 +332,16 @@ std::optional<int32_t> Assembler::operandValue(const AsmItem& item) const {
 }
 
 std::optional<uint16_t> Assembler::checkRange(const AsmItem& item, int32_t value, int width) const {
+  return checkRange(item.pos, value, width);
+}
+
+std::optional<uint16_t> Assembler::checkRange(const SourcePos& pos, int32_t value, int width) const {
   if (width == 1) {
     if (value >= -128 && value <= 255) return static_cast<uint16_t>(value & 0xFF);
   } else {
     if (value >= -32768 && value <= 65535) return static_cast<uint16_t>(value & 0xFFFF);
   }
-  diagnostics->error(223, item.pos,
+  diagnostics->error(223, pos,
                      "value " + std::to_string(value) + " does not fit into " +
                          (width == 1 ? "a byte" : "a word"));
   return std::nullopt;

@@ -106,6 +106,14 @@ struct MemoryImage {
 // `digits` digits.
 std::string formatHex(uint32_t value, int digits);
 
+// Where a compiled program's memory stops, for the text of error 227 when
+// its items run past $FFFF. Assembler source has none: its limit is the end
+// of the address space.
+struct ProgramMemory {
+  uint16_t ramtop = 0xC000;
+  uint16_t origin = 0x2000;
+};
+
 class Assembler {
  public:
   explicit Assembler(Diagnostics& diagnostics) : diagnostics(&diagnostics) {}
@@ -136,8 +144,10 @@ class Assembler {
   // label counts 0); none while a named label has none.
   std::optional<int32_t> expressionValue(const AsmExpr& expr, int depth = 0) const;
 
-  void setRunAddress(const AsmExpr& expr);
-  void setInitAddress(const AsmExpr& expr);
+  // The position is the RUN or INI line, where a value that is no word is
+  // reported.
+  void setRunAddress(const AsmExpr& expr, const SourcePos& pos = {});
+  void setInitAddress(const AsmExpr& expr, const SourcePos& pos = {});
   // The run/init expression's value cut to 16 bits; none when not set or
   // when one of its labels has no value.
   std::optional<uint16_t> runAddress() const;
@@ -177,6 +187,7 @@ class Assembler {
   // A byte (width 1) takes -128..255, a word (width 2) -32768..65535; the low
   // 8 or 16 bits, or error 223 at the item and none.
   std::optional<uint16_t> checkRange(const AsmItem& item, int32_t value, int width) const;
+  std::optional<uint16_t> checkRange(const SourcePos& pos, int32_t value, int width) const;
   // The pos of the first Instruction or Branch item at or after `start`.
   std::optional<SourcePos> firstCodePosition(size_t start) const;
 
@@ -217,8 +228,11 @@ class Assembler {
   std::unordered_map<std::string, int32_t> index;  // upper-cased name -> label id
   AsmExpr run;
   bool hasRun = false;
+  SourcePos runPos;
   AsmExpr init;
   bool hasInit = false;
+  SourcePos initPos;
+  std::optional<ProgramMemory> programMemory;
   // Append state.
   uint32_t address = 0;
   bool originKnown = false;

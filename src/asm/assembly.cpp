@@ -6,6 +6,7 @@
 #include <array>
 
 #include "asm/assembler.h"
+#include "asm/memory_checks.h"
 
 namespace kvl {
 
@@ -126,9 +127,12 @@ bool Assembler::placeItems() {
       reported226 = true;
     }
     if (static_cast<int64_t>(at) + size > 65536) {
-      int64_t past = static_cast<int64_t>(at) - 65536;
-      for (size_t k = i; k < items.size(); ++k) past += itemSize(items[k]);
-      diagnostics->error(227, item.pos, "by " + std::to_string(past) + " byte(s)");
+      int64_t reach = at;
+      for (size_t k = i; k < items.size(); ++k) reach += itemSize(items[k]);
+      diagnostics->error(227, item.pos,
+                         programMemory ? memoryTopText(reach, programMemory->ramtop,
+                                                       programMemory->origin)
+                                       : addressSpaceText(reach));
       return false;
     }
     item.size = static_cast<uint32_t>(size);
@@ -275,12 +279,20 @@ void Assembler::encodeBranch(AsmItem& item) {
 }
 
 // The run and init expressions must have values by now.
+// The run and init addresses: their labels must have values, and the values
+// must be words, as a .WORD's are (the load file holds two bytes of each).
 void Assembler::checkStartAddresses() {
-  if (hasRun && !expressionValue(run)) {
-    diagnostics->error(221, SourcePos{}, "undefined run address label '" + missingLabelName(run) + "'");
+  if (hasRun) {
+    if (const std::optional<int32_t> value = expressionValue(run))
+      checkRange(runPos, *value, 2);
+    else
+      diagnostics->error(221, SourcePos{}, "undefined run address label '" + missingLabelName(run) + "'");
   }
-  if (hasInit && !expressionValue(init)) {
-    diagnostics->error(221, SourcePos{}, "undefined init address label '" + missingLabelName(init) + "'");
+  if (hasInit) {
+    if (const std::optional<int32_t> value = expressionValue(init))
+      checkRange(initPos, *value, 2);
+    else
+      diagnostics->error(221, SourcePos{}, "undefined init address label '" + missingLabelName(init) + "'");
   }
 }
 

@@ -17,6 +17,8 @@ constexpr uint16_t kRunad = 0x02E0;
 constexpr uint32_t kLbuffEnd = 0x0600;
 constexpr uint32_t kWindowFirst = 0x4000;
 constexpr uint32_t kWindowLast = 0x7FFF;
+constexpr uint32_t kLowestLoad = 0x0200;  // below: zero page and the stack page
+constexpr uint32_t kRomFirst = 0xC000;    // from here: the OS ROM and the registers
 
 std::string hex4(uint32_t value) {
   char text[8];
@@ -39,6 +41,18 @@ std::string placeProblem(int bank, uint32_t address, size_t size) {
       (address <= 0xE3FF && last >= 0xE000))
     return "reaches into the hardware registers $D000-$D7FF, the font $E000-$E3FF or the vectors "
            "$FFFA-$FFFF, which the RAM under the ROM keeps for itself";
+  return {};
+}
+
+// What keeps bytes that DOS loads straight into memory, from `first` up to
+// `end` (exclusive), from their place; empty when they may go there.
+std::string directPlaceProblem(uint32_t first, uint32_t end) {
+  if (first < kLowestLoad)
+    return "lies in zero page or the stack page ($0000-$01FF), which the OS and DOS use while the "
+           "program loads";
+  if (end > kRomFirst)
+    return "reaches $C000 or above, where the OS ROM and the hardware registers lie while the "
+           "program loads";
   return {};
 }
 
@@ -121,20 +135,44 @@ bool loadEmbed(const std::filesystem::path& path, std::optional<uint16_t> addres
     return false;
   }
   if (address) {
-    if (bytes->empty() || uint32_t{*address} + bytes->size() > 0x10000) {
+    const uint32_t end = uint32_t{*address} + static_cast<uint32_t>(bytes->size());
+    if (bytes->empty() || end > 0x10000) {
       diagnostics.error(201, SourcePos{}, pathText(path) + ": does not fit at " + hex4(*address));
+      return false;
+    }
+    if (const std::string problem = directPlaceProblem(*address, end); !problem.empty()) {
+      diagnostics.error(201, SourcePos{}, pathText(path) + " at " + hex4(*address) + ": " + problem);
       return false;
     }
     segments.push_back(Segment{*address, *bytes, false});
     return true;
   }
-  const std::optional<std::vector<Segment>> parsed = parseXex(*bytes, error);
+  const std::optional<std::vector<Segment>> parsed = embeddedXexSegments(*bytes, error);
   if (!parsed) {
     diagnostics.error(201, SourcePos{}, pathText(path) + ": " + error);
     return false;
   }
-  // Its segments as they are, but its run address left out: the program
-  // that embeds it starts itself.
+  // Every segment that cannot go where it says is reported; then none goes.
+  bool placed = true;
+  for (const Segment& segment : *parsed) {
+    const uint32_t end = segment.address + static_cast<uint32_t>(segment.bytes.size());
+    if (const std::string problem = directPlaceProblem(segment.address, end); !problem.empty()) {
+      diagnostics.error(201, SourcePos{},
+                        pathText(path) + ": the segment at " + hex4(segment.address) + "-" +
+                            hex4(end - 1) + " " + problem);
+      placed = false;
+    }
+  }
+  if (!placed) return false;
+  segments.insert(segments.end(), parsed->begin(), parsed->end());
+  return true;
+}
+
+std::optional<std::vector<Segment>> embeddedXexSegments(const std::vector<uint8_t>& bytes,
+                                                        std::string& error) {
+  const std::optional<std::vector<Segment>> parsed = parseXex(bytes, error);
+  if (!parsed) return std::nullopt;
+  std::vector<Segment> segments;
   for (const Segment& segment : *parsed) {
     const size_t size = segment.bytes.size();
     if (size == 0) continue;
@@ -148,7 +186,33 @@ bool loadEmbed(const std::filesystem::path& path, std::optional<uint16_t> addres
     const size_t after = kRunad + 2u - first;
     appendPart(segments, static_cast<uint16_t>(kRunad + 2), segment.bytes, std::min(after, size), size);
   }
-  return true;
+  return segments;
+}
+
+std::vector<AddressRange> embedRanges(const Options& options) {
+  std::vector<AddressRange> ranges;
+  auto add = [&](uint32_t first, uint64_t size) {
+    if (size == 0 || first >= kRomFirst) return;
+    const uint64_t last = std::min<uint64_t>(first + size - 1, 0xFFFF);
+    ranges.push_back(AddressRange{static_cast<uint16_t>(first), static_cast<uint16_t>(last)});
+  };
+  for (const EmbedSpec& embed : options.embed) {
+    if (embed.inBankOrUnderRom()) continue;
+    const std::filesystem::path path = resolveProgramPath(options, embed.file);
+    std::error_code code;
+    if (!std::filesystem::is_regular_file(path, code)) continue;
+    if (embed.address) {
+      const std::uintmax_t size = std::filesystem::file_size(path, code);
+      if (!code) add(*embed.address, size);
+      continue;
+    }
+    std::string error;
+    const std::optional<std::vector<uint8_t>> bytes = readFileBytes(path, error);
+    if (!bytes) continue;
+    if (const std::optional<std::vector<Segment>> segments = embeddedXexSegments(*bytes, error))
+      for (const Segment& segment : *segments) add(segment.address, segment.bytes.size());
+  }
+  return ranges;
 }
 
 void applyPatches(const Options& options, std::vector<Segment>& segments,

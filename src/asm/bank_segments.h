@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "asm/assembler.h"
@@ -38,9 +39,24 @@ bool addBankAndRomData(const Options& options, const Assembler& assembler,
                        Diagnostics& diagnostics);
 
 // One --embed file for ordinary memory: at `address` as it is, or without
-// one an XEX whose segments are loaded (its run address left out).
+// one an XEX whose segments are loaded (its run address left out). Each place
+// is checked as DOS loads it directly: not in zero page or the stack page,
+// not from $C000 on (error 201; a failed entry adds no segment).
 bool loadEmbed(const std::filesystem::path& path, std::optional<uint16_t> address,
                std::vector<Segment>& segments, Diagnostics& diagnostics);
+
+// The segments an embedded XEX loads: its own in file order, those without
+// bytes dropped and the run address ($02E0-$02E1) cut out, since the program
+// that embeds it starts itself; INIT segments stay. None when it does not
+// parse (the parser's message in `error`).
+std::optional<std::vector<Segment>> embeddedXexSegments(const std::vector<uint8_t>& bytes,
+                                                        std::string& error);
+
+// The places in ordinary memory below $C000 that the --embed entries load
+// into, in their order: a FILE@ADDR from its address for the file's size
+// (cut at $FFFF), an XEX each of its segments. Files that cannot be read or
+// parsed, and empty ones, give none; loading them reports them.
+std::vector<AddressRange> embedRanges(const Options& options);
 
 // Writes the --patch bytes into every segment of the list that holds their
 // address; error 200 for each byte that none holds.

@@ -8,13 +8,11 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
-#include <system_error>
 
-#include "support/files.h"
+#include "asm/bank_segments.h"
 
 namespace kvl {
 
@@ -64,18 +62,11 @@ bool reassemble(Assembler& assembler, MemoryImage& scratch) {
 std::vector<AddressRange> reservedRanges(const Options& options) {
   std::vector<AddressRange> ranges = options.reserve;
   if (options.basicScreen) ranges.push_back(AddressRange{0x9C00, 0x9FFF});
-  for (const EmbedSpec& embed : options.embed) {
-    if (!embed.address || (embed.bank && *embed.bank > 0) || *embed.address >= 0xC000) continue;
-    // A file that cannot be found is reported when it is loaded, not here.
-    const std::filesystem::path path = resolveProgramPath(options, embed.file);
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) continue;
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (error || size == 0) continue;
-    const uint32_t first = *embed.address;
-    const uint64_t last = std::min<uint64_t>(first + static_cast<uint64_t>(size) - 1, 0xFFFF);
-    ranges.push_back(AddressRange{static_cast<uint16_t>(first), static_cast<uint16_t>(last)});
-  }
+  // What --embed loads into ordinary memory, a file at an address or the
+  // segments of an XEX; a file that cannot be read is reported when it is
+  // loaded, not here.
+  const std::vector<AddressRange> embedded = embedRanges(options);
+  ranges.insert(ranges.end(), embedded.begin(), embedded.end());
   return ranges;
 }
 
@@ -203,6 +194,29 @@ void placeHeap(const Options& options, const std::vector<AddressRange>& reserved
   reassemble(assembler, scratch);
 }
 
+namespace {
+
+// The runtime keeps the OS from opening a screen over the program (APPMHI)
+// up to kvl_image_end. Laid out around reserved ranges, the program's
+// blocks may lie apart from the heap, and with --basic-screen some lie
+// above the screen, where no screen reaches: the end is then that of the
+// blocks below RAMTOP.
+void markImageEnd(const Options& options, Assembler& assembler) {
+  const std::optional<int32_t> id = assembler.findLabel("kvl_image_end");
+  if (!id) return;
+  const int64_t screenTop = options.basicScreen ? kAboveBasicScreen : options.ramtop;
+  int64_t end = 0;
+  for (const AsmItem& item : assembler.items) {
+    if (item.kind == AsmItemKind::Org || item.address >= screenTop) continue;
+    end = std::max(end, static_cast<int64_t>(item.address) + item.size);
+  }
+  AsmLabel& label = assembler.labels[static_cast<size_t>(*id)];
+  label.kind = AsmLabelKind::Equate;
+  label.expr = AsmExpr::number(static_cast<int32_t>(std::min<int64_t>(end, screenTop)));
+}
+
+}  // namespace
+
 void layoutProgram(const Options& options, const std::vector<AddressRange>& reserved,
                    Assembler& assembler, Diagnostics& diagnostics) {
   if (options.inputKind.value == InputKind::Assembler) return;
@@ -227,6 +241,7 @@ void layoutProgram(const Options& options, const std::vector<AddressRange>& rese
   AsmLabel& label = assembler.labels[static_cast<size_t>(*top)];
   label.kind = AsmLabelKind::Equate;
   label.expr = AsmExpr::number(static_cast<int32_t>(end));
+  markImageEnd(options, assembler);
 }
 
 }  // namespace kvl

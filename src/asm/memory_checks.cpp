@@ -28,6 +28,10 @@ std::optional<int32_t> parseHex(std::string_view text) {
   return static_cast<int32_t>(value);
 }
 
+// The first byte of the display list and screen of GRAPHICS 0 that the OS
+// makes below RAMTOP $C0.
+constexpr int32_t kOsScreen = 0xBC20;
+
 // The label right after the last extended-memory routine.
 constexpr std::string_view kXmEnd = "rt_xm_end";
 
@@ -71,15 +75,45 @@ std::vector<LabelTableEntry> readLabelTable(const Assembler& assembler) {
   return entries;
 }
 
-void checkMemoryTop(const Options& options, const Assembler& assembler, Diagnostics& diagnostics) {
-  const std::optional<int32_t> heap = assembler.valueOf("kvl_heap");
-  if (!heap || *heap <= options.ramtop) return;
+std::string memoryTopText(int64_t reach, uint16_t ramtop, uint16_t origin) {
   char buffer[160];
   std::snprintf(buffer, sizeof buffer,
-                "the program reaches $%04X and memory stops at $%04X: %d byte(s) of it would land "
-                "on the ROM and the hardware registers",
-                static_cast<unsigned>(*heap), static_cast<unsigned>(options.ramtop),
-                static_cast<int>(*heap - options.ramtop));
+                "the program reaches $%04llX and memory stops at $%04X: %lld byte(s) of it would "
+                "land on the ROM and the hardware registers",
+                static_cast<unsigned long long>(reach), static_cast<unsigned>(ramtop),
+                static_cast<long long>(reach - ramtop));
+  std::string text = buffer;
+  if (origin > 0x0700) text += ". --origin $0700 moves it down, which needs no DOS resident";
+  return text;
+}
+
+std::string addressSpaceText(int64_t reach) {
+  char buffer[160];
+  std::snprintf(buffer, sizeof buffer,
+                "the code reaches $%04llX and memory stops at $10000: %lld byte(s) of it lie past "
+                "the 64 KB that the 6502 addresses",
+                static_cast<unsigned long long>(reach), static_cast<long long>(reach - 0x10000));
+  return buffer;
+}
+
+void checkMemoryTop(const Options& options, const Assembler& assembler, Diagnostics& diagnostics) {
+  const std::optional<int32_t> heap = assembler.valueOf("kvl_heap");
+  if (!heap) return;
+  if (*heap > options.ramtop) {
+    diagnostics.error(227, SourcePos{}, memoryTopText(*heap, options.ramtop, options.origin));
+    return;
+  }
+  // Below RAMTOP $C0 the OS opens the GRAPHICS 0 screen and its display list
+  // when the program starts; whatever lies there is overwritten. With
+  // --basic-screen they lie at $9C20, which the layout keeps free.
+  if (options.basicScreen || *heap <= kOsScreen) return;
+  char buffer[200];
+  std::snprintf(buffer, sizeof buffer,
+                "the program reaches $%04X and the screen begins at $%04X: %d byte(s) of it would "
+                "lie under the GRAPHICS 0 screen and its display list, which the OS keeps at "
+                "$%04X-$BFFF below RAMTOP",
+                static_cast<unsigned>(*heap), static_cast<unsigned>(kOsScreen),
+                static_cast<int>(*heap - kOsScreen), static_cast<unsigned>(kOsScreen));
   std::string text = buffer;
   if (options.origin > 0x0700) text += ". --origin $0700 moves it down, which needs no DOS resident";
   diagnostics.error(227, SourcePos{}, text);

@@ -24,7 +24,16 @@ struct LabelTableEntry {
 // text (two header lines, then "00", tab, four hex digits, tab, name).
 std::vector<LabelTableEntry> readLabelTable(const Assembler& assembler);
 
-// Error 227 when the heap (kvl_heap) starts above Options::ramtop.
+// The text of error 227 for a compiled program that reaches `reach` (the
+// address after its last byte) above `ramtop`, with the hint about --origin
+// when the origin is above $0700.
+std::string memoryTopText(int64_t reach, uint16_t ramtop, uint16_t origin);
+
+// The text of error 227 for assembler source that reaches `reach` past $FFFF.
+std::string addressSpaceText(int64_t reach);
+
+// Error 227 when the heap (kvl_heap) starts above Options::ramtop, or, without
+// --basic-screen, above $BC20 where the OS puts the GRAPHICS 0 screen.
 void checkMemoryTop(const Options& options, const Assembler& assembler, Diagnostics& diagnostics);
 
 // Error 227 when the extended-memory routines reach $4000 or above.

@@ -7,6 +7,7 @@
 #include <optional>
 #include <utility>
 
+#include "asm/bank_segments.h"
 #include "asm/xex.h"
 #include "support/files.h"
 
@@ -62,11 +63,8 @@ ClassMap buildMap(const Options& options, const Assembler& assembler, const Memo
   for (const Segment& segment : collectSegments(image))
     if (!segment.bytes.empty() && segment.address >= kOutsideFrom)
       blocks.emplace_back(segment.address, segment.address + segment.bytes.size());
-  for (const EmbedSpec& embed : options.embed) {
-    if (!embed.address || *embed.address >= 0xC000 || embed.bank.value_or(0) > 0) continue;
-    if (const std::optional<uint64_t> size = embedSize(options, embed))
-      blocks.emplace_back(*embed.address, *embed.address + static_cast<uint32_t>(*size));
-  }
+  for (const AddressRange& range : embedRanges(options))
+    blocks.emplace_back(range.first, uint32_t{range.last} + 1);
   std::sort(blocks.begin(), blocks.end());
 
   ClassMap map(0x10000, Free);

@@ -290,9 +290,9 @@ std::unique_ptr<Expr> Parser::parseUnary() {
 std::unique_ptr<Expr> Parser::parseNotBehindOperator() {
   const SourcePos notPos = lexer.current.pos;
   if (!quirks) {
-    diagnostics->error(17, notPos,
-                       "NOT behind an operator: Turbo-BASIC XL loses what stood before it (put "
-                       "the NOT in brackets, or --quirks to compile what it does)");
+    diagnostics->quirkError(17, notPos,
+                            "NOT behind an operator: Turbo-BASIC XL loses what stood before it "
+                            "(put the NOT in brackets, or --quirks to compile what it does)");
     return nullptr;
   }
   // The NOT and what it applies to, up to the next AND, OR or the end.

@@ -127,21 +127,24 @@ bool isCleanText(std::span<const std::uint8_t> bytes) {
 SourceText decodeSourceText(std::span<const std::uint8_t> bytes) {
   SourceText out;
 
-  SavedLayout layout;
-  if (readSavedHeader(bytes, layout)) {
-    SavedListing listing = listSavedProgram(bytes, false);
-    if (listing.ok && listing.turboTokens) listing = listSavedProgram(bytes, true);
+  if (const std::size_t length = savedProgramLength(bytes)) {
+    const std::span<const std::uint8_t> program = bytes.first(length);
+    SavedListing listing = listSavedProgram(program, false);
+    if (listing.ok && listing.turboTokens) listing = listSavedProgram(program, true);
     if (listing.ok) {
       // The listing is ATASCII by construction: its lines end at $9B and
       // nowhere else, whatever CR or LF bytes its strings and REMs hold.
-      out.savedProgram.assign(bytes.begin(), bytes.end());
+      out.savedProgram.assign(program.begin(), program.end());
+      out.savedBytesIgnored = bytes.size() - length;
       out.fromSaved = true;
       out.turboTokens = listing.turboTokens;
       out.encoding = SourceEncoding::Atascii;
       splitLines(asBytes(listing.text), LineEnds::Atascii, out.lines);
       return out;
     }
-    out.savedError = listing.error;
+    // Bytes that hold exactly a program that cannot be listed are reported;
+    // a longer file whose start only looks like one is read as text.
+    if (length == bytes.size()) out.savedError = listing.error;
   }
 
   std::span<const std::uint8_t> data = bytes;
@@ -277,6 +280,7 @@ SourceFile* InputFiles::addFile(const fs::path& path, std::string name, SourceTe
   file->fromSaved = text.fromSaved;
   file->turboTokens = text.turboTokens;
   file->savedProgram = std::move(text.savedProgram);
+  file->savedBytesIgnored = text.savedBytesIgnored;
   file->savedError = std::move(text.savedError);
   file->lines = std::move(text.lines);
   file->includedFrom = includedFrom;

@@ -29,7 +29,8 @@ struct SourceText {
   std::vector<std::string> lines;           // without their line ends
   bool fromSaved = false;                   // the bytes were a SAVEd program; lines hold its listing
   bool turboTokens = false;                 // that program holds Turbo-BASIC XL tokens
-  std::vector<std::uint8_t> savedProgram;   // the SAVEd bytes as read (only when fromSaved)
+  std::vector<std::uint8_t> savedProgram;   // the SAVEd bytes as read, up to STARP (only when fromSaved)
+  std::size_t savedBytesIgnored = 0;        // the bytes after STARP, which LOAD ignores too
   std::string savedError;                   // why bytes with a SAVEd header cannot be listed
 };
 

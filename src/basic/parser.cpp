@@ -364,7 +364,7 @@ void checkJumpTargets(const std::vector<std::unique_ptr<Stmt>>& statements,
       if (quirks) {
         diagnostics->warning(230, stmt->pos, std::move(text));
       } else {
-        diagnostics->error(12, stmt->pos, std::move(text));
+        diagnostics->quirkError(12, stmt->pos, std::move(text));
       }
     }
     if ((stmt->kind == StmtKind::Goto || stmt->kind == StmtKind::Gosub) && stmt->lineIsConstant &&
@@ -373,7 +373,7 @@ void checkJumpTargets(const std::vector<std::unique_ptr<Stmt>>& statements,
       if (quirks) {
         diagnostics->warning(230, stmt->pos, text + "; it will fail when the jump is taken");
       } else {
-        diagnostics->error(12, stmt->pos, std::move(text));
+        diagnostics->quirkError(12, stmt->pos, std::move(text));
       }
     }
     checkJumpTargets(stmt->body, lineExists, quirks, diagnostics);

@@ -294,6 +294,20 @@ bool readSavedHeader(std::span<const std::uint8_t> bytes, SavedLayout& layout) {
            layout.end >= 0 && static_cast<std::size_t>(layout.end) == bytes.size();
 }
 
+std::size_t savedProgramLength(std::span<const std::uint8_t> bytes) {
+    SavedLayout layout;
+    if (readSavedHeader(bytes, layout)) return bytes.size();
+    if (layout.end < 14 || static_cast<std::size_t>(layout.end) >= bytes.size()) return 0;
+    const std::size_t length = static_cast<std::size_t>(layout.end);
+    if (!readSavedHeader(bytes.first(length), layout)) return 0;
+    // A file that only begins with a program must hold what SAVE always
+    // writes before STARP, the immediate line (a line number from 32768 on):
+    // fourteen zero bytes, say, would pass for an empty program otherwise.
+    const std::size_t immediate = static_cast<std::size_t>(layout.immediateLine);
+    if (immediate + 3 > length || word(bytes, immediate) < 32768) return 0;
+    return length;
+}
+
 std::vector<std::string> readVariableNames(std::span<const std::uint8_t> bytes, const SavedLayout& layout) {
     std::vector<std::string> names;
     std::string current;

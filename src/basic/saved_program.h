@@ -33,6 +33,13 @@ struct SavedListing {
 // as the file is long enough to hold a header).
 bool readSavedHeader(std::span<const std::uint8_t> bytes, SavedLayout& layout);
 
+// The length of the SAVEd program the bytes begin with: all of them when
+// they are one (readSavedHeader); else its header's end (STARP) when the
+// header is in order, that end lies inside the bytes and the immediate line
+// is there before it; 0 otherwise. A file on a disk is often longer than its
+// program, and LOAD ignores what follows STARP.
+std::size_t savedProgramLength(std::span<const std::uint8_t> bytes);
+
 // The names of the variable name table, in order (a last name without its
 // end mark is dropped).
 std::vector<std::string> readVariableNames(std::span<const std::uint8_t> bytes, const SavedLayout& layout);

@@ -80,7 +80,7 @@ void CodeGenerator::checkSubscripts(const Expr& node) {
     if (options.quirks)
       diagnostics.warning(230, subscript->pos, text);
     else
-      diagnostics.error(isString ? 5 : 9, subscript->pos, text);
+      diagnostics.quirkError(isString ? 5 : 9, subscript->pos, text);
   }
 }
 

@@ -186,7 +186,7 @@ void CodeGenerator::generateNextStatement(const Stmt& stmt) {
   };
   if (openFors.empty()) {
     if (!options.quirks) {
-      diagnostics.error(13, pos, "NEXT without FOR");
+      diagnostics.quirkError(13, pos, "NEXT without FOR");
       return;
     }
     diagnostics.warning(230, pos, "NEXT without FOR");
@@ -203,7 +203,7 @@ void CodeGenerator::generateNextStatement(const Stmt& stmt) {
   const std::string text =
       "NEXT " + variableName(named) + " does not match FOR " + variableName(top.varIndex);
   if (!options.quirks) {
-    diagnostics.error(13, pos, text);
+    diagnostics.quirkError(13, pos, text);
     return;
   }
   diagnostics.warning(230, pos, text);
@@ -219,7 +219,7 @@ void CodeGenerator::generateProc(const Stmt& stmt) {
 void CodeGenerator::generateEndProc(const Stmt& stmt) {
   if (procs.empty()) {
     if (!options.quirks)
-      diagnostics.error(26, stmt.pos, "ENDPROC without PROC");
+      diagnostics.quirkError(26, stmt.pos, "ENDPROC without PROC");
     else
       diagnostics.warning(230, stmt.pos,
                           "ENDPROC without PROC; it will fail when it is reached");

@@ -28,11 +28,6 @@ bool programHas(const Program& program, bool (*test)(const Stmt&)) {
   return false;
 }
 
-bool anyEmbedAtAddress(const std::vector<EmbedSpec>& embed) {
-  return std::any_of(embed.begin(), embed.end(),
-                     [](const EmbedSpec& e) { return e.address.has_value(); });
-}
-
 bool anyEmbedInBank(const std::vector<EmbedSpec>& embed) {
   return std::any_of(embed.begin(), embed.end(),
                      [](const EmbedSpec& e) { return e.bank.has_value() && *e.bank > 0; });
@@ -121,7 +116,10 @@ void CodeGenerator::emitStartup() {
     ins(Mnemonic::JSR, AddressMode::Absolute, sym("rt_open_editor"));
   }
   if (!options.files.empty()) ins(Mnemonic::JSR, AddressMode::Absolute, sym("rt_files_install"));
-  if (options.basicScreen || !options.reserve.empty() || anyEmbedAtAddress(options.embed)) {
+  // Whatever the layout keeps the program out of may lie above the heap,
+  // which must stop below it: the reserved ranges, the BASIC screen and what
+  // --embed loads (a file at an address, an XEX's segments).
+  if (options.basicScreen || !options.reserve.empty() || !options.embed.empty()) {
     const int32_t heaptop = runtimeSymbol("kvl_heaptop");
     assembler.defineEquate(heaptop, AsmExpr::number(0xC000), kNoPos);
     ins(Mnemonic::LDA, AddressMode::Immediate, AsmExpr::of(heaptop), OperandPart::High);
@@ -272,7 +270,7 @@ void CodeGenerator::endChecks() {
     if (options.quirks)
       diagnostics.warning(230, open.pos, text);
     else
-      diagnostics.error(24, open.pos, text);
+      diagnostics.quirkError(24, open.pos, text);
   }
 }
 

@@ -139,7 +139,14 @@ std::optional<int64_t> CodeGenerator::fittingConstant(const Expr& e) const {
 void CodeGenerator::generateFloatPart(const Expr& e) {
   const bool saved = insideFloat;
   insideFloat = true;
-  generateNumericExpr(e);
+  // A comparison is no floating-point expression itself (its result is 1 or
+  // 0), so generateNumericExpr would hand it back to the whole-number side,
+  // which would send it here again: it goes to the ordinary comparison at
+  // once, whose operands then take the floating-point way.
+  if (e.kind == ExprKind::Binary && isComparison(e))
+    generateBinary(e);
+  else
+    generateNumericExpr(e);
   insideFloat = saved;
 }
 

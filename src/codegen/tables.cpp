@@ -316,10 +316,12 @@ void CodeGenerator::emitTables() {
     equate0("kvl_pm_block");
   }
 
-  // 19. The heap begins here.
+  // 19. The heap begins here. What the OS must keep a screen above ends
+  // with it; the layout moves that end when the heap lies apart.
   assembler.splitPoint();
   assembler.comment("heap");
   label("kvl_heap");
+  defineEquate("kvl_image_end", "kvl_heap");
 }
 
 }  // namespace kvl

@@ -271,43 +271,110 @@ void CodeGenerator::findFractionalVariables() {
   }
 }
 
+// A FOR variable is kept in binary beside its six bytes, which NEXT keeps
+// stepping as well (a use in floating point reads them and costs nothing
+// more), so the copy costs an extra step of every NEXT of the program and
+// pays at each use that reads it instead of turning the six bytes into a
+// whole number: a subscript, an address, a position, a whole-number
+// expression. One such use saves more than the step costs. Uses that go
+// to the six bytes even where the variable is whole do not count: the
+// value of POKE, two plain subscripts of an element, A$(I,I), the operands
+// of a whole division.
 void CodeGenerator::findLoopVariables() {
   if (program->readsNamePointers) return;
-  std::set<int> candidates, assigned, usedAsIndex;
+  std::set<int> candidates, assigned;
+  std::map<int, int> copyReads;
   bool stop = false;
 
-  std::function<void(const Expr&, bool)> walk = [&](const Expr& e, bool inIndex) {
+  auto read = [&](const Expr& e) {
+    if (isPlainNumericVariable(e)) ++copyReads[e.varIndex];
+  };
+  // PEEK or DPEEK of 134 or 135 reads where the variables' values are.
+  auto peekArgument = [&](const Expr& e) -> const Expr* {
+    if (!isFunction(e, KeywordCode::Peek) && !isFunction(e, KeywordCode::Dpeek)) return nullptr;
+    const Expr* arg = onlyArgument(e);
+    if (arg && isNumberConstant(*arg)) {
+      const std::optional<uint16_t> a = atariFloatToWord(arg->value);
+      if (a && (*a == 134 || *a == 135)) stop = true;
+    }
+    return arg;
+  };
+  std::function<void(const Expr&)> floating, whole, element;
+  std::function<void(const Expr*, bool)> place;
+  // Worked out in floating point: its variables are read from their six
+  // bytes; the places inside it are worked out whole.
+  floating = [&](const Expr& e) {
     switch (e.kind) {
-      case ExprKind::Variable:
-        if (inIndex && isPlainNumericVariable(e)) usedAsIndex.insert(e.varIndex);
-        for (const auto& arg : e.args)
-          if (arg) walk(*arg, true);
-        break;
+      case ExprKind::Variable: element(e); break;
       case ExprKind::Unary:
-        if (e.left) walk(*e.left, inIndex);
+        if (e.left) floating(*e.left);
         break;
       case ExprKind::Binary:
-        if (e.left) walk(*e.left, inIndex);
-        if (e.right) walk(*e.right, inIndex);
+        if (e.left) floating(*e.left);
+        if (e.right) floating(*e.right);
         break;
-      case ExprKind::Function: {
-        const bool peek = e.keyword == KeywordCode::Peek || e.keyword == KeywordCode::Dpeek;
-        if (peek) {
-          const Expr* arg = onlyArgument(e);
-          if (arg && isNumberConstant(*arg)) {
-            const std::optional<uint16_t> a = atariFloatToWord(arg->value);
-            if (a && (*a == 134 || *a == 135)) stop = true;
-          }
+      case ExprKind::Function:
+        if (const Expr* arg = peekArgument(e)) {
+          place(arg, true);
+          break;
         }
         for (const auto& arg : e.args)
-          if (arg) walk(*arg, inIndex || peek);
+          if (arg) floating(*arg);
         break;
-      }
       default: break;
     }
   };
-  auto walkOne = [&](const std::unique_ptr<Expr>& e, bool inIndex) {
-    if (e) walk(*e, inIndex);
+  // The subscripts of an element or the positions of a substring.
+  element = [&](const Expr& e) {
+    const Expr* first = e.args.empty() ? nullptr : e.args[0].get();
+    const Expr* second = e.args.size() > 1 ? e.args[1].get() : nullptr;
+    if (first && second && isPlainNumericVariable(*first) && isPlainNumericVariable(*second)) {
+      const bool stringVariable = e.isString || e.varKind == VariableKind::String;
+      if (!stringVariable || first->varIndex == second->varIndex) return;
+    }
+    for (const auto& arg : e.args) place(arg.get(), true);
+  };
+  // A value that goes into a runtime place: a plain variable from its copy
+  // (where `plainReadsCopy`), an expression with a range worked out whole,
+  // any other in floating point.
+  place = [&](const Expr* e, bool plainReadsCopy) {
+    if (!e) return;
+    if (isPlainNumericVariable(*e)) {
+      if (plainReadsCopy) read(*e);
+      return;
+    }
+    if (integerRange(*e))
+      whole(*e);
+    else
+      floating(*e);
+  };
+  // Worked out whole, as generateWholeExpr works it out.
+  whole = [&](const Expr& e) {
+    switch (e.kind) {
+      case ExprKind::Variable: read(e); break;
+      case ExprKind::Unary:
+        if (e.left) whole(*e.left);
+        break;
+      case ExprKind::Binary:
+        if (e.left) whole(*e.left);
+        if (e.right) whole(*e.right);
+        break;
+      case ExprKind::Function:
+        if (const Expr* arg = peekArgument(e)) {
+          if (integerRange(*arg))
+            whole(*arg);
+          else
+            floating(*arg);
+          break;
+        }
+        for (const auto& arg : e.args)
+          if (arg) floating(*arg);
+        break;
+      default: break;
+    }
+  };
+  auto floatingOne = [&](const std::unique_ptr<Expr>& e) {
+    if (e) floating(*e);
   };
 
   for (const BasicLine& line : program->lines)
@@ -316,29 +383,38 @@ void CodeGenerator::findLoopVariables() {
       if (s.target && isPlainNumericVariable(*s.target)) assigned.insert(s.target->varIndex);
       for (const auto& v : s.variables)
         if (v && isPlainNumericVariable(*v)) assigned.insert(v->varIndex);
-      const bool poke = s.kind == StmtKind::Poke || s.kind == StmtKind::Dpoke;
-      for (const PrintItem& item : s.printItems) walkOne(item.expr, false);
+      for (const PrintItem& item : s.printItems) floatingOne(item.expr);
       for (const DimItem& item : s.dimItems) {
-        walkOne(item.size1, false);
-        walkOne(item.size2, false);
+        floatingOne(item.size1);
+        floatingOne(item.size2);
       }
-      for (const auto& v : s.variables) walkOne(v, false);
-      for (const auto& v : s.onTargets) walkOne(v, true);
-      for (const auto& v : s.values) walkOne(v, true);
-      walkOne(s.channel, false);
-      walkOne(s.target, false);
-      walkOne(s.value, poke);
-      walkOne(s.prompt, false);
-      walkOne(s.jumpTarget, false);
-      walkOne(s.condition, false);
-      walkOne(s.address, poke);
-      walkOne(s.forStart, false);
-      walkOne(s.forLimit, false);
-      walkOne(s.forStep, false);
+      for (const auto& v : s.variables) floatingOne(v);
+      for (const auto& v : s.onTargets) place(v.get(), true);
+      for (const auto& v : s.values) place(v.get(), true);
+      floatingOne(s.channel);
+      floatingOne(s.target);
+      floatingOne(s.prompt);
+      floatingOne(s.jumpTarget);
+      floatingOne(s.condition);
+      floatingOne(s.forStart);
+      floatingOne(s.forLimit);
+      floatingOne(s.forStep);
+      if (s.kind == StmtKind::Poke || s.kind == StmtKind::Dpoke) {
+        place(s.address.get(), true);
+        // POKE's value goes whole, but a plain variable from its bytes;
+        // DPOKE's in floating point.
+        if (s.kind == StmtKind::Poke && s.value && !isPlainNumericVariable(*s.value))
+          place(s.value.get(), false);
+        else
+          floatingOne(s.value);
+      } else {
+        floatingOne(s.address);
+        floatingOne(s.value);
+      }
     });
   if (stop) return;
   for (int var : candidates)
-    if (!assigned.count(var) && !fractionalVariables.count(var) && usedAsIndex.count(var))
+    if (!assigned.count(var) && !fractionalVariables.count(var) && copyReads[var] > 0)
       binaryLoopVariables.insert(var);
 }
 

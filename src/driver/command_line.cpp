@@ -62,7 +62,9 @@ bool Switch::value(std::string& out) const {
     out = inlineValue;
     return true;
   }
-  if (index + 1 < args.size()) {
+  // An empty next word is no value, as nothing after "=" is none: -o ''
+  // would otherwise leave the default in place without a word.
+  if (index + 1 < args.size() && !args[index + 1].empty()) {
     ++index;
     out = args[index];
     return true;

@@ -23,7 +23,7 @@ struct Switch {
   std::string& error;
 
   // The value: the inline value when not empty, else the next word (whatever
-  // it is). Fails with "option WORD needs a value".
+  // it is, but not empty). Fails with "option WORD needs a value".
   bool value(std::string& out) const;
 };
 

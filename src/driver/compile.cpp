@@ -190,6 +190,21 @@ void deliverExecutable(const Options& options, const Assembler& assembler,
   runInSimulator(options, written.segments, assembler.runAddress(), end, result, diagnostics);
 }
 
+// When every error of the compilation is one that --quirks reports as a
+// warning, the program is one the interpreter runs: say once, after the
+// errors, how to compile it so.
+void noteTheWayOutByQuirks(Diagnostics& diagnostics) {
+  if (diagnostics.errors == 0 || diagnostics.errors != diagnostics.quirkErrors) return;
+  int file = 0;
+  for (const Diagnostic& d : diagnostics.all)
+    if (d.severity == Error) {
+      file = d.where.file;
+      break;
+    }
+  diagnostics.note(SourcePos{file, 0, 0},
+                   "--quirks compiles this program as the interpreter runs it");
+}
+
 }  // namespace
 
 bool checkOutputsAgainstInput(const Options& options, Diagnostics& diagnostics) {
@@ -287,6 +302,9 @@ bool compileProgram(Options& options, const SourceFile& program, InputFiles& inp
                 " lines, " + (program.encoding == SourceEncoding::Atascii ? "ATASCII" : "text") +
                 (program.fromSaved ? ", SAVEd" : "") + ", " +
                 language + ")\n");
+    if (program.savedBytesIgnored != 0)
+      writeStderr(program.name + ": " + std::to_string(program.savedBytesIgnored) +
+                  " byte(s) after the end of the SAVEd program ignored\n");
     for (const LineRef& ref : lines)
       if (ref.file != &program && ref.line == 1)
         writeStderr("including " + ref.file->name + " (" + std::to_string(ref.file->lines.size()) +
@@ -302,6 +320,7 @@ bool compileProgram(Options& options, const SourceFile& program, InputFiles& inp
 
   // 8. The code.
   Assembler assembler(diagnostics);
+  if (!assemblerInput) assembler.programMemory = ProgramMemory{options.ramtop, options.origin};
   CompileOutput output;
   if (assemblerInput)
     assembleSource(program, assembler, diagnostics);
@@ -364,6 +383,7 @@ CompileResult compile(const Options& original, std::optional<DiagnosticSink> sin
   // The counts of the compilation and, when it got as far as writing its
   // outputs, the texts and the image to boot.
   auto finish = [&](bool keepTexts) {
+    noteTheWayOutByQuirks(diagnostics);
     CompileResult done;
     done.ok = diagnostics.errors == 0;
     done.errors = diagnostics.errors;

@@ -12,7 +12,11 @@ int runListDisk(const Options& options) { return output::listDisk(options.dir); 
 std::filesystem::path runStoreOnAtr(const Options& options, const std::vector<uint8_t>& bytes,
                                     Diagnostics& diagnostics) {
   // The DOS templates are found by the same search as the OS ROMs.
-  return output::storeOnAtr(options, bytes, diagnostics, findSupportFile);
+  return output::storeOnAtr(
+      options, bytes, diagnostics,
+      [](const std::vector<std::filesystem::path>& candidates, std::vector<std::filesystem::path>& searched) {
+        return findSupportFile(candidates, &searched);
+      });
 }
 
 bool runEmulator(const Options& options, const std::filesystem::path& program,

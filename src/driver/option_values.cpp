@@ -70,14 +70,14 @@ std::optional<int32_t> readSigned(std::string_view text, int base, std::size_t* 
   return static_cast<int32_t>(value);
 }
 
-// The unsigned reading, 32 or 64 bits wide; "-" negates modulo 2^width.
+// The unsigned reading, 32 or 64 bits wide. A "-" makes it fail: taken
+// modulo 2^width it would turn -1 into the largest value (a --sim-limit
+// without end).
 std::optional<uint64_t> readUnsigned(std::string_view text, int base, int width) {
   const uint64_t limit = width == 64 ? ~0ull : 0xFFFFFFFFull;
   const RawNumber n = readRaw(text, base, limit);
-  if (!n.ok || n.overflow) return std::nullopt;
-  uint64_t value = n.negative ? (0 - n.magnitude) : n.magnitude;
-  if (width != 64) value &= 0xFFFFFFFFull;
-  return value;
+  if (!n.ok || n.overflow || n.negative) return std::nullopt;
+  return n.magnitude;
 }
 
 // The base of an address text and the part that holds the digits.
@@ -134,7 +134,10 @@ bool handleOriginRamtop(const Switch& sw) {
   std::string value;
   if (!sw.value(value)) return false;
   int base = 10;
-  const std::string_view digits = addressDigits(value, base);
+  std::string_view digits = addressDigits(value, base);
+  // "0x" alone is a prefix without digits, not the number 0 followed by an
+  // "x" the reading ignores.
+  if (value.size() == 2 && value[0] == '0' && (value[1] == 'x' || value[1] == 'X')) digits = {};
   const std::optional<int32_t> number = readSigned(digits, base);
   if (!number) {
     sw.error = sw.name + " needs an address";
@@ -280,7 +283,7 @@ bool handleEmulator(const Switch& sw) {
   std::string value;
   if (!sw.inlineValue.empty()) {
     value = sw.inlineValue;
-  } else if (sw.index + 1 < sw.args.size()) {
+  } else if (sw.index + 1 < sw.args.size() && !sw.args[sw.index + 1].empty()) {
     ++sw.index;
     value = sw.args[sw.index];
   } else {

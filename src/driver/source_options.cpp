@@ -80,6 +80,26 @@ fs::path fromProgramDirectory(const fs::path& directory, const fs::path& path) {
   return directory / path;
 }
 
+// Whether `path`, taken from `directory` (the current one when empty), names
+// a place strictly inside it once ".." and links are followed: no root, and
+// nothing that leads out.
+bool staysInside(const fs::path& directory, const fs::path& path) {
+  if (path.has_root_path()) return false;
+  std::error_code error;
+  const fs::path base =
+      fs::weakly_canonical(fs::absolute(directory.empty() ? fs::path(".") : directory, error), error);
+  if (error) return false;
+  const fs::path target = fs::weakly_canonical(base / path, error);
+  if (error) return false;
+  auto inTarget = target.begin();
+  for (const fs::path& part : base) {
+    if (part.empty()) continue;  // a trailing separator
+    if (inTarget == target.end() || *inTarget != part) return false;
+    ++inTarget;
+  }
+  return inTarget != target.end() && !inTarget->empty();
+}
+
 }  // namespace
 
 std::optional<std::string> matchRemDirective(std::string_view line, std::string_view keyword,
@@ -217,6 +237,7 @@ bool applySourceOptions(const SourceFile& program, Options& options, Diagnostics
   Options fromProgram;
   bool anyCompile = false;
   bool leading = true;
+  SourcePos atrLine;  // the REM line that gave the program's --atr
   const int file = static_cast<int>(program.number);
 
   for (std::size_t i = 0; i < program.lines.size(); ++i) {
@@ -247,14 +268,28 @@ bool applySourceOptions(const SourceFile& program, Options& options, Diagnostics
                             "this one is left out");
       } else {
         std::string error;
+        const fs::path atrBefore = fromProgram.atr;
         if (!parseSourceOptions(*compile, fromProgram, error)) diagnostics.error(232, where, error);
+        if (fromProgram.atr != atrBefore) atrLine = where;
         anyCompile = true;
       }
     }
   }
 
+  // A program compiled by someone else must not write outside its own
+  // folder: a path it names for a file that is written (the --atr image, the
+  // only such option it may give) is refused when it would lead out, unless
+  // the command line's --atr goes first.
+  const fs::path directory = programDirectory(options.input);
+  if (anyCompile && diagnostics.errors == 0 && !fromProgram.atr.empty() &&
+      !options.given.count("--atr") && options.atr.empty() &&
+      !staysInside(directory, fromProgram.atr))
+    diagnostics.error(232, atrLine,
+                      "--atr '" + pathText(fromProgram.atr) +
+                          "' lies outside the program's folder, where a program may not write; "
+                          "such a path can be given on the command line");
+
   if (anyCompile && diagnostics.errors == 0) {
-    const fs::path directory = programDirectory(options.input);
     for (EmbedSpec& embed : fromProgram.embed)
       embed.file = fromProgramDirectory(directory, embed.file);
     for (CarriedFile& carried : fromProgram.files)

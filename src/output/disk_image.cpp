@@ -51,7 +51,7 @@ bool isDos2Disk(const DiskImage& image) {
   if (image.sectorCount <= 367) return false;
   const uint32_t code = image.sector(360)[0];
   if (code == 2) return true;
-  return code >= 3 && code == ((((image.sectorCount + 8) >> 3) + 137) >> 7) + 1;
+  return code >= 3 && code == detail::myDosVtocCode(image.sectorCount, image.sectorSize);
 }
 
 bool isLiteDosDisk(const DiskImage& image) {

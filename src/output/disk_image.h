@@ -44,6 +44,23 @@ struct DirectoryEntry {
   uint32_t sectors = 0;              // the sector count the directory records
   std::optional<uint32_t> size;      // the length in bytes, where the disk records it
   uint32_t firstSector = 0;          // where its sectors (or its sector map) begin
+  // Why its sectors could not all be counted (a sector map that loops or
+  // runs into another one, say); empty for a sound entry.
+  std::string damage;
+};
+
+// A walk over the directories of one disk, one directory at a time, for a
+// listing of the whole disk. It lists a directory by where it begins and
+// remembers what it has read, so that the walk follows no sector map twice
+// however the disk's entries point into each other.
+class DirectoryWalk {
+ public:
+  virtual ~DirectoryWalk() = default;
+  // The entries of the directory that begins at `first`: the file system's
+  // rootDirectorySector(), or the firstSector of a subdirectory that this
+  // walk has listed. `name` names the directory in messages.
+  virtual std::optional<std::vector<DirectoryEntry>> list(uint32_t first, const std::string& name,
+                                                          std::string& error) = 0;
 };
 
 // The kinds DiskFileSystem::kind reports.
@@ -81,6 +98,9 @@ class DiskFileSystem {
   // firstSector, so that a walk over the directories can tell when one leads
   // back to a directory it has seen.
   virtual uint32_t rootDirectorySector() const = 0;
+  // A walk over the disk's directories (for --dir), which refers to this
+  // file system and must not outlive it.
+  virtual std::unique_ptr<DirectoryWalk> walkDirectories() const = 0;
 };
 
 // The bytes of an ATR file as an image; none with the reason in `error`.

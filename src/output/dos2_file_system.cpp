@@ -24,8 +24,15 @@ constexpr uint32_t kMyDosTotal = 708;     // the total that marks MyDOS on a DOS
 
 using namespace entry16;
 
+// A file still open for writing was never closed: the DOS shows it nowhere
+// and gives its entry to the next file.
+bool isOpenFile(uint8_t flags) {
+  return (flags & kOpenForWriting) != 0 && (flags & kSubdirectory) == 0;
+}
+
 bool isPresent(uint8_t flags) {
-  return flags != 0 && (flags & kDeleted) == 0 && (flags & (kInUse | kSubdirectory)) != 0;
+  return flags != 0 && (flags & kDeleted) == 0 && (flags & (kInUse | kSubdirectory)) != 0 &&
+         !isOpenFile(flags);
 }
 
 }  // namespace
@@ -46,6 +53,7 @@ class Dos2FileSystem final : public DiskFileSystem {
   unsigned freeSectors() const override;
   bool check(std::string& report) const override;
   uint32_t rootDirectorySector() const override { return kRootDirectory; }
+  std::unique_ptr<DirectoryWalk> walkDirectories() const override;
 
   bool isSectorFree(uint32_t n) const;
   void markSector(uint32_t n, bool free);
@@ -57,8 +65,10 @@ class Dos2FileSystem final : public DiskFileSystem {
   std::optional<std::vector<uint8_t>> readChain(uint32_t directory, int index,
                                                 std::vector<uint32_t>* sectors,
                                                 std::string& error) const;
-  void checkDirectory(uint32_t directory, const std::string& prefix, std::set<uint32_t>& used,
-                      std::string& report, bool& ok, std::set<uint32_t>& visited) const;
+  // The entries of the directory that begins at `first`; `name` names it in
+  // the message of a directory that does not fit the disk.
+  std::optional<std::vector<DirectoryEntry>> listDirectoryAt(uint32_t first, const std::string& name,
+                                                             std::string& error) const;
 
  private:
   // Byte b of the VTOC, counted from the start of sector 360 downwards.
@@ -76,7 +86,14 @@ class Dos2FileSystem final : public DiskFileSystem {
   bool locateFile(std::string_view path, uint32_t& directory, int& index, std::string& name,
                   std::string& error) const;
   int freeEntry(uint32_t directory) const;
-  std::vector<uint32_t> gatherSectors(uint32_t needed, const std::vector<uint32_t>& old) const;
+  // Every file and directory of the disk but the entry being written
+  // (`skipDirectory`, `skipIndex`; an index of -1 skips nothing).
+  SectorOwners findOwners(uint32_t skipDirectory, int skipIndex) const;
+  // Why the write of an entry in `directory` would destroy a file; empty
+  // when it would not.
+  std::string writeHazard(const SectorOwners& owners, uint32_t directory, int index) const;
+  std::vector<uint32_t> gatherSectors(uint32_t needed, const std::vector<uint32_t>& old,
+                                      const SectorOwners& owners) const;
 
   DiskImage& image_;
   uint8_t vtocCode_ = 0;
@@ -95,7 +112,7 @@ Dos2FileSystem::Dos2FileSystem(DiskImage& image) : image_(image) {
   vtocCode_ = vtoc[0];
   dos25_ = vtocCode_ == 2 && image.sectorSize == 128 && count >= 1040;
   myDos_ = dos25_ ? total == kMyDosTotal : vtocCode_ >= 3 || (vtocCode_ == 2 && total == kMyDosTotal);
-  vtocBytes_ = vtocCode_ >= 3 ? (vtocCode_ - 1u) * 128u : image.sectorSize;
+  vtocBytes_ = vtocCode_ >= 3 ? myDosVtocBytes(vtocCode_, image.sectorSize) : image.sectorSize;
   if (dos25_) {
     lastSector_ = 1023;
   } else {
@@ -198,7 +215,14 @@ std::optional<std::vector<uint8_t>> Dos2FileSystem::readChain(uint32_t directory
   rules.wideLinks = (entry[kFlags] & kWideLinks) != 0;
   rules.fileNumber = static_cast<uint32_t>(index);
   rules.countBit7 = image_.sectorSize != 128;
-  ChainRead read = readLinkedChain(image_, word16(entry + kFirstSector), rules);
+  const uint32_t first = word16(entry + kFirstSector);
+  // Every file the DOS writes has a sector, an empty one too: a first sector
+  // of 0 is a damaged entry, not an empty file.
+  ChainRead read;
+  if (first == 0)
+    read.fault = ChainFault::Broken;
+  else
+    read = readLinkedChain(image_, first, rules);
   if (sectors) sectors->insert(sectors->end(), read.sectors.begin(), read.sectors.end());
   const std::string name = fromDirectoryName(entry + kName);
   switch (read.fault) {
@@ -238,17 +262,48 @@ bool Dos2FileSystem::locateFile(std::string_view path, uint32_t& directory, int&
   return true;
 }
 
-std::optional<std::vector<DirectoryEntry>> Dos2FileSystem::listDirectory(std::string_view path,
-                                                                         std::string& error) const {
-  const std::optional<uint32_t> directory = resolveDirectory(splitAtariPath(path), error);
-  if (!directory) return std::nullopt;
+std::optional<std::vector<DirectoryEntry>> Dos2FileSystem::listDirectoryAt(uint32_t first,
+                                                                           const std::string& name,
+                                                                           std::string& error) const {
+  if (first != kRootDirectory && !directoryFits(first)) {
+    error = "broken directory " + name;
+    return std::nullopt;
+  }
   std::vector<DirectoryEntry> entries;
   for (int i = 0; i < kDirectoryEntries; ++i) {
-    const uint8_t* entry = entryAt(*directory, i);
+    const uint8_t* entry = entryAt(first, i);
     if (entry[kFlags] == 0) break;
     if (isPresent(entry[kFlags])) entries.push_back(listed(entry));
   }
   return entries;
+}
+
+std::optional<std::vector<DirectoryEntry>> Dos2FileSystem::listDirectory(std::string_view path,
+                                                                         std::string& error) const {
+  const std::optional<uint32_t> directory = resolveDirectory(splitAtariPath(path), error);
+  if (!directory) return std::nullopt;
+  return listDirectoryAt(*directory, std::string(), error);
+}
+
+namespace {
+
+// Directories of 64 entries in fixed sectors: a walk needs no memory of its own.
+class Dos2Walk final : public DirectoryWalk {
+ public:
+  explicit Dos2Walk(const Dos2FileSystem& fileSystem) : fileSystem_(fileSystem) {}
+  std::optional<std::vector<DirectoryEntry>> list(uint32_t first, const std::string& name,
+                                                  std::string& error) override {
+    return fileSystem_.listDirectoryAt(first, name, error);
+  }
+
+ private:
+  const Dos2FileSystem& fileSystem_;
+};
+
+}  // namespace
+
+std::unique_ptr<DirectoryWalk> Dos2FileSystem::walkDirectories() const {
+  return std::make_unique<Dos2Walk>(*this);
 }
 
 std::optional<std::vector<uint8_t>> Dos2FileSystem::readFile(std::string_view path,
@@ -263,17 +318,72 @@ std::optional<std::vector<uint8_t>> Dos2FileSystem::readFile(std::string_view pa
 int Dos2FileSystem::freeEntry(uint32_t directory) const {
   for (int i = 0; i < kDirectoryEntries; ++i) {
     const uint8_t flags = entryAt(directory, i)[kFlags];
-    if (flags == 0 || (flags & kDeleted) != 0) return i;
+    if (flags == 0 || (flags & kDeleted) != 0 || isOpenFile(flags)) return i;
   }
   return -1;
 }
 
-std::vector<uint32_t> Dos2FileSystem::gatherSectors(uint32_t needed,
-                                                    const std::vector<uint32_t>& old) const {
+SectorOwners Dos2FileSystem::findOwners(uint32_t skipDirectory, int skipIndex) const {
+  SectorOwners owners(image_.sectorCount);
+  SectorSet directories(image_.sectorCount);
+  SectorSet chained(image_.sectorCount);  // every sector a chain has reached
+  struct Pending {
+    uint32_t first;
+    uint32_t owner;
+  };
+  std::vector<Pending> pending{{kRootDirectory, SectorOwners::kRoot}};
+  directories.insert(kRootDirectory);
+  for (uint32_t k = 0; k < kDirectorySectors; ++k) owners.use(kRootDirectory + k, SectorOwners::kRoot);
+  while (!pending.empty()) {
+    const Pending directory = pending.back();
+    pending.pop_back();
+    for (int i = 0; i < kDirectoryEntries; ++i) {
+      const uint8_t* entry = entryAt(directory.first, i);
+      if (entry[kFlags] == 0) break;
+      if (!isPresent(entry[kFlags])) continue;
+      const bool isDirectory = (entry[kFlags] & kSubdirectory) != 0;
+      if (!isDirectory && directory.first == skipDirectory && i == skipIndex) continue;
+      const uint32_t owner = owners.add(directory.owner, fromDirectoryName(entry + kName), isDirectory);
+      const uint32_t first = word16(entry + kFirstSector);
+      if (isDirectory) {
+        if (!directoryFits(first)) continue;
+        for (uint32_t k = 0; k < kDirectorySectors; ++k) owners.use(first + k, owner);
+        if (directories.insert(first)) pending.push_back({first, owner});
+        continue;
+      }
+      // A chain that runs into sectors another chain reached stops there:
+      // they have their owner already.
+      ChainRules rules;
+      rules.wideLinks = (entry[kFlags] & kWideLinks) != 0;
+      rules.fileNumber = static_cast<uint32_t>(i);
+      uint32_t ignored = 0;
+      walkLinkedChain(image_, first, rules, chained,
+                      [&](uint32_t sector, const uint8_t*, uint32_t) { owners.use(sector, owner); }, ignored);
+    }
+  }
+  return owners;
+}
+
+std::string Dos2FileSystem::writeHazard(const SectorOwners& owners, uint32_t directory, int index) const {
+  std::string hazard = owners.freeButUsed(4, lastSector_, [this](uint32_t n) {
+    return mayHoldFile(n) && isSectorFree(n);
+  });
+  if (!hazard.empty()) return hazard;
+  std::vector<uint32_t> map;
+  for (uint32_t n = kRootDirectory - vtocSectors_; n < kRootDirectory; ++n) map.push_back(n);
+  if (dos25_) map.push_back(kDos25Map);
+  hazard = owners.fileAmong(map, "the free-sector map");
+  if (!hazard.empty()) return hazard;
+  return owners.fileAmong({directory + static_cast<uint32_t>(index) / 8}, "the directory");
+}
+
+std::vector<uint32_t> Dos2FileSystem::gatherSectors(uint32_t needed, const std::vector<uint32_t>& old,
+                                                    const SectorOwners& owners) const {
   const std::set<uint32_t> oldSet(old.begin(), old.end());
   std::vector<uint32_t> taken;
   for (uint32_t n = 4; n <= lastSector_ && taken.size() < needed; ++n)
-    if (mayHoldFile(n) && (isSectorFree(n) || oldSet.contains(n))) taken.push_back(n);
+    if (mayHoldFile(n) && !owners.isUsed(n) && (isSectorFree(n) || oldSet.contains(n)))
+      taken.push_back(n);
   return taken;
 }
 
@@ -310,8 +420,15 @@ bool Dos2FileSystem::writeFile(std::string_view path, const std::vector<uint8_t>
     }
   }
 
+  // The sectors of every other file count as used whatever the map says;
+  // a map that disagrees with the files is damaged, and writing on it could
+  // destroy one.
+  const SectorOwners owners = findOwners(*directory, existed ? index : -1);
+  error = writeHazard(owners, *directory, index);
+  if (!error.empty()) return false;
+
   const uint32_t needed = linkedSectorsNeeded(image_, bytes.size());
-  const std::vector<uint32_t> taken = gatherSectors(needed, old);
+  const std::vector<uint32_t> taken = gatherSectors(needed, old, owners);
   if (taken.size() < needed) {
     error = "not enough free space on the disk (" + std::to_string(needed) + " sector(s) needed, " +
             std::to_string(taken.size()) + " free)";
@@ -320,7 +437,8 @@ bool Dos2FileSystem::writeFile(std::string_view path, const std::vector<uint8_t>
 
   uint8_t* entry = entryAt(*directory, index);
   if (existed) {
-    for (const uint32_t n : old) markSector(n, true);
+    for (const uint32_t n : old)
+      if (!owners.isUsed(n)) markSector(n, true);
     entry[kFlags] = kDeleted;
   }
   for (const uint32_t n : taken) markSector(n, false);
@@ -370,49 +488,64 @@ std::string Dos2FileSystem::describe() const {
   return image_.sectorCount >= 1040 ? "DOS 2, enhanced density" : "DOS 2, single density";
 }
 
-void Dos2FileSystem::checkDirectory(uint32_t directory, const std::string& prefix,
-                                    std::set<uint32_t>& used, std::string& report, bool& ok,
-                                    std::set<uint32_t>& visited) const {
-  if (!visited.insert(directory).second) {
-    report += prefix + ": directory loop (sector " + std::to_string(directory) + " again)\n";
-    ok = false;
-    return;
-  }
-  for (int i = 0; i < kDirectoryEntries; ++i) {
+bool Dos2FileSystem::check(std::string& report) const {
+  bool ok = true;
+  std::set<uint32_t> used;
+  std::set<uint32_t> visited{kRootDirectory};
+  // Depth first, a subdirectory before the entries after it, with a stack of
+  // its own: a disk may nest its directories deeper than calls could go.
+  // Paths are put together only for a line of the report.
+  struct Frame {
+    uint32_t directory;
+    int next = 0;
+    std::string name;
+  };
+  std::vector<Frame> stack{{kRootDirectory, 0, ""}};
+  const auto pathTo = [&stack](const std::string& name) {
+    std::string path;
+    for (std::size_t k = 1; k < stack.size(); ++k) path += stack[k].name + ">";
+    return path + name;
+  };
+  while (!stack.empty()) {
+    Frame& top = stack.back();
+    const int i = top.next++;
+    const uint32_t directory = top.directory;
+    if (i >= kDirectoryEntries || entryAt(directory, i)[kFlags] == 0) {
+      stack.pop_back();
+      continue;
+    }
     const uint8_t* entry = entryAt(directory, i);
-    if (entry[kFlags] == 0) break;
     if (!isPresent(entry[kFlags])) continue;
-    const std::string path = prefix + fromDirectoryName(entry + kName);
+    const std::string name = fromDirectoryName(entry + kName);
     if (entry[kFlags] & kSubdirectory) {
       const uint32_t first = word16(entry + kFirstSector);
       for (uint32_t k = 0; k < kDirectorySectors; ++k) used.insert(first + k);
-      if (directoryFits(first)) checkDirectory(first, path + ">", used, report, ok, visited);
+      if (!directoryFits(first)) continue;
+      if (!visited.insert(first).second) {
+        report += pathTo(name) + ">: directory loop (sector " + std::to_string(first) + " again)\n";
+        ok = false;
+        continue;
+      }
+      stack.push_back({first, 0, name});
       continue;
     }
     std::vector<uint32_t> sectors;
     std::string error;
     if (!readChain(directory, i, &sectors, error)) {
-      report += path + ": " + error + "\n";
+      report += pathTo(name) + ": " + error + "\n";
       ok = false;
     }
     for (const uint32_t n : sectors) {
       if (!used.insert(n).second) {
-        report += path + ": sector " + std::to_string(n) + " is used twice\n";
+        report += pathTo(name) + ": sector " + std::to_string(n) + " is used twice\n";
         ok = false;
       }
     }
     const uint32_t recorded = word16(entry + kSectorCount);
     if (sectors.size() != recorded)
-      report += "note: " + path + " has " + std::to_string(sectors.size()) +
+      report += "note: " + pathTo(name) + " has " + std::to_string(sectors.size()) +
                 " sectors, directory says " + std::to_string(recorded) + "\n";
   }
-}
-
-bool Dos2FileSystem::check(std::string& report) const {
-  bool ok = true;
-  std::set<uint32_t> used;
-  std::set<uint32_t> visited;
-  checkDirectory(kRootDirectory, "", used, report, ok, visited);
   unsigned counted = 0;
   unsigned lost = 0;
   for (uint32_t n = 1; n <= lastSector_; ++n) {

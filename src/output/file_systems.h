@@ -1,9 +1,10 @@
 #pragma once
 // What the three file systems share, visible only inside src/output: their
 // factories (openFileSystem is the one way in from outside), little-endian
-// numbers, a set of sector numbers, and the linked data sectors that Atari
-// DOS 2 and LiteDOS both use (data from the start of a sector, its last three
-// bytes the link to the next sector and the byte count).
+// numbers, the VTOC size of MyDOS, a set of sector numbers, the owners of a
+// disk's sectors that guard every write, and the linked data sectors that
+// Atari DOS 2 and LiteDOS both use (data from the start of a sector, its last
+// three bytes the link to the next sector and the byte count).
 
 #include <cstdint>
 #include <memory>
@@ -30,6 +31,19 @@ inline void setWord24(uint8_t* p, uint32_t value) {
   p[2] = static_cast<uint8_t>(value >> 16);
 }
 
+// The first byte of the VTOC that MyDOS writes on a disk whose map needs
+// more than one sector: the number of VTOC sectors the map (10 bytes, then a
+// bit for every sector from 0) takes, plus 1 on 128-byte sectors and plus 2
+// on 256-byte ones.
+inline uint32_t myDosVtocCode(uint32_t sectorCount, uint32_t sectorSize) {
+  const uint32_t mapBytes = 10 + sectorCount / 8 + 1;
+  return (mapBytes + sectorSize - 1) / sectorSize + (sectorSize == 256 ? 2 : 1);
+}
+// The bytes of the VTOC that such a code stands for (3 or more).
+inline uint32_t myDosVtocBytes(uint32_t code, uint32_t sectorSize) {
+  return (code - (sectorSize == 256 ? 2 : 1)) * sectorSize;
+}
+
 // Sector numbers 0 to a highest one; numbers above it are never members.
 class SectorSet {
  public:
@@ -44,6 +58,58 @@ class SectorSet {
 
  private:
   std::vector<bool> bits_;
+};
+
+// The files and directories a walk over a disk finds, and the sectors each
+// of them uses: what every write consults so that it never writes over a
+// file, whatever the disk's free-sector map says. An owner's path is kept as
+// its parent and its name, so a deep tree costs no more than its entries.
+class SectorOwners {
+ public:
+  static constexpr uint32_t kNone = 0;
+  static constexpr uint32_t kRoot = 1;  // the root directory
+
+  explicit SectorOwners(uint32_t sectorCount);
+  // A new owner: the entry `name` of the directory `parent`.
+  uint32_t add(uint32_t parent, std::string name, bool isDirectory);
+  // Notes that the owner uses the sector; the first file and the first
+  // directory that use a sector are kept. Sectors beyond the disk are left out.
+  void use(uint32_t sector, uint32_t owner);
+  bool isUsed(uint32_t sector) const { return ownerAt(sector) != kNone; }
+  // The first file that uses the sector, kNone when no file does.
+  uint32_t fileAt(uint32_t sector) const { return sector < file_.size() ? file_[sector] : kNone; }
+  // The first file, else the first directory, that uses the sector.
+  uint32_t ownerAt(uint32_t sector) const;
+  // "DOS.SYS", "the directory GAMES", "the root directory".
+  std::string describe(uint32_t owner) const;
+
+  // The refusal of a write on a disk whose map calls a file's sector free:
+  // the message for the first sector from `first` to `last` that a file
+  // uses and `markedFree` calls free, or an empty text. (A directory's
+  // sector marked free is only kept from being handed out.)
+  template <typename MarkedFree>
+  std::string freeButUsed(uint32_t first, uint32_t last, MarkedFree markedFree) const {
+    for (uint32_t n = first; n <= last; ++n)
+      if (fileAt(n) != kNone && markedFree(n)) return freeButUsedMessage(n);
+    return {};
+  }
+  // The refusal of a write that would change `sectors`, parts of `what`
+  // ("the free-sector map"): the message for the first of them that a file
+  // uses, or an empty text.
+  std::string fileAmong(const std::vector<uint32_t>& sectors, const std::string& what) const;
+
+ private:
+  struct Owner {
+    uint32_t parent;
+    std::string name;
+    bool isDirectory;
+  };
+  std::string path(uint32_t owner) const;
+  std::string freeButUsedMessage(uint32_t sector) const;
+
+  std::vector<Owner> owners_;
+  std::vector<uint32_t> file_;
+  std::vector<uint32_t> directory_;
 };
 
 // How a chain of linked sectors is read.
@@ -72,6 +138,32 @@ struct ChainRead {
 // more reads than the disk has sectors.
 ChainRead readLinkedChain(const DiskImage& image, uint32_t first, const ChainRules& rules);
 
+// The same walk handing each sector read without a fault to `onSector`
+// instead of gathering the bytes. `seen` holds the sectors met before, in
+// this chain or in others a walk over the disk has followed: the chain is
+// Broken at one met again. The sector of an OtherFile fault goes into
+// `faultSector`.
+template <typename OnSector>
+ChainFault walkLinkedChain(const DiskImage& image, uint32_t first, const ChainRules& rules,
+                           SectorSet& seen, OnSector onSector, uint32_t& faultSector) {
+  for (uint32_t sector = first; sector != 0;) {
+    if (sector > image.sectorCount || !seen.insert(sector)) return ChainFault::Broken;
+    const uint8_t* data = image.sector(sector);
+    const uint32_t length = image.sectorLength(sector);
+    const uint8_t linkHigh = data[length - 3];
+    if (!rules.wideLinks && static_cast<uint32_t>(linkHigh >> 2) != rules.fileNumber) {
+      faultSector = sector;
+      return ChainFault::OtherFile;
+    }
+    uint32_t count = data[length - 1];
+    if (!rules.countBit7) count &= 0x7F;
+    onSector(sector, data, count < length - 3 ? count : length - 3);
+    const uint32_t high = rules.wideLinks ? linkHigh : (linkHigh & 0x03u);
+    sector = (high << 8) | data[length - 2];
+  }
+  return ChainFault::None;
+}
+
 // Writes the bytes over the sectors in their order, each zero-filled over its
 // length, holding sectorSize - 3 bytes of data and then the link to the next
 // one (0 after the last) and its byte count. With wide links the link's
@@ -91,6 +183,7 @@ uint32_t linkedSectorsNeeded(const DiskImage& image, std::size_t size);
 bool reportFreeCount(std::string& report, unsigned stated, unsigned counted, unsigned lost);
 
 namespace entry16 {
+inline constexpr uint8_t kOpenForWriting = 0x01;  // DOS 2: opened for writing, never closed
 inline constexpr uint8_t kDeleted = 0x80;
 inline constexpr uint8_t kInUse = 0x40;
 inline constexpr uint8_t kLocked = 0x20;

@@ -12,27 +12,13 @@ namespace kvl::output::detail {
 ChainRead readLinkedChain(const DiskImage& image, uint32_t first, const ChainRules& rules) {
   ChainRead read;
   SectorSet seen(image.sectorCount);
-  for (uint32_t sector = first; sector != 0;) {
-    if (sector > image.sectorCount || !seen.insert(sector)) {
-      read.fault = ChainFault::Broken;
-      return read;
-    }
-    const uint8_t* data = image.sector(sector);
-    const uint32_t length = image.sectorLength(sector);
-    const uint8_t linkHigh = data[length - 3];
-    if (!rules.wideLinks && static_cast<uint32_t>(linkHigh >> 2) != rules.fileNumber) {
-      read.fault = ChainFault::OtherFile;
-      read.faultSector = sector;
-      return read;
-    }
-    uint32_t count = data[length - 1];
-    if (!rules.countBit7) count &= 0x7F;
-    count = std::min(count, length - 3);
-    read.bytes.insert(read.bytes.end(), data, data + count);
-    read.sectors.push_back(sector);
-    const uint32_t high = rules.wideLinks ? linkHigh : (linkHigh & 0x03u);
-    sector = (high << 8) | data[length - 2];
-  }
+  read.fault = walkLinkedChain(
+      image, first, rules, seen,
+      [&read](uint32_t sector, const uint8_t* data, uint32_t count) {
+        read.bytes.insert(read.bytes.end(), data, data + count);
+        read.sectors.push_back(sector);
+      },
+      read.faultSector);
   return read;
 }
 

@@ -3,7 +3,6 @@
 #include "output/list_disk.h"
 
 #include <cstdio>
-#include <deque>
 #include <fstream>
 #include <set>
 #include <vector>
@@ -19,18 +18,65 @@ namespace {
 
 const std::string kErrorStart = "Korvale: error KVL001: ";
 
-// A directory waiting to be listed: its path and where it begins on the disk.
-struct PendingDirectory {
-  std::string path;
+// A directory met by the walk: its name in its parent and where it begins.
+// The directories are kept in the order they are met, which is the order
+// they are listed in; a path is put together from the parents only when it
+// is written, so a deep tree costs memory for its entries, not its paths.
+struct FoundDirectory {
+  std::size_t parent = 0;
+  std::string name;
   uint32_t first = 0;
+};
+
+// The paths of the directories found by the walk ("GAMES>OLD"; empty for
+// the root). The path of the directory listed last and of its parent are
+// kept: the next directory is mostly a child of one of them (a sibling, or
+// the first directory inside the last one), so its path is one name longer.
+class DirectoryPaths {
+ public:
+  explicit DirectoryPaths(const std::vector<FoundDirectory>& found) : found_(found) {}
+
+  std::string of(std::size_t index) {
+    if (index == 0) return {};
+    const std::size_t parent = found_[index].parent;
+    std::string parentPath = known(parent);
+    std::string path = parentPath.empty() ? found_[index].name : parentPath + ">" + found_[index].name;
+    parent_ = {parent, std::move(parentPath)};
+    last_ = {index, path};
+    return path;
+  }
+
+ private:
+  struct Known {
+    std::size_t index = 0;
+    std::string path;
+  };
+
+  // The path of a directory, from the two kept when it is one of them.
+  std::string known(std::size_t index) const {
+    if (index == last_.index) return last_.path;
+    if (index == parent_.index) return parent_.path;
+    std::vector<std::size_t> chain;
+    for (std::size_t at = index; at != 0; at = found_[at].parent) chain.push_back(at);
+    std::string path;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+      if (!path.empty()) path += '>';
+      path += found_[*it].name;
+    }
+    return path;
+  }
+
+  const std::vector<FoundDirectory>& found_;
+  Known last_;
+  Known parent_;
 };
 
 }  // namespace
 
-int listDisk(const std::filesystem::path& image, std::string& out, std::string& err) {
+int listDisk(const std::filesystem::path& image, const TextSink& out, const TextSink& err) {
   const std::string name = pathText(image);
   if (!std::ifstream(image, std::ios::binary)) {
-    err += kErrorStart + name + ": cannot open\n";
+    err(kErrorStart + name + ": cannot open\n");
     return 1;
   }
   std::string error;
@@ -40,52 +86,67 @@ int listDisk(const std::filesystem::path& image, std::string& out, std::string& 
   std::unique_ptr<DiskFileSystem> fileSystem;
   if (disk) fileSystem = openFileSystem(*disk, error);
   if (!fileSystem) {
-    err += kErrorStart + name + ": " + error + "\n";
+    err(kErrorStart + name + ": " + error + "\n");
     return 1;
   }
 
-  out += fileSystem->describe() + "\n";
+  out(fileSystem->describe() + "\n");
   int status = 0;
+  const std::unique_ptr<DirectoryWalk> walk = fileSystem->walkDirectories();
   // A damaged disk may have a directory entry that leads back to a directory
   // already listed; listing it again would never end.
   std::set<uint32_t> listed{fileSystem->rootDirectorySector()};
-  std::deque<PendingDirectory> queue{{"", fileSystem->rootDirectorySector()}};
-  while (!queue.empty()) {
-    const PendingDirectory directory = queue.front();
-    queue.pop_front();
-    const auto entries = fileSystem->listDirectory(directory.path, error);
+  std::vector<FoundDirectory> found{{0, "", fileSystem->rootDirectorySector()}};
+  DirectoryPaths paths(found);
+  std::string line;
+  for (std::size_t next = 0; next < found.size(); ++next) {
+    const std::string directory = paths.of(next);
+    const auto entries = walk->list(found[next].first, found[next].name, error);
     if (!entries) {
-      err += kErrorStart + name + ": " + error + "\n";
+      err(kErrorStart + name + ": " + error + "\n");
       return 1;
     }
     for (const DirectoryEntry& entry : *entries) {
-      const std::string path = directory.path.empty() ? entry.name : directory.path + ">" + entry.name;
+      line = directory.empty() ? entry.name : directory + ">" + entry.name;
+      if (!entry.damage.empty()) {
+        err(kErrorStart + name + ": " + line + ": " + entry.damage + "\n");
+        status = 1;
+      }
       if (!entry.isDirectory) {
-        out += path + "\t" + std::to_string(entry.sectors) + "\t" +
-               (entry.size ? std::to_string(*entry.size) : std::string("?")) + "\n";
+        line += '\t';
+        line += std::to_string(entry.sectors);
+        line += '\t';
+        line += entry.size ? std::to_string(*entry.size) : std::string("?");
+        line += '\n';
+        out(line);
         continue;
       }
-      out += path + ">\n";
+      const std::string directoryPath = line;
+      line += ">\n";
+      out(line);
+      if (!entry.damage.empty()) continue;
       if (listed.insert(entry.firstSector).second) {
-        queue.push_back({path, entry.firstSector});
+        found.push_back({next, entry.name, entry.firstSector});
       } else {
-        err += kErrorStart + name + ": " + path +
-               " leads back to a directory already listed (a directory loop)\n";
+        err(kErrorStart + name + ": " + directoryPath +
+            " leads back to a directory already listed (a directory loop)\n");
         status = 1;
       }
     }
   }
-  out += std::to_string(fileSystem->freeSectors()) + " free sector(s)\n";
+  out(std::to_string(fileSystem->freeSectors()) + " free sector(s)\n");
   return status;
 }
 
+int listDisk(const std::filesystem::path& image, std::string& out, std::string& err) {
+  return listDisk(
+      image, [&out](std::string_view text) { out += text; }, [&err](std::string_view text) { err += text; });
+}
+
 int listDisk(const std::filesystem::path& image) {
-  std::string out;
-  std::string err;
-  const int status = listDisk(image, out, err);
-  std::fwrite(out.data(), 1, out.size(), stdout);
-  writeStderr(err);
-  return status;
+  return listDisk(
+      image, [](std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); },
+      [](std::string_view text) { writeStderr(text); });
 }
 
 }  // namespace kvl::output

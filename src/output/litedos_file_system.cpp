@@ -41,6 +41,7 @@ class LiteDosFileSystem final : public DiskFileSystem {
   unsigned freeSectors() const override { return word16(image_.sector(kMapSector) + 3); }
   bool check(std::string& report) const override;
   uint32_t rootDirectorySector() const override { return directorySectors_.front(); }
+  std::unique_ptr<DirectoryWalk> walkDirectories() const override;
 
   uint8_t* clusterMapByte(uint32_t cluster) const;
   uint8_t* entryAt(int index) const;
@@ -62,11 +63,18 @@ class LiteDosFileSystem final : public DiskFileSystem {
   // The one name of a path to a file; false with the message otherwise.
   bool fileName(std::string_view path, std::string& name, std::string& error) const;
   int findFile(const std::string& name, std::string& error) const;
-  void freeClustersOf(const std::vector<uint32_t>& sectors);
+  // Frees the clusters of the sectors, but not those that hold a sector of
+  // another file (`owners`, when given) or of the system.
+  void freeClustersOf(const std::vector<uint32_t>& sectors, const SectorOwners* owners);
+  // Every file but the entry `skip` (-1: none), with the sectors it uses.
+  SectorOwners findOwners(int skip) const;
+  // Whether a file other than the one being written has a sector in the cluster.
+  bool holdsOwnedSector(uint32_t cluster, const SectorOwners& owners) const;
   // The sectors for a file of `needed` sectors, in order, from the free
-  // clusters and those of the old file; `clusters` gets the clusters taken.
+  // clusters and those of the old file that no other file shares;
+  // `clusters` gets the clusters taken.
   std::vector<uint32_t> gatherSectors(uint32_t needed, const std::vector<uint32_t>& oldSectors,
-                                      std::vector<uint32_t>& clusters) const;
+                                      const SectorOwners& owners, std::vector<uint32_t>& clusters) const;
 
   DiskImage& image_;
   uint32_t spc_ = 1;
@@ -185,6 +193,26 @@ std::optional<std::vector<DirectoryEntry>> LiteDosFileSystem::listDirectory(
   return entries;
 }
 
+namespace {
+
+// The one directory of a LiteDOS disk, listed by the file system itself.
+class LiteDosWalk final : public DirectoryWalk {
+ public:
+  explicit LiteDosWalk(const DiskFileSystem& fileSystem) : fileSystem_(fileSystem) {}
+  std::optional<std::vector<DirectoryEntry>> list(uint32_t, const std::string&, std::string& error) override {
+    return fileSystem_.listDirectory("", error);
+  }
+
+ private:
+  const DiskFileSystem& fileSystem_;
+};
+
+}  // namespace
+
+std::unique_ptr<DirectoryWalk> LiteDosFileSystem::walkDirectories() const {
+  return std::make_unique<LiteDosWalk>(*this);
+}
+
 std::optional<std::vector<uint8_t>> LiteDosFileSystem::readFile(std::string_view path,
                                                                 std::string& error) const {
   std::string name;
@@ -229,9 +257,19 @@ bool LiteDosFileSystem::writeFile(std::string_view path, const std::vector<uint8
     return false;
   }
 
+  // The sectors of every other file count as used whatever the map says;
+  // a map that disagrees with the files is damaged, and writing on it could
+  // destroy one.
+  const SectorOwners owners = findOwners(existed ? index : -1);
+  error = owners.freeButUsed(1, image_.sectorCount, [this](uint32_t n) { return isClusterFree(n / spc_); });
+  if (error.empty()) error = owners.fileAmong({kMapSector}, "the free-sector map");
+  if (error.empty())
+    error = owners.fileAmong({directorySectors_[static_cast<std::size_t>(index) / 8]}, "the directory");
+  if (!error.empty()) return false;
+
   const uint32_t needed = linkedSectorsNeeded(image_, bytes.size());
   std::vector<uint32_t> takenClusters;
-  const std::vector<uint32_t> taken = gatherSectors(needed, oldSectors, takenClusters);
+  const std::vector<uint32_t> taken = gatherSectors(needed, oldSectors, owners, takenClusters);
   if (taken.size() < needed) {
     error = "not enough free space on the disk";
     return false;
@@ -239,7 +277,7 @@ bool LiteDosFileSystem::writeFile(std::string_view path, const std::vector<uint8
 
   uint8_t* entry = entryAt(index);
   if (existed) {
-    freeClustersOf(oldSectors);
+    freeClustersOf(oldSectors, &owners);
     entry[kFlags] = kDeleted;
   }
   for (const uint32_t c : takenClusters) markCluster(c, false);
@@ -251,14 +289,40 @@ bool LiteDosFileSystem::writeFile(std::string_view path, const std::vector<uint8
   return true;
 }
 
+SectorOwners LiteDosFileSystem::findOwners(int skip) const {
+  SectorOwners owners(image_.sectorCount);
+  SectorSet chained(image_.sectorCount);  // every sector a chain has reached
+  for (int i = 0; i < entryCount(); ++i) {
+    const uint8_t* entry = entryAt(i);
+    if (i == skip || !isPresent(entry[kFlags])) continue;
+    const uint32_t owner = owners.add(SectorOwners::kRoot, fromDirectoryName(entry + kName), false);
+    ChainRules rules;
+    rules.wideLinks = bigDisk_ || (entry[kFlags] & kWideLinks) != 0;
+    rules.fileNumber = static_cast<uint32_t>(i) & 0x3F;
+    uint32_t ignored = 0;
+    walkLinkedChain(image_, word16(entry + kFirstSector), rules, chained,
+                    [&](uint32_t sector, const uint8_t*, uint32_t) { owners.use(sector, owner); }, ignored);
+  }
+  return owners;
+}
+
+bool LiteDosFileSystem::holdsOwnedSector(uint32_t cluster, const SectorOwners& owners) const {
+  for (uint32_t n = cluster * spc_; n < cluster * spc_ + spc_; ++n)
+    if (owners.isUsed(n)) return true;
+  return false;
+}
+
 std::vector<uint32_t> LiteDosFileSystem::gatherSectors(uint32_t needed,
                                                        const std::vector<uint32_t>& oldSectors,
+                                                       const SectorOwners& owners,
                                                        std::vector<uint32_t>& clusters) const {
   std::set<uint32_t> oldClusters;
   for (const uint32_t n : oldSectors) oldClusters.insert(n / spc_);
   std::vector<uint32_t> taken;
   for (uint32_t c = 0; c < clusterLimit() && taken.size() < needed; ++c) {
-    if (isSystemCluster(c) || !(isClusterFree(c) || oldClusters.contains(c))) continue;
+    if (isSystemCluster(c) || !(isClusterFree(c) || oldClusters.contains(c)) ||
+        holdsOwnedSector(c, owners))
+      continue;
     clusters.push_back(c);
     for (uint32_t n = c * spc_; n < c * spc_ + spc_ && taken.size() < needed; ++n)
       if (n != 0 && n <= image_.sectorCount && (bigDisk_ || n <= kHighestNarrowLink))
@@ -267,11 +331,14 @@ std::vector<uint32_t> LiteDosFileSystem::gatherSectors(uint32_t needed,
   return taken;
 }
 
-void LiteDosFileSystem::freeClustersOf(const std::vector<uint32_t>& sectors) {
+void LiteDosFileSystem::freeClustersOf(const std::vector<uint32_t>& sectors, const SectorOwners* owners) {
   // A damaged chain may run through the map or the directory; their clusters
-  // stay in use.
-  for (const uint32_t n : sectors)
-    if (!isSystemCluster(n / spc_)) markCluster(n / spc_, true);
+  // stay in use, as do those another file shares.
+  for (const uint32_t n : sectors) {
+    const uint32_t cluster = n / spc_;
+    if (isSystemCluster(cluster) || (owners && holdsOwnedSector(cluster, *owners))) continue;
+    markCluster(cluster, true);
+  }
 }
 
 bool LiteDosFileSystem::deleteFile(std::string_view path, std::string& error) {
@@ -287,7 +354,7 @@ bool LiteDosFileSystem::deleteFile(std::string_view path, std::string& error) {
   std::vector<uint32_t> sectors;
   std::string ignored;
   readChain(index, &sectors, ignored);
-  freeClustersOf(sectors);
+  freeClustersOf(sectors, nullptr);
   entry[kFlags] = kDeleted;
   return true;
 }

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <map>
 
 #include "output/file_systems.h"
 #include "support/text.h"
@@ -44,11 +43,11 @@ bool isListed(uint8_t flags) { return (flags & kInUse) != 0 && (flags & kDeleted
 const std::string kNoSpace = "not enough free space on the disk";
 
 // What a writing operation hands out sectors from: the lowest free sector not
-// below `from` that is not reserved.
+// below `from` that no file or directory uses.
 struct Allocation {
-  explicit Allocation(uint32_t sectorCount) : reserved(sectorCount) {}
+  explicit Allocation(const SectorOwners* owners) : owners(owners) {}
   uint32_t from = 4;
-  SectorSet reserved;
+  const SectorOwners* owners;  // none: the bitmap alone decides
 };
 
 }  // namespace
@@ -69,8 +68,10 @@ class SpartaFileSystem final : public DiskFileSystem {
   unsigned freeSectors() const override { return word16(boot() + kFreeCount); }
   bool check(std::string& report) const override;
   uint32_t rootDirectorySector() const override { return word16(boot() + kRootMap); }
+  std::unique_ptr<DirectoryWalk> walkDirectories() const override;
 
  private:
+  friend class SpartaWalk;
   using SectorVisitor = std::function<void(uint32_t)>;
 
   uint8_t* boot() const { return image_.sector(1); }
@@ -92,22 +93,35 @@ class SpartaFileSystem final : public DiskFileSystem {
                                                     std::string& error) const;
   // Every sector of a sector map (map sectors and data sectors but 0).
   std::optional<std::vector<uint32_t>> mapSectors(uint32_t first, std::string& error) const;
-  // The number of data entries of a whole map.
-  std::optional<uint64_t> mapEntries(uint32_t first, std::string& error) const;
   std::optional<std::vector<uint8_t>> readDirectory(uint32_t first, std::string& error) const;
   bool writeDirectory(uint32_t first, const std::vector<uint8_t>& bytes, Allocation& allocation,
                       std::string& error);
-  void freeSectorMap(uint32_t first);
+  // Frees the sectors of a map, but not the system's nor those that another
+  // file or a directory uses (`owners`, when given).
+  void freeSectorMap(uint32_t first, const SectorOwners* owners);
   int findEntryIndex(const std::vector<uint8_t>& directory, const std::string& name11) const;
   int findFile(const std::vector<uint8_t>& directory, const std::string& name,
                std::string& error) const;
   // The directories a path names, from the root: their first map sectors in
   // order, the root first.
-  std::optional<std::vector<uint32_t>> walkDirectories(const std::vector<std::string>& names,
-                                                       std::vector<int>* indexes,
-                                                       std::string& error) const;
-  void checkDirectory(uint32_t first, const std::string& path, SectorSet& used,
-                      std::string& report, bool& ok, SectorSet& seen) const;
+  std::optional<std::vector<uint32_t>> resolvePath(const std::vector<std::string>& names,
+                                                   std::vector<int>* indexes, std::string& error) const;
+  // Every file and directory of the disk but the entry being written (index
+  // `skipIndex` of the directory at `skipDirectory`; -1 skips nothing), with
+  // the sectors each uses. None, with the message, when a directory cannot
+  // be read: the sectors of its files are then not known.
+  std::optional<SectorOwners> findOwners(uint32_t skipDirectory, int skipIndex, std::string& error) const;
+  // Why writing into the directory at `target` (and its parent's, when not
+  // 0) would destroy a file; empty when it would not.
+  std::string writeHazard(const SectorOwners& owners, uint32_t target, const std::string& targetName,
+                          uint32_t parent) const;
+  // The first steps of the check for one directory: its map sectors into
+  // `used`, a loop or a broken map into the report; the directory's bytes
+  // to walk, or none. `path` gives its path text for the report.
+  std::optional<std::vector<uint8_t>> checkedDirectory(uint32_t first,
+                                                       const std::function<std::string()>& path,
+                                                       SectorSet& used, std::string& report, bool& ok,
+                                                       SectorSet& seen) const;
   bool writeData(const std::vector<uint8_t>& bytes, uint32_t dataSectors, uint32_t mapCount,
                  Allocation& allocation, uint32_t& firstMap);
   struct FileSectors {
@@ -115,7 +129,6 @@ class SpartaFileSystem final : public DiskFileSystem {
     uint32_t maps = 0;
   };
   FileSectors fileSectors(std::size_t length) const;
-  Allocation allocationKeeping(const std::vector<uint32_t>& directoryMaps) const;
   // Where a new entry goes; the directory grows by one entry when needed.
   std::size_t newEntryPlace(std::vector<uint8_t>& directory) const;
   void fillEntry(uint8_t* entry, uint8_t flags, uint32_t firstMap, std::size_t length,
@@ -159,7 +172,8 @@ bool SpartaFileSystem::isSystemSector(uint32_t n) const {
 
 std::optional<uint32_t> SpartaFileSystem::allocateSector(Allocation& allocation) {
   for (uint32_t n = allocation.from; n <= image_.sectorCount; ++n) {
-    if (!isSectorFree(n) || isSystemSector(n) || allocation.reserved.contains(n)) continue;
+    if (!isSectorFree(n) || isSystemSector(n) || (allocation.owners && allocation.owners->isUsed(n)))
+      continue;
     setSectorFree(n, false);
     std::memset(image_.sector(n), 0, image_.sectorLength(n));
     allocation.from = n + 1;
@@ -231,32 +245,33 @@ std::optional<std::vector<uint32_t>> SpartaFileSystem::mapSectors(uint32_t first
   return sectors;
 }
 
-std::optional<uint64_t> SpartaFileSystem::mapEntries(uint32_t first, std::string& error) const {
-  uint64_t entries = 0;
-  if (!walkSectorMap(first, std::nullopt, [&entries](uint32_t) { ++entries; }, {}, error))
-    return std::nullopt;
-  return entries;
-}
-
 std::optional<std::vector<uint8_t>> SpartaFileSystem::readDirectory(uint32_t first,
                                                                     std::string& error) const {
-  // The whole map is checked first, but only the bytes the header's length
-  // covers are read: a damaged map can be far longer than any directory.
-  const std::optional<uint64_t> entries = mapEntries(first, error);
-  if (!entries) return std::nullopt;
-  const uint64_t total = *entries * sectorSize();
+  // The whole map is walked once (a damaged map fails here), but only the
+  // bytes the header's length covers are read: a damaged map can be far
+  // longer than any directory.
+  std::vector<uint32_t> data;
+  if (!walkSectorMap(first, std::nullopt, [&data](uint32_t n) { data.push_back(n); }, {}, error))
+    return std::nullopt;
+  const uint32_t size = sectorSize();
+  const uint64_t total = static_cast<uint64_t>(data.size()) * size;
   if (total <= 22) {
     error = "broken directory";
     return std::nullopt;
   }
-  const std::optional<std::vector<uint8_t>> header = readSectorMap(first, kEntrySize, nullptr, error);
-  if (!header) return std::nullopt;
-  const uint32_t length = word24(header->data() + kLength);
+  // The header lies in the first sector (every sector holds more than 23 bytes).
+  const uint32_t length = data[0] != 0 ? word24(image_.sector(data[0]) + kLength) : 0;
   if (length <= 22 || length > total) {
     error = "broken directory length";
     return std::nullopt;
   }
-  return readSectorMap(first, length, nullptr, error);
+  std::vector<uint8_t> bytes(length, 0);
+  for (std::size_t j = 0, at = 0; at < length; ++j, at += size) {
+    if (data[j] == 0) continue;
+    const std::size_t count = std::min<std::size_t>({size, image_.sectorLength(data[j]), length - at});
+    std::memcpy(bytes.data() + at, image_.sector(data[j]), count);
+  }
+  return bytes;
 }
 
 bool SpartaFileSystem::writeDirectory(uint32_t first, const std::vector<uint8_t>& bytes,
@@ -312,13 +327,14 @@ bool SpartaFileSystem::writeDirectory(uint32_t first, const std::vector<uint8_t>
   return true;
 }
 
-void SpartaFileSystem::freeSectorMap(uint32_t first) {
+void SpartaFileSystem::freeSectorMap(uint32_t first, const SectorOwners* owners) {
   std::vector<uint32_t> sectors;
   std::string ignored;
   walkSectorMap(first, std::nullopt, {}, [&sectors](uint32_t n) { sectors.push_back(n); }, ignored);
-  // A damaged map may name the boot or bitmap sectors; they stay in use.
+  // A damaged map may name the boot or bitmap sectors, or sectors of another
+  // file; they stay in use.
   for (const uint32_t n : sectors)
-    if (!isSystemSector(n)) setSectorFree(n, true);
+    if (!isSystemSector(n) && !(owners && owners->isUsed(n))) setSectorFree(n, true);
 }
 
 // ---------------------------------------------------------------------------
@@ -347,7 +363,7 @@ int SpartaFileSystem::findFile(const std::vector<uint8_t>& directory, const std:
   return index;
 }
 
-std::optional<std::vector<uint32_t>> SpartaFileSystem::walkDirectories(
+std::optional<std::vector<uint32_t>> SpartaFileSystem::resolvePath(
     const std::vector<std::string>& names, std::vector<int>* indexes, std::string& error) const {
   std::vector<uint32_t> maps{rootDirectorySector()};
   for (const std::string& name : names) {
@@ -370,37 +386,103 @@ std::optional<std::vector<uint32_t>> SpartaFileSystem::walkDirectories(
   return maps;
 }
 
+// A walk over the directories of one disk. Every sector map it counts
+// claims its map sectors, so that a map which runs into one counted before
+// (or into itself) is found at once, the damaged-chain fault of its entry,
+// and no map sector is followed twice whatever the entries point at.
+class SpartaWalk final : public DirectoryWalk {
+ public:
+  explicit SpartaWalk(const SpartaFileSystem& fileSystem)
+      : fs_(fileSystem),
+        claimed_(fileSystem.image_.sectorCount),
+        counted_(static_cast<std::size_t>(fileSystem.image_.sectorCount) + 1) {}
+
+  std::optional<std::vector<DirectoryEntry>> list(uint32_t first, const std::string&,
+                                                  std::string& error) override {
+    const Count own = count(first);
+    if (own.fault != Fault::None) {
+      error = message(own.fault);
+      return std::nullopt;
+    }
+    const std::optional<std::vector<uint8_t>> directory = fs_.readDirectory(first, error);
+    if (!directory) return std::nullopt;
+    std::vector<DirectoryEntry> entries;
+    for (std::size_t at = kEntrySize; at + kEntrySize <= directory->size(); at += kEntrySize) {
+      const uint8_t* entry = directory->data() + at;
+      if (entry[0] == 0) break;
+      if (!isListed(entry[0])) continue;
+      DirectoryEntry item;
+      item.name = fromDirectoryName(entry + kName);
+      item.isDirectory = (entry[0] & kSubdirectory) != 0;
+      item.locked = (entry[0] & kProtected) != 0;
+      if (!item.isDirectory) item.size = word24(entry + kLength);
+      item.firstSector = word16(entry + kFirstMap);
+      const Count counted = count(item.firstSector);
+      item.sectors = counted.sectors;
+      if (counted.fault != Fault::None) item.damage = message(counted.fault);
+      entries.push_back(std::move(item));
+    }
+    return entries;
+  }
+
+ private:
+  enum class Fault : uint8_t { Unknown, None, Broken, Outside };
+  struct Count {
+    uint32_t sectors = 0;
+    Fault fault = Fault::Unknown;
+  };
+
+  static std::string message(Fault fault) {
+    return fault == Fault::Outside ? "sector map points outside the disk" : "broken sector map";
+  }
+
+  // The sectors of the map from `first` (its map sectors and every data
+  // sector but 0); the same count for an entry whose first map sector has
+  // been counted already.
+  Count count(uint32_t first) {
+    const DiskImage& image = fs_.image_;
+    if (first > image.sectorCount) return {0, Fault::Broken};
+    Count& known = counted_[first];
+    if (known.fault != Fault::Unknown) return known;
+    Count result{0, Fault::None};
+    for (uint32_t map = first; map != 0 && result.fault == Fault::None;) {
+      if (map > image.sectorCount || !claimed_.insert(map)) {
+        result.fault = Fault::Broken;
+        break;
+      }
+      ++result.sectors;
+      const uint8_t* data = image.sector(map);
+      const uint32_t entries = (image.sectorLength(map) - 4) / 2;
+      for (uint32_t i = 0; i < entries; ++i) {
+        const uint32_t n = word16(data + 4 + 2 * i);
+        if (n > image.sectorCount) {
+          result.fault = Fault::Outside;
+          break;
+        }
+        if (n != 0) ++result.sectors;
+      }
+      map = word16(data);
+    }
+    if (first != 0) known = result;
+    return result;
+  }
+
+  const SpartaFileSystem& fs_;
+  SectorSet claimed_;
+  std::vector<Count> counted_;  // by first map sector
+};
+
+std::unique_ptr<DirectoryWalk> SpartaFileSystem::walkDirectories() const {
+  return std::make_unique<SpartaWalk>(*this);
+}
+
 std::optional<std::vector<DirectoryEntry>> SpartaFileSystem::listDirectory(
     std::string_view path, std::string& error) const {
-  const std::optional<std::vector<uint32_t>> maps = walkDirectories(splitAtariPath(path), nullptr, error);
+  const std::vector<std::string> names = splitAtariPath(path);
+  const std::optional<std::vector<uint32_t>> maps = resolvePath(names, nullptr, error);
   if (!maps) return std::nullopt;
-  const std::optional<std::vector<uint8_t>> directory = readDirectory(maps->back(), error);
-  if (!directory) return std::nullopt;
-  std::vector<DirectoryEntry> entries;
-  std::map<uint32_t, uint32_t> counted;  // sector counts by first map sector
-  for (std::size_t at = kEntrySize; at + kEntrySize <= directory->size(); at += kEntrySize) {
-    const uint8_t* entry = directory->data() + at;
-    if (entry[0] == 0) break;
-    if (!isListed(entry[0])) continue;
-    DirectoryEntry item;
-    item.name = fromDirectoryName(entry + kName);
-    item.isDirectory = (entry[0] & kSubdirectory) != 0;
-    item.locked = (entry[0] & kProtected) != 0;
-    if (!item.isDirectory) item.size = word24(entry + kLength);
-    item.firstSector = word16(entry + kFirstMap);
-    const auto known = counted.find(item.firstSector);
-    if (known != counted.end()) {
-      item.sectors = known->second;
-    } else {
-      uint32_t sectors = 0;
-      std::string ignored;
-      walkSectorMap(item.firstSector, std::nullopt, {}, [&sectors](uint32_t) { ++sectors; }, ignored);
-      item.sectors = sectors;
-      counted[item.firstSector] = item.sectors;
-    }
-    entries.push_back(std::move(item));
-  }
-  return entries;
+  SpartaWalk walk(*this);
+  return walk.list(maps->back(), names.empty() ? std::string() : names.back(), error);
 }
 
 std::optional<std::vector<uint8_t>> SpartaFileSystem::readFile(std::string_view path,
@@ -412,7 +494,7 @@ std::optional<std::vector<uint8_t>> SpartaFileSystem::readFile(std::string_view 
   }
   const std::string name = names.back();
   names.pop_back();
-  const std::optional<std::vector<uint32_t>> maps = walkDirectories(names, nullptr, error);
+  const std::optional<std::vector<uint32_t>> maps = resolvePath(names, nullptr, error);
   if (!maps) return std::nullopt;
   const std::optional<std::vector<uint8_t>> directory = readDirectory(maps->back(), error);
   if (!directory) return std::nullopt;
@@ -465,24 +547,100 @@ SpartaFileSystem::FileSectors SpartaFileSystem::fileSectors(std::size_t length) 
   return sectors;
 }
 
-Allocation SpartaFileSystem::allocationKeeping(const std::vector<uint32_t>& directoryMaps) const {
-  // The directories on the path keep their sectors, whatever the bitmap says.
-  Allocation allocation(image_.sectorCount);
-  for (const uint32_t map : directoryMaps) {
-    std::string ignored;
-    if (const auto sectors = mapSectors(map, ignored))
-      for (const uint32_t n : *sectors) allocation.reserved.insert(n);
+std::optional<SectorOwners> SpartaFileSystem::findOwners(uint32_t skipDirectory, int skipIndex,
+                                                         std::string& error) const {
+  const uint32_t count = image_.sectorCount;
+  SectorOwners owners(count);
+  SectorSet directories(count);  // first map sectors of the directories met
+  SectorSet followed(count);     // map sectors of every map followed
+  // A map that runs into map sectors followed before stops there: they have
+  // their owner already. A number outside the disk ends a map too.
+  const auto claim = [&](uint32_t first, uint32_t owner) {
+    for (uint32_t map = first; map != 0 && map <= count && followed.insert(map);) {
+      owners.use(map, owner);
+      const uint8_t* data = image_.sector(map);
+      const uint32_t entries = (image_.sectorLength(map) - 4) / 2;
+      for (uint32_t i = 0; i < entries; ++i) {
+        const uint32_t n = word16(data + 4 + 2 * i);
+        if (n > count) return;
+        if (n != 0) owners.use(n, owner);
+      }
+      map = word16(data);
+    }
+  };
+  struct Pending {
+    uint32_t first;
+    uint32_t owner;
+  };
+  std::vector<Pending> pending{{rootDirectorySector(), SectorOwners::kRoot}};
+  directories.insert(rootDirectorySector());
+  while (!pending.empty()) {
+    const Pending directory = pending.back();
+    pending.pop_back();
+    claim(directory.first, directory.owner);
+    std::string why;
+    const std::optional<std::vector<uint8_t>> bytes = readDirectory(directory.first, why);
+    if (!bytes) {
+      error = owners.describe(directory.owner) + " cannot be read (" + why +
+              "), so the sectors its files use are not known; nothing was written";
+      return std::nullopt;
+    }
+    for (std::size_t at = kEntrySize; at + kEntrySize <= bytes->size(); at += kEntrySize) {
+      const uint8_t* entry = bytes->data() + at;
+      if (entry[0] == 0) break;
+      if (!isListed(entry[0])) continue;
+      const bool isDirectory = (entry[0] & kSubdirectory) != 0;
+      const int index = static_cast<int>(at / kEntrySize);
+      if (!isDirectory && directory.first == skipDirectory && index == skipIndex) continue;
+      const uint32_t owner = owners.add(directory.owner, fromDirectoryName(entry + kName), isDirectory);
+      const uint32_t map = word16(entry + kFirstMap);
+      if (!isDirectory) {
+        claim(map, owner);
+      } else if (map != 0 && map <= count && directories.insert(map)) {
+        // (a directory whose map is 0 or outside the disk holds nothing)
+        pending.push_back({map, owner});
+      }
+    }
   }
-  return allocation;
+  return owners;
+}
+
+std::string SpartaFileSystem::writeHazard(const SectorOwners& owners, uint32_t target,
+                                          const std::string& targetName, uint32_t parent) const {
+  std::string hazard = owners.freeButUsed(1, image_.sectorCount, [this](uint32_t n) {
+    return !isSystemSector(n) && isSectorFree(n);
+  });
+  if (!hazard.empty()) return hazard;
+  hazard = owners.fileAmong({1}, "the boot sector");
+  if (!hazard.empty()) return hazard;
+  std::vector<uint32_t> bitmap;
+  const uint32_t firstBitmap = word16(boot() + kFirstBitmap);
+  for (uint32_t k = 0; k < boot()[kBitmapCount]; ++k) bitmap.push_back(firstBitmap + k);
+  hazard = owners.fileAmong(bitmap, "the free-sector map");
+  if (!hazard.empty()) return hazard;
+  std::string ignored;
+  const std::string what = targetName.empty() ? "the root directory" : "the directory " + targetName;
+  hazard = owners.fileAmong(mapSectors(target, ignored).value_or(std::vector<uint32_t>{}), what);
+  if (!hazard.empty() || parent == 0) return hazard;
+  return owners.fileAmong(mapSectors(parent, ignored).value_or(std::vector<uint32_t>{}),
+                          "the directory that holds " + targetName);
 }
 
 std::size_t SpartaFileSystem::newEntryPlace(std::vector<uint8_t>& directory) const {
-  // A deleted entry, unless the directory holds only its header and one
-  // entry at most; else a new entry at the end.
+  // The entries end at the first one of flags 0, and nothing after it is
+  // seen: that entry is the place, as it is for the DOS. Before it, a deleted
+  // entry is taken, unless the directory holds only its header and one entry
+  // at most; else a new entry at the end.
   const std::size_t length = directory.size();
-  if (length >= 2 * kEntrySize)
-    for (std::size_t at = kEntrySize; at + kEntrySize <= length; at += kEntrySize)
-      if (directory[at] & kDeleted) return at;
+  for (std::size_t at = kEntrySize; at + kEntrySize <= length; at += kEntrySize) {
+    const uint8_t flags = directory[at];
+    if (flags == 0) {
+      // What lay after it stays out of the list.
+      if (at + 2 * kEntrySize <= length) directory[at + kEntrySize] = 0;
+      return at;
+    }
+    if ((flags & kDeleted) && length >= 2 * kEntrySize) return at;
+  }
   directory.resize(length + kEntrySize, 0);
   return length;
 }
@@ -521,7 +679,7 @@ bool SpartaFileSystem::writeFile(std::string_view path, const std::vector<uint8_
   const std::string name = names.back();
   names.pop_back();
   std::vector<int> indexes;
-  const std::optional<std::vector<uint32_t>> maps = walkDirectories(names, &indexes, error);
+  const std::optional<std::vector<uint32_t>> maps = resolvePath(names, &indexes, error);
   if (!maps) return false;
   const std::optional<std::string> name11 = toDirectoryName(name, true, error);
   if (!name11) return false;
@@ -557,10 +715,20 @@ bool SpartaFileSystem::writeFile(std::string_view path, const std::vector<uint8_
     return false;
   }
 
-  Allocation allocation = allocationKeeping(*maps);
+  // The sectors of every other file and of the directories count as used
+  // whatever the bitmap says; a bitmap that disagrees with the files is
+  // damaged, and writing on it could destroy one.
+  const std::optional<SectorOwners> owners = findOwners(maps->back(), index, error);
+  if (!owners) return false;
+  std::string targetName;
+  for (const std::string& directoryName : names) targetName += (targetName.empty() ? "" : ">") + directoryName;
+  error = writeHazard(*owners, maps->back(), targetName, maps->size() > 1 ? (*maps)[maps->size() - 2] : 0);
+  if (!error.empty()) return false;
+
+  Allocation allocation(&*owners);
   std::size_t at = oldAt;
   if (index >= 0) {
-    freeSectorMap(oldMap);
+    freeSectorMap(oldMap, &*owners);
     (*directory)[at] = kDeleted;
   } else {
     at = newEntryPlace(*directory);
@@ -586,7 +754,7 @@ bool SpartaFileSystem::deleteFile(std::string_view path, std::string& error) {
   }
   const std::string name = names.back();
   names.pop_back();
-  const std::optional<std::vector<uint32_t>> maps = walkDirectories(names, nullptr, error);
+  const std::optional<std::vector<uint32_t>> maps = resolvePath(names, nullptr, error);
   if (!maps) return false;
   std::optional<std::vector<uint8_t>> directory = readDirectory(maps->back(), error);
   if (!directory) return false;
@@ -601,9 +769,9 @@ bool SpartaFileSystem::deleteFile(std::string_view path, std::string& error) {
     error = name + " is a directory";
     return false;
   }
-  freeSectorMap(word16(entry + kFirstMap));
+  freeSectorMap(word16(entry + kFirstMap), nullptr);
   entry[0] = kDeleted;
-  Allocation allocation(image_.sectorCount);
+  Allocation allocation(nullptr);
   return writeDirectory(maps->back(), *directory, allocation, error);
 }
 
@@ -621,12 +789,13 @@ std::string SpartaFileSystem::describe() const {
   return text;
 }
 
-void SpartaFileSystem::checkDirectory(uint32_t first, const std::string& path, SectorSet& used,
-                                      std::string& report, bool& ok, SectorSet& seen) const {
+std::optional<std::vector<uint8_t>> SpartaFileSystem::checkedDirectory(
+    uint32_t first, const std::function<std::string()>& path, SectorSet& used, std::string& report,
+    bool& ok, SectorSet& seen) const {
   if (!seen.insert(first)) {
-    report += path + ": directory loop (sector map " + std::to_string(first) + " again)\n";
+    report += path() + ": directory loop (sector map " + std::to_string(first) + " again)\n";
     ok = false;
-    return;
+    return std::nullopt;
   }
   std::string error;
   uint64_t entries = 0;
@@ -634,45 +803,65 @@ void SpartaFileSystem::checkDirectory(uint32_t first, const std::string& path, S
                                     [&used](uint32_t n) { used.insert(n); }, error);
   const uint64_t total = entries * sectorSize();
   if (!walked || total <= 22) {
-    report += path + ": broken directory " + (walked ? std::string() : error) + "\n";
+    report += path() + ": broken directory " + (walked ? std::string() : error) + "\n";
     ok = false;
-    return;
+    return std::nullopt;
   }
   // The entries the header's length covers, at most all the map holds.
   const std::optional<std::vector<uint8_t>> header = readSectorMap(first, kEntrySize, nullptr, error);
   const uint64_t length = std::min<uint64_t>(word24(header->data() + kLength), total);
-  const std::optional<std::vector<uint8_t>> directory =
-      readSectorMap(first, static_cast<uint32_t>(length), nullptr, error);
-  for (std::size_t at = kEntrySize; at + kEntrySize <= directory->size(); at += kEntrySize) {
-    const uint8_t* entry = directory->data() + at;
-    if (entry[0] == 0) break;
-    if (!isListed(entry[0])) continue;
-    const std::string entryPath = path + fromDirectoryName(entry + kName);
-    const uint32_t map = word16(entry + kFirstMap);
-    if (entry[0] & kSubdirectory) {
-      checkDirectory(map, entryPath + ">", used, report, ok, seen);
-      continue;
-    }
-    std::vector<uint32_t> fileSectors;
-    std::string fileError;
-    if (!readSectorMap(map, word24(entry + kLength), &fileSectors, fileError)) {
-      report += entryPath + ": " + fileError + "\n";
-      ok = false;
-    }
-    for (const uint32_t n : fileSectors) {
-      if (!used.insert(n)) {
-        report += entryPath + ": sector " + std::to_string(n) + " is used twice\n";
-        ok = false;
-      }
-    }
-  }
+  return readSectorMap(first, static_cast<uint32_t>(length), nullptr, error);
 }
 
 bool SpartaFileSystem::check(std::string& report) const {
   bool ok = true;
   SectorSet used(image_.sectorCount);
   SectorSet seen(image_.sectorCount);
-  checkDirectory(rootDirectorySector(), "", used, report, ok, seen);
+  // Depth first, a subdirectory before the entries after it, with a stack of
+  // its own: a disk may nest its directories deeper than calls could go.
+  // Paths are put together only for a line of the report.
+  struct Frame {
+    std::vector<uint8_t> bytes;
+    std::size_t at = kEntrySize;
+    std::string name;
+  };
+  std::vector<Frame> stack;
+  const auto pathTo = [&stack](const std::string& name) {
+    std::string path;
+    for (std::size_t k = 1; k < stack.size(); ++k) path += stack[k].name + ">";
+    return path + name;
+  };
+  if (auto root = checkedDirectory(rootDirectorySector(), [] { return std::string(); }, used, report, ok, seen))
+    stack.push_back({std::move(*root), kEntrySize, ""});
+  while (!stack.empty()) {
+    Frame& top = stack.back();
+    if (top.at + kEntrySize > top.bytes.size() || top.bytes[top.at] == 0) {
+      stack.pop_back();
+      continue;
+    }
+    const uint8_t* entry = top.bytes.data() + top.at;
+    top.at += kEntrySize;
+    if (!isListed(entry[0])) continue;
+    const std::string name = fromDirectoryName(entry + kName);
+    const uint32_t map = word16(entry + kFirstMap);
+    if (entry[0] & kSubdirectory) {
+      auto directory = checkedDirectory(map, [&] { return pathTo(name) + ">"; }, used, report, ok, seen);
+      if (directory) stack.push_back({std::move(*directory), kEntrySize, name});
+      continue;
+    }
+    std::vector<uint32_t> fileSectors;
+    std::string fileError;
+    if (!readSectorMap(map, word24(entry + kLength), &fileSectors, fileError)) {
+      report += pathTo(name) + ": " + fileError + "\n";
+      ok = false;
+    }
+    for (const uint32_t n : fileSectors) {
+      if (!used.insert(n)) {
+        report += pathTo(name) + ": sector " + std::to_string(n) + " is used twice\n";
+        ok = false;
+      }
+    }
+  }
   unsigned counted = 0;
   unsigned lost = 0;
   const uint32_t firstBitmap = word16(boot() + kFirstBitmap);

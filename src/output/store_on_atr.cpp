@@ -51,8 +51,14 @@ std::optional<fs::path> templateDisk(const Options& options, Diagnostics& diagno
   if (endsWithAtr(text)) return resolveProgramPath(options, pathFromText(text));
   for (const DosTemplate& entry : kTemplates) {
     if (text != entry.name) continue;
-    if (std::optional<fs::path> found = findTemplate({pathFromText(entry.path)})) return found;
-    break;
+    std::vector<fs::path> searched;
+    if (std::optional<fs::path> found = findTemplate({pathFromText(entry.path)}, searched)) return found;
+    std::string places;
+    for (const fs::path& place : searched) places += (places.empty() ? "" : ", ") + pathText(place);
+    diagnostics.error(200, SourcePos{},
+                      "--dos " + text + ": the boot disk '" + entry.path + "' was not found; looked in " +
+                          places);
+    return std::nullopt;
   }
   diagnostics.error(200, SourcePos{},
                     "--dos " + text +
@@ -75,6 +81,16 @@ std::vector<std::string> batchLines(const std::vector<uint8_t>& text) {
   }
   lines.push_back(std::move(line));
   return lines;
+}
+
+// Whether the root directory holds a file of that name.
+bool holdsFile(const DiskFileSystem& fileSystem, const std::string& name) {
+  std::string error;
+  const auto entries = fileSystem.listDirectory("", error);
+  if (!entries) return false;
+  for (const DirectoryEntry& entry : *entries)
+    if (!entry.isDirectory && entry.name == name) return true;
+  return false;
 }
 
 }  // namespace
@@ -223,6 +239,7 @@ fs::path storeOnAtr(const Options& options, const std::vector<uint8_t>& xex,
                             name.fileName);
   }
 
+  const bool replacing = options.verbose && holdsFile(*fileSystem, name.fileName);
   if (!storeProgram(*fileSystem, name, xex, error) ||
       !writeFileBytes(image, atrFileBytes(*disk), error)) {
     diagnostics.error(202, nowhere, pathText(image) + ": " + error);
@@ -233,6 +250,7 @@ fs::path storeOnAtr(const Options& options, const std::vector<uint8_t>& xex,
     diagnostics.warning(219, nowhere,
                         "--atr: the program starts at " + formatAddress(options.origin) +
                             ", where the DOS it is booted with lives; it will not be there to use");
+  if (replacing) writeStderr("replaced the existing " + name.fileName + " on " + pathText(image) + "\n");
   if (options.verbose)
     writeStderr("stored as " + name.fileName + " on " + pathText(image) + " (" + dosName(kind) +
                 ")\n");

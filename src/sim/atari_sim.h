@@ -194,8 +194,11 @@ class AtariSim {
   // --- The screen (screen.cpp) ---
 
   // Sets up a GRAPHICS mode in memory as S: OPEN does: the display list and
-  // the OS screen variables; returns the screen memory's address.
+  // the OS screen variables, the editor's logical lines and tab stops
+  // afresh; returns the screen memory's address.
   uint16_t openScreen(int mode, bool window);
+  // Where openScreen would put the mode's display list under RAMTOP now.
+  uint16_t displayListStart(int mode, bool window) const;
   // The value at a position of the current screen (ATASCII in a character
   // mode, else the pixel's bits); plot sets it. Neither checks bounds.
   uint8_t locate(unsigned x, unsigned y) const;
@@ -208,8 +211,13 @@ class AtariSim {
   // S: get at the cursor: the value, or -3 without a screen or with the
   // cursor outside it.
   int screenGet();
-  // The E: device's output onto the screen (full screen or text window).
-  void editorPut(uint8_t c);
+  // The E: device's output onto the screen (full screen or text window),
+  // carried out as the OS's screen editor does (editor.cpp); returns a CIO
+  // status (1, or 141 for the cursor off the screen).
+  uint8_t editorPut(uint8_t c);
+  // The GRAPHICS 0 screen the editor opens to print on when a graphics
+  // mode without a text window is shown.
+  void openEditorScreen();
   // DRAWTO (and FILL with fill) from OLDCOL/OLDROW to the cursor; returns a
   // CIO status (1 or 141).
   uint8_t drawLine(bool fill);
@@ -260,6 +268,9 @@ class AtariSim {
 
   void bindTrap(uint16_t address, bool (AtariSim::*trap)());
   bool cursorInside(unsigned column, unsigned row) const;
+  // S: put or get with the cursor off an open screen: the column put back,
+  // status 141.
+  uint8_t cursorOutside();
   // After S: put or get at the cursor: the position becomes OLDCOL/OLDROW
   // and the cursor moves one on, to the next row after the last column.
   void stepCursor(unsigned column, unsigned row);

@@ -102,10 +102,12 @@ int AtariSim::getByte(IocbChannel& channel) {
 
 uint8_t AtariSim::putByte(IocbChannel& channel, uint8_t value) {
   switch (channel.kind) {
-    case IocbChannel::Editor:
-      output += static_cast<char>(value == cio::kEol ? cio::kLineFeed : value);
-      editorPut(value);
-      return cio::kDone;
+    case IocbChannel::Editor: {
+      // A byte the editor refuses (the cursor off the screen) is not output.
+      const uint8_t status = editorPut(value);
+      if (status == cio::kDone) output += static_cast<char>(value == cio::kEol ? cio::kLineFeed : value);
+      return status;
+    }
     case IocbChannel::Screen:
       return screenPut(value);
     case IocbChannel::Keyboard:
@@ -177,11 +179,21 @@ std::string openName(const AtariSim& sim, const CioCall& call) {
 }
 
 // S: OPEN: the GRAPHICS mode of ICAX2 with the options of ICAX1 (text
-// window, keeping the screen memory).
-void openScreenChannel(AtariSim& sim, const CioCall& call, IocbChannel& channel) {
-  const int mode = sim.peek(call.iocb + os::ICAX2) & 15;
-  const uint8_t options = mode == 0 ? (call.aux1 & 0x0F) : call.aux1;
-  const bool window = (options & 0x10) && (mode < 9 || mode > 11);
+// window, keeping the screen memory). A display list that would begin
+// below APPMHI, on the program's memory, is refused with 147 as the OS
+// refuses it: a cleared GRAPHICS 0 screen takes its place and the channel
+// stays open on it. Returns the status.
+uint8_t openScreenChannel(AtariSim& sim, const CioCall& call, IocbChannel& channel) {
+  int mode = sim.peek(call.iocb + os::ICAX2) & 15;
+  uint8_t options = mode == 0 ? (call.aux1 & 0x0F) : call.aux1;
+  bool window = (options & 0x10) && (mode < 9 || mode > 11);
+  uint8_t status = cio::kDone;
+  if (sim.displayListStart(mode, window) < sim.peekWord(os::APPMHI)) {
+    status = cio::kScreenMemory;
+    mode = 0;
+    options = 0;
+    window = false;
+  }
   const GraphicsMode& g = graphicsModes[mode];
   ScreenState& screen = sim.screen;
   screen.open = true;
@@ -197,6 +209,7 @@ void openScreenChannel(AtariSim& sim, const CioCall& call, IocbChannel& channel)
   sim.poke(os::TXTROW, 0);
   sim.pokeWord(os::TXTCOL, sim.peek(os::LMARGN));
   channel.kind = IocbChannel::Screen;
+  return status;
 }
 
 // A file of the host directory that D: or H: names, taken into the
@@ -248,7 +261,7 @@ uint8_t openDevice(AtariSim& sim, const CioCall& call, const std::string& name,
     case 'E': channel.kind = IocbChannel::Editor; return cio::kDone;
     case 'K': channel.kind = IocbChannel::Keyboard; return cio::kDone;
     case 'P': channel.kind = IocbChannel::Printer; return cio::kDone;
-    case 'S': openScreenChannel(sim, call, channel); return cio::kDone;
+    case 'S': return openScreenChannel(sim, call, channel);
     case 'D':
     case 'H': return openFileChannel(sim, call, name, channel);
     default: return cio::kNoDevice;
@@ -262,9 +275,10 @@ uint8_t open(AtariSim& sim, const CioCall& call, IocbChannel& channel) {
   channel.aux1 = call.aux1;
   const uint8_t status = openDevice(sim, call, name, channel);
   // A file that is not there leaves the channel taken, as the OS leaves
-  // it: it reads nothing, and a second OPEN is 129 until it is closed.
+  // it: it reads nothing, and a second OPEN is 129 until it is closed. A
+  // screen refused for want of memory leaves it open on GRAPHICS 0.
   if (status == cio::kFileNotFound) channel.kind = IocbChannel::File;
-  if (status == cio::kDone || status == cio::kFileNotFound) {
+  if (status == cio::kDone || status == cio::kFileNotFound || status == cio::kScreenMemory) {
     sim.poke(call.iocb + os::ICHID, static_cast<uint8_t>(call.channel));
     sim.pokeWord(call.iocb + os::ICPTL,
                  channel.kind == IocbChannel::Screen ? os::screenPutVector : os::devicePutVector);

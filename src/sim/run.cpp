@@ -198,8 +198,9 @@ void setUp(const Options& options, AtariSim& sim, Diagnostics& diagnostics) {
 }
 
 // --sim-profile: one line "ADDR COUNT" for every address that ran. A profile
-// that cannot be written is no error.
-void writeProfile(const fs::path& path, const std::vector<uint64_t>& profile) {
+// that cannot be written is no error, but a warning says so.
+void writeProfile(const fs::path& path, const std::vector<uint64_t>& profile,
+                  Diagnostics& diagnostics) {
   std::string text;
   for (size_t address = 0; address < profile.size(); ++address) {
     if (profile[address] == 0) continue;
@@ -208,8 +209,10 @@ void writeProfile(const fs::path& path, const std::vector<uint64_t>& profile) {
                   static_cast<unsigned long long>(profile[address]));
     text += line;
   }
-  std::string ignored;
-  writeFileBytes(path, std::vector<uint8_t>(text.begin(), text.end()), ignored);
+  std::string error;
+  if (!writeFileBytes(path, std::vector<uint8_t>(text.begin(), text.end()), error))
+    diagnostics.report(Warning, 212, SourcePos{},
+                       "--sim-profile: " + error + "; the profile was not written");
 }
 
 }  // namespace
@@ -229,7 +232,7 @@ void runInSimulator(const Options& options, const std::vector<Segment>& segments
   }
   const SimResult run = sim->runXex(segments, runAddress, options.simLimit);
   if (!options.simProfile.empty()) {
-    writeProfile(options.simProfile, profile);
+    writeProfile(options.simProfile, profile, diagnostics);
     sim->cpu.profile = nullptr;
   }
 

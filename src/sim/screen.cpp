@@ -1,6 +1,7 @@
 // The simulated screen: GRAPHICS modes laid out in memory as S: OPEN lays
-// them out, pixels and characters, the S: put and get at the cursor, the E:
-// device's text output, DRAWTO and FILL, and the text form of the screen.
+// them out, pixels and characters, the S: put and get at the cursor, DRAWTO
+// and FILL, and the text form of the screen (the E: device's output is the
+// screen editor's, editor.cpp).
 // Every address comes from guest-controlled variables and wraps at 16 bits.
 
 #include <algorithm>
@@ -23,19 +24,28 @@ unsigned pixelBits(const ScreenState& s) {
   return s.bitsPerPixel == 1 || s.bitsPerPixel == 2 || s.bitsPerPixel == 4 ? s.bitsPerPixel : 8;
 }
 
-}  // namespace
+// The display list of a GRAPHICS mode under a RAMTOP, where it goes and
+// where the screen memory and the text window go.
+struct DisplayList {
+  std::array<uint8_t, 256> bytes{};
+  size_t size = 0;
+  uint16_t start = 0;
+  uint16_t screen = 0;
+  uint16_t textWindow = 0;
+};
 
-uint16_t AtariSim::openScreen(int mode, bool window) {
-  mode &= 15;
+DisplayList displayListFor(int mode, bool window, uint8_t ramtop) {
   const GraphicsMode& g = graphicsModes[mode];
-  const uint8_t ramtop = peek(os::RAMTOP);
   const uint32_t top = ramtop * 256u;
   const unsigned extra = hasSecondLms(mode) ? 16 : 0;
+  DisplayList d;
   const uint16_t address = static_cast<uint16_t>(top - extra - g.allocation * 40u);
   const uint16_t textWindow = static_cast<uint16_t>(top - 160);
+  d.screen = address;
+  d.textWindow = textWindow;
 
   // The display list, from its start; its last byte lies at `end`.
-  std::array<uint8_t, 256> list{};
+  std::array<uint8_t, 256>& list = d.bytes;
   size_t n = 0;
   for (int i = 0; i < 3; ++i) list[n++] = 0x70;
   list[n++] = static_cast<uint8_t>(g.anticCode | 0x40);
@@ -62,7 +72,24 @@ uint16_t AtariSim::openScreen(int mode, bool window) {
   list[n - 3] = 0x41;
   list[n - 2] = static_cast<uint8_t>(start);
   list[n - 1] = static_cast<uint8_t>(start >> 8);
-  for (size_t i = 0; i < n; ++i) poke(start + i, list[i]);
+  d.size = n;
+  d.start = start;
+  return d;
+}
+
+}  // namespace
+
+uint16_t AtariSim::displayListStart(int mode, bool window) const {
+  return displayListFor(mode & 15, window, peek(os::RAMTOP)).start;
+}
+
+uint16_t AtariSim::openScreen(int mode, bool window) {
+  mode &= 15;
+  const DisplayList list = displayListFor(mode, window, peek(os::RAMTOP));
+  const uint16_t start = list.start;
+  const uint16_t address = list.screen;
+  const uint16_t textWindow = list.textWindow;
+  for (size_t i = 0; i < list.size; ++i) poke(start + i, list.bytes[i]);
 
   pokeWord(os::SDLSTL, start);
   pokeWord(os::MEMTOP, static_cast<uint16_t>(start - 1));
@@ -76,6 +103,10 @@ uint16_t AtariSim::openScreen(int mode, bool window) {
   const uint8_t priority = mode == 9 ? 0x40 : mode == 10 ? 0x80 : mode == 11 ? 0xC0 : 0;
   poke(os::GPRIOR, static_cast<uint8_t>((peek(os::GPRIOR) & 0x3F) | priority));
   poke(os::SDMCTL, 0x22);
+  // The editor starts afresh: every row a logical line of its own, a tab
+  // stop every eight columns from column 7.
+  for (unsigned i = 0; i < 3; ++i) poke(os::LOGMAP + i, 0xFF);
+  for (unsigned i = 0; i < 15; ++i) poke(os::TABMAP + i, 0x01);
   return address;
 }
 
@@ -103,7 +134,16 @@ void AtariSim::plot(unsigned x, unsigned y, uint8_t value) {
 }
 
 bool AtariSim::cursorInside(unsigned column, unsigned row) const {
-  return screen.open && column < screen.width && row < screen.rows;
+  // The rows of the whole screen: the OS lets a text window cover the last
+  // ones but still draws there.
+  return screen.open && column < screen.width && row < graphicsModes[screen.mode & 15].rows;
+}
+
+uint8_t AtariSim::cursorOutside() {
+  // As the OS does, the column goes back to the left edge (the left margin
+  // in GRAPHICS 0); the row stays.
+  pokeWord(os::COLCRS, screen.mode == 0 ? peek(os::LMARGN) : 0);
+  return 141;
 }
 
 void AtariSim::stepCursor(unsigned column, unsigned row) {
@@ -127,6 +167,7 @@ void AtariSim::clearScreenMemory() {
 
 uint8_t AtariSim::screenPut(uint8_t c) {
   if (c == kEol) {
+    if (screen.open && !cursorInside(peekWord(os::COLCRS), peek(os::ROWCRS))) return cursorOutside();
     pokeWord(os::COLCRS, 0);
     poke(os::ROWCRS, static_cast<uint8_t>(peek(os::ROWCRS) + 1));
     return 1;
@@ -142,7 +183,7 @@ uint8_t AtariSim::screenPut(uint8_t c) {
   }
   unsigned column = peekWord(os::COLCRS);
   unsigned row = peek(os::ROWCRS);
-  if (!cursorInside(column, row)) return 141;
+  if (!cursorInside(column, row)) return screen.open ? cursorOutside() : 141;
   plot(column, row, c);
   stepCursor(column, row);
   return 1;
@@ -151,52 +192,13 @@ uint8_t AtariSim::screenPut(uint8_t c) {
 int AtariSim::screenGet() {
   unsigned column = peekWord(os::COLCRS);
   unsigned row = peek(os::ROWCRS);
-  if (!cursorInside(column, row)) return -3;
+  if (!cursorInside(column, row)) {
+    if (screen.open) cursorOutside();
+    return -3;
+  }
   const uint8_t value = locate(column, row);
   stepCursor(column, row);
   return value;
-}
-
-void AtariSim::editorPut(uint8_t c) {
-  // The full screen without an S: screen or in GRAPHICS 0, the text window
-  // when there is one, else nowhere (the cursor still moves).
-  const bool fullScreen = !screen.open || screen.mode == 0;
-  const bool textWindow = !fullScreen && peek(os::BOTSCR) == 4;
-  const bool drawing = fullScreen || textWindow;
-  const uint16_t base = textWindow ? peekWord(os::TXTMSC) : peekWord(os::SAVMSC);
-  const unsigned lines = textWindow ? 4 : 24;
-  const uint16_t rowAddress = textWindow ? os::TXTROW : os::ROWCRS;
-  const uint16_t columnAddress = textWindow ? os::TXTCOL : os::COLCRS;
-
-  unsigned row = peek(rowAddress);
-  const unsigned column = peekWord(columnAddress);
-  unsigned newColumn = peek(os::LMARGN);
-  bool down = false;
-  if (c == kClear) {
-    if (drawing)
-      for (unsigned i = 0; i < lines * 40; ++i) poke(base + i, 0);
-    row = 0;
-  } else if (c == kEol) {
-    down = true;
-  } else {
-    if (drawing && row < lines && column < 40) poke(base + row * 40 + column, atasciiToInternal(c));
-    if (column < peek(os::RMARGN))
-      newColumn = column + 1;
-    else
-      down = true;
-  }
-  if (down) {
-    if (drawing && row + 1 >= lines) {
-      // Scroll: lines 1 to the last move up, the last is cleared.
-      for (unsigned i = 0; i < (lines - 1) * 40; ++i) poke(base + i, peek(base + 40 + i));
-      for (unsigned i = 0; i < 40; ++i) poke(base + (lines - 1) * 40 + i, 0);
-      row = lines - 1;
-    } else {
-      ++row;
-    }
-  }
-  poke(rowAddress, static_cast<uint8_t>(row));
-  pokeWord(columnAddress, static_cast<uint8_t>(newColumn));
 }
 
 uint8_t AtariSim::drawLine(bool fill) {

@@ -11,6 +11,7 @@ namespace kvl::sim {
 
 // OS variables of the screen and the editor (Atari names).
 namespace os {
+inline constexpr uint16_t APPMHI = 0x0E;  // word: no screen goes below it
 inline constexpr uint16_t LMARGN = 0x52;
 inline constexpr uint16_t RMARGN = 0x53;
 inline constexpr uint16_t ROWCRS = 0x54;
@@ -26,11 +27,15 @@ inline constexpr uint16_t GPRIOR = 0x26F;
 inline constexpr uint16_t TXTROW = 0x290;
 inline constexpr uint16_t TXTCOL = 0x291;  // word
 inline constexpr uint16_t TXTMSC = 0x294;  // word
+inline constexpr uint16_t ESCFLG = 0x2A2;  // bit 7: ESC came, the next byte is drawn
+inline constexpr uint16_t TABMAP = 0x2A3;  // 15 bytes: the tab stops of a logical line
+inline constexpr uint16_t LOGMAP = 0x2B2;  // 3 bytes: the rows that start logical lines
 inline constexpr uint16_t BOTSCR = 0x2BF;
 inline constexpr uint16_t COLOR0 = 0x2C4;  // COLOR0 to COLOR4
 inline constexpr uint16_t MEMTOP = 0x2E5;  // word
 inline constexpr uint16_t ATACHR = 0x2FB;
 inline constexpr uint16_t FILDAT = 0x2FD;
+inline constexpr uint16_t DSPFLG = 0x2FE;  // not 0: the editor draws control characters
 }  // namespace os
 
 // The screen that an S: OPEN set up.

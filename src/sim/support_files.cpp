@@ -1,5 +1,6 @@
 #include "sim/support_files.h"
 
+#include <algorithm>
 #include <system_error>
 
 #include "support/platform.h"
@@ -9,8 +10,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::optional<fs::path> searchFrom(fs::path directory, const std::vector<fs::path>& candidates) {
+std::optional<fs::path> searchFrom(fs::path directory, const std::vector<fs::path>& candidates,
+                                   std::vector<fs::path>* searched) {
   for (int level = 0; level < 5; ++level) {
+    if (searched && std::find(searched->begin(), searched->end(), directory) == searched->end())
+      searched->push_back(directory);
     for (const fs::path& candidate : candidates) {
       // Candidates are written with '/'; a path shown to the user has the
       // system's own separator throughout.
@@ -28,13 +32,14 @@ std::optional<fs::path> searchFrom(fs::path directory, const std::vector<fs::pat
 
 }  // namespace
 
-std::optional<fs::path> findSupportFile(const std::vector<fs::path>& candidates) {
+std::optional<fs::path> findSupportFile(const std::vector<fs::path>& candidates,
+                                        std::vector<fs::path>* searched) {
   std::error_code ec;
   const fs::path current = fs::current_path(ec);
   if (!ec && !current.empty())
-    if (auto found = searchFrom(current, candidates)) return found;
+    if (auto found = searchFrom(current, candidates, searched)) return found;
   if (const std::optional<fs::path> program = platform::runningProgramDirectory())
-    if (auto found = searchFrom(*program, candidates)) return found;
+    if (auto found = searchFrom(*program, candidates, searched)) return found;
   return std::nullopt;
 }
 

@@ -15,7 +15,10 @@ namespace kvl::sim {
 // the directory of the running program and its four nearest parents. At each
 // directory the candidates are tried in their order, so the nearest
 // directory wins over the order of the candidates.
-std::optional<std::filesystem::path> findSupportFile(const std::vector<std::filesystem::path>& candidates);
+// `searched`, when given, gets the directories looked in, in their order,
+// each once.
+std::optional<std::filesystem::path> findSupportFile(const std::vector<std::filesystem::path>& candidates,
+                                                     std::vector<std::filesystem::path>* searched = nullptr);
 
 // The OS ROM image for the simulator: atari800/ATARIXL.ROM, ATARIXL.ROM or
 // atari800/atariosa.rom, and only when none of them is found the AltirraOS

@@ -141,6 +141,12 @@ void Diagnostics::warning(int code, SourcePos where, std::string text) {
   report(Warning, code, where, std::move(text));
 }
 
+void Diagnostics::quirkError(int code, SourcePos where, std::string text) {
+  // Counted first: the report may end the compilation at --max-errors.
+  ++quirkErrors;
+  report(Error, code, where, std::move(text));
+}
+
 void Diagnostics::note(SourcePos where, std::string text) {
   report(Note, 211, where, std::move(text));
 }

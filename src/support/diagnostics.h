@@ -49,6 +49,10 @@ class Diagnostics {
   void error(int code, SourcePos where, std::string text = {});
   void warning(int code, SourcePos where, std::string text = {});
   void note(SourcePos where, std::string text);
+  // An error that --quirks reports as warning 230 instead, since the
+  // interpreter runs the program (failing, if at all, where the place is
+  // reached); also counted in quirkErrors.
+  void quirkError(int code, SourcePos where, std::string text = {});
 
   std::string format(const Diagnostic& d) const;
   void emit(const Diagnostic& d) const;
@@ -59,6 +63,7 @@ class Diagnostics {
   bool warningsAsErrors = false;
   int errors = 0;
   int warnings = 0;
+  int quirkErrors = 0;  // the errors that came through quirkError
   std::vector<Diagnostic> all;
   bool deferring = false;
   std::vector<Diagnostic> deferred;

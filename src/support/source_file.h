@@ -29,6 +29,7 @@ struct SourceFile {
   bool fromSaved = false;
   bool turboTokens = false;
   std::vector<std::uint8_t> savedProgram;
+  std::size_t savedBytesIgnored = 0;        // after the SAVEd program's end
   std::string savedError;
   std::vector<std::string> lines;           // line n is element n-1
   SourcePos includedFrom;                   // all zero for the program and the runtime texts

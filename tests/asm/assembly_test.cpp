@@ -143,7 +143,9 @@ TEST_F(AssemblyTest, CodePastTheTopCountsEveryRemainingByte) {
   fill(16);
   fill(1);
   EXPECT_FALSE(as.assemble(image));
-  EXPECT_EQ(reports(), std::vector<std::string>{"227 (0) by 1 byte(s)"});
+  EXPECT_EQ(reports(), std::vector<std::string>{"227 (0) the code reaches $10001 and memory stops "
+                                                 "at $10000: 1 byte(s) of it lie past the 64 KB "
+                                                 "that the 6502 addresses"});
   diags.all.clear();
   as.items.back().pos = {1, 40, 1};
   fill(4);
@@ -151,8 +153,24 @@ TEST_F(AssemblyTest, CodePastTheTopCountsEveryRemainingByte) {
   fill(2);
   MemoryImage other;
   EXPECT_FALSE(as.assemble(other));
-  EXPECT_EQ(reports(), std::vector<std::string>{"227 (40) by 7 byte(s)"});
+  EXPECT_EQ(reports(), std::vector<std::string>{"227 (40) the code reaches $10007 and memory "
+                                                 "stops at $10000: 7 byte(s) of it lie past the "
+                                                 "64 KB that the 6502 addresses"});
   EXPECT_EQ(std::count(other.used.begin(), other.used.end(), 0u), 1024);  // stops at once
+}
+
+// A compiled program that runs past $FFFF hears what one that ends between
+// its top of memory and $FFFF hears: where it ends, where memory stops and by
+// how much it misses.
+TEST_F(AssemblyTest, CompiledProgramPastTheTopNamesItsMemory) {
+  as.programMemory = ProgramMemory{0xC000, 0x2000};
+  as.org(0xFFF0, {});
+  fill(20);
+  EXPECT_FALSE(as.assemble(image));
+  EXPECT_EQ(reports(), std::vector<std::string>{
+                           "227 (0) the program reaches $10004 and memory stops at $C000: 16388 "
+                           "byte(s) of it would land on the ROM and the hardware registers. "
+                           "--origin $0700 moves it down, which needs no DOS resident"});
 }
 
 TEST_F(AssemblyTest, BranchWidensJustPastItsReach) {
@@ -392,6 +410,37 @@ TEST_F(AssemblyTest, RunAndInitNeedValues) {
   EXPECT_FALSE(empty.assemble(img));
   empty.setRunAddress(AsmExpr::number(0x2000));
   EXPECT_TRUE(empty.assemble(img));
+}
+
+// The run and init addresses are words, checked as .WORD checks its values:
+// -32768 to 65535, the report at the RUN or INI line.
+TEST_F(AssemblyTest, RunAndInitAreCheckedAsWords) {
+  struct Case {
+    int32_t run, init;
+    std::vector<std::string> reports;
+  };
+  const std::vector<Case> cases = {
+      {0x123456, 0x2000, {"223 (7) value 1193046 does not fit into a word"}},
+      {0x2000, -32769, {"223 (8) value -32769 does not fit into a word"}},
+      {65536, 70000,
+       {"223 (7) value 65536 does not fit into a word", "223 (8) value 70000 does not fit into a word"}},
+      {65535, -1, {}},
+  };
+  for (const Case& c : cases) {
+    Diagnostics d;
+    d.sink = nullptr;
+    Assembler words(d);
+    words.org(0x2000, {});
+    words.bytes(Bytes(1, 0xEA), {});
+    words.setRunAddress(AsmExpr::number(c.run), {1, 7, 1});
+    words.setInitAddress(AsmExpr::number(c.init), {1, 8, 1});
+    MemoryImage img;
+    EXPECT_EQ(words.assemble(img), c.reports.empty()) << c.run;
+    std::vector<std::string> got;
+    for (const Diagnostic& r : d.all)
+      got.push_back(std::to_string(r.code) + " (" + std::to_string(r.where.line) + ") " + r.message);
+    EXPECT_EQ(got, c.reports) << c.run;
+  }
 }
 
 TEST_F(AssemblyTest, ExpressionOverflowWrapsInsteadOfFailing) {

@@ -42,6 +42,7 @@ class Layout {
     as.comment("heap");
     as.defineLabel(as.label("kvl_heap"), {});
     as.defineEquate(as.label("kvl_heaptop"), AsmExpr::number(0xC000), {});
+    as.defineEquate(as.label("kvl_image_end"), AsmExpr::of(as.label("kvl_heap")), {});
   }
   // The final assembly the pipeline makes after the layout.
   bool assemble() {
@@ -164,6 +165,42 @@ TEST(LayoutProgram, Cases) {
     const AsmLabel& top = l.as.labels[static_cast<size_t>(*l.as.findLabel("kvl_heaptop"))];
     EXPECT_EQ(top.kind, AsmLabelKind::Equate);
     EXPECT_TRUE(top.expr.isNumber());
+  }
+}
+
+// kvl_image_end, where the part of the program that a screen under RAMTOP
+// may reach ends: the heap's start as written, the end of the blocks below
+// the screen when the layout has moved some of them apart.
+TEST(LayoutProgram, TheImageEndsBelowTheScreen) {
+  struct ImageCase {
+    const char* name;
+    std::vector<int> tables;
+    std::vector<AddressRange> reserve;
+    bool basicScreen;
+    int32_t heap;
+    int32_t imageEnd;
+  };
+  const std::vector<ImageCase> cases = {
+      {"no reserved range: the heap's start", {0x100}, {}, false, 0x2200, 0x2200},
+      {"the heap behind a range: the heap's start", {0x100}, {{0x3000, 0x30FF}}, false, 0x3100,
+       0x3100},
+      {"tables behind a range, the heap before it: the tables' end", {0x100, 0x100, 0x100},
+       {{0x8000, 0xBA00}}, false, 0x2200, 0xBC01},
+      {"--basic-screen, a low heap: the heap's start", {0x100}, {}, true, 0x2200, 0x2200},
+      {"--basic-screen, the heap at $A000: the blocks below the screen", {0x7900}, {}, true,
+       0xA000, 0x9A00},
+  };
+  for (const ImageCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Layout l;
+    l.build({0x2000, 0x100, c.tables});
+    Options options;
+    options.reserve = c.reserve;
+    options.basicScreen = c.basicScreen;
+    layoutProgram(options, reservedRanges(options), l.as, l.diags);
+    ASSERT_TRUE(l.assemble()) << l.errorText();
+    EXPECT_EQ(l.value("kvl_heap"), c.heap);
+    EXPECT_EQ(l.value("kvl_image_end"), c.imageEnd);
   }
 }
 

@@ -50,6 +50,7 @@ TEST(MemoryChecks, HeapAgainstRamtop) {
     unsigned heap;
     uint16_t origin;
     const char* expected;  // empty: no message
+    bool basicScreen = true;  // the OS screen then lies below $A000, kept free by the layout
   };
   const Case cases[] = {
       {0xC005, 0x2000,
@@ -65,6 +66,25 @@ TEST(MemoryChecks, HeapAgainstRamtop) {
        "needs no DOS resident"},
       {0xC000, 0x2000, ""},
       {0x3000, 0x2000, ""},
+      // Without --basic-screen the OS puts the GRAPHICS 0 screen and its
+      // display list at $BC20-$BFFF: the program must end before it.
+      {0xBF2D, 0x2000,
+       "Korvale: error KVL227: the program reaches $BF2D and the screen begins at $BC20: 781 "
+       "byte(s) of it would lie under the GRAPHICS 0 screen and its display list, which the OS "
+       "keeps at $BC20-$BFFF below RAMTOP. --origin $0700 moves it down, which needs no DOS "
+       "resident",
+       false},
+      {0xBC21, 0x0700,
+       "Korvale: error KVL227: the program reaches $BC21 and the screen begins at $BC20: 1 "
+       "byte(s) of it would lie under the GRAPHICS 0 screen and its display list, which the OS "
+       "keeps at $BC20-$BFFF below RAMTOP",
+       false},
+      {0xBC20, 0x2000, "", false},
+      // Past RAMTOP the one message is the one about the ROM.
+      {0xC005, 0x0700,
+       "Korvale: error KVL227: the program reaches $C005 and memory stops at $C000: 5 byte(s) of "
+       "it would land on the ROM and the hardware registers",
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.heap);
@@ -72,6 +92,7 @@ TEST(MemoryChecks, HeapAgainstRamtop) {
     ASSERT_TRUE(program.assembled);
     Options options;
     options.origin = c.origin;
+    options.basicScreen = c.basicScreen;
     checkMemoryTop(options, program.assembler, program.diagnostics);
     if (*c.expected == 0) {
       EXPECT_TRUE(program.lines.empty());

@@ -192,13 +192,46 @@ TEST(DecodeSourceText, SavedProgramWithTurboTokensIsListedIndented) {
 
 TEST(DecodeSourceText, BytesThatAreNotQuiteSavedAreText) {
   auto bytes = makeSaved({{10, {{kClr, kEndLine}}}});
-  bytes.push_back('\n');  // the end no longer matches STARP
+  bytes.pop_back();  // the file ends before STARP
   const SourceText t = decodeSourceText(bytes);
   EXPECT_FALSE(t.fromSaved);
   EXPECT_TRUE(t.savedError.empty());
   EXPECT_TRUE(t.savedProgram.empty());
   EXPECT_EQ(t.encoding, SourceEncoding::Atascii);  // the header bytes are not clean text
   EXPECT_FALSE(t.lines.empty());
+}
+
+TEST(DecodeSourceText, BytesAfterTheEndOfASavedProgramAreIgnored) {
+  // As LOAD does: a file longer than its header says holds the program up
+  // to STARP, and the rest is not looked at.
+  const auto program = makeSaved({{10, {{kClr, kEndLine}}}, {20, {{kClr, kEndLine}}}});
+  for (const std::size_t extra : {std::size_t{1}, std::size_t{16}, std::size_t{600}}) {
+    SCOPED_TRACE(extra);
+    auto bytes = program;
+    for (std::size_t i = 0; i < extra; ++i) bytes.push_back(static_cast<std::uint8_t>(0xA5 + i));
+    const SourceText t = decodeSourceText(bytes);
+    EXPECT_TRUE(t.fromSaved);
+    EXPECT_EQ(t.savedProgram, program);
+    EXPECT_EQ(t.savedBytesIgnored, extra);
+    EXPECT_EQ(t.lines, (std::vector<std::string>{"10 CLR", "20 CLR"}));
+  }
+  const SourceText exact = decodeSourceText(program);
+  EXPECT_TRUE(exact.fromSaved);
+  EXPECT_EQ(exact.savedBytesIgnored, 0u);
+
+  // What lies before STARP must be a program that can be listed; otherwise
+  // the bytes are read as text, as any other file that is not SAVEd.
+  auto broken = makeSaved({{10, {{0x65, kEndLine}}}});
+  broken.push_back(0);
+  const SourceText t = decodeSourceText(broken);
+  EXPECT_FALSE(t.fromSaved);
+  EXPECT_TRUE(t.savedError.empty());
+  EXPECT_EQ(t.savedBytesIgnored, 0u);
+  // Nor is a file whose first bytes are zeros a program: SAVE always writes
+  // the immediate line before STARP.
+  std::vector<std::uint8_t> zeros(14, 0);
+  zeros.push_back('\n');
+  EXPECT_FALSE(decodeSourceText(zeros).fromSaved);
 }
 
 TEST(DecodeSourceText, SavedProgramThatCannotBeListedIsDecodedAsText) {

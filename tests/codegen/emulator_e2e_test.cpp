@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "codegen/screen_memory_cases.h"
 #include "helpers/basic_run.h"
 #include "helpers/run_program.h"
 #include "helpers/test_files.h"
@@ -93,6 +94,30 @@ TEST(Emulator, ExtendedMemoryAndTheRamUnderTheRom) {
     ASSERT_EQ(real.status, 0) << real.err;
     EXPECT_EQ(trimScreen(real.out), simulated.screen);
     EXPECT_NE(simulated.screen.find("END"), std::string::npos);
+  }
+}
+
+// A GRAPHICS whose screen would land on the program: the OS refuses it with
+// error 147 as the simulator does.
+TEST(Emulator, AScreenOverTheProgramIsError147) {
+  if (!std::filesystem::exists(kRunXex)) GTEST_SKIP() << kRunXex << " is absent";
+  if (sharedRom().empty()) GTEST_SKIP() << kNoRomMessage;
+  std::vector<ScreenCase> cases = screenMemoryCases();
+  cases.push_back({"texts where GRAPHICS 8 goes", textsWhereGraphics8Goes(),
+                   kTextsWhereGraphics8GoesScreen});
+  cases.push_back({"texts below the BASIC screen where GRAPHICS 8 goes",
+                   textsWhereGraphics8Goes(), kTextsWhereGraphics8GoesScreen, "prog.abas",
+                   {"--basic-screen"}});
+  for (const ScreenCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir("kvl-emu");
+    const BasicRun simulated = runBasic(c.source, c.file, c.options, dir.path());
+    ASSERT_EQ(simulated.status, 0) << simulated.err;
+    EXPECT_EQ(withoutMargin(simulated.screen), c.screen);
+    const RunResult real = runProgram(
+        {kRunXex.string(), (dir / "prog.xex").string(), "600", "-until", "END"}, dir.path());
+    ASSERT_EQ(real.status, 0) << real.err;
+    EXPECT_EQ(trimScreen(real.out), simulated.screen);
   }
 }
 

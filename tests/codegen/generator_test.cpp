@@ -135,5 +135,53 @@ TEST(Generator, EndOfProgramEquateIsDefinedOnce) {
   EXPECT_EQ(g.equate("kvl_xm_init"), "rt_xm_hook");
 }
 
+// A FOR variable is kept in binary where a use reads the binary copy (a
+// subscript, an address, a position, a whole-number expression); not where
+// every use reads its six bytes (the value of POKE, two plain subscripts,
+// A$(I,I), floating point), since the copy costs an extra step of NEXT.
+TEST(Generator, LoopVariablesInBinaryWhereAUseReadsTheCopy) {
+  struct Case {
+    const char* name;
+    const char* source;
+    std::string kept;  // the names kept in binary, in table order
+    bool turbo = false;
+  };
+  const std::vector<Case> cases = {
+      {"a subscript", "10 DIM A(9):FOR I=1 TO 9:A(I)=0:NEXT I\n", "I"},
+      {"a subscript and floating point", "10 DIM A(9):FOR I=1 TO 9:A(I)=SIN(I)+I/2:NEXT I\n", "I"},
+      {"an address", "10 FOR I=1536 TO 1540:POKE I,0:NEXT I\n", "I"},
+      {"a whole-number expression", "10 FOR I=1 TO 9:POKE 1536+I,I+1:NEXT I\n", "I"},
+      {"PEEK", "10 FOR I=1 TO 9:X=X+PEEK(I):NEXT I\n", "I"},
+      {"a substring from its position", "10 DIM S$(9):FOR I=1 TO 9:? S$(I):NEXT I\n", "I"},
+      {"a statement's values", "10 FOR I=1 TO 9:POSITION I,1:NEXT I\n", "I"},
+      {"only counting", "10 FOR I=1 TO 9:NEXT I\n", ""},
+      {"floating point", "10 FOR I=1 TO 9:? I*2:X=SIN(I):NEXT I\n", ""},
+      {"the value of POKE", "10 FOR I=1 TO 9:POKE 1536,I:NEXT I\n", ""},
+      {"the value of DPOKE", "10 FOR I=1 TO 9:DPOKE 1536,I+1:NEXT I\n", "", true},
+      {"two plain subscripts", "10 DIM B(9,9):FOR I=1 TO 9:B(I,I)=1:NEXT I\n", ""},
+      {"A$(I,I)", "10 DIM S$(9):FOR I=1 TO 9:IF S$(I,I)=\"A\" THEN ? I\n20 NEXT I\n", ""},
+      {"a whole division's operands", "10 X=1000:FOR I=1 TO 9:? INT(X/I):NEXT I\n", ""},
+      {"one loop of two", "10 DIM A(9):FOR I=1 TO 9:A(I)=0:NEXT I:FOR J=1 TO 9:? J:NEXT J\n",
+       "I"},
+      {"assigned elsewhere", "10 DIM A(9):FOR I=1 TO 9:A(I)=0:NEXT I:I=5\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Options options = atariOptions();
+    ParseSettings settings;
+    if (c.turbo) {
+      options.dialect = {Dialect::TurboBasic, true};
+      settings.dialect = Dialect::TurboBasic;
+    }
+    Generated g(c.source, options, settings);
+    ASSERT_EQ(g.parse.diagnostics->errors, 0) << g.parse.messages();
+    std::string kept;
+    for (int var : g.generator.binaryLoopVariables)
+      kept += g.parse.program.variables[static_cast<size_t>(var)].name;
+    EXPECT_EQ(kept, c.kept);
+    EXPECT_EQ(g.equate("kvl_next"), c.kept.empty() ? "rt_nx_fast" : "rt_lv_next");
+  }
+}
+
 }  // namespace
 }  // namespace kvl::test

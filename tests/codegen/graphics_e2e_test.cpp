@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "codegen/screen_case.h"
+#include "codegen/screen_memory_cases.h"
 #include "helpers/basic_memory.h"
 #include "helpers/basic_run.h"
 
@@ -232,6 +233,27 @@ INSTANTIATE_TEST_SUITE_P(
                    "20 B=PEEK(A+41):C=PEEK(A+44):GRAPHICS 0:? B;\" \";C\n",
                    "0 10\n", "prog.tbas"}),
     screenCaseName);
+
+// A GRAPHICS whose screen would land on the program's memory.
+INSTANTIATE_TEST_SUITE_P(ScreenMemory, GraphicsScreens, ::testing::ValuesIn(screenMemoryCases()),
+                         screenCaseName);
+
+// The texts of the program lie where GRAPHICS 8 goes at -O1 and -O2 (at
+// -O0 the whole runtime leaves them no room below the screen).
+TEST(ScreenMemory, TextsWhereGraphics8GoesMakeItError147) {
+  if (sharedRom().empty()) GTEST_SKIP() << kNoRomMessage;
+  const std::string source = textsWhereGraphics8Goes();
+  for (const char* level : {"-O1", "-O2"}) {
+    for (bool basicScreen : {false, true}) {
+      SCOPED_TRACE(std::string(level) + (basicScreen ? " --basic-screen" : ""));
+      std::vector<std::string> options = {level};
+      if (basicScreen) options.push_back("--basic-screen");
+      const BasicRun run = runBasic(source, "prog.abas", options);
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_EQ(withoutMargin(run.screen), kTextsWhereGraphics8GoesScreen) << run.err;
+    }
+  }
+}
 
 }  // namespace
 }  // namespace kvl::test

@@ -103,6 +103,43 @@ std::string sameName(const ::testing::TestParamInfo<SameCase>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Programs, IntModeSame, ::testing::ValuesIn(sameCases()), sameName);
 
+// Comparisons with a fraction on either side: the operands are worked out in
+// floating point and the result is a whole number, in every place a number
+// goes. Each program uses one place for every comparison of the list.
+const std::vector<std::string>& fractionComparisons() {
+  static const std::vector<std::string> all = {
+      "0.5<B",        "B>0.5",          "1.5=B",           "B<>1.5",
+      "0.5<=C",       "D>=2.5",         "SIN(1)>2",        "C<SIN(1)",
+      "B=1.0",        "0.5+0.5=B",      "NOT (0.5<B)",     "(0.5<B)+1",
+      "4*(B>0.5)*0.5", "(0.5<B) AND (C<0.5)", "(B<0.5) OR (D=2)", "SQR(D*2)=D"};
+  return all;
+}
+
+// The program that puts each comparison into one place: `place` holds @
+// where the comparison goes.
+std::string fractionProgram(const std::string& place) {
+  std::string program = "10 B=1:C=0:D=2\n";
+  int line = 20;
+  for (const std::string& comparison : fractionComparisons()) {
+    std::string statement = place;
+    statement.replace(statement.find('@'), 1, comparison);
+    program += std::to_string(line) + " " + statement + "\n";
+    program += std::to_string(line + 1) + " PRINT \",\";\n";
+    line += 10;
+  }
+  return program;
+}
+
+std::vector<SameCase> fractionCases() {
+  return {{"fraction comparisons in IF", fractionProgram("IF @ THEN PRINT \"T\";")},
+          {"fraction comparisons assigned", fractionProgram("A=(@):PRINT A;")},
+          {"fraction comparisons printed", fractionProgram("PRINT @;")},
+          {"fraction comparisons poked", fractionProgram("POKE 1536,(@):PRINT PEEK(1536);")}};
+}
+
+INSTANTIATE_TEST_SUITE_P(FractionComparisons, IntModeSame, ::testing::ValuesIn(fractionCases()),
+                         sameName);
+
 // A line that TRAPs its own error and prints E and the error number.
 std::string trapped(const std::string& setup, const std::string& statement) {
   return "10 " + setup + "\n20 TRAP 40:" + statement + ":PRINT \"DONE\"\n30 END\n" +

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "codegen/runtime_harness.h"
+#include "helpers/fp_model.h"
 
 namespace kvl::test {
 namespace {
@@ -245,6 +247,8 @@ class WholeRoadTest : public ::testing::Test {
       EXPECT_GT(compared, 0);
     }
   }
+
+  void checkDivision(const AtariFloat& x, const AtariFloat& y);
 
   static inline std::unique_ptr<RuntimeHarness> harness_;
   RuntimeHarness* h = nullptr;
@@ -502,9 +506,85 @@ AtariFloat wholePart(AtariFloat f) {
   return f;
 }
 
-TEST_F(WholeRoadTest, DivisionQuestionsAnswerAsTheLongWay) {
+// Whether the binary division must answer: a dividend whole from 0 to
+// 16,777,215 (2^24 - 1), a divisor whole from 1 to 65535, both normal
+// numbers, and a quotient below 65,536.
+bool answeredInBinary(const AtariFloat& x, const AtariFloat& y) {
+  const std::optional<int64_t> a = wholeValue(x), b = wholeValue(y);
+  if (!a || !b || *a < 0 || *a >= (int64_t{1} << 24) || *b < 1 || *b > 65535) return false;
+  if ((x[0] != 0 && x[1] == 0) || y[1] == 0) return false;
+  return *a / *b < 65536;
+}
+
+// The dividends at the ends of what the binary division takes for one
+// divisor: nought, the divisor and its neighbours, 65535 and 65536, the
+// largest whole quotient (65535) with the smallest and the largest
+// fraction (1 and d-1 over d) and none, 2^24 - 1 and 2^24, the first
+// quotient too large, and eight-digit numbers past 2^24.
+std::vector<int64_t> dividendsAtTheEnds(int64_t d) {
+  const int64_t top = (int64_t{1} << 24) - 1;
+  const int64_t largest = std::min(65536 * d - 1, top);  // the largest dividend answered
+  const int64_t exact = largest - largest % d;
+  std::vector<int64_t> out = {0,      1,           d - 1,       d,          d + 1,
+                              65535,  65536,       exact,       exact + 1,  largest,
+                              top,    top + 1,     65536 * d,   65536 * d + d - 1,
+                              9999999, 10000000,   16777216,    99999999};
+  if (exact >= d) out.push_back(exact - 1);
+  out.erase(std::remove_if(out.begin(), out.end(), [](int64_t v) { return v < 0; }), out.end());
+  return out;
+}
+
+// Runs the four questions of the whole division on A = x, B = y: in binary
+// when it must answer (compared with the long way: INT(A/B), A-INT(A/B)*B
+// and A/B=INT(A/B) from FDIV, FMUL and FSUB), else it must go on into the
+// long way untouched.
+void WholeRoadTest::checkDivision(const AtariFloat& x, const AtariFloat& y) {
   const uint8_t a = static_cast<uint8_t>(slotA), b = static_cast<uint8_t>(slotB);
   const AtariFloat one{{0x40, 0x01, 0, 0, 0, 0}};
+  const Outcome ratio = rom(fdiv(), x, y);
+  if (!answeredInBinary(x, y)) {
+    // Not whole: the operation must go on into the long way untouched.
+    for (int question = 0; question < 4; ++question) {
+      h->write6(h->address("var_A"), x);
+      h->write6(h->address("var_B"), y);
+      int error = 0;
+      step("rt_op_whole", {b, a, static_cast<uint8_t>(question), 0x00, 0x07}, error);
+      EXPECT_EQ(error, 0);
+      ++compared;
+      if (h->word(h->address("rt_pc")) != kOperands + 5 && ++mismatches <= 8)
+        ADD_FAILURE() << "A=" << hexBytes(x) << " B=" << hexBytes(y) << " skipped the long way";
+    }
+    return;
+  }
+  // The OS ROM's division gives the runtime's bytes here too.
+  expectSame(ratio, rom(kRomFdiv, x, y), "FDIV and the ROM's of " + hexBytes(x) + " by " +
+                                             hexBytes(y));
+  Outcome quotient = ratio, remainder = ratio, divides = ratio;
+  quotient.value = wholePart(ratio.value);
+  remainder = rom(fmul(), quotient.value, y);
+  if (!remainder.error) remainder = rom(kRomFsub, x, remainder.value);
+  divides = Outcome{ratio.value == quotient.value ? one : AtariFloat{}, 0};
+  const Outcome doesNot{ratio.value == quotient.value ? AtariFloat{} : one, 0};
+  const Outcome answers[] = {divides, doesNot, remainder, quotient};
+  for (int question = 0; question < 4; ++question) {
+    const std::string what =
+        "question " + std::to_string(question) + " of " + hexBytes(x) + " by " + hexBytes(y);
+    h->write6(h->address("var_A"), x);
+    h->write6(h->address("var_B"), y);
+    const uint16_t d = static_cast<uint16_t>(*wholeValue(y));
+    const bool constant = question % 2 == 1;  // rt_op_wholek for every other question
+    int error = 0;
+    if (constant)
+      step("rt_op_wholek", {static_cast<uint8_t>(d), static_cast<uint8_t>(d >> 8), a,
+                            static_cast<uint8_t>(question), 0x00, 0x07}, error);
+    else
+      step("rt_op_whole", {b, a, static_cast<uint8_t>(question), 0x00, 0x07}, error);
+    EXPECT_EQ(h->word(h->address("rt_pc")), kLongWay) << what;
+    expectSame(Outcome{h->read6(kFr0), error}, answers[question], what);
+  }
+}
+
+TEST_F(WholeRoadTest, DivisionQuestionsAnswerAsTheLongWay) {
   std::vector<std::pair<AtariFloat, AtariFloat>> cases;  // dividend, divisor
   // A dividend whose first byte is 0 counts as nought whatever follows it
   // (only POKE makes one with other bytes), so only the real nought takes
@@ -513,55 +593,61 @@ TEST_F(WholeRoadTest, DivisionQuestionsAnswerAsTheLongWay) {
     if (operands()[i][0] != 0 || operands()[i] == AtariFloat{})
       cases.emplace_back(operands()[i], operands()[j]);
   std::mt19937 random(11);
+  auto draw = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
   for (int k = 0; k < 2000; ++k) {
-    const int divisor = k % 2 ? std::uniform_int_distribution<int>(1, 300)(random)
-                              : std::uniform_int_distribution<int>(1, 65535)(random);
-    cases.emplace_back(floatOf(std::uniform_int_distribution<int>(0, 65535)(random)), floatOf(divisor));
+    const int divisor = k % 2 ? draw(1, 300) : draw(1, 65535);
+    cases.emplace_back(floatOf(draw(0, 65535)), floatOf(divisor));
   }
-  for (const auto& [x, y] : cases) {
-    // The long way: INT(A/B), A-INT(A/B)*B, and A/B=INT(A/B).
-    const Outcome ratio = rom(fdiv(), x, y);
-    Outcome quotient = ratio, remainder = ratio, divides = ratio;
-    const bool answered = !ratio.error && wholeValue(x) && wholeValue(y) && *wholeValue(x) >= 0 &&
-                          *wholeValue(y) > 0 && *wholeValue(x) <= 65535 && *wholeValue(y) <= 65535 &&
-                          (x[0] == 0 || x[1] != 0) && y[1] != 0;
-    if (!answered) {
-      // Not whole: the operation must go on into the long way untouched.
-      for (int question = 0; question < 4; ++question) {
-        h->write6(h->address("var_A"), x);
-        h->write6(h->address("var_B"), y);
-        int error = 0;
-        step("rt_op_whole", {b, a, static_cast<uint8_t>(question), 0x00, 0x07}, error);
-        EXPECT_EQ(error, 0);
-        ++compared;
-        if (h->word(h->address("rt_pc")) != kOperands + 5 && ++mismatches <= 8)
-          ADD_FAILURE() << "A=" << hexBytes(x) << " B=" << hexBytes(y) << " skipped the long way";
-      }
-      continue;
-    }
-    quotient.value = wholePart(ratio.value);
-    remainder = rom(fmul(), quotient.value, y);
-    if (!remainder.error) remainder = rom(kRomFsub, x, remainder.value);
-    divides = Outcome{ratio.value == quotient.value ? one : AtariFloat{}, 0};
-    const Outcome doesNot{ratio.value == quotient.value ? AtariFloat{} : one, 0};
-    const Outcome answers[] = {divides, doesNot, remainder, quotient};
-    for (int question = 0; question < 4; ++question) {
-      const std::string what = "question " + std::to_string(question) + " of " + hexBytes(x) +
-                               " by " + hexBytes(y);
-      h->write6(h->address("var_A"), x);
-      h->write6(h->address("var_B"), y);
-      const uint16_t d = static_cast<uint16_t>(*wholeValue(y));
-      const bool constant = question % 2 == 1;  // rt_op_wholek for every other question
-      int error = 0;
-      if (constant)
-        step("rt_op_wholek", {static_cast<uint8_t>(d), static_cast<uint8_t>(d >> 8), a,
-                              static_cast<uint8_t>(question), 0x00, 0x07}, error);
-      else
-        step("rt_op_whole", {b, a, static_cast<uint8_t>(question), 0x00, 0x07}, error);
-      EXPECT_EQ(h->word(h->address("rt_pc")), kLongWay) << what;
-      expectSame(Outcome{h->read6(kFr0), error}, answers[question], what);
+  // Dividends of 24 bits, their quotients below 65,536 or not.
+  for (int k = 0; k < 2000; ++k)
+    cases.emplace_back(floatOf(draw(0, (1 << 24) - 1)), floatOf(k % 2 ? draw(1, 1000) : draw(1, 65535)));
+  // Non-decimal digits past 16 bits, and a number past 2^24 with a first
+  // byte of 16.
+  cases.emplace_back(AtariFloat{{0x42, 0x07, 0x0A, 0x00, 0, 0}}, floatOf(7));
+  cases.emplace_back(AtariFloat{{0x43, 0x16, 0x77, 0x72, 0x16, 0}}, floatOf(300));
+  cases.emplace_back(AtariFloat{{0x43, 0x16, 0x99, 0x99, 0x99, 0}}, floatOf(300));
+  for (const auto& [x, y] : cases) checkDivision(x, y);
+}
+
+// Why the binary division may answer a dividend below 2^24 with a quotient
+// below 65,536: for every divisor and the dividends at the ends of that
+// range, the floating-point quotient (the model that the runtime's and the
+// ROM's FDIV are held to) keeps its fraction: INT of it is the binary
+// quotient, it is whole only when the remainder is 0, and the quotient
+// times the divisor is exact, so that A-INT(A/B)*B is the binary remainder.
+TEST(WholeDivisionRange, FdivKeepsTheFractionOfEveryQuotient) {
+  auto bytes = [](int64_t v) { return floatOf(v).bytes; };
+  int64_t checked = 0, wrong = 0;
+  for (int64_t d = 1; d <= 65535; ++d) {
+    for (int64_t x : dividendsAtTheEnds(d)) {
+      if (x >= (int64_t{1} << 24) || x / d >= 65536) continue;
+      const std::optional<fpmodel::Outcome> ratio = fpmodel::divide(bytes(x), bytes(d));
+      const std::optional<fpmodel::Outcome> product = fpmodel::multiply(bytes(x / d), bytes(d));
+      ++checked;
+      const AtariFloat quotient{ratio ? ratio->fr0 : FpBytes{}};
+      const bool same = ratio && !ratio->carry && product && !product->carry &&
+                        wholePart(quotient) == floatOf(x / d) &&
+                        (wholePart(quotient) == quotient) == (x % d == 0) &&
+                        product->fr0 == bytes(x / d * d);
+      if (!same && ++wrong <= 8) ADD_FAILURE() << x << " / " << d;
     }
   }
+  EXPECT_EQ(wrong, 0) << "of " << checked;
+  EXPECT_GT(checked, 900000);
+}
+
+// The binary division itself at the ends of its range, for the divisors at
+// the ends of theirs.
+TEST_F(WholeRoadTest, DivisionAtTheEndsOfItsRange) {
+  std::vector<int64_t> divisors;
+  for (int64_t d = 1; d <= 300; ++d) divisors.push_back(d);
+  for (int64_t d = 65236; d <= 65535; ++d) divisors.push_back(d);
+  for (int64_t p = 512; p <= 32768; p *= 2)
+    for (int64_t d : {p - 1, p, p + 1}) divisors.push_back(d);
+  for (int64_t d : {999, 1000, 1001, 9999, 10000, 10001, 16383, 25600, 40000})
+    divisors.push_back(d);
+  for (int64_t d : divisors)
+    for (int64_t x : dividendsAtTheEnds(d)) checkDivision(floatOf(x), floatOf(d));
 }
 
 }  // namespace

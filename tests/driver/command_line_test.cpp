@@ -101,6 +101,19 @@ TEST(ParseCommandLine, Failures) {
       {{"--list"}, "option --list needs a value"},
       {{"--DOS"}, "option --DOS needs a value"},
       {{"--file="}, "option --file= needs a value"},
+      // An empty word is no value either, as nothing after "=" is none.
+      {{"-o", ""}, "option -o needs a value"},
+      {{"--output=", ""}, "option --output= needs a value"},
+      {{"--dir", ""}, "option --dir needs a value"},
+      {{"--atr", ""}, "option --atr needs a value"},
+      {{"--list", ""}, "option --list needs a value"},
+      {{"--save", ""}, "option --save needs a value"},
+      {{"--map", ""}, "option --map needs a value"},
+      {{"--rom", ""}, "option --rom needs a value"},
+      {{"--sim-input", ""}, "option --sim-input needs a value"},
+      {{"--embed", ""}, "option --embed needs a value"},
+      {{"--origin", ""}, "option --origin needs a value"},
+      {{"--emulator", ""}, "option --emulator needs a value"},
   };
   for (const Case& c : cases) {
     const Parsed p = parse(c.words);

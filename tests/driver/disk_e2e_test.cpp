@@ -95,6 +95,18 @@ TEST_F(Disks, AFileThatIsNotOnTheDisk) {
       << bad.err;
 }
 
+TEST_F(Disks, AnEntryWhoseFirstSectorIsZeroIsNoEmptyProgram) {
+  output::DiskImage image = test::formatDos2();
+  ASSERT_TRUE(test::putFile(image, "PROG.BAS", "10 PRINT 1\n"));
+  image.sector(361)[3] = 0;
+  image.sector(361)[4] = 0;
+  test::writeAtr(dir / "zero.atr", image);
+  const RunResult r = korvale({"zero.atr:PROG.BAS", "-o", "prog.xex"}, false);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.hasLine("Korvale: error KVL201: zero.atr: broken sector chain in PROG.BAS")) << r.err;
+  EXPECT_FALSE(fs::exists(dir / "prog.xex"));
+}
+
 TEST_F(Disks, IncludeFromInsideAnImage) {
   if (test::sharedRom().empty()) GTEST_SKIP() << test::kNoRomMessage;
   // The main program in GAMES, its INCLUDE files beside it and in GAMES>LIB.
@@ -236,11 +248,25 @@ TEST_F(Disks, TemplatesFoundByTheSupportFileSearch) {
   ASSERT_TRUE(fileSystem) << error;
   EXPECT_EQ(fileSystem->listDirectory("", error)->size(), 2u);
 
+  // -v tells which file the program replaced.
+  const RunResult again = korvale({"prog.asm", "--atr", "my.atr", "-v"}, false);
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_TRUE(again.hasLine("replaced the existing PROG.AR0 on my.atr")) << again.err;
+  const RunResult fresh = korvale({"prog.asm", "--atr", "fresh.atr", "-v"}, false);
+  EXPECT_TRUE(fresh.hasLine("replaced the existing AUTORUN.SYS on fresh.atr")) << fresh.err;
+  const RunResult other = korvale({"prog.asm", "-o", "other.xex", "--atr", "my.atr", "-v"}, false);
+  EXPECT_EQ(other.err.find("replaced"), std::string::npos) << other.err;
+
+  // A boot disk that is not installed: the message says where it was looked
+  // for, the work folder and the folders above it among them.
   const RunResult none = korvale({"prog.asm", "--atr", "x.atr", "--dos", "sparta"}, false);
   EXPECT_EQ(none.status, 1);
-  EXPECT_TRUE(none.hasLine("Korvale: error KVL200: --dos sparta: no such disk (dos25, mydos, sparta, "
-                           "bwdos, litedos, wolfdos, or an .atr file)"))
-      << none.err;
+  const std::string start =
+      "Korvale: error KVL200: --dos sparta: the boot disk 'external/dos/SpartaDOS/Spartados_3.2g.atr' was not "
+      "found; looked in " + fs::canonical(dir.path()).string() + ", " +
+      fs::canonical(dir.path()).parent_path().string() + ", ";
+  ASSERT_EQ(none.errLines().size(), 1u) << none.err;
+  EXPECT_EQ(none.errLines()[0].rfind(start, 0), 0u) << none.err;
 }
 
 TEST_F(Disks, RunBootsTheDiskWhenItsDosStartsTheProgram) {
@@ -296,6 +322,30 @@ std::vector<uint8_t> savedHello() {
   saved.insert(saved.end(), statements.begin(), statements.end());
   saved.insert(saved.end(), immediate.begin(), immediate.end());
   return saved;
+}
+
+TEST_F(Disks, SavedProgramWithBytesAfterItsEnd) {
+  // A SAVEd file on a disk is often longer than its header says; the
+  // interpreter LOADs the program and ignores the rest.
+  std::vector<uint8_t> saved = savedHello();
+  const std::vector<uint8_t> program = saved;
+  saved.insert(saved.end(), 16, 0x9B);
+  output::DiskImage image = test::formatDos2();
+  ASSERT_TRUE(test::putFile(image, "HELLO.BAS", std::string(saved.begin(), saved.end())));
+  test::writeAtr(dir / "disk.atr", image);
+  const RunResult listed =
+      korvale({"disk.atr:HELLO.BAS", "--list", "hello.lst", "--save", "hello.bas", "-v", "-o", "p.xex"},
+              false);
+  EXPECT_EQ(listed.status, 0) << listed.err;
+  EXPECT_EQ(test::readFile(dir / "hello.lst"), "10 PRINT \"HELLO\"\n20 PRINT 6*7\n");
+  EXPECT_EQ(test::readBytes(dir / "hello.bas"), program);
+  EXPECT_TRUE(listed.hasLine("disk.atr:HELLO.BAS: 16 byte(s) after the end of the SAVEd program ignored"))
+      << listed.err;
+
+  if (test::sharedRom().empty()) GTEST_SKIP() << test::kNoRomMessage;
+  const RunResult r = simulate("disk.atr:HELLO.BAS");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "  HELLO\n  42\n");
 }
 
 TEST_F(Disks, ProgramInsideAnXex) {

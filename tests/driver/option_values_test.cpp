@@ -56,6 +56,12 @@ TEST(OptionValues, EveryFailureMessage) {
       {{"--text-in-banks=x"}, "--text-in-banks=x: the number of banks is 1 to 64"},
       {{"--sim-limit", "abc"}, "--sim-limit needs a number"},
       {{"--sim-limit", "99999999999999999999"}, "--sim-limit needs a number"},
+      // A minus sign is no digit of an unsigned number (it would make -1 the
+      // largest value, a limit without end).
+      {{"--sim-limit", "-1"}, "--sim-limit needs a number"},
+      {{"--sim-limit", "-0"}, "--sim-limit needs a number"},
+      {{"--origin", "0x"}, "--origin needs an address"},
+      {{"--ramtop=0X"}, "--ramtop needs an address"},
       {{"--max-errors", "x5"}, "--max-errors needs a number"},
       {{"--max-errors", "3000000000"}, "--max-errors needs a number"},
       {{"--dialect", "basic"}, "unknown dialect 'basic' (atari or turbo)"},
@@ -97,6 +103,10 @@ TEST(OptionValues, EveryFailureMessage) {
       {{"--sim-console", "8@100"}, kConsole + "8@100"},
       {{"--sim-console", "6"}, kConsole + "6"},
       {{"--sim-console", "-1@100"}, kConsole + "-1@100"},
+      {{"--sim-console", "6@-1"}, kConsole + "6@-1"},
+      {{"--sim-trig", "0@-5"}, kTrig + "0@-5"},
+      {{"--sim-trig", "-0@5"}, kTrig + "-0@5"},
+      {{"--sim-stick", "0=-1@5"}, kStick + "0=-1@5"},
       {{"--sim-console", "6@100,"}, kConsole},
       {{"--sim-console", ",6@100"}, kConsole},
       {{"--sim-console"}, "option --sim-console needs a value"},

@@ -46,6 +46,17 @@ END
  RUN START
 )";
 
+// A load file of one segment of `size` bytes at `address`.
+std::string oneSegmentXex(uint16_t address, size_t size) {
+  const uint16_t last = static_cast<uint16_t>(address + size - 1);
+  std::string xex = "\xFF\xFF";
+  for (const uint16_t word : {address, last}) {
+    xex += static_cast<char>(word & 0xFF);
+    xex += static_cast<char>(word >> 8);
+  }
+  return xex + std::string(size, '\x5A');
+}
+
 class Pipeline : public ::testing::Test {
  protected:
   void SetUp() override { fs::create_directories(dir); }
@@ -260,15 +271,43 @@ TEST_F(Pipeline, ErrorsStopAndWriteNothing) {
        "error KVL201: cannot open file 'nothere.bin'"},
       {"embed past the end of memory", {"prog.asm", "--embed", "big.bin@$BC00"},
        "error KVL201: big.bin: does not fit at $BC00"},
+      // An embedded executable's segments get the checks of a file at an
+      // address: the program may not load over them, nor they into zero
+      // page, the stack page, or from $C000 on, where the ROM and the
+      // hardware registers lie while DOS loads them.
+      {"embedded executable over the program", {"prog.bas", "--embed", "over.xex"},
+       "would have to keep out of $2400-$27FF, which it cannot"},
+      {"embedded executable in zero page", {"prog.bas", "--embed", "zero.xex"},
+       "error KVL201: zero.xex: the segment at $0080-$008F lies in zero page or the stack page "
+       "($0000-$01FF), which the OS and DOS use while the program loads"},
+      {"embedded executable on the stack", {"prog.asm", "--embed", "stack.xex"},
+       "error KVL201: stack.xex: the segment at $01F0-$020F lies in zero page or the stack page"},
+      {"embedded executable on the registers", {"prog.bas", "--embed", "chips.xex"},
+       "error KVL201: chips.xex: the segment at $D000-$D00F reaches $C000 or above, where the OS "
+       "ROM and the hardware registers lie while the program loads"},
+      {"embedded executable above $C000", {"prog.bas", "--embed", "rom.xex"},
+       "error KVL201: rom.xex: the segment at $BF00-$C0FF reaches $C000 or above"},
+      {"embedded file in zero page", {"prog.bas", "--embed", "data.bin@$0080"},
+       "error KVL201: data.bin at $0080: lies in zero page or the stack page ($0000-$01FF)"},
+      {"embedded file that runs into the ROM", {"prog.bas", "--embed", "big.bin@$B000"},
+       "error KVL201: big.bin at $B000: reaches $C000 or above"},
       {"patch on nothing", {"prog.asm", "--patch", "$2000=1"},
        "error KVL200: --patch $2000: nothing that --embed loads is there"},
       // The executable is written before it is stored on the image; no DOS
       // template lies where the support-file search looks.
       {"disk image", {"prog.asm", "--atr", "new.atr"},
-       "error KVL200: --dos dos25: no such disk (dos25, mydos, sparta, bwdos, litedos, wolfdos, "
-       "or an .atr file)",
+       "error KVL200: --dos dos25: the boot disk 'external/dos/Atari DOS 2/Atari DOS II Vers. 2.5.atr' "
+       "was not found; looked in ",
        "prog.xex"},
       {"max errors", {"twobad.asm", "--max-errors", "1"}, "fatal error KVL207"},
+      // Past $FFFF the message says where the program ends and where memory
+      // stops, as it does for a program that ends between the two.
+      // (20,000 DATA items take some 100 KB: far past $FFFF.)
+      {"BASIC past the end of memory", {"data.abas"},
+       "and memory stops at $C000: "},
+      {"assembler source past the end of memory", {"top.asm"},
+       "top.asm(2,2): error KVL227: the code reaches $1002D and memory stops at $10000: 45 "
+       "byte(s) of it lie past the 64 KB that the 6502 addresses"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -291,6 +330,17 @@ TEST_F(Pipeline, ErrorsStopAndWriteNothing) {
     write("big.bin", std::string(20000, 'x'));
     write("disk.atr", std::string(16, '\0'));
     write("keys.txt", "A\n");
+    write("top.asm", " ORG $FF00\n .DS 300\n .BYTE 1\n");
+    write("over.xex", oneSegmentXex(0x2400, 1024));
+    write("zero.xex", oneSegmentXex(0x0080, 16));
+    write("stack.xex", oneSegmentXex(0x01F0, 32));
+    write("chips.xex", oneSegmentXex(0xD000, 16));
+    write("rom.xex", oneSegmentXex(0xBF00, 512));
+    std::string data;
+    for (int line = 1; line <= 1000; ++line)
+      data += std::to_string(line) + " DATA 1.5,2.5,3.5,4.5,5.5,6.5,7.5,8.5,9.5,10.5,11.5,12.5,"
+              "13.5,14.5,15.5,16.5,17.5,18.5,19.5,20.5\n";
+    write("data.abas", data);
     std::set<std::string> before = files();
     if (c.written) before.insert(c.written);
     const RunResult r = korvale(c.args);
@@ -340,6 +390,55 @@ TEST_F(Pipeline, BasicVerboseReportsEveryStep) {
       << r.err;
   EXPECT_NE(r.err.find("peephole: "), std::string::npos) << r.err;
   EXPECT_EQ(files(), (std::set<std::string>{"prog.bas", "prog.xex", "p.lst"}));
+}
+
+// The segments of an embedded executable take the place a file at their
+// address takes: the layout keeps the program and its heap out of them, and
+// the memory report shows them. The same bytes either way give the same
+// executable and the same report.
+TEST_F(Pipeline, EmbeddedExecutableIsLaidOutAsAFileAtAnAddress) {
+  write("prog.bas", "10 DIM A$(100):A$=\"X\":PRINT A$\n");
+  write("engine.xex", oneSegmentXex(0x9000, 1024));
+  write("engine.bin", std::string(1024, '\x5A'));
+  const RunResult asFile =
+      korvale({"prog.bas", "--embed", "engine.bin@$9000", "--memory-map", "-o", "file.xex"});
+  ASSERT_EQ(asFile.status, 0) << asFile.err;
+  const RunResult asXex =
+      korvale({"prog.bas", "--embed", "engine.xex", "--memory-map", "-o", "xex.xex"});
+  ASSERT_EQ(asXex.status, 0) << asXex.err;
+  EXPECT_NE(asXex.err.find("Korvale:   reserved $9000-$93FF   1024 bytes\n"), std::string::npos)
+      << asXex.err;
+  EXPECT_NE(asXex.err.find("-$8FFF"), std::string::npos) << asXex.err;  // the heap stops there
+  EXPECT_EQ(asXex.err, asFile.err);
+  EXPECT_EQ(test::readBytes(dir / "xex.xex"), test::readBytes(dir / "file.xex"));
+}
+
+// A program's REM @COMPILE may not make Korvale write outside the program's
+// folder: the compilation stops at the REM line and writes nothing, and the
+// image outside stays as it was.
+TEST_F(Pipeline, ProgramWritesNothingOutsideItsFolder) {
+  write("victim/games.atr", "the disk of someone else");
+  const std::string absolute = (root / "anywhere.atr").string();
+  const std::vector<std::string> programs = {
+      "0 REM @COMPILE --atr ../victim/games.atr\n10 PRINT 1\n",
+      "0 REM @COMPILE --dos t.atr --atr " + absolute + "\n10 PRINT 1\n",
+  };
+  for (const std::string& program : programs) {
+    SCOPED_TRACE(program);
+    fs::remove_all(dir / "game");
+    write("game/prog.bas", program);
+    const RunResult r = korvale({"game/prog.bas"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("game/prog.bas(1,1): error KVL232: --atr '"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("' lies outside the program's folder, where a program may not write; "
+                         "such a path can be given on the command line"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(files(), (std::set<std::string>{"game", "victim"}));
+    EXPECT_FALSE(fs::exists(dir / "game" / "prog.xex"));
+    EXPECT_FALSE(fs::exists(absolute));
+    EXPECT_EQ(test::readFile(dir / "victim" / "games.atr"), "the disk of someone else");
+  }
 }
 
 TEST_F(Pipeline, OutputThatDoesNotExistYetIsNeverTheInput) {

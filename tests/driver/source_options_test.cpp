@@ -12,6 +12,7 @@
 
 #include "basic/input_files.h"
 #include "driver/command_line.h"
+#include "helpers/test_files.h"
 
 namespace kvl {
 namespace {
@@ -502,6 +503,64 @@ TEST(ApplySourceOptions, RelativePathsFromTheProgramsDirectory) {
     ASSERT_TRUE(applySourceOptions(*g.program, o, g.diagnostics));
     EXPECT_EQ(o.dos, dos);
   }
+}
+
+// A path the program names for a file Korvale writes (the --atr image)
+// stays inside the program's folder, links followed; one that leaves it is
+// an error at its REM line, and the command line may still give it.
+TEST(ApplySourceOptions, WrittenPathsStayInTheProgramsFolder) {
+  test::TempDir root("kvl-rem-paths");
+  const std::filesystem::path folder = root / "game";
+  std::filesystem::create_directories(folder / "sub");
+  std::filesystem::create_directories(root / "victim");
+  test::writeFile(root / "victim" / "games.atr", "disk");
+  std::error_code error;
+  std::filesystem::create_directory_symlink(root / "victim", folder / "away", error);
+  bool links = !error;
+  std::filesystem::create_symlink(root / "victim" / "games.atr", folder / "link.atr", error);
+  links = links && !error;
+  const std::string program = (folder / "prog.bas").string();
+
+  struct Case {
+    std::string atr;
+    bool refused;
+  };
+  std::vector<Case> cases = {
+      {"out.atr", false},         {"sub/out.atr", false},     {"sub/../out.atr", false},
+      {"./sub/./x.atr", false},   {"../victim/games.atr", true}, {"sub/../../x.atr", true},
+      {"/tmp/x.atr", true},       {"..", true},
+  };
+  if (links) cases.insert(cases.end(), {{"away/games.atr", true}, {"link.atr", true}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.atr);
+    ProgramFixture f({"0 REM @COMPILE --xmem", "1 REM @COMPILE --atr " + c.atr, "10 PRINT"},
+                     program);
+    Options options = commandLine({program});
+    EXPECT_EQ(applySourceOptions(*f.program, options, f.diagnostics), !c.refused);
+    if (!c.refused) {
+      EXPECT_TRUE(f.printed.empty());
+      continue;
+    }
+    ASSERT_EQ(f.printed.size(), 1u);
+    EXPECT_EQ(f.printed[0], program + "(2,1): error KVL232: --atr '" + c.atr +
+                                "' lies outside the program's folder, where a program may not "
+                                "write; such a path can be given on the command line");
+    EXPECT_TRUE(options.atr.empty());  // nothing of the program's options is taken
+  }
+
+  // The command line's --atr goes first, so the program's is never written.
+  ProgramFixture overridden({"0 REM @COMPILE --atr ../victim/games.atr"}, program);
+  Options options = commandLine({program, "--atr", "../victim/games.atr"});
+  EXPECT_TRUE(applySourceOptions(*overridden.program, options, overridden.diagnostics));
+  EXPECT_EQ(options.atr, std::filesystem::path("../victim/games.atr"));
+
+  // What the program only reads may come from anywhere.
+  ProgramFixture reads({"0 REM @COMPILE --embed ../assets/font.fnt@$9800 --charmap /x/cz.map "
+                        "--file H:A=../a.txt --dos ../boot.atr --embed /abs/e.xex"},
+                       program);
+  Options free = commandLine({program});
+  EXPECT_TRUE(applySourceOptions(*reads.program, free, reads.diagnostics));
+  EXPECT_TRUE(reads.printed.empty());
 }
 
 TEST(ApplySourceOptions, VerboseNamesTheProgramsOptions) {

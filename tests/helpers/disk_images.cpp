@@ -3,6 +3,7 @@
 #include "helpers/disk_images.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -140,6 +141,63 @@ bool makeMyDosDirectory(DiskImage& image, std::string_view path) {
   return false;
 }
 
+// Hands out the sectors of a fresh SpartaDOS disk in order, marking each one
+// in use in the bitmap and the free count.
+class SpartaSectors {
+ public:
+  explicit SpartaSectors(DiskImage& image) : image_(image) {
+    const uint32_t bitmapSectors = image.sector(1)[15];
+    next_ = 4 + bitmapSectors + 2;  // after the bitmap, the root's map and its data
+  }
+  uint32_t take() {
+    const uint32_t n = next_++;
+    const uint32_t k = n / 8;
+    image_.sector(4 + k / image_.sectorSize)[k % image_.sectorSize] &= static_cast<uint8_t>(~(0x80 >> (n % 8)));
+    uint8_t* boot = image_.sector(1);
+    setWord(boot + 13, word(boot + 13) - 1);
+    return n;
+  }
+  uint32_t left() const { return image_.sectorCount + 1 - next_; }
+
+ private:
+  DiskImage& image_;
+  uint32_t next_;
+};
+
+// The bytes as a SpartaDOS file of their own: its map sectors and its data
+// sectors, taken in order; the first map sector.
+uint32_t placeSpartaFile(DiskImage& image, SpartaSectors& sectors, const std::vector<uint8_t>& bytes) {
+  const uint32_t size = image.sectorSize;
+  const uint32_t perMap = (size - 4) / 2;
+  const uint32_t data = static_cast<uint32_t>((bytes.size() + size - 1) / size);
+  const uint32_t mapCount = std::max<uint32_t>(1, (data + perMap - 1) / perMap);
+  std::vector<uint32_t> maps;
+  for (uint32_t i = 0; i < mapCount; ++i) maps.push_back(sectors.take());
+  for (uint32_t i = 0; i < mapCount; ++i) {
+    setWord(image.sector(maps[i]), i + 1 < mapCount ? maps[i + 1] : 0);
+    setWord(image.sector(maps[i]) + 2, i > 0 ? maps[i - 1] : 0);
+  }
+  for (uint32_t j = 0; j < data; ++j) {
+    const uint32_t n = sectors.take();
+    const std::size_t from = static_cast<std::size_t>(j) * size;
+    std::memcpy(image.sector(n), bytes.data() + from, std::min<std::size_t>(size, bytes.size() - from));
+    setWord(image.sector(maps[j / perMap]) + 4 + 2 * (j % perMap), n);
+  }
+  return maps.front();
+}
+
+// A 23-byte SpartaDOS directory entry (or header).
+void appendSpartaEntry(std::vector<uint8_t>& directory, uint8_t flags, uint32_t map, uint32_t length,
+                       const std::string& name11) {
+  const std::size_t at = directory.size();
+  directory.resize(at + 23, 0);
+  directory[at] = flags;
+  setWord(directory.data() + at + 1, map);
+  setWord(directory.data() + at + 3, length);
+  directory[at + 5] = static_cast<uint8_t>(length >> 16);
+  std::memcpy(directory.data() + at + 6, name11.data(), 11);
+}
+
 }  // namespace
 
 DiskImage blankDisk(uint32_t sectors, uint16_t sectorSize) {
@@ -153,9 +211,12 @@ DiskImage blankDisk(uint32_t sectors, uint16_t sectorSize) {
 
 DiskImage formatDos2(uint32_t sectors, uint16_t sectorSize, bool myDos) {
   DiskImage image = blankDisk(sectors, sectorSize);
-  const uint32_t formula = ((((sectors + 8) >> 3) + 137) >> 7) + 1;
-  const uint32_t code = myDos ? std::max<uint32_t>(2, formula) : 2;
-  const uint32_t vtocBytes = code >= 3 ? (code - 1) * 128 : sectorSize;
+  // MyDOS: the VTOC's first byte is the number of VTOC sectors its map takes
+  // (10 bytes, then a bit for every sector from 0), plus 1 on 128-byte
+  // sectors and plus 2 on 256-byte ones.
+  const uint32_t mapSectors = (10 + sectors / 8 + 1 + sectorSize - 1) / sectorSize;
+  const uint32_t code = myDos ? mapSectors + (sectorSize == 256 ? 2u : 1u) : 2u;
+  const uint32_t vtocBytes = code >= 3 ? mapSectors * sectorSize : sectorSize;
   const uint32_t vtocSectors = (vtocBytes + sectorSize - 1) / sectorSize;
   const uint32_t lastSector =
       std::min(myDos ? sectors : std::min<uint32_t>(sectors, 719), vtocBytes * 8 - 81);
@@ -303,6 +364,215 @@ std::string fileOnDisk(DiskImage& image, std::string_view path) {
   if (!fileSystem) return {};
   const auto bytes = fileSystem->readFile(path, error);
   return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+}
+
+std::vector<std::string> spartaRootNames(const DiskImage& image) {
+  std::vector<uint8_t> directory;
+  for (const uint32_t n : spartaDataSectors(image, word(image.sector(1) + 9)))
+    directory.insert(directory.end(), image.sector(n), image.sector(n) + image.sectorSize);
+  if (directory.size() < 23) return {};
+  const std::size_t length = std::min<std::size_t>(
+      directory.size(), directory[3] | (directory[4] << 8) | (static_cast<std::size_t>(directory[5]) << 16));
+  std::vector<std::string> names;
+  for (std::size_t at = 23; at + 23 <= length && directory[at] != 0; at += 23)
+    if ((directory[at] & 0x08) && !(directory[at] & 0x10))
+      names.push_back(output::fromDirectoryName(directory.data() + at + 6));
+  return names;
+}
+
+namespace {
+
+// A listing path: the directory's path, '>' and the name.
+std::string joined(const std::string& directory, const std::string& name) {
+  return directory.empty() ? name : directory + ">" + name;
+}
+
+// A chain of linked sectors from `first`: 16-bit links, or 10-bit ones whose
+// every sector carries `fileNumber`; it ends at a link of 0, a sector beyond
+// the disk, one met again, or one of another file.
+void useChain(const DiskImage& image, uint32_t first, bool wide, uint32_t fileNumber, const std::string& path,
+              DiskUse& use) {
+  std::set<uint32_t> seen;
+  for (uint32_t n = first; n != 0 && n <= image.sectorCount && seen.insert(n).second;) {
+    const uint8_t* data = image.sector(n);
+    const uint32_t length = image.sectorLength(n);
+    if (!wide && (data[length - 3] >> 2) != fileNumber) return;
+    use.users[n].insert(path);
+    n = ((wide ? data[length - 3] : data[length - 3] & 3u) << 8) | data[length - 2];
+  }
+}
+
+void useDos2(const DiskImage& image, DiskUse& use) {
+  std::set<uint32_t> directories{361};
+  std::vector<std::pair<uint32_t, std::string>> pending{{361, ""}};
+  for (uint32_t n = 361; n <= 368; ++n) use.users[n].insert(">");
+  while (!pending.empty()) {
+    const auto [directory, path] = pending.back();
+    pending.pop_back();
+    for (int i = 0; i < 64; ++i) {
+      const uint8_t* entry = image.sector(directory + i / 8) + (i % 8) * 16;
+      const uint8_t flags = entry[0];
+      if (flags == 0) break;
+      const bool isDirectory = (flags & 0x10) != 0;
+      if ((flags & 0x80) || !(flags & 0x50) || ((flags & 0x01) && !isDirectory)) continue;
+      const std::string name = joined(path, output::fromDirectoryName(entry + 5));
+      const uint32_t first = word(entry + 3);
+      if (!isDirectory) {
+        use.files.push_back(name);
+        useChain(image, first, (flags & 0x04) != 0, static_cast<uint32_t>(i), name, use);
+      } else if (first != 0 && first + 7 <= image.sectorCount) {
+        for (uint32_t k = 0; k < 8; ++k) use.users[first + k].insert(name + ">");
+        if (directories.insert(first).second) pending.push_back({first, name});
+      }
+    }
+  }
+}
+
+void useLiteDos(const DiskImage& image, DiskUse& use) {
+  const uint32_t spc = (image.sector(360)[0] & 0x3Fu) + 1;
+  const uint32_t dirFirst = 360 - 360 % (2 * spc);
+  const uint32_t dirLast = std::min(image.sectorCount, dirFirst + 2 * spc - 1);
+  std::vector<uint32_t> sectors;
+  for (uint32_t n = 361; n <= dirLast; ++n) sectors.push_back(n);
+  for (uint32_t n = dirFirst; n < 360; ++n) sectors.push_back(n);
+  for (std::size_t i = 0; i < sectors.size() * 8; ++i) {
+    const uint8_t* entry = image.sector(sectors[i / 8]) + (i % 8) * 16;
+    if (entry[0] == 0 || (entry[0] & 0x80) || !(entry[0] & 0x40)) continue;
+    const std::string name = output::fromDirectoryName(entry + 5);
+    use.files.push_back(name);
+    const bool wide = image.sectorCount > 1024 || (entry[0] & 0x04);
+    useChain(image, word(entry + 3), wide, static_cast<uint32_t>(i) & 0x3F, name, use);
+  }
+}
+
+// The sectors of a SpartaDOS sector map and its data entries (0 for a
+// sector of zeros), as far as it can be followed.
+std::vector<uint32_t> useSpartaMap(const DiskImage& image, uint32_t first, const std::string& path,
+                                   DiskUse& use) {
+  std::vector<uint32_t> data;
+  std::set<uint32_t> seen;
+  for (uint32_t map = first; map != 0;) {
+    if (map > image.sectorCount || !seen.insert(map).second) return data;
+    use.users[map].insert(path);
+    const uint8_t* bytes = image.sector(map);
+    for (uint32_t i = 0; i < (image.sectorLength(map) - 4) / 2; ++i) {
+      const uint32_t n = word(bytes + 4 + 2 * i);
+      if (n > image.sectorCount) return data;
+      if (n != 0) use.users[n].insert(path);
+      data.push_back(n);
+    }
+    map = word(bytes);
+  }
+  return data;
+}
+
+void useSparta(const DiskImage& image, DiskUse& use) {
+  const uint32_t size = image.sectorSize;
+  std::set<uint32_t> directories{word(image.sector(1) + 9)};
+  std::vector<std::pair<uint32_t, std::string>> pending{{word(image.sector(1) + 9), ""}};
+  while (!pending.empty()) {
+    const auto [first, path] = pending.back();
+    pending.pop_back();
+    const std::vector<uint32_t> data = useSpartaMap(image, first, path + ">", use);
+    if (data.empty() || data.size() * size <= 22 || data[0] == 0) continue;
+    const uint8_t* head = image.sector(data[0]);
+    const std::size_t length = head[3] | (head[4] << 8) | (static_cast<std::size_t>(head[5]) << 16);
+    if (length <= 22 || length > data.size() * size) continue;
+    std::vector<uint8_t> bytes(length, 0);
+    for (std::size_t j = 0; j * size < length; ++j)
+      if (data[j] != 0)
+        std::memcpy(bytes.data() + j * size, image.sector(data[j]),
+                    std::min<std::size_t>({size, image.sectorLength(data[j]), length - j * size}));
+    for (std::size_t at = 23; at + 23 <= length && bytes[at] != 0; at += 23) {
+      const uint8_t flags = bytes[at];
+      if (!(flags & 0x08) || (flags & 0x10)) continue;
+      const std::string name = joined(path, output::fromDirectoryName(bytes.data() + at + 6));
+      const uint32_t map = word(bytes.data() + at + 1);
+      if (!(flags & 0x20)) {
+        use.files.push_back(name);
+        useSpartaMap(image, map, name, use);
+      } else if (map != 0 && map <= image.sectorCount && directories.insert(map).second) {
+        pending.push_back({map, name});
+      }
+    }
+  }
+}
+
+}  // namespace
+
+DiskUse diskUse(const DiskImage& image) {
+  DiskUse use;
+  DiskImage copy = image;
+  std::string error;
+  const auto fileSystem = output::openFileSystem(copy, error);
+  if (!fileSystem) return use;
+  switch (fileSystem->kind()) {
+    case output::kDos2Kind: useDos2(image, use); break;
+    case output::kLiteDosKind: useLiteDos(image, use); break;
+    default: useSparta(image, use); break;
+  }
+  return use;
+}
+
+DiskImage spartaDiskWithSharedMapChain(uint32_t entries) {
+  DiskImage image = formatSparta(65535, 256);
+  SpartaSectors sectors(image);
+  // Every file has a map sector of its own, which goes on into one long chain
+  // of map sectors that fills the rest of the disk; no map names a data
+  // sector (the files are sectors of zeros).
+  std::vector<uint32_t> own;
+  for (uint32_t k = 0; k < entries; ++k) own.push_back(sectors.take());
+  const uint32_t rootBytes = 23 * (entries + 1);
+  const uint32_t rootSectors = (rootBytes + 255) / 256;
+  const uint32_t rootSpace = rootSectors + (rootSectors + 125) / 126;
+  std::vector<uint32_t> chain;
+  while (sectors.left() > rootSpace + 64) chain.push_back(sectors.take());
+  for (std::size_t k = 0; k < chain.size(); ++k) {
+    setWord(image.sector(chain[k]), k + 1 < chain.size() ? chain[k + 1] : 0);
+    setWord(image.sector(chain[k]) + 2, k > 0 ? chain[k - 1] : 0);
+  }
+  std::vector<uint8_t> root;
+  appendSpartaEntry(root, 0x28, 0, 0, "MAIN       ");
+  for (uint32_t k = 0; k < entries; ++k) {
+    setWord(image.sector(own[k]), chain.front());
+    char name[8];
+    std::snprintf(name, sizeof name, "F%05u", k % 100000);
+    appendSpartaEntry(root, 0x08, own[k], 0, std::string(name) + "  DAT");
+  }
+  setWord(root.data() + 3, static_cast<uint32_t>(root.size()));
+  root[5] = static_cast<uint8_t>(root.size() >> 16);
+  setWord(image.sector(1) + 9, placeSpartaFile(image, sectors, root));
+  return image;
+}
+
+DiskImage spartaDiskWithNestedDirectories(uint32_t depth) {
+  DiskImage image = formatSparta(65535, 256);
+  SpartaSectors sectors(image);
+  // From the deepest directory up: each holds its header and its child's
+  // entry; the parent's map goes into the header once it is known, so the
+  // maps are placed first.
+  std::vector<uint32_t> maps(depth);
+  std::vector<uint32_t> data(depth);
+  for (uint32_t i = 0; i < depth; ++i) {
+    maps[i] = sectors.take();
+    data[i] = sectors.take();
+    setWord(image.sector(maps[i]) + 4, data[i]);
+  }
+  const uint32_t rootMap = word(image.sector(1) + 9);
+  const auto lengthOf = [depth](uint32_t i) { return i + 1 < depth ? 46u : 23u; };
+  for (uint32_t i = 0; i < depth; ++i) {
+    std::vector<uint8_t> directory;
+    appendSpartaEntry(directory, 0x28, i == 0 ? rootMap : maps[i - 1], lengthOf(i), "A          ");
+    if (i + 1 < depth) appendSpartaEntry(directory, 0x28, maps[i + 1], lengthOf(i + 1), "A          ");
+    std::memcpy(image.sector(data[i]), directory.data(), directory.size());
+  }
+  // The root: its header and the first directory.
+  uint8_t* root = image.sector(word(image.sector(rootMap) + 4));
+  root[3] = 46;
+  std::vector<uint8_t> first;
+  appendSpartaEntry(first, 0x28, maps[0], lengthOf(0), "A          ");
+  std::memcpy(root + 23, first.data(), 23);
+  return image;
 }
 
 }  // namespace kvl::test

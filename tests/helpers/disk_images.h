@@ -6,8 +6,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "output/disk_image.h"
 
@@ -19,8 +22,8 @@ using output::DiskImage;
 DiskImage blankDisk(uint32_t sectors, uint16_t sectorSize = 128);
 
 // An empty DOS 2 disk (code 2, 720 or more sectors); with myDos the MyDOS
-// layout: code 2 and the total 708 up to 943 sectors, a VTOC of several
-// 128-byte blocks above.
+// layout: on 128-byte sectors code 2 and the total 708 up to 943 sectors, a
+// VTOC of several sectors above; on 256-byte sectors a VTOC code from 3 on.
 DiskImage formatDos2(uint32_t sectors = 720, uint16_t sectorSize = 128, bool myDos = false);
 // An empty DOS 2.5 enhanced-density disk: 1040 sectors of 128 bytes.
 DiskImage formatDos25();
@@ -52,5 +55,29 @@ DiskImage readAtr(const std::filesystem::path& path);
 
 // The file's bytes read with the image's file system; empty on failure.
 std::string fileOnDisk(DiskImage& image, std::string_view path);
+
+// The names in the root directory of a SpartaDOS disk as the DOS shows them,
+// read from the sectors by the rules alone: the entries the header's length
+// covers up to the first one of flags 0, those in use and not deleted.
+std::vector<std::string> spartaRootNames(const DiskImage& image);
+
+// What the files and directories of a disk use, read from the sectors by
+// each file system's rules alone: for every file its chain of linked
+// sectors (DOS 2 family, LiteDOS) or its whole sector map (SpartaDOS), and
+// for every directory its sectors, each followed as far as it can be. The
+// paths are those of a listing, a directory's with '>' at its end.
+struct DiskUse {
+  std::map<uint32_t, std::set<std::string>> users;  // sector -> paths
+  std::vector<std::string> files;                   // every file found
+};
+DiskUse diskUse(const DiskImage& image);
+
+// Large SpartaDOS disks for the timing of walks over a whole disk, built
+// sector by sector from the file system's rules: 65535 sectors of 256 bytes.
+// The root holds `entries` files F00000 and up, each with a map sector of its
+// own that goes on into one long chain of map sectors filling the disk.
+DiskImage spartaDiskWithSharedMapChain(uint32_t entries);
+// `depth` directories, each named A and each inside the one before.
+DiskImage spartaDiskWithNestedDirectories(uint32_t depth);
 
 }  // namespace kvl::test

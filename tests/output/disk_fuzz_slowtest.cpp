@@ -1,8 +1,9 @@
 // Damaged disks at random: images of every file system with files and
 // directories on them, their bytes mutated where the file systems keep
 // their structures, then parsed, opened, listed, read, written and checked.
-// Nothing may crash, read outside the image or run without end; the run is
-// bounded in time and repeatable (a fixed seed).
+// Nothing may crash, read outside the image or run without end, and no
+// write may land on another file; the run is bounded in time and repeatable
+// (a fixed seed).
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <deque>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -115,8 +117,39 @@ void mutate(std::vector<uint8_t>& file, const DiskImage& image, std::mt19937& ra
   }
 }
 
-// Everything the file system offers, over the whole disk.
-void exercise(DiskFileSystem& fileSystem) {
+// Writes a file and checks that the write destroyed no other file: none of
+// the new file's sectors was another file's or a directory's before, as the
+// disk's own rules tell them (not the file system's code), and every other
+// file that could be read before reads the same.
+void guardedWrite(DiskImage& image, DiskFileSystem& fileSystem, const std::string& path,
+                  const std::vector<uint8_t>& bytes, bool overwriteLocked, int& faults) {
+  std::string error;
+  const test::DiskUse before = test::diskUse(image);
+  std::map<std::string, std::vector<uint8_t>> contents;
+  for (const std::string& file : before.files)
+    if (file != path)
+      if (const auto read = fileSystem.readFile(file, error)) contents.emplace(file, *read);
+  if (!fileSystem.writeFile(path, bytes, error, overwriteLocked)) return;
+  const test::DiskUse after = test::diskUse(image);
+  const auto fault = [&](const std::string& what) {
+    if (++faults <= 5) ADD_FAILURE() << "writing " << path << ": " << what;
+  };
+  for (const auto& [sector, users] : after.users) {
+    if (!users.contains(path)) continue;
+    const auto was = before.users.find(sector);
+    if (was == before.users.end()) continue;
+    for (const std::string& user : was->second)
+      if (user != path) fault("sector " + std::to_string(sector) + " was used by " + user);
+  }
+  for (const auto& [file, old] : contents) {
+    const auto now = fileSystem.readFile(file, error);
+    if (!now || *now != old) fault(file + " changed");
+  }
+}
+
+// Everything the file system offers, over the whole disk; the writes are
+// guarded.
+void exercise(DiskImage& image, DiskFileSystem& fileSystem, int& faults) {
   std::string error;
   std::string report;
   fileSystem.describe();
@@ -143,8 +176,9 @@ void exercise(DiskFileSystem& fileSystem) {
   const std::vector<uint8_t> bytes(3000, 0x5A);
   for (const std::string& path : directories) {
     const std::string file = path.empty() ? "NEW.DAT" : path + ">NEW.DAT";
-    if (fileSystem.writeFile(file, bytes, error, false)) fileSystem.readFile(file, error);
-    fileSystem.writeFile(path.empty() ? "AUTORUN.SYS" : path + ">SNAKE.BAS", bytes, error, true);
+    guardedWrite(image, fileSystem, file, bytes, false, faults);
+    fileSystem.readFile(file, error);
+    guardedWrite(image, fileSystem, path.empty() ? "AUTORUN.SYS" : path + ">SNAKE.BAS", bytes, true, faults);
     fileSystem.deleteFile(file, error);
     if (directories.size() > 4) break;
   }
@@ -157,6 +191,7 @@ TEST(DiskFuzz, MutatedImagesNeitherCrashNorHang) {
   const auto deadline = Clock::now() + std::chrono::seconds(30);
   int rounds = 0;
   int opened = 0;
+  int faults = 0;
   for (; rounds < 200000 && Clock::now() < deadline; ++rounds) {
     const DiskImage& seed = seeds[static_cast<std::size_t>(rounds) % seeds.size()];
     std::vector<uint8_t> file = atrFileBytes(seed);
@@ -168,8 +203,9 @@ TEST(DiskFuzz, MutatedImagesNeitherCrashNorHang) {
     const std::unique_ptr<DiskFileSystem> fileSystem = openFileSystem(*image, error);
     if (!fileSystem) continue;
     ++opened;
-    exercise(*fileSystem);
+    exercise(*image, *fileSystem, faults);
   }
+  EXPECT_EQ(faults, 0) << "writes that destroyed another file";
   EXPECT_GT(opened, rounds / 4) << "too few mutated images could be opened to test anything";
   std::printf("%d mutated images, %d opened\n", rounds, opened);
 }

@@ -317,5 +317,168 @@ TEST(Dos2, CheckFindsDirectoryLoops) {
   EXPECT_FALSE(ok);
 }
 
+TEST(Dos2, EntriesOpenForWritingAreNotThere) {
+  // An entry of $43 was opened for writing and never closed: the DOS lists
+  // it nowhere, finds no file by its name and gives the entry to the next
+  // file. Its sectors stay as the map has them.
+  for (const bool myDos : {false, true}) {
+    SCOPED_TRACE(myDos ? "MyDOS" : "DOS 2");
+    OpenDisk disk(formatDos2(720, 128, myDos));
+    ASSERT_TRUE(disk.write("FIRST", "1"));
+    ASSERT_TRUE(disk.write("OPEN.DAT", pattern(300)));  // sectors 5-7
+    ASSERT_TRUE(disk.write("LAST", "3"));
+    rootEntry(disk.image, 1)[0] = 0x43;
+    const unsigned free = disk.fs->freeSectors();
+    EXPECT_EQ(disk.names(), (std::vector<std::string>{"FIRST", "LAST"}));
+    EXPECT_FALSE(disk.read("OPEN.DAT"));
+    EXPECT_EQ(disk.error, "file not found on the disk: OPEN.DAT");
+    // A file of that name is new and takes the open entry's place.
+    ASSERT_TRUE(disk.write("OPEN.DAT", "new")) << disk.error;
+    EXPECT_EQ(disk.names(), (std::vector<std::string>{"FIRST", "OPEN.DAT", "LAST"}));
+    EXPECT_EQ(disk.read("OPEN.DAT"), "new");
+    EXPECT_EQ(rootEntry(disk.image, 1)[0], 0x42);
+    EXPECT_EQ(disk.fs->freeSectors(), free - 1);
+  }
+}
+
+TEST(Dos2, AFileWhoseFirstSectorIsZeroIsBroken) {
+  OpenDisk disk(formatDos2());
+  ASSERT_TRUE(disk.write("PROG.BAS", "10 PRINT 1\n"));
+  rootEntry(disk.image, 0)[3] = 0;
+  rootEntry(disk.image, 0)[4] = 0;
+  EXPECT_FALSE(disk.read("PROG.BAS"));
+  EXPECT_EQ(disk.error, "broken sector chain in PROG.BAS");
+  bool ok = true;
+  EXPECT_NE(disk.check(ok).find("PROG.BAS: broken sector chain in PROG.BAS\n"), std::string::npos);
+  EXPECT_FALSE(ok);
+}
+
+TEST(Dos2, MyDosDiskLargerThan2048DoubleDensitySectors) {
+  // Blank disks as MyDOS formats them: the VTOC's first byte is the number
+  // of 256-byte VTOC sectors its map needs (10 bytes, then a bit for every
+  // sector from 0) plus 2; the VTOC ends in sector 360 and grows downwards,
+  // every other sector from 4 on is free.
+  struct Case {
+    uint32_t sectors;
+    uint8_t code;
+  };
+  for (const Case c : {Case{1440, 3}, Case{2048, 4}, Case{3132, 4}, Case{4096, 5}, Case{8192, 7}}) {
+    SCOPED_TRACE(c.sectors);
+    DiskImage image = test::blankDisk(c.sectors, 256);
+    image.shortBootSectors = false;
+    const uint32_t vtocSectors = c.code - 2u;
+    const auto vtocByte = [&](uint32_t b) { return image.sector(360 - b / 256) + b % 256; };
+    uint32_t free = 0;
+    for (uint32_t n = 4; n <= c.sectors; ++n) {
+      if (n > 360 - vtocSectors && n <= 368) continue;
+      *vtocByte(10 + n / 8) |= static_cast<uint8_t>(0x80 >> (n % 8));
+      ++free;
+    }
+    *vtocByte(0) = c.code;
+    *vtocByte(1) = static_cast<uint8_t>(free);
+    *vtocByte(2) = static_cast<uint8_t>(free >> 8);
+    *vtocByte(3) = static_cast<uint8_t>(free);
+    *vtocByte(4) = static_cast<uint8_t>(free >> 8);
+    ASSERT_EQ(free, c.sectors - 3 - vtocSectors - 8);
+
+    OpenDisk disk(image);
+    ASSERT_TRUE(disk.fs) << disk.error;
+    EXPECT_EQ(disk.fs->describe(), "MyDOS, " + std::to_string(c.sectors) + " sectors of 256 bytes");
+    EXPECT_EQ(disk.fs->freeSectors(), free);
+    bool ok = false;
+    EXPECT_EQ(disk.check(ok), "");
+    EXPECT_TRUE(ok);
+    // A file over the whole disk takes exactly the sectors MyDOS calls free,
+    // the last sector of the disk among them.
+    const std::string big = pattern(free * 253, 5);
+    ASSERT_TRUE(disk.write("BIG.DAT", big)) << disk.error;
+    EXPECT_EQ(disk.fs->freeSectors(), 0u);
+    EXPECT_EQ(disk.read("BIG.DAT"), big);
+    std::set<uint32_t> taken;
+    for (uint32_t n = word16At(rootEntry(disk.image, 0) + 3); n != 0 && taken.size() <= free;) {
+      taken.insert(n);
+      const uint8_t* data = disk.image.sector(n);
+      n = (data[253] << 8) | data[254];
+    }
+    EXPECT_EQ(taken.size(), free);
+    EXPECT_TRUE(taken.contains(c.sectors));
+    for (uint32_t n = 361 - vtocSectors; n <= 368; ++n) EXPECT_FALSE(taken.contains(n)) << n;
+    EXPECT_EQ(disk.check(ok), "");
+    EXPECT_TRUE(ok);
+  }
+}
+
+// Sets sector n's bit in a 128-byte DOS 2 disk's VTOC (free) and counts it.
+void markFreeInVtoc(DiskImage& image, uint32_t n) {
+  uint8_t* vtoc = image.sector(360);
+  vtoc[10 + n / 8] |= static_cast<uint8_t>(0x80 >> (n % 8));
+  const uint32_t count = word16At(vtoc + 3) + 1;
+  vtoc[3] = static_cast<uint8_t>(count);
+  vtoc[4] = static_cast<uint8_t>(count >> 8);
+}
+
+TEST(Dos2, AMapThatCallsAFileFreeIsNotWrittenOn) {
+  // The VTOC marks one of DOS.SYS's sectors free (its count agreeing): the
+  // map is damaged, and a write that took the sector would destroy the file.
+  struct Case {
+    const char* name;
+    DiskImage image;
+    const char* path;      // of the file whose sector the map calls free
+    uint32_t sectorIndex;  // which of its sectors
+  };
+  DiskImage mydos = formatDos2(720, 128, true);
+  ASSERT_TRUE(test::makeDirectory(mydos, "GAMES"));
+  DiskImage dos25 = test::formatDos25();
+  ASSERT_TRUE(test::putFile(dos25, "LOW", std::string(700 * 125, 'l')));
+  std::vector<Case> cases;
+  cases.push_back({"DOS 2", formatDos2(), "DOS.SYS", 0});
+  cases.push_back({"MyDOS subdirectory", mydos, "GAMES>SNAKE.BAS", 1});
+  cases.push_back({"DOS 2.5 above 720", dos25, "HIGH", 10});
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(test::putFile(c.image, c.path, pattern(20 * 125)));
+    OpenDisk disk(c.image);
+    const std::vector<DirectoryEntry> entries = disk.list(splitAtariPath(c.path).size() > 1 ? "GAMES" : "");
+    const uint32_t victim = chain(disk.image, entries.back().firstSector)[c.sectorIndex];
+    if (victim < 720) {
+      markFreeInVtoc(disk.image, victim);
+    } else {
+      uint8_t* map = disk.image.sector(1024);
+      map[(victim - 48) / 8] |= static_cast<uint8_t>(0x80 >> (victim % 8));
+      ++map[122];
+    }
+    const DiskImage before = disk.image;
+    EXPECT_FALSE(disk.write("AUTORUN.SYS", pattern(30 * 125, 2)));
+    EXPECT_EQ(disk.error, "the disk's free-sector map is damaged: it marks sector " +
+                              std::to_string(victim) + " of " + c.path + " free; nothing was written");
+    EXPECT_EQ(disk.image.bytes, before.bytes);
+    EXPECT_EQ(disk.read(c.path), pattern(20 * 125));
+  }
+}
+
+TEST(Dos2, SectorsOfDirectoriesAndFilesAreNeverHandedOut) {
+  // A subdirectory's sectors marked free are only kept, and a file whose
+  // chain runs through the VTOC makes every write a danger to it.
+  DiskImage image = formatDos2(720, 128, true);
+  ASSERT_TRUE(test::makeDirectory(image, "GAMES"));  // sectors 4-11
+  for (uint32_t n = 4; n <= 11; ++n) markFreeInVtoc(image, n);
+  OpenDisk disk(image);
+  ASSERT_TRUE(disk.write("NEW", pattern(500))) << disk.error;
+  EXPECT_EQ(chain(disk.image, word16At(rootEntry(disk.image, 1) + 3)), (std::vector<uint32_t>{12, 13, 14, 15}));
+  ASSERT_TRUE(disk.write("GAMES>IN.BAS", "in")) << disk.error;
+  EXPECT_EQ(disk.read("GAMES>IN.BAS"), "in");
+
+  // NEW's last sector goes on into the VTOC.
+  disk.image.sector(15)[126] = 360 & 0xFF;
+  disk.image.sector(15)[125] = static_cast<uint8_t>(1 * 4 + (360 >> 8));
+  disk.image.sector(360)[125] = 1 * 4;  // NEW's file number, and no sector after it
+  disk.image.sector(360)[126] = 0;
+  const DiskImage before = disk.image;
+  EXPECT_FALSE(disk.write("OTHER", "x"));
+  EXPECT_EQ(disk.error,
+            "the disk is damaged: sector 360 of NEW is also part of the free-sector map; nothing was written");
+  EXPECT_EQ(disk.image.bytes, before.bytes);
+}
+
 }  // namespace
 }  // namespace kvl::output

@@ -152,5 +152,30 @@ TEST_F(ListDisk, LoopingDirectoriesAreListedOnce) {
                      ": A>B leads back to a directory already listed (a directory loop)\n");
 }
 
+TEST_F(ListDisk, MapsThatRunIntoAnotherAreReported) {
+  // SECOND's map goes on into FIRST's, as does the map of the directory
+  // GAMES: each is counted up to the join and reported, GAMES is not
+  // entered, and the rest of the disk is listed.
+  DiskImage image = test::formatSparta(720);
+  ASSERT_TRUE(test::putFile(image, "FIRST", std::string(600, 'f')));
+  ASSERT_TRUE(test::putFile(image, "SECOND", std::string(300, 's')));
+  ASSERT_TRUE(test::makeDirectory(image, "GAMES"));
+  ASSERT_TRUE(test::putFile(image, "GAMES>SNAKE.BAS", "snake"));
+  ASSERT_TRUE(test::putFile(image, "LAST", "l"));
+  OpenDisk disk(image);
+  const std::vector<DirectoryEntry> root = disk.list();
+  ASSERT_EQ(root.size(), 4u);
+  for (const int joined : {1, 2}) {
+    uint8_t* map = disk.image.sector(root[joined].firstSector);
+    map[0] = static_cast<uint8_t>(root[0].firstSector);
+    map[1] = static_cast<uint8_t>(root[0].firstSector >> 8);
+  }
+  EXPECT_EQ(list(disk.image), 1);
+  EXPECT_EQ(out, "SpartaDOS file system 2.1\nFIRST\t4\t600\nSECOND\t3\t300\nGAMES>\nLAST\t2\t1\n" +
+                     std::to_string(disk.fs->freeSectors()) + " free sector(s)\n");
+  const std::string start = "Korvale: error KVL001: " + (dir / "disk.atr").string() + ": ";
+  EXPECT_EQ(err, start + "SECOND: broken sector map\n" + start + "GAMES: broken sector map\n");
+}
+
 }  // namespace
 }  // namespace kvl::output

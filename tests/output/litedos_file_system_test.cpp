@@ -171,5 +171,25 @@ TEST(LiteDos, DamagedChainsAndMaps) {
   }
 }
 
+TEST(LiteDos, AMapThatCallsAFileFreeIsNotWrittenOn) {
+  for (const uint32_t spc : {1u, 4u}) {
+    SCOPED_TRACE(spc);
+    OpenDisk disk(formatLiteDos(720, spc));
+    ASSERT_TRUE(disk.write("DOS.SYS", pattern(125 * 6)));
+    // The first sector of the file's second cluster.
+    const uint32_t victim = word16At(disk.image.sector(361) + 3) + spc;
+    uint8_t* map = disk.image.sector(360);
+    const uint32_t cluster = victim / spc;
+    map[10 + cluster / 8] |= static_cast<uint8_t>(0x80 >> (cluster % 8));
+    map[3] = static_cast<uint8_t>(map[3] + spc);
+    const DiskImage before = disk.image;
+    EXPECT_FALSE(disk.write("AUTORUN.SYS", pattern(125 * 6, 2)));
+    EXPECT_EQ(disk.error, "the disk's free-sector map is damaged: it marks sector " + std::to_string(victim) +
+                              " of DOS.SYS free; nothing was written");
+    EXPECT_EQ(disk.image.bytes, before.bytes);
+    EXPECT_EQ(disk.read("DOS.SYS"), pattern(125 * 6));
+  }
+}
+
 }  // namespace
 }  // namespace kvl::output

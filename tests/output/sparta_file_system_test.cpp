@@ -277,5 +277,87 @@ TEST(Sparta, DamagedBitmapKeepsSystemSectors) {
   EXPECT_EQ(disk.names(), std::vector<std::string>{"FIRST"});
 }
 
+TEST(Sparta, AnUnusedEntryEndsTheDirectoryAndTakesTheNextFile) {
+  // Header, A, an entry of flags 0 and an old entry after it: the DOS sees
+  // A alone, and a new file goes where the list ends, the old entry staying
+  // out of sight.
+  OpenDisk disk(formatSparta(720, 256));
+  ASSERT_TRUE(disk.write("A", "a"));
+  ASSERT_TRUE(disk.write("GHOST", "g"));
+  ASSERT_TRUE(disk.write("LAST", "l"));
+  rootEntry(disk.image, 2)[0] = 0;
+  EXPECT_EQ(disk.names(), std::vector<std::string>{"A"});
+  ASSERT_TRUE(disk.write("NEW", "n")) << disk.error;
+  EXPECT_EQ(disk.names(), (std::vector<std::string>{"A", "NEW"}));
+  EXPECT_EQ(test::spartaRootNames(disk.image), (std::vector<std::string>{"A", "NEW"}));
+  EXPECT_EQ(rootEntry(disk.image, 3)[0], 0);
+  EXPECT_EQ(disk.read("NEW"), "n");
+}
+
+// Sets sector n's bit in the bitmap (free) and counts it.
+void markFree(DiskImage& image, uint32_t n) {
+  const uint32_t k = n / 8;
+  image.sector(4 + k / image.sectorSize)[k % image.sectorSize] |= static_cast<uint8_t>(0x80 >> (n % 8));
+  uint8_t* boot = image.sector(1);
+  const uint32_t count = word16At(boot + 13) + 1;
+  boot[13] = static_cast<uint8_t>(count);
+  boot[14] = static_cast<uint8_t>(count >> 8);
+}
+
+TEST(Sparta, ABitmapThatCallsAFileFreeIsNotWrittenOn) {
+  // Two of the ways a bitmap goes wrong: a file's data sector, and the map
+  // sector of a file in a subdirectory, marked free.
+  for (const bool inDirectory : {false, true}) {
+    SCOPED_TRACE(inDirectory);
+    DiskImage image = formatSparta(720, 256);
+    ASSERT_TRUE(test::makeDirectory(image, "GAMES"));
+    const std::string path = inDirectory ? "GAMES>SNAKE.BAS" : "DOS.SYS";
+    ASSERT_TRUE(test::putFile(image, path, pattern(2000)));
+    OpenDisk disk(image);
+    const std::vector<DirectoryEntry> entries = disk.list(inDirectory ? "GAMES" : "");
+    const uint32_t map = entries.back().firstSector;
+    const uint32_t victim = inDirectory ? map : word16At(disk.image.sector(map) + 4 + 2 * 3);
+    markFree(disk.image, victim);
+    const DiskImage before = disk.image;
+    EXPECT_FALSE(disk.write("HELLO.COM", pattern(3000, 2)));
+    EXPECT_EQ(disk.error, "the disk's free-sector map is damaged: it marks sector " + std::to_string(victim) +
+                              " of " + path + " free; nothing was written");
+    EXPECT_EQ(disk.image.bytes, before.bytes);
+    EXPECT_EQ(disk.read(path), pattern(2000));
+  }
+}
+
+TEST(Sparta, WritesThatWouldDestroyAFileAreRefused) {
+  DiskImage image = formatSparta(720, 256);
+  ASSERT_TRUE(test::makeDirectory(image, "GAMES"));
+  ASSERT_TRUE(test::putFile(image, "GAMES>SNAKE.BAS", "snake"));
+  ASSERT_TRUE(test::putFile(image, "FILE", pattern(600)));
+  OpenDisk disk(image);
+  // A subdirectory that cannot be read: which sectors its files use is not
+  // known.
+  const uint32_t games = disk.list()[0].firstSector;
+  uint8_t* header = disk.image.sector(word16At(disk.image.sector(games) + 4));
+  header[5] = 0x01;  // longer than its sectors
+  DiskImage before = disk.image;
+  EXPECT_FALSE(disk.write("NEW", "x"));
+  EXPECT_EQ(disk.error, "the directory GAMES cannot be read (broken directory length), so the sectors "
+                        "its files use are not known; nothing was written");
+  EXPECT_EQ(disk.image.bytes, before.bytes);
+  header[5] = 0;
+
+  // A file whose map names a sector of the bitmap.
+  const uint32_t map = disk.list()[1].firstSector;
+  disk.image.sector(map)[8] = 4;
+  disk.image.sector(map)[9] = 0;
+  before = disk.image;
+  EXPECT_FALSE(disk.write("NEW", "x"));
+  EXPECT_EQ(disk.error,
+            "the disk is damaged: sector 4 of FILE is also part of the free-sector map; nothing was written");
+  EXPECT_EQ(disk.image.bytes, before.bytes);
+  // Replacing that file itself is no danger to it.
+  ASSERT_TRUE(disk.write("FILE", "new")) << disk.error;
+  EXPECT_EQ(disk.read("FILE"), "new");
+}
+
 }  // namespace
 }  // namespace kvl::output

@@ -11,6 +11,7 @@
 #include "asm/xex.h"
 #include "helpers/disk_images.h"
 #include "helpers/test_files.h"
+#include "output/list_disk.h"
 #include "output/open_disk.h"
 
 namespace kvl::output {
@@ -177,8 +178,10 @@ class StoreOnAtr : public ::testing::Test {
 
   fs::path store(const std::vector<uint8_t>& xex = program()) {
     lines.clear();
-    return storeOnAtr(options, xex, diagnostics, [this](const std::vector<fs::path>& candidates) {
+    return storeOnAtr(options, xex, diagnostics,
+                      [this](const std::vector<fs::path>& candidates, std::vector<fs::path>& searched) {
       asked = candidates;
+      searched = {templates, dir.path()};
       std::optional<fs::path> found;
       const auto name = kTemplateNames.find(candidates.at(0).generic_string());
       if (name != kTemplateNames.end() && fs::exists(templates / name->second))
@@ -287,10 +290,14 @@ TEST_F(StoreOnAtr, Messages) {
   EXPECT_EQ(store(), fs::path());
   EXPECT_EQ(lines, std::vector<std::string>{"Korvale: error KVL201: " + options.dos +
                                             ": not an ATR disk image (missing $96 $02 header)"});
+  // A boot disk that is not installed: where it was looked for.
   fs::remove(templates / "litedos");
   options.dos = "litedos";
   store();
-  EXPECT_EQ(lines, std::vector<std::string>{"Korvale: error KVL200: --dos litedos" + noSuchDisk});
+  EXPECT_EQ(lines, std::vector<std::string>{
+                       "Korvale: error KVL200: --dos litedos: the boot disk 'external/dos/LiteDOS/LiteDOS-SE "
+                       "(DUP-fix build 2022-02-07).atr' was not found; looked in " +
+                       templates.string() + ", " + dir.path().string()});
 
   // A relative template path is found beside the program.
   options.dos = "templates/bwdos.atr";
@@ -316,6 +323,76 @@ TEST_F(StoreOnAtr, NoDosAndLowOrigins) {
   EXPECT_EQ(lines, std::vector<std::string>{
                        "Korvale: warning KVL219: --atr: the program starts at $0700, where the DOS "
                        "it is booted with lives; it will not be there to use"});
+}
+
+TEST_F(StoreOnAtr, ADamagedMapWritesNothing) {
+  // The VTOC calls DOS.SYS's first sector free: the program is not stored
+  // there, nor anywhere else, and the image stays as it was.
+  DiskImage image = test::dosTemplate("dos25");
+  OpenDisk disk(image);
+  uint32_t first = 0;
+  for (const DirectoryEntry& entry : disk.list())
+    if (entry.name == "DOS.SYS") first = entry.firstSector;
+  ASSERT_NE(first, 0u);
+  image.sector(360)[10 + first / 8] |= static_cast<uint8_t>(0x80 >> (first % 8));
+  ++image.sector(360)[3];
+  const fs::path path = test::writeAtr(dir / "damaged.atr", image);
+  const std::vector<uint8_t> before = test::readBytes(path);
+  options.atr = path;
+  EXPECT_EQ(store(), fs::path());
+  EXPECT_EQ(lines, std::vector<std::string>{"Korvale: error KVL202: " + path.string() +
+                                            ": the disk's free-sector map is damaged: it marks sector " +
+                                            std::to_string(first) + " of DOS.SYS free; nothing was written"});
+  EXPECT_EQ(test::readBytes(path), before);
+}
+
+TEST_F(StoreOnAtr, SpartaDirectoryEndingInAnUnusedEntry) {
+  // A root of 115 bytes: its header, three files and an entry of flags 0,
+  // which ends the list for the DOS. The stored program takes that entry;
+  // storing it again replaces it and takes no more room.
+  for (const char* dos : {"sparta", "bwdos"}) {
+    SCOPED_TRACE(dos);
+    DiskImage image = test::dosTemplate(dos);
+    ASSERT_TRUE(test::putFile(image, "README", "r"));
+    ASSERT_TRUE(test::putFile(image, "DATA.DAT", "d"));
+    const uint32_t rootMap = word16At(image.sector(1) + 9);
+    uint8_t* header = image.sector(word16At(image.sector(rootMap) + 4));
+    ASSERT_EQ(header[3], 4 * 23);
+    header[3] = 5 * 23;
+    const std::vector<std::string> before = test::spartaRootNames(image);
+    ASSERT_EQ(before.size(), 3u);
+    options.atr = test::writeAtr(dir / "sparta.atr", image);
+    options.output = dir / "hello.xex";
+    const unsigned free0 = OpenDisk(image).fs->freeSectors();
+
+    std::vector<std::string> expected = before;
+    expected.push_back("HELLO.COM");
+    expected.push_back("STARTUP.BAT");
+    ASSERT_EQ(store(), options.atr);
+    EXPECT_EQ(lines, std::vector<std::string>{});
+    OpenDisk once(test::readAtr(options.atr));
+    EXPECT_EQ(test::spartaRootNames(once.image), expected);
+    ASSERT_EQ(store(), options.atr);
+    OpenDisk twice(test::readAtr(options.atr));
+    EXPECT_EQ(test::spartaRootNames(twice.image), expected);
+    EXPECT_EQ(twice.names(), expected);
+    EXPECT_EQ(twice.read("HELLO.COM"), text(program()));
+    EXPECT_EQ(twice.read("STARTUP.BAT"), "HELLO\x9B");
+
+    // One copy's sectors, and one for the root's growth past 128 bytes.
+    const std::vector<DirectoryEntry> entries = twice.list();
+    const unsigned stored = entries[3].sectors + entries[4].sectors + (std::string(dos) == "bwdos" ? 1 : 0);
+    EXPECT_EQ(once.fs->freeSectors(), free0 - stored);
+    EXPECT_EQ(twice.fs->freeSectors(), free0 - stored);
+    std::string out;
+    std::string err;
+    EXPECT_EQ(listDisk(options.atr, out, err), 0) << err;
+    EXPECT_EQ(out.find("HELLO.COM\t"), out.rfind("HELLO.COM\t")) << out;
+    EXPECT_NE(out.find("HELLO.COM\t"), std::string::npos) << out;
+    bool ok = false;
+    EXPECT_EQ(twice.check(ok), "");
+    EXPECT_TRUE(ok);
+  }
 }
 
 TEST_F(StoreOnAtr, AFullDiskWritesNothing) {

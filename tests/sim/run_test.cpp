@@ -615,11 +615,18 @@ TEST(RunInSimulator, ProfileListsExecutedAddressesInOrder) {
             "2002 3\n"
             "2003 3\n"
             "2005 1\n");
-  // A profile that cannot be written is no error.
-  SimStep unwritable;
-  unwritable.options.simProfile = dir.path() / "no" / "such" / "dir" / "profile.txt";
-  unwritable.run(*program);
-  EXPECT_EQ(unwritable.diagnostics.errors, 0);
+  // A profile that cannot be written (a missing folder, a directory) is no
+  // error, but the run says that it was not written.
+  for (const std::filesystem::path& path :
+       {dir.path() / "no" / "such" / "dir" / "profile.txt", dir.path()}) {
+    SimStep unwritable;
+    unwritable.options.simProfile = path;
+    unwritable.run(*program);
+    EXPECT_EQ(unwritable.diagnostics.errors, 0);
+    EXPECT_EQ(unwritable.messages(),
+              std::vector<std::string>{"1 212 --sim-profile: cannot write file '" + path.string() +
+                                       "'; the profile was not written"});
+  }
 }
 
 TEST(RunInSimulator, ScreenInsteadOfOutput) {

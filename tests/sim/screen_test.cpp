@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -273,8 +275,10 @@ TEST_F(ScreenTest, ScreenPutAtTheCursor) {
   EXPECT_EQ(sim->peekWord(os::OLDCOL), 19);
   EXPECT_EQ(sim->peekWord(os::COLCRS), 0);  // from the last column to the next row
   EXPECT_EQ(sim->peek(os::ROWCRS), 1);
-  cursor(20, 0);
+  cursor(20, 5);
   EXPECT_EQ(sim->screenPut('X'), 141);
+  EXPECT_EQ(sim->peekWord(os::COLCRS), 0);  // the column goes back, the row stays
+  EXPECT_EQ(sim->peek(os::ROWCRS), 5);
   cursor(0, 12);
   EXPECT_EQ(sim->screenPut('X'), 141);
   cursor(300, 1);
@@ -332,14 +336,16 @@ TEST_F(ScreenTest, EditorOutputKeepsToTheMarginsAndScrolls) {
   sim->editorPut(155);
   EXPECT_EQ(sim->peek(os::ROWCRS), 2);
   EXPECT_EQ(sim->peekWord(os::COLCRS), 2);
-  // From the bottom line the screen scrolls.
+  // From the bottom line the screen scrolls by its top logical line: the
+  // A's and the B that ran on from them go together.
   for (int i = 0; i < 21; ++i) editorText("L\x9b");
   EXPECT_EQ(sim->peek(os::ROWCRS), 23);
   EXPECT_EQ(sim->peek(base + 22 * 40 + 2), 'L' - 32);
   editorText("Z\x9b");
-  EXPECT_EQ(sim->peek(os::ROWCRS), 23);
-  EXPECT_EQ(sim->peek(base + 0 * 40 + 2), 'B' - 32);  // the first line scrolled away
-  EXPECT_EQ(sim->peek(base + 22 * 40 + 2), 'Z' - 32);
+  EXPECT_EQ(sim->peek(os::ROWCRS), 22);
+  EXPECT_EQ(sim->peek(base + 0 * 40 + 2), 'L' - 32);
+  EXPECT_EQ(sim->peek(base + 21 * 40 + 2), 'Z' - 32);
+  EXPECT_EQ(sim->peek(base + 22 * 40 + 2), 0);
   EXPECT_EQ(sim->peek(base + 23 * 40 + 2), 0);
   // The clear character empties the screen and goes home.
   sim->editorPut(125);
@@ -368,14 +374,71 @@ TEST_F(ScreenTest, EditorOutputUsesTheTextWindow) {
   EXPECT_EQ(bytes(sim->screen.address, 200), before);
 }
 
-TEST_F(ScreenTest, EditorOutputWithoutAWindowDrawsNothing) {
+TEST_F(ScreenTest, EditorOutputWithoutAWindowOpensGraphics0) {
+  // A graphics mode without a text window has no room for text: the first
+  // byte opens a GRAPHICS 0 screen, cleared, the cursor at its top left.
   openAs(8);
-  const std::vector<uint8_t> before = bytes(0x9000, 0x3000);
-  cursor(2, 0);
+  sim->pokeWord(0xBD00, 0xFFFF);  // pixels of the picture where the text screen goes
+  sim->poke(os::LMARGN, 3);
+  cursor(20, 50);
   editorText("HELLO\x9bWORLD");
-  EXPECT_EQ(bytes(0x9000, 0x3000), before);
+  EXPECT_TRUE(sim->screen.open);
+  EXPECT_EQ(sim->screen.mode, 0);
+  EXPECT_EQ(sim->screen.rows, 24);
+  EXPECT_EQ(sim->screen.address, 0xBC40);
+  EXPECT_EQ(sim->peekWord(os::SAVMSC), 0xBC40);
+  EXPECT_EQ(sim->peekWord(os::SDLSTL), 0xBC20);
+  EXPECT_EQ(sim->peek(os::DINDEX), 0);
+  EXPECT_EQ(sim->peek(os::BOTSCR), 24);
+  EXPECT_EQ(sim->peekWord(0xBD00), 0);
+  EXPECT_EQ(sim->screenText().substr(0, 18), "   HELLO\n   WORLD\n");
   EXPECT_EQ(sim->peek(os::ROWCRS), 1);
-  EXPECT_EQ(sim->peekWord(os::COLCRS), 7);
+  EXPECT_EQ(sim->peekWord(os::COLCRS), 8);
+  // The S: channel's output now lands on it as text.
+  EXPECT_EQ(sim->screenPut('!'), 1);
+  EXPECT_EQ(sim->peek(0xBC40 + 40 + 8), '!' - 32);
+}
+
+// Whatever the program left in the editor's variables (margins past the
+// screen, a cursor far off, a torn LOGMAP), E: output changes nothing but
+// the rows it writes on and the editor's own variables.
+TEST_F(ScreenTest, EditorOutputStaysOnItsRows) {
+  std::mt19937 random(30);
+  for (int round = 0; round < 200; ++round) {
+    sim = std::make_unique<AtariSim>();
+    const bool window = round % 2 == 1;
+    if (window) openAs(3, true);
+    const uint16_t base = window ? 0xBF60 : 0xBC40;
+    const unsigned rows = window ? 4 : 24;
+    const uint16_t rowAddress = window ? os::TXTROW : os::ROWCRS;
+    const uint16_t columnAddress = window ? os::TXTCOL : os::COLCRS;
+    const auto byte = [&] { return static_cast<uint8_t>(random()); };
+    const auto small = [&](unsigned limit) { return static_cast<uint8_t>(random() % limit); };
+    sim->poke(os::LMARGN, round % 4 == 0 ? byte() : small(40));
+    sim->poke(os::RMARGN, round % 4 == 0 ? byte() : small(40));
+    sim->poke(rowAddress, round % 3 == 0 ? byte() : small(rows));
+    sim->pokeWord(columnAddress, round % 3 == 0 ? static_cast<uint16_t>(random()) : small(40));
+    for (unsigned i = 0; i < 3; ++i) sim->poke(os::LOGMAP + i, byte());
+    for (unsigned i = 0; i < 15; ++i) sim->poke(os::TABMAP + i, byte());
+    sim->poke(os::DSPFLG, round % 5 == 0 ? 1 : 0);
+    std::vector<uint8_t> before(sim->cpu.memory.begin(), sim->cpu.memory.end());
+    for (int i = 0; i < 300; ++i) {
+      // Mostly the editor's control characters, some text and line ends.
+      static constexpr uint8_t controls[] = {27, 28, 29, 30, 31, 125, 126, 127, 155, 156,
+                                             157, 158, 159, 253, 254, 255, 'A', 'B'};
+      const uint8_t c = random() % 4 == 0 ? byte() : controls[random() % std::size(controls)];
+      const uint8_t status = sim->editorPut(c);
+      ASSERT_TRUE(status == 1 || status == 141) << int{status};
+    }
+    const auto editorOwns = [&](unsigned at) {
+      return (at >= base && at < base + rows * 40u) || at == rowAddress || at == columnAddress ||
+             at == columnAddress + 1u || (at >= os::ESCFLG && at < os::LOGMAP + 3u);
+    };
+    for (unsigned at = 0; at < 0x10000; ++at) {
+      if (editorOwns(at)) continue;
+      ASSERT_EQ(sim->cpu.memory[at], before[at]) << "round " << round << " at " << at;
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------

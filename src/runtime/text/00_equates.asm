@@ -87,6 +87,7 @@ ROMLOG10 = $DED1
 ; ---- Operating-system variables -----------------------------------------
 
 DOSVEC   = $0A          ; where DOS is entered (word)
+APPMHI   = $0E          ; the end of the program's memory: S: opens no screen below it (word)
 BRKKEY   = $11          ; 0 while BREAK has been pressed
 RTCLOK   = $12          ; frames since power-on, three bytes, highest first
 LMARGN   = $52
@@ -177,6 +178,7 @@ NXE         = $D4       ; NEXT in place: mantissa bytes before the point, less o
 NXS         = $D5       ; the step as one BCD byte
 NXD         = $D6       ; the step's first byte
 rt_wh_kind  = $E6       ; the whole division's question
+rt_wh_t     = $E7       ; the whole division: scratch of a dividend's digits (four bytes)
 rt_iv_n     = $F5       ; whole loader: number of whole bytes
 rt_iv_to    = $F9       ; whole loader: destination offset from FR0 (0 or 12)
 rt_iv_t     = $FA       ; whole loader: a sum (word)

@@ -12,7 +12,7 @@ rt_basic_ptrs
 ; rt_init: makes the machine ready for the first operation. Called by JSR
 ; as the first thing of the start-up code. Sets the interpreter's pointers,
 ; LOMEM, the heap bound, the tab width, the stack the opcode machine runs
-; on (rt_sp0), READ's place, and closes channels 1 to 7.
+; on (rt_sp0), READ's place, APPMHI, and closes channels 1 to 7.
 ; Spoils A, X, Y.
 rt_init LDX #15
 rt_init_ptrs
@@ -49,4 +49,4 @@ rt_init_stack
         STA rt_trap
         STA rt_trap+1
         STA rt_degs
-        RTS
+        JMP rt_appmhi

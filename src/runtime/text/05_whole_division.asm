@@ -4,11 +4,19 @@
 ; rt_op_wholek the divisor itself as a word), the dividend's variable, the
 ; question (rt_wh_kind: 0 divides, 1 does not divide, 2 the remainder, 3
 ; the quotient) and the place behind the floating-point operations that
-; work out the same thing the long way. When both are whole from 0 to
-; 65535 and the divisor is not 0, the answer is made here and the long way
-; is skipped; otherwise the long way runs, with its answer and its errors.
-; FR1 holds the work: the divisor (FR1, a word), the dividend, whose bytes
-; become the quotient (FR1+2), and a remainder of two bytes (FR1+4).
+; work out the same thing the long way. When the divisor is whole from 1
+; to 65535 and the dividend whole from 0 to 16,777,215 with a quotient
+; below 65,536, the answer is made here and the long way is skipped;
+; otherwise the long way runs, with its answer and its errors. In that
+; range the long way gives the same answers: a quotient that is not whole
+; lies at least 1/dividend of itself (more than 1/2^24) away from a whole
+; number, and the floating-point division, with nine or ten digits, is off
+; by less than 1/10^8 of it; so INT of it is the binary quotient, it is
+; whole only when the remainder is 0, and the quotient times the divisor
+; is exact.
+; FR1 holds the work: the divisor (FR1, a word), the dividend (FR1+2 to
+; FR1+4), whose low bytes become the quotient, and a remainder of two
+; bytes (FR1+4).
 
 ; rt_wh_var B: the variable named by the inline byte as a 16-bit whole
 ; number: carry clear, A = its low byte and X its high byte when it holds
@@ -42,6 +50,145 @@ rt_wh_var_not
         SEC
         RTS
 
+; rt_wh_bcd: the mantissa byte at (rt_tmp16),Y as a number: carry
+; clear and A = 0 to 99 when both its digits are decimal ones; carry set
+; otherwise (a byte only POKE makes). Spoils X.
+rt_wh_bcd
+        LDA (rt_tmp16),Y
+        CMP #RT_BCD_PAST
+        BCS rt_wh_bcd_done
+        TAX
+        AND #$0F
+        CMP #10
+        BCS rt_wh_bcd_done
+        LDA rt_bcd_bin,X        ; carry is clear
+rt_wh_bcd_done
+        RTS
+
+; rt_wh_x100: FR1+2 (low) to FR1+4 = that number times 100 plus A, for a
+; number below 2^18, whose 64 times still fits 24 bits: 64 times, 32
+; times and 4 times added up. Carry set when the result does not fit 24
+; bits. Spoils A, rt_wh_t; keeps X and Y.
+rt_wh_x100
+        STA rt_wh_t+3           ; what is added last
+        ASL FR1+2
+        ROL FR1+3
+        ROL FR1+4
+        ASL FR1+2
+        ROL FR1+3
+        ROL FR1+4
+        LDA FR1+2               ; rt_wh_t = 4 times
+        STA rt_wh_t
+        LDA FR1+3
+        STA rt_wh_t+1
+        LDA FR1+4
+        STA rt_wh_t+2
+        ASL FR1+2
+        ROL FR1+3
+        ROL FR1+4
+        ASL FR1+2
+        ROL FR1+3
+        ROL FR1+4
+        ASL FR1+2
+        ROL FR1+3
+        ROL FR1+4
+        LDA rt_wh_t             ; rt_wh_t = 36 times (carry is clear)
+        ADC FR1+2
+        STA rt_wh_t
+        LDA rt_wh_t+1
+        ADC FR1+3
+        STA rt_wh_t+1
+        LDA rt_wh_t+2
+        ADC FR1+4
+        STA rt_wh_t+2
+        ASL FR1+2               ; 64 times
+        ROL FR1+3
+        ROL FR1+4
+        LDA FR1+2               ; 100 times (carry is clear)
+        ADC rt_wh_t
+        STA FR1+2
+        LDA FR1+3
+        ADC rt_wh_t+1
+        STA FR1+3
+        LDA FR1+4
+        ADC rt_wh_t+2
+        STA FR1+4
+        BCS rt_wh_x100_done
+        LDA FR1+2
+        ADC rt_wh_t+3
+        STA FR1+2
+        BCC rt_wh_x100_done
+        INC FR1+3
+        BNE rt_wh_x100_fits
+        INC FR1+4
+        BNE rt_wh_x100_fits
+        RTS                     ; carry set: past 24 bits
+rt_wh_x100_fits
+        CLC
+rt_wh_x100_done
+        RTS
+
+; rt_wh_big: a dividend that rt_wh_var found no 16-bit whole number in,
+; at (rt_tmp16), as a 24-bit one: carry clear and FR1+2 (low) to FR1+4 =
+; it when it is a whole number up to 16,777,215: three or four mantissa
+; bytes before the point, none after, the first not 0 and every digit a
+; decimal one; carry set otherwise. Spoils A, X, Y, rt_iv_n, rt_wh_t.
+rt_wh_big
+        LDY #0
+        LDA (rt_tmp16),Y
+        SEC
+        SBC #$3F                ; the whole mantissa bytes
+        CMP #3
+        BCC rt_wh_big_not       ; a fraction, or below 1, or 16 bits
+        CMP #5
+        BCS rt_wh_big_not       ; a hundred million or more, or below 0
+        STA rt_iv_n
+        LDY #5                  ; after the point: byte 5, and 4 for three
+        LDA (rt_tmp16),Y
+        BNE rt_wh_big_not
+        LDA rt_iv_n
+        CMP #4
+        BEQ rt_wh_big_first
+        DEY
+        LDA (rt_tmp16),Y
+        BNE rt_wh_big_not
+rt_wh_big_first
+        LDY #1
+        JSR rt_wh_bcd           ; the first two bytes from the tables
+        BCS rt_wh_big_not
+        BEQ rt_wh_big_not       ; a first byte of 0 (POKE makes it)
+        CMP #17
+        BCC rt_wh_big_small
+        LDX rt_iv_n             ; a first of four bytes past 16 is past 2^24
+        CPX #4
+        BEQ rt_wh_big_not
+rt_wh_big_small
+        TAX
+        LDA rt_x100l,X
+        STA FR1+2
+        LDA rt_x100h,X
+        STA FR1+3
+        INY
+        JSR rt_wh_bcd
+        BCS rt_wh_big_not
+        ADC FR1+2
+        STA FR1+2
+        BCC rt_wh_big_next
+        INC FR1+3
+rt_wh_big_next                  ; then a hundred times and the next byte
+        INY
+        JSR rt_wh_bcd
+        BCS rt_wh_big_not
+        JSR rt_wh_x100
+        BCS rt_wh_big_not
+        CPY rt_iv_n
+        BNE rt_wh_big_next
+        CLC
+        RTS
+rt_wh_big_not
+        SEC
+        RTS
+
 rt_op_whole
         JSR rt_wh_var           ; the divisor
         BCC rt_op_whole_divisor
@@ -59,13 +206,25 @@ rt_op_wholek
         LDA rt_tmp16+1
         STA FR1+1
 ; rt_wh_dividend: the rest of the operands, and the division when it can
-; be done here.
+; be done here: a dividend that is not whole in 24 bits, or a quotient of
+; 65,536 or more (a divisor below 256 not above the dividend's top byte),
+; takes the divisor away, and with it the answer here.
 rt_wh_dividend
         JSR rt_wh_var
         STA FR1+2
         STX FR1+3
+        LDA #0
+        STA FR1+4
+        BCC rt_wh_question      ; 16 bits: the quotient fits
+        JSR rt_wh_big
+        BCS rt_wh_none
+        LDA FR1+1
+        BNE rt_wh_question      ; a divisor of 256 or more
+        LDA FR1+4
+        CMP FR1
         BCC rt_wh_question
-        LDA #0                  ; not whole: no divisor, the long way
+rt_wh_none
+        LDA #0                  ; no divisor: the long way
         STA FR1
         STA FR1+1
 rt_wh_question
@@ -86,51 +245,42 @@ rt_wh_divide
         LDA FR1+3               ; a divisor below 256
         CMP FR1
         BCS rt_wh_both
-        LDY #0                  ; the high byte is the remainder to start
-        STY FR1+3
-        LDX #2
-        JSR rt_wh_byte
-        JMP rt_wh_small_rest
+        LDX FR1+4
+        BNE rt_wh_both
+        STX FR1+3               ; the middle byte is the remainder to start
+        BEQ rt_wh_low           ; and the quotient has one byte
 rt_wh_both
-        LDA #0
+        LDA FR1+4               ; else the top byte, below the divisor
         LDX #3
         JSR rt_wh_byte
+rt_wh_low
         LDX #2
         JSR rt_wh_byte
-rt_wh_small_rest
         STA FR1+4
         LDA #0
         STA FR1+5
         JMP rt_wh_answer
 rt_wh_wide                      ; a divisor of 256 or more
+        LDA FR1+3               ; the top and middle bytes below it?
+        CMP FR1
+        LDA FR1+4
+        SBC FR1+1
+        BCS rt_wh_wide_both
+        LDA FR1+4               ; then they are the remainder to start
+        STA FR1+5               ; and the quotient has one byte
         LDA FR1+3
         STA FR1+4
         LDA #0
-        STA FR1+5
         STA FR1+3
-        LDY #8
-rt_wh_wide_round
-        ASL FR1+2
-        ROL FR1+4
-        ROL FR1+5
-        BCS rt_wh_wide_take     ; a seventeenth bit
-        LDA FR1+4
-        CMP FR1
-        LDA FR1+5
-        SBC FR1+1
-        BCC rt_wh_wide_next
-rt_wh_wide_take
-        LDA FR1+4
-        SEC
-        SBC FR1
-        STA FR1+4
-        LDA FR1+5
-        SBC FR1+1
+        BEQ rt_wh_wide_low
+rt_wh_wide_both                 ; else the top byte
+        LDA #0
         STA FR1+5
-        INC FR1+2
-rt_wh_wide_next
-        DEY
-        BNE rt_wh_wide_round
+        LDX #3
+        JSR rt_wh_wide_byte
+rt_wh_wide_low
+        LDX #2
+        JSR rt_wh_wide_byte
 ; rt_wh_answer: the answer the question asks for, into FR0.
 rt_wh_answer
         LDA rt_wh_kind
@@ -229,4 +379,35 @@ rt_wh_byte_take
 rt_wh_byte_next
         DEY
         BNE rt_wh_byte_round
+        RTS
+
+; rt_wh_wide_byte: divides the dividend byte at FR1+X by the divisor word
+; FR1, the remainder so far (below the divisor) in FR1+4, FR1+5: eight
+; rounds shift the byte's top bit into the remainder; a seventeenth bit
+; or a remainder not below the divisor means subtract it and set the
+; quotient bit. The byte becomes the quotient byte. Spoils A, Y.
+rt_wh_wide_byte
+        LDY #8
+rt_wh_wide_round
+        ASL FR1,X
+        ROL FR1+4
+        ROL FR1+5
+        BCS rt_wh_wide_take     ; a seventeenth bit
+        LDA FR1+4
+        CMP FR1
+        LDA FR1+5
+        SBC FR1+1
+        BCC rt_wh_wide_next
+rt_wh_wide_take
+        LDA FR1+4
+        SEC
+        SBC FR1
+        STA FR1+4
+        LDA FR1+5
+        SBC FR1+1
+        STA FR1+5
+        INC FR1,X
+rt_wh_wide_next
+        DEY
+        BNE rt_wh_wide_round
         RTS

@@ -121,6 +121,32 @@ rt_allocate_take
         SBC #0
         STA rt_free+1
         STA RUNSTK+1
+        JMP rt_appmhi
+
+; rt_appmhi: APPMHI = the end of what the program needs, so that the OS's
+; S: open refuses (error 147) a screen whose display list would land on
+; it, as it does for the interpreter: the image up to kvl_image_end (the
+; end of the part the screen may reach) and, when the heap starts below
+; RAMTOP, the heap up to rt_free. Called wherever the heap or RAMTOP
+; moves. Spoils A.
+rt_appmhi
+        LDA #<kvl_image_end
+        STA APPMHI
+        LDA #>kvl_image_end
+        STA APPMHI+1
+        LDA #>kvl_heap
+        CMP RAMTOP
+        BCS rt_appmhi_done      ; the heap lies above the screen
+        LDA APPMHI
+        CMP rt_free
+        LDA APPMHI+1
+        SBC rt_free+1
+        BCS rt_appmhi_done      ; the heap ends inside the image
+        LDA rt_free
+        STA APPMHI
+        LDA rt_free+1
+        STA APPMHI+1
+rt_appmhi_done
         RTS
 
 ; rt_dim_take: allocates rt_size bytes for the variable at rt_var, sets

@@ -601,8 +601,10 @@ rt_editor_name
 
 ; rt_open_editor: closes channel 0 and opens "E:" on it again for reading
 ; and writing (ICAX1 12, ICAX2 0), as the interpreter does when it starts:
-; after RAMTOP has moved (--basic-screen) the screen then lies under it.
+; after RAMTOP has moved (--basic-screen) the screen then lies under it,
+; and APPMHI is measured against the new RAMTOP first.
 rt_open_editor
+        JSR rt_appmhi
         LDX #0
         LDA #CLOSECMD
         STA ICCOM

@@ -237,7 +237,7 @@ rt_clr_heap
         LDA #0
         STA rt_count
         STA rt_rsp
-        RTS
+        JMP rt_appmhi
 
 ; rt_adr: ADR: FR0 = the string's address.
 rt_adr  LDA rt_src

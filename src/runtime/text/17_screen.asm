@@ -12,8 +12,8 @@ rt_sname
 ; rt_graphics: GRAPHICS n (rt_from): channel 6 closed and opened again on
 ; "S:" in mode n AND 15. BASIC's 16 (no text window) is the OS's window
 ; bit turned round, 32 keeps the screen memory, 12 allows reading and
-; writing. The status of the OPEN is not looked at: GRAPHICS raises
-; nothing. Spoils A, X, Y.
+; writing. A failed OPEN is raised as the interpreter raises it: 147 when
+; the screen would land on the program (APPMHI, rt_appmhi). Spoils A, X, Y.
 rt_graphics
         LDX #SCREENCH
         LDA #CLOSECMD
@@ -34,7 +34,8 @@ rt_graphics
         LDA rt_from
         AND #$0F
         STA ICAX2,X
-        JMP CIOV
+        JSR CIOV
+        JMP rt_iocheck
 
 ; rt_position: POSITION x,y, and the start of PLOT, DRAWTO, LOCATE and
 ; FILLTO: COLCRS = both bytes of rt_from, ROWCRS = the low byte of rt_to.
