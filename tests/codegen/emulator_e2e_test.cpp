@@ -100,6 +100,7 @@ TEST(Emulator, ExtendedMemoryAndTheRamUnderTheRom) {
 // A GRAPHICS whose screen would land on the program: the OS refuses it with
 // error 147 as the simulator does.
 TEST(Emulator, AScreenOverTheProgramIsError147) {
+  if (!shellScriptsRun()) GTEST_SKIP() << kNoShellScripts;
   if (!std::filesystem::exists(kRunXex)) GTEST_SKIP() << kRunXex << " is absent";
   if (sharedRom().empty()) GTEST_SKIP() << kNoRomMessage;
   std::vector<ScreenCase> cases = screenMemoryCases();

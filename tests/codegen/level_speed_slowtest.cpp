@@ -52,6 +52,7 @@ long jiffiesInTheEmulator(const fs::path& dir, const std::string& source, const 
 }
 
 TEST(LevelSpeedInTheEmulator, O2IsNoSlowerThanO1) {
+  if (!shellScriptsRun()) GTEST_SKIP() << kNoShellScripts;
   if (!fs::exists(kRunXex)) GTEST_SKIP() << kRunXex << " is absent";
   if (!fs::exists(kShared / "bench" / "ahl.abas")) GTEST_SKIP() << "../shared/bench is absent";
   struct Program {

@@ -39,6 +39,9 @@ RunResult runKorvale(const std::vector<std::string>& words,
 bool shellScriptsRun();
 inline constexpr const char* kNoShellScripts = "shell scripts do not run as programs here";
 
+// The most memory this process has held so far, in bytes.
+long peakMemory();
+
 // ca65 and ld65 of the cc65 suite, looked for together in /usr/bin and
 // /usr/local/bin only.
 struct Cc65Tools {

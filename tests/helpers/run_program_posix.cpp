@@ -1,6 +1,7 @@
 // Running programs from tests on a POSIX system: posix_spawn and waitpid.
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,6 +55,12 @@ std::optional<Cc65Tools> findCc65Tools() {
       return Cc65Tools{ca65, ld65};
   }
   return std::nullopt;
+}
+
+long peakMemory() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss * 1024L;
 }
 
 }  // namespace kvl::test

@@ -7,6 +7,8 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+// (after windows.h, which it needs)
+#include <psapi.h>
 
 #include <string>
 
@@ -103,5 +105,12 @@ RunResult runProgram(const std::vector<std::string>& args, const fs::path& workD
 bool shellScriptsRun() { return false; }
 
 std::optional<Cc65Tools> findCc65Tools() { return std::nullopt; }
+
+long peakMemory() {
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof counters;
+  if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) return 0;
+  return static_cast<long>(counters.PeakWorkingSetSize);
+}
 
 }  // namespace kvl::test

@@ -3,12 +3,12 @@
 // listed (--dir) and written to, with the times printed.
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
 
 #include "helpers/disk_images.h"
+#include "helpers/run_program.h"
 #include "helpers/test_files.h"
 #include "output/list_disk.h"
 #include "output/store_on_atr.h"
@@ -29,13 +29,6 @@ constexpr bool kBounded = true;
 
 double secondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// The most memory the process has held so far, in bytes.
-long peakMemory() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss * 1024L;
 }
 
 // A listing counted, not kept: its lines and bytes.
@@ -116,9 +109,9 @@ TEST(DiskWalk, DeeplyNestedDirectories) {
   const uint32_t depth = 32000;
   DiskImage image = test::spartaDiskWithNestedDirectories(depth);
   const auto path = test::writeAtr(dir / "deep.atr", image);
-  const long memoryBefore = peakMemory();
+  const long memoryBefore = test::peakMemory();
   const CountedListing listing = listCounted(path);
-  const long grown = peakMemory() - memoryBefore;
+  const long grown = test::peakMemory() - memoryBefore;
   EXPECT_EQ(listing.status, 0) << listing.firstError;
   EXPECT_EQ(listing.outLines, depth + 2u);
   // The directory at depth d is listed as d names A and d marks '>'.

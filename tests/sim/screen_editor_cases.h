@@ -32,7 +32,11 @@ inline std::string editorCaseName(const ::testing::TestParamInfo<EditorCase>& in
 }
 
 // A BASIC string constant of n copies of a character.
-inline std::string repeated(size_t n, char c) { return "\"" + std::string(n, c) + "\""; }
+inline std::string repeated(size_t n, char c) {
+  std::string text(n + 2, c);
+  text.front() = text.back() = '"';
+  return text;
+}
 
 // The letters and digits, 62 characters: a logical line of two rows whose
 // every column can be told apart.

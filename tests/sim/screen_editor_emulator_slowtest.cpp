@@ -50,6 +50,7 @@ std::string screenOfDump(std::vector<uint8_t> memory) {
 class ScreenEditorOnTheMachine : public ::testing::TestWithParam<EditorCase> {};
 
 TEST_P(ScreenEditorOnTheMachine, ShowsTheScreenOfTheTable) {
+  if (!shellScriptsRun()) GTEST_SKIP() << kNoShellScripts;
   if (!std::filesystem::exists(kRunXex)) GTEST_SKIP() << kRunXex << " is absent";
   const EditorCase& c = GetParam();
   TempDir dir("kvl-editor");
