@@ -8,6 +8,8 @@
 
 namespace kvl {
 
+using enum RuntimeEntry;
+
 bool CodeGenerator::isCheap(const Expr& e) const {
   switch (e.kind) {
     case ExprKind::Number: return true;
@@ -36,7 +38,7 @@ bool CodeGenerator::isCheapWhole(const Expr& e) const {
   }
 }
 
-void CodeGenerator::evaluateArguments(const Stmt& stmt, const std::vector<const char*>& places) {
+void CodeGenerator::evaluateArguments(const Stmt& stmt, const std::vector<RuntimeEntry>& places) {
   std::vector<PlaceAssignment> pairs;
   for (size_t i = 0; i < places.size() && i < stmt.values.size(); ++i) {
     if (!stmt.values[i]) break;
@@ -74,15 +76,15 @@ void CodeGenerator::assignArguments(const std::vector<PlaceAssignment>& pairs, c
       generateWholeExpr(*pair.value);
     else
       generateNumericExpr(*pair.value);
-    emitOperation("rt_push", pos);
+    emitOperation(rt_push, pos);
   }
   if (string) generateStringExpr(*string);
   for (size_t i = pairs.size(); i-- > 0;) {
-    emitOperation("rt_pop", pos);
+    emitOperation(rt_pop, pos);
     if (whole[i])
-      emitOperation(mentionsVariable(pairs[i].value) ? "rt_iv_store" : "rt_ia_store", pos);
+      emitOperation(mentionsVariable(pairs[i].value) ? rt_iv_store : rt_ia_store, pos);
     else
-      emitOperation("rt_op_toint", pos);
+      emitOperation(rt_op_toint, pos);
     emitPlace(pairs[i].place, pos);
   }
 }

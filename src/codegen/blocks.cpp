@@ -10,6 +10,8 @@
 
 namespace kvl {
 
+using enum RuntimeEntry;
+
 namespace {
 
 enum BlockKind { kRepeat = 0, kWhile = 1, kDo = 2, kIf = 3 };
@@ -132,8 +134,8 @@ void CodeGenerator::generateExit(const Stmt& stmt) {
   }
   OpenFor& loop = openFors.back();
   if (loop.exitLabel < 0) loop.exitLabel = assembler.newLabel("");
-  emitVarPointer(variableSymbol(loop.varIndex), "rt_var", pos);
-  emitOperation("rt_op_exit_for", pos);
+  emitVarPointer(variableSymbol(loop.varIndex), rt_var, pos);
+  emitOperation(rt_op_exit_for, pos);
   emitWord(AsmExpr::of(loop.exitLabel), pos);
 }
 
@@ -143,29 +145,26 @@ void CodeGenerator::generateFor(const Stmt& stmt) {
   const int var = stmt.loopVariable;
   const int32_t label = variableSymbol(var);
   generateNumericExpr(*stmt.forStart);
-  setAddress(label, pos);
-  emitCall("FST0R", pos);
+  emitStoreFr0(label, pos);
   if (binaryLoopVariables.count(var) && slotOf(var) != 255) {
-    emitOperation("rt_op_lv_for", pos);
+    emitOperation(rt_op_lv_for, pos);
     emitByte(slotOf(var), pos);
   }
   generateNumericExpr(*stmt.forLimit);
-  setAddress(runtimeSymbol("rt_for_limit"), pos);
-  emitCall("FST0R", pos);
+  emitStoreFr0(runtimeSymbol(rt_for_limit), pos);
   if (stmt.forStep)
     generateNumericExpr(*stmt.forStep);
   else
     loadConstant(kOne, pos);
-  setAddress(runtimeSymbol("rt_for_step"), pos);
-  emitCall("FST0R", pos);
-  emitVarPointer(label, "rt_var", pos);
+  emitStoreFr0(runtimeSymbol(rt_for_step), pos);
+  emitVarPointer(label, rt_var, pos);
   int32_t exitLabel = -1;
   if (hasStarF) {
     exitLabel = assembler.newLabel("");
-    emitOperation("rt_op_for_f", pos);
+    emitOperation(rt_op_for_f, pos);
     emitWord(AsmExpr::of(exitLabel), pos);
   } else {
-    emitOperation("rt_for_begin", pos);
+    emitOperation(rt_for_begin, pos);
   }
   openFors.push_back({var, pos, exitLabel, openBlocks.size()});
 }
@@ -182,7 +181,7 @@ void CodeGenerator::generateNextStatement(const Stmt& stmt) {
     if (named >= 0)
       emitNext(named, pos);
     else
-      emitOperation("rt_next", pos);
+      emitOperation(rt_next, pos);
   };
   if (openFors.empty()) {
     if (!options.quirks) {
@@ -226,12 +225,12 @@ void CodeGenerator::generateEndProc(const Stmt& stmt) {
   } else {
     procs.back().closed = true;
   }
-  emitOperation("rt_op_return", stmt.pos);
+  emitOperation(rt_op_return, stmt.pos);
 }
 
 void CodeGenerator::generateExec(const Stmt& stmt) {
   referencedNames.emplace(stmt.name, stmt.pos);
-  emitOperation("rt_op_gosub", stmt.pos);
+  emitOperation(rt_op_gosub, stmt.pos);
   emitWord(AsmExpr::of(procSymbol(stmt.name)), stmt.pos);
 }
 

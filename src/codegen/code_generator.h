@@ -40,6 +40,7 @@
 #include "basic/atari_float.h"
 #include "basic/parse_tree.h"
 #include "codegen/texts_away.h"
+#include "runtime/runtime_entries.h"
 #include "support/compile_result.h"
 #include "support/diagnostics.h"
 #include "support/options.h"
@@ -72,7 +73,7 @@ struct DimInfo {
 // One argument of a statement and the zero-page place it goes into.
 struct PlaceAssignment {
   const Expr* value = nullptr;
-  const char* place = nullptr;         // a runtime label: "rt_from", "rt_to" ...
+  RuntimeEntry place{};              // a zero-page place: rt_from, rt_to ...
 };
 
 // A whole-number range: the least and the greatest value.
@@ -88,6 +89,27 @@ struct WholeDivision {
   uint16_t divisorConstant = 0;
   uint8_t question = 0;                // 0 divides, 1 does not, 2 remainder, 3 quotient
 };
+
+// The two operations of a --int constant: with four bytes, and with one for
+// 0 to 255 (rt_i_cst and rt_i_cstb).
+struct IntConstantForms {
+  RuntimeEntry word;
+  RuntimeEntry byte;
+};
+
+// The two operations on the character A$(I,I) of --int: with the position
+// in IA, and with the position a plain variable (rt_i_chget, rt_i_chget_v).
+struct CharacterForms {
+  RuntimeEntry inIa;
+  RuntimeEntry atVariable;
+};
+
+template <typename T>
+constexpr std::array<T, kRuntimeEntryCount> filledWith(T value) {
+  std::array<T, kRuntimeEntryCount> array{};
+  array.fill(value);
+  return array;
+}
 
 // Where a text placed away from the code lies.
 struct TextPlace {
@@ -117,28 +139,29 @@ class CodeGenerator {
   // ---- Operations (operations.cpp) ----
 
   // The operation byte of a runtime routine.
-  void emitOperation(std::string_view routine, const SourcePos& pos);
+  void emitOperation(RuntimeEntry routine, const SourcePos& pos);
   // Follows the values waiting on the floating-point stack (error 14 past 16).
-  void countWaitingValues(std::string_view routine, const SourcePos& pos);
+  void countWaitingValues(RuntimeEntry routine, const SourcePos& pos);
   // A raw byte (the number modulo 256) and a word.
   void emitByte(int value, const SourcePos& pos);
   void emitWord(const AsmExpr& value, const SourcePos& pos);
   // The low byte of a runtime zero-page place's address, as one byte.
-  void emitPlace(std::string_view place, const SourcePos& pos);
-  // The Assembler label of a runtime name.
-  int32_t runtimeSymbol(std::string_view name);
-  // Sets the pending address that the next emitCall may fuse with.
-  void setAddress(int32_t label, const SourcePos& pos);
-  // One routine call, fused with the pending address when one is set.
-  void emitCall(std::string_view routine, const SourcePos& pos);
+  void emitPlace(RuntimeEntry place, const SourcePos& pos);
+  // The Assembler label of a runtime entry.
+  int32_t runtimeSymbol(RuntimeEntry entry);
+  // FR0 or FR1 from the six bytes at a label, and FR0 to them: a variable
+  // by its slot, a numbered constant by its number, else by address.
+  void emitLoadFr0(int32_t label, const SourcePos& pos);
+  void emitLoadFr1(int32_t label, const SourcePos& pos);
+  void emitStoreFr0(int32_t label, const SourcePos& pos);
   // An address into a zero-page place: rt_op_varaddr or rt_op_setptr.
-  void emitVarPointer(int32_t label, std::string_view place, const SourcePos& pos);
+  void emitVarPointer(int32_t label, RuntimeEntry place, const SourcePos& pos);
   void emitVarAddress(int varIndex, const SourcePos& pos);
   void emitJump(int32_t label, const SourcePos& pos);
   void emitNext(int varIndex, const SourcePos& pos);
-  void emitToInt(std::string_view place, const SourcePos& pos);
-  void emitSetPointer(std::string_view place, int value, const SourcePos& pos);
-  void emitSetPointerLabel(std::string_view place, int32_t label, const SourcePos& pos);
+  void emitToInt(RuntimeEntry place, const SourcePos& pos);
+  void emitSetPointer(RuntimeEntry place, int value, const SourcePos& pos);
+  void emitSetPointerLabel(RuntimeEntry place, int32_t label, const SourcePos& pos);
   void emitChannel0(const SourcePos& pos);
   void emitOperationTable();
 
@@ -211,7 +234,7 @@ class CodeGenerator {
   std::optional<int32_t> divideByConstant(const Expr& expr);
   std::optional<int32_t> operandSymbol(const Expr& expr);
   uint8_t conditionCode(const Expr& expr) const;
-  void emitOperator(std::string_view routine, const Expr& expr);
+  void emitOperator(RuntimeEntry routine, const Expr& expr);
   void branchUnless(const Expr& condition, int32_t label, const SourcePos& pos);
   void branchOnTree(const Expr& node, int32_t label, bool onTruth);
   void loadConstant(const AtariFloat& value, const SourcePos& pos);
@@ -227,7 +250,7 @@ class CodeGenerator {
   // ---- Assignment (assignment.cpp) ----
 
   void generateLet(const Stmt& stmt);
-  void storeWhole(const Expr& expr, std::string_view place);
+  void storeWhole(const Expr& expr, RuntimeEntry place);
   void storeNumber(const Expr* target, const SourcePos& pos);
   void generatePoke(const Stmt& stmt);
   void generatePokeOperands(const Stmt& stmt);
@@ -250,13 +273,13 @@ class CodeGenerator {
   void emitElementAddress(const Expr& node);
   void generateElementLet(const Stmt& stmt);
   void generateDim(const Stmt& stmt);
-  void emitSizePlusOne(const Expr& size, std::string_view place);
+  void emitSizePlusOne(const Expr& size, RuntimeEntry place);
   void generateInput(const Stmt& stmt);
   void generateRead(const Stmt& stmt);
 
   // ---- Statement arguments (arguments.cpp) ----
 
-  void evaluateArguments(const Stmt& stmt, const std::vector<const char*>& places);
+  void evaluateArguments(const Stmt& stmt, const std::vector<RuntimeEntry>& places);
   void assignArguments(const std::vector<PlaceAssignment>& pairs, const SourcePos& pos,
                        const Expr* string);
   bool isCheap(const Expr& expr) const;
@@ -303,26 +326,28 @@ class CodeGenerator {
   // The ordinary generator with insideFloat set: the value into FR0.
   void generateFloatPart(const Expr& expr);
   void generateIntIf(const Expr& condition, int32_t label, const SourcePos& pos);
-  void emitIntPlace(const Expr& expr, std::string_view place);
+  void emitIntPlace(const Expr& expr, RuntimeEntry place);
   void evaluateIntArguments(const std::vector<PlaceAssignment>& pairs, const SourcePos& pos,
                             const Expr* string);
   void emitIntStore(const Expr* target, const SourcePos& pos);
-  void emitIntConstant(std::string_view op, int64_t value, const SourcePos& pos,
+  void emitIntConstant(const IntConstantForms& forms, int64_t value, const SourcePos& pos,
                        std::optional<int> extra);
-  void emitIntBinary(const Expr& right, std::string_view op, const SourcePos& pos);
+  void emitIntBinary(const Expr& right, RuntimeEntry op, const SourcePos& pos);
   void emitIntElementAddress(const Expr& element);
   // The operation and the variable's slot.
-  void emitIntVariable(std::string_view op, const Expr& variable);
+  void emitIntVariable(RuntimeEntry op, const Expr& variable);
   bool generateDivisibilityTest(const Expr& comparison, std::optional<int32_t> label);
   void notInIntMode(const SourcePos& pos, const std::string& what);
 
   // int_strings.cpp: strings with whole-number positions.
   void generateIntStringExpr(const Expr& expr);
   void generateIntStringLet(const Stmt& stmt);
-  void emitIntCharOp(const Expr& variable, std::string_view name);
+  void emitIntCharOp(const Expr& variable, const CharacterForms& forms);
   void emitIntBounds(const Expr& variable);
 
  private:
+  void emitLoad(int32_t label, bool intoFr1, const SourcePos& pos);
+
   // int_expressions.cpp
   void generateIntValue(const Expr& expr);
   void generateIntVariable(const Expr& expr);
@@ -339,8 +364,8 @@ class CodeGenerator {
   // generate.cpp
   void emitStartup();
   void defineRuntimeEquates();
-  void defineEquate(std::string_view name, std::string_view target);
-  void defineEquateNumber(std::string_view name, int32_t value);
+  void defineEquate(RuntimeEntry name, RuntimeEntry target);
+  void defineEquateNumber(RuntimeEntry name, int32_t value);
   void collectProgramFacts();
   void collectDataBookkeeping();
   void generateLine(const BasicLine& line);
@@ -358,18 +383,13 @@ class CodeGenerator {
   const Options& options;
   const Program* program = nullptr;
 
-  // Operations: routine name -> number, and the names in number order.
-  std::map<std::string, int, std::less<>> operationNumbers;
-  std::vector<std::string> operationNames;
+  // Operations: each entry's number (-1 for none yet), and the entries in
+  // number order.
+  std::array<int16_t, kRuntimeEntryCount> operationNumbers = filledWith<int16_t>(-1);
+  std::vector<RuntimeEntry> operations;
   int32_t optabLabel = -1;
-
-  // The pending address of setAddress.
-  struct PendingAddress {
-    int32_t label = -1;
-    bool set = false;
-    int slotMarker = 0;  // the variable's slot + 256, 0 for another label
-    SourcePos pos;
-  } pending;
+  // The Assembler label of each runtime entry, -1 until it is asked for.
+  std::array<int32_t, kRuntimeEntryCount> runtimeSymbols = filledWith<int32_t>(-1);
 
   // Symbols.
   std::map<std::array<uint8_t, 6>, int32_t> constantLabels;

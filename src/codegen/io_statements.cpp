@@ -8,6 +8,8 @@
 
 namespace kvl {
 
+using enum RuntimeEntry;
+
 namespace {
 
 const Expr* value(const Stmt& stmt, size_t i) {
@@ -26,23 +28,23 @@ void CodeGenerator::emitChannel(const Stmt& stmt) {
     emitChannel0(pos);
     return;
   }
-  storeWhole(*stmt.channel, "rt_from");
+  storeWhole(*stmt.channel, rt_from);
   const bool anyChannel = turbo() || stmt.kind == StmtKind::Print ||
                           stmt.kind == StmtKind::Input || stmt.kind == StmtKind::Xprint;
-  emitOperation(anyChannel ? "rt_setchan" : "rt_setchan_nz", pos);
+  emitOperation(anyChannel ? rt_setchan : rt_setchan_nz, pos);
 }
 
 void CodeGenerator::generatePrint(const Stmt& stmt) {
   const SourcePos& pos = stmt.pos;
   const bool lprint = stmt.code == KeywordCode::Lprint;
   if (lprint)
-    emitOperation("rt_lprint_open", pos);
+    emitOperation(rt_lprint_open, pos);
   else if (stmt.channel)
     emitChannel(stmt);
   bool anyComma = false;
   for (const PrintItem& item : stmt.printItems)
     if (item.separator == 2) anyComma = true;
-  if (anyComma) emitOperation("rt_print_start", pos);
+  if (anyComma) emitOperation(rt_print_start, pos);
   for (const PrintItem& item : stmt.printItems) {
     if (item.expr) {
       const Expr& e = *item.expr;
@@ -51,17 +53,17 @@ void CodeGenerator::generatePrint(const Stmt& stmt) {
           generateIntStringExpr(e);
         else
           generateStringExpr(e);
-        emitOperation("rt_print_src", e.pos);
+        emitOperation(rt_print_src, e.pos);
       } else {
         generatePrintedNumber(e);
       }
     }
-    if (item.separator == 2) emitOperation("rt_print_tab", pos);
+    if (item.separator == 2) emitOperation(rt_print_tab, pos);
   }
   if (stmt.printItems.empty() || stmt.printItems.back().separator == 0)
-    emitOperation("rt_print_eol", pos);
+    emitOperation(rt_print_eol, pos);
   if (lprint)
-    emitOperation("rt_lprint_close", pos);
+    emitOperation(rt_lprint_close, pos);
   else if (stmt.channel)
     emitChannel0(pos);
 }
@@ -71,13 +73,13 @@ void CodeGenerator::generatePrint(const Stmt& stmt) {
 void CodeGenerator::generatePrintedNumber(const Expr& e) {
   if (options.intMode && !isFloatExpr(e)) {
     generateIntExpr(e);
-    emitOperation("rt_i_print", e.pos);
+    emitOperation(rt_i_print, e.pos);
   } else if (options.intMode) {
     generateFloatPart(e);
-    emitOperation("rt_print_number", e.pos);
+    emitOperation(rt_print_number, e.pos);
   } else {
     generateNumericExpr(e);
-    emitOperation("rt_print_number", e.pos);
+    emitOperation(rt_print_number, e.pos);
   }
 }
 
@@ -100,7 +102,7 @@ void CodeGenerator::generateIo(const Stmt& stmt) {
     const bool keep = nameNeedsKeeping();
     if (keep) {
       generateStringExpr(*name());
-      emitOperation("rt_keep_string", pos);
+      emitOperation(rt_keep_string, pos);
     }
     // A channel worked out with the places (an element, a function, an
     // expression: #C(1) uses rt_from and rt_to) is selected before the
@@ -110,19 +112,19 @@ void CodeGenerator::generateIo(const Stmt& stmt) {
                               !isPlainNumericVariable(*stmt.channel);
     if (channelFirst) emitChannel(stmt);
     std::vector<PlaceAssignment> pairs;
-    if (xio) pairs.push_back({stmt.value.get(), "rt_tmp2"});
-    if (value(stmt, 0)) pairs.push_back({value(stmt, 0), "rt_to"});
-    if (value(stmt, 1)) pairs.push_back({value(stmt, 1), "rt_size2"});
+    if (xio) pairs.push_back({stmt.value.get(), rt_tmp2});
+    if (value(stmt, 0)) pairs.push_back({value(stmt, 0), rt_to});
+    if (value(stmt, 1)) pairs.push_back({value(stmt, 1), rt_size2});
     assignArguments(pairs, pos, nullptr);
     if (!channelFirst) emitChannel(stmt);
     if (keep)
-      emitOperation("rt_kept_string", pos);
+      emitOperation(rt_kept_string, pos);
     else
       generateStringExpr(*name());
-    emitOperation(xio ? "rt_xio" : "rt_open", pos);
+    emitOperation(xio ? rt_xio : rt_open, pos);
   };
-  auto channelAndPlaces = [&](size_t needs, const std::vector<const char*>& places,
-                              const char* routine) {
+  auto channelAndPlaces = [&](size_t needs, const std::vector<RuntimeEntry>& places,
+                              RuntimeEntry routine) {
     if (count < needs) return;
     emitChannel(stmt);
     evaluateArguments(stmt, places);
@@ -135,18 +137,18 @@ void CodeGenerator::generateIo(const Stmt& stmt) {
     case StmtKind::Close:
       if (stmt.channel) {
         emitChannel(stmt);
-        emitOperation("rt_close", pos);
+        emitOperation(rt_close, pos);
       } else {
-        emitOperation("rt_close_all", pos);
+        emitOperation(rt_close_all, pos);
       }
       break;
     case StmtKind::Get:
       if (!variable(stmt, 0)) break;
       if (stmt.channel) {
         emitChannel(stmt);
-        emitOperation("rt_get", pos);
+        emitOperation(rt_get, pos);
       } else {
-        emitOperation("rt_getkey", pos);
+        emitOperation(rt_getkey, pos);
       }
       storeNumber(variable(stmt, 0), pos);
       break;
@@ -156,37 +158,37 @@ void CodeGenerator::generateIo(const Stmt& stmt) {
       for (const auto& v : stmt.values) {
         if (!v) continue;
         generateNumericExpr(*v);
-        emitOperation("rt_put", pos);
+        emitOperation(rt_put, pos);
       }
       break;
     case StmtKind::Status:
       if (!variable(stmt, 0)) break;
       emitChannel(stmt);
-      emitOperation("rt_status", pos);
+      emitOperation(rt_status, pos);
       storeNumber(variable(stmt, 0), pos);
       break;
     case StmtKind::Note:
       if (stmt.variables.size() < 2) break;
       emitChannel(stmt);
-      emitOperation("rt_note", pos);
+      emitOperation(rt_note, pos);
       if (variable(stmt, 0) && variable(stmt, 0)->varKind == VariableKind::Array) {
         // Finding the element's place uses rt_from and rt_to: the byte
         // waits on the stack while the sector is stored.
-        emitOperation("rt_to_to_fp", pos);
-        emitOperation("rt_push", pos);
-        emitOperation("rt_from_to_fp", pos);
+        emitOperation(rt_to_to_fp, pos);
+        emitOperation(rt_push, pos);
+        emitOperation(rt_from_to_fp, pos);
         storeNumber(variable(stmt, 0), pos);
-        emitOperation("rt_pop", pos);
+        emitOperation(rt_pop, pos);
       } else {
-        emitOperation("rt_from_to_fp", pos);
+        emitOperation(rt_from_to_fp, pos);
         storeNumber(variable(stmt, 0), pos);
-        emitOperation("rt_to_to_fp", pos);
+        emitOperation(rt_to_to_fp, pos);
       }
       storeNumber(variable(stmt, 1), pos);
       break;
-    case StmtKind::Point: channelAndPlaces(2, {"rt_from", "rt_to"}, "rt_point"); break;
-    case StmtKind::Bget: channelAndPlaces(2, {"rt_src", "rt_size"}, "rt_bget"); break;
-    case StmtKind::Bput: channelAndPlaces(2, {"rt_src", "rt_size"}, "rt_bput"); break;
+    case StmtKind::Point: channelAndPlaces(2, {rt_from, rt_to}, rt_point); break;
+    case StmtKind::Bget: channelAndPlaces(2, {rt_src, rt_size}, rt_bget); break;
+    case StmtKind::Bput: channelAndPlaces(2, {rt_src, rt_size}, rt_bput); break;
     case StmtKind::Xbget:
     case StmtKind::Xbput:
     case StmtKind::Xprint: {
@@ -194,10 +196,10 @@ void CodeGenerator::generateIo(const Stmt& stmt) {
       noteBankUse(*value(stmt, 0));
       const bool print = stmt.kind == StmtKind::Xprint;
       emitChannel(stmt);
-      evaluateArguments(stmt, {"rt_to", print ? "rt_src" : "rt_dst", print ? "rt_from" : "rt_size"});
-      emitOperation(stmt.kind == StmtKind::Xbget   ? "rt_xbget"
-                    : stmt.kind == StmtKind::Xbput ? "rt_xbput"
-                                                   : "rt_xprint",
+      evaluateArguments(stmt, {rt_to, print ? rt_src : rt_dst, print ? rt_from : rt_size});
+      emitOperation(stmt.kind == StmtKind::Xbget   ? rt_xbget
+                    : stmt.kind == StmtKind::Xbput ? rt_xbput
+                                                   : rt_xprint,
                     pos);
       break;
     }
@@ -208,11 +210,11 @@ void CodeGenerator::generateIo(const Stmt& stmt) {
 
 void CodeGenerator::generateCls(const Stmt& stmt) {
   if (!stmt.channel) {
-    emitOperation("rt_cls", stmt.pos);
+    emitOperation(rt_cls, stmt.pos);
     return;
   }
   emitChannel(stmt);
-  emitOperation("rt_cls_chan", stmt.pos);
+  emitOperation(rt_cls_chan, stmt.pos);
   emitChannel0(stmt.pos);
 }
 
@@ -222,7 +224,7 @@ void CodeGenerator::generatePercentPut(const Stmt& stmt) {
   if (!v) return;
   emitChannel(stmt);
   generateNumericExpr(*v);
-  emitOperation("rt_pctput", stmt.pos);
+  emitOperation(rt_pctput, stmt.pos);
   emitChannel0(stmt.pos);
 }
 
@@ -230,7 +232,7 @@ void CodeGenerator::generatePercentGet(const Stmt& stmt) {
   const Expr* target = variable(stmt, 0);
   if (!target) return;
   emitChannel(stmt);
-  emitOperation("rt_pctget", stmt.pos);
+  emitOperation(rt_pctget, stmt.pos);
   storeNumber(target, stmt.pos);
   emitChannel0(stmt.pos);
 }

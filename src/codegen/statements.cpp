@@ -11,6 +11,8 @@
 
 namespace kvl {
 
+using enum RuntimeEntry;
+
 namespace {
 
 constexpr int kMaxThreading = 15;
@@ -76,8 +78,8 @@ void CodeGenerator::generateStatement(const Stmt& stmt) {
     case StmtKind::Input: generateInput(stmt); break;
     case StmtKind::Read: generateRead(stmt); break;
     case StmtKind::Restore: generateRestore(stmt); break;
-    case StmtKind::Deg: emitOperation("rt_deg_on", pos); break;
-    case StmtKind::Rad: emitOperation("rt_deg_off", pos); break;
+    case StmtKind::Deg: emitOperation(rt_deg_on, pos); break;
+    case StmtKind::Rad: emitOperation(rt_deg_off, pos); break;
     case StmtKind::Trap: generateTrap(stmt); break;
     case StmtKind::On: generateOn(stmt); break;
     case StmtKind::Repeat:
@@ -101,8 +103,8 @@ void CodeGenerator::generateStatement(const Stmt& stmt) {
     case StmtKind::EndProc: generateEndProc(stmt); break;
     case StmtKind::Exec: generateExec(stmt); break;
     case StmtKind::Clr:
-      emitOperation("rt_clr", pos);
-      if (!binaryLoopVariables.empty()) emitOperation("rt_lv_clear", pos);
+      emitOperation(rt_clr, pos);
+      if (!binaryLoopVariables.empty()) emitOperation(rt_lv_clear, pos);
       break;
     case StmtKind::Run:
       if (stmt.value) {
@@ -111,11 +113,11 @@ void CodeGenerator::generateStatement(const Stmt& stmt) {
                           "interpreter to load another program into");
         break;
       }
-      if (!binaryLoopVariables.empty()) emitOperation("rt_lv_clear", pos);
-      emitOperation("rt_op_restart", pos);
+      if (!binaryLoopVariables.empty()) emitOperation(rt_lv_clear, pos);
+      emitOperation(rt_op_restart, pos);
       break;
     case StmtKind::Bye:
-    case StmtKind::End: emitOperation("rt_op_end", pos); break;
+    case StmtKind::End: emitOperation(rt_op_end, pos); break;
     case StmtKind::Open:
     case StmtKind::Close:
     case StmtKind::Get:
@@ -134,7 +136,7 @@ void CodeGenerator::generateStatement(const Stmt& stmt) {
     case StmtKind::MinusMove:
     case StmtKind::Pause:
     case StmtKind::TimeAssign: generateMemoryStatement(stmt); break;
-    case StmtKind::ErrorLine: emitOperation("rt_garbage", pos); break;
+    case StmtKind::ErrorLine: emitOperation(rt_garbage, pos); break;
     case StmtKind::Cls: generateCls(stmt); break;
     case StmtKind::PercentPut: generatePercentPut(stmt); break;
     case StmtKind::PercentGet: generatePercentGet(stmt); break;
@@ -147,10 +149,10 @@ void CodeGenerator::generateStatement(const Stmt& stmt) {
     case StmtKind::Brun: generateDosStatement(stmt); break;
     case StmtKind::EditorCommand: generateEditorCommand(stmt); break;
     case StmtKind::Trace:
-      emitOperation(stmt.switchOn ? "rt_trace_on" : "rt_trace_off", pos);
+      emitOperation(stmt.switchOn ? rt_trace_on : rt_trace_off, pos);
       break;
-    case StmtKind::StarF: emitOperation(stmt.switchOn ? "rt_for_on" : "rt_for_off", pos); break;
-    case StmtKind::StarB: emitOperation(stmt.switchOn ? "rt_brk_on" : "rt_brk_off", pos); break;
+    case StmtKind::StarF: emitOperation(stmt.switchOn ? rt_for_on : rt_for_off, pos); break;
+    case StmtKind::StarB: emitOperation(stmt.switchOn ? rt_brk_on : rt_brk_off, pos); break;
     case StmtKind::Graphics:
     case StmtKind::Color:
     case StmtKind::Plot:
@@ -187,12 +189,12 @@ void CodeGenerator::generateStatement(const Stmt& stmt) {
     case StmtKind::Pmwait: generatePmStatement(stmt); break;
     case StmtKind::Goto: generateGoto(stmt, false); break;
     case StmtKind::Gosub: generateGoto(stmt, true); break;
-    case StmtKind::Return: emitOperation("rt_op_return", pos); break;
+    case StmtKind::Return: emitOperation(rt_op_return, pos); break;
     case StmtKind::If: generateIfThen(stmt); break;
     case StmtKind::For: generateFor(stmt); break;
     case StmtKind::Next: generateNextStatement(stmt); break;
-    case StmtKind::Pop: emitOperation("rt_op_pop", pos); break;
-    case StmtKind::Stop: emitOperation("rt_stopped", pos); break;
+    case StmtKind::Pop: emitOperation(rt_op_pop, pos); break;
+    case StmtKind::Stop: emitOperation(rt_stopped, pos); break;
   }
 }
 
@@ -230,17 +232,17 @@ void CodeGenerator::generateGoto(const Stmt& stmt, bool gosub) {
   const SourcePos& pos = stmt.pos;
   if (stmt.lineIsConstant) {
     if (!lineNumbers.count(stmt.line)) {
-      emitOperation("rt_bad_line", pos);
+      emitOperation(rt_bad_line, pos);
       return;
     }
-    emitOperation(gosub ? "rt_op_gosub" : "rt_op_jump", pos);
+    emitOperation(gosub ? rt_op_gosub : rt_op_jump, pos);
     emitWord(AsmExpr::of(lineSymbol(threadTarget(stmt.line))), pos);
     return;
   }
   if (!stmt.jumpTarget) return;
   computedJumps = true;
-  storeWhole(*stmt.jumpTarget, "rt_tmp16");
-  emitOperation(gosub ? "rt_gosub_line" : "rt_goto_line", pos);
+  storeWhole(*stmt.jumpTarget, rt_tmp16);
+  emitOperation(gosub ? rt_gosub_line : rt_goto_line, pos);
 }
 
 void CodeGenerator::generateRestore(const Stmt& stmt) {
@@ -261,32 +263,32 @@ void CodeGenerator::generateRestore(const Stmt& stmt) {
     }
     index = found->second;
   } else if (stmt.jumpTarget) {
-    storeWhole(*stmt.jumpTarget, "rt_tmp16");
-    emitOperation("rt_restore_line", pos);
+    storeWhole(*stmt.jumpTarget, rt_tmp16);
+    emitOperation(rt_restore_line, pos);
     return;
   }
   if (index == 0) {
-    emitOperation("rt_restore", pos);
+    emitOperation(rt_restore, pos);
     return;
   }
   dataIndicesNeedingLabel.insert(index);
-  emitSetPointerLabel("rt_data", dataSymbol(index), pos);
+  emitSetPointerLabel(rt_data, dataSymbol(index), pos);
 }
 
 void CodeGenerator::generateTrap(const Stmt& stmt) {
   const SourcePos& pos = stmt.pos;
   if (stmt.labelForm) {
     referencedNames.emplace(stmt.name, pos);
-    emitSetPointerLabel("rt_trap", procSymbol(stmt.name), pos);
+    emitSetPointerLabel(rt_trap, procSymbol(stmt.name), pos);
   } else if (stmt.lineIsConstant) {
     if (stmt.line <= 32767 && lineNumbers.count(stmt.line))
-      emitSetPointerLabel("rt_trap", lineSymbol(stmt.line), pos);
+      emitSetPointerLabel(rt_trap, lineSymbol(stmt.line), pos);
     else
-      emitSetPointer("rt_trap", 0, pos);
+      emitSetPointer(rt_trap, 0, pos);
   } else if (stmt.jumpTarget) {
     computedJumps = true;
-    storeWhole(*stmt.jumpTarget, "rt_tmp16");
-    emitOperation("rt_set_trap", pos);
+    storeWhole(*stmt.jumpTarget, rt_tmp16);
+    emitOperation(rt_set_trap, pos);
   }
 }
 
@@ -303,7 +305,7 @@ void CodeGenerator::generateOn(const Stmt& stmt) {
   const SourcePos& pos = stmt.pos;
   generateNumericExpr(*stmt.value);
   const int32_t table = assembler.newLabel("");
-  emitOperation(stmt.onGosub || stmt.onExec ? "rt_op_on_gosub" : "rt_op_on_goto", pos);
+  emitOperation(stmt.onGosub || stmt.onExec ? rt_op_on_gosub : rt_op_on_goto, pos);
   emitWord(AsmExpr::of(table), pos);
   emitByte(static_cast<int>(count), pos);
   if (byName) {
@@ -319,7 +321,7 @@ void CodeGenerator::generateOn(const Stmt& stmt) {
     emitJump(after, pos);
     assembler.defineLabel(stub, pos);
     list.badLineStub = stub;
-    emitOperation("rt_bad_line", pos);
+    emitOperation(rt_bad_line, pos);
     assembler.defineLabel(after, pos);
     break;
   }
@@ -331,7 +333,7 @@ void CodeGenerator::generateOnComputed(const Stmt& stmt) {
   generateNumericExpr(*stmt.value);
   const int32_t table = assembler.newLabel("");
   const int32_t end = assembler.newLabel("");
-  emitOperation("rt_op_on_goto", pos);
+  emitOperation(rt_op_on_goto, pos);
   emitWord(AsmExpr::of(table), pos);
   emitByte(static_cast<int>(stmt.onTargets.size()), pos);
   emitJump(end, pos);
@@ -342,8 +344,8 @@ void CodeGenerator::generateOnComputed(const Stmt& stmt) {
     list.stubs.push_back(stub);
     assembler.defineLabel(stub, pos);
     if (target) {
-      storeWhole(*target, "rt_tmp16");
-      emitOperation(stmt.onGosub ? "rt_gosub_line" : "rt_goto_line", pos);
+      storeWhole(*target, rt_tmp16);
+      emitOperation(stmt.onGosub ? rt_gosub_line : rt_goto_line, pos);
     }
     if (stmt.onGosub) emitJump(end, pos);
   }
@@ -354,11 +356,11 @@ void CodeGenerator::generateOnComputed(const Stmt& stmt) {
 void CodeGenerator::generateEditorCommand(const Stmt& stmt) {
   const SourcePos& pos = stmt.pos;
   switch (stmt.code) {
-    case KeywordCode::List: emitOperation("rt_list", pos); break;
+    case KeywordCode::List: emitOperation(rt_list, pos); break;
     case KeywordCode::Cont: break;
-    case KeywordCode::New: emitOperation("rt_op_end", pos); break;
-    case KeywordCode::Dos: emitOperation("rt_dos", pos); break;
-    default: emitOperation("rt_notavail", pos); break;
+    case KeywordCode::New: emitOperation(rt_op_end, pos); break;
+    case KeywordCode::Dos: emitOperation(rt_dos, pos); break;
+    default: emitOperation(rt_notavail, pos); break;
   }
 }
 

@@ -10,6 +10,8 @@
 
 namespace kvl {
 
+using enum RuntimeEntry;
+
 namespace {
 
 const Expr* argument(const Expr& e, size_t i) {
@@ -35,16 +37,16 @@ void CodeGenerator::generateStringExpr(const Expr& e) {
       if (place) {
         const bool more = fetchedTextCount++ > 0;
         if (!isPacked && place->bank == 0) {
-          emitOperation(more ? "rt_op_fstr_more" : "rt_op_fstr", pos);
+          emitOperation(more ? rt_op_fstr_more : rt_op_fstr, pos);
           emitWord(AsmExpr::number(place->address), pos);
           emitByte(static_cast<int>(text.size()), pos);
         } else if (!isPacked) {
-          emitOperation(more ? "rt_op_bstr_more" : "rt_op_bstr", pos);
+          emitOperation(more ? rt_op_bstr_more : rt_op_bstr, pos);
           emitWord(AsmExpr::number(place->address), pos);
           emitByte(static_cast<int>(text.size()), pos);
           emitByte(place->bank, pos);
         } else {
-          emitOperation(more ? "rt_op_pfstr_more" : "rt_op_pfstr", pos);
+          emitOperation(more ? rt_op_pfstr_more : rt_op_pfstr, pos);
           emitWord(AsmExpr::number(place->address), pos);
           emitByte(static_cast<int>(packed->second.size()), pos);
           emitByte(static_cast<int>(text.size()), pos);
@@ -54,7 +56,7 @@ void CodeGenerator::generateStringExpr(const Expr& e) {
       }
     }
     if (!isPacked) {
-      emitOperation("rt_op_str", pos);
+      emitOperation(rt_op_str, pos);
       emitWord(AsmExpr::of(textSymbol(text)), pos);
       emitByte(static_cast<int>(std::min<size_t>(text.size(), 255)), pos);
       return;
@@ -69,7 +71,7 @@ void CodeGenerator::generateStringExpr(const Expr& e) {
       packedTextLabels.emplace(text, packedLabel);
       packedTextList.emplace_back(text, packedLabel);
     }
-    emitOperation(more ? "rt_op_pstr_more" : "rt_op_pstr", pos);
+    emitOperation(more ? rt_op_pstr_more : rt_op_pstr, pos);
     emitWord(AsmExpr::of(packedLabel), pos);
     emitByte(static_cast<int>(packed->second.size()), pos);
     emitByte(static_cast<int>(text.size()), pos);
@@ -85,7 +87,7 @@ void CodeGenerator::generateStringExpr(const Expr& e) {
     }
     if (e.args.empty()) {
       emitVarAddress(e.varIndex, pos);
-      emitOperation("rt_string_get", pos);
+      emitOperation(rt_string_get, pos);
       return;
     }
     checkSubscripts(e);
@@ -93,35 +95,35 @@ void CodeGenerator::generateStringExpr(const Expr& e) {
     const Expr* second = argument(e, 1);
     if (e.args.size() == 2 && first && second && isPlainNumericVariable(*first) &&
         isPlainNumericVariable(*second) && first->varIndex == second->varIndex) {
-      emitOperation("rt_op_sget_at", pos);
+      emitOperation(rt_op_sget_at, pos);
       emitByte(slotOf(first->varIndex), pos);
       emitByte(slotOf(e.varIndex), pos);
       return;
     }
     if (e.args.size() == 1 && first) {
-      storeWhole(*first, "rt_from");
-      emitSetPointer("rt_to", 0xFFFF, pos);
+      storeWhole(*first, rt_from);
+      emitSetPointer(rt_to, 0xFFFF, pos);
     } else if (first && second) {
-      assignArguments({{first, "rt_from"}, {second, "rt_to"}}, pos, nullptr);
+      assignArguments({{first, rt_from}, {second, rt_to}}, pos, nullptr);
     }
     emitVarAddress(e.varIndex, pos);
-    emitOperation("rt_substring", pos);
+    emitOperation(rt_substring, pos);
     return;
   }
 
   if (e.kind == ExprKind::Function) {
     const Expr* first = argument(e, 0);
     switch (e.keyword) {
-      case KeywordCode::InkeyS: emitOperation("rt_inkey", pos); return;
-      case KeywordCode::TimeS: emitOperation("rt_timestr", pos); return;
+      case KeywordCode::InkeyS: emitOperation(rt_inkey, pos); return;
+      case KeywordCode::TimeS: emitOperation(rt_timestr, pos); return;
       case KeywordCode::ChrS:
       case KeywordCode::StrS:
       case KeywordCode::HexS: {
         if (!first) break;
         generateNumericExpr(*first);
-        emitOperation(e.keyword == KeywordCode::ChrS   ? "rt_chr"
-                      : e.keyword == KeywordCode::StrS ? "rt_str"
-                                                       : "rt_hex",
+        emitOperation(e.keyword == KeywordCode::ChrS   ? rt_chr
+                      : e.keyword == KeywordCode::StrS ? rt_str
+                                                       : rt_hex,
                       pos);
         return;
       }
@@ -131,8 +133,8 @@ void CodeGenerator::generateStringExpr(const Expr& e) {
         const Expr* length = argument(e, 2);
         if (e.args.size() != 3 || !bank || !address || !length) return;
         noteBankUse(*bank);
-        assignArguments({{bank, "rt_to"}, {address, "rt_src"}, {length, "rt_size"}}, pos, nullptr);
-        emitOperation(fetchedTextCount++ > 0 ? "rt_xget_more" : "rt_xget", pos);
+        assignArguments({{bank, rt_to}, {address, rt_src}, {length, rt_size}}, pos, nullptr);
+        emitOperation(fetchedTextCount++ > 0 ? rt_xget_more : rt_xget, pos);
         return;
       }
       default: break;
@@ -152,21 +154,21 @@ void CodeGenerator::generateStringLet(const Stmt& stmt) {
   checkSubscripts(target);
   if (target.args.empty()) {
     generateStringExpr(value);
-    emitSetPointer("rt_from", 0, pos);
+    emitSetPointer(rt_from, 0, pos);
     emitVarAddress(target.varIndex, pos);
-    emitOperation("rt_string_put", pos);
+    emitOperation(rt_string_put, pos);
     return;
   }
   const Expr* first = argument(target, 0);
   const Expr* second = argument(target, 1);
   if (!first) return;
   const bool two = target.args.size() >= 2 && second;
-  const char* put = two ? "rt_string_put_part" : "rt_string_put";
+  const RuntimeEntry put = two ? rt_string_put_part : rt_string_put;
   const bool whole = !options.romFp && integerRange(*first) && (!two || integerRange(*second));
   if (whole) {
     if (two && isPlainNumericVariable(*first) && isPlainNumericVariable(*second) &&
         first->varIndex == second->varIndex && isCheap(value)) {
-      emitOperation("rt_op_sput_at", pos);
+      emitOperation(rt_op_sput_at, pos);
       emitByte(slotOf(first->varIndex), pos);
       generateStringExpr(value);
       emitVarAddress(target.varIndex, pos);
@@ -174,42 +176,42 @@ void CodeGenerator::generateStringLet(const Stmt& stmt) {
       return;
     }
     generateWholeExpr(*first);
-    emitOperation("rt_push", pos);
+    emitOperation(rt_push, pos);
     if (two) {
       generateWholeExpr(*second);
-      emitOperation("rt_push", pos);
+      emitOperation(rt_push, pos);
     }
     generateStringExpr(value);
     if (two) {
-      emitOperation("rt_pop", pos);
-      emitOperation(mentionsVariable(second) ? "rt_iv_store" : "rt_ia_store", pos);
-      emitPlace("rt_to", pos);
+      emitOperation(rt_pop, pos);
+      emitOperation(mentionsVariable(second) ? rt_iv_store : rt_ia_store, pos);
+      emitPlace(rt_to, pos);
     }
-    emitOperation("rt_pop", pos);
+    emitOperation(rt_pop, pos);
     const bool varFirst = mentionsVariable(first);
-    emitOperation(varFirst ? "rt_iv_dec" : "rt_ia_dec", pos);
-    emitOperation(varFirst ? "rt_iv_store" : "rt_ia_store", pos);
-    emitPlace("rt_from", pos);
+    emitOperation(varFirst ? rt_iv_dec : rt_ia_dec, pos);
+    emitOperation(varFirst ? rt_iv_store : rt_ia_store, pos);
+    emitPlace(rt_from, pos);
     emitVarAddress(target.varIndex, pos);
     emitOperation(put, pos);
     return;
   }
   generateNumericExpr(*first);
-  emitOperation("rt_push", pos);
+  emitOperation(rt_push, pos);
   if (two) {
     generateNumericExpr(*second);
-    emitOperation("rt_push", pos);
+    emitOperation(rt_push, pos);
   }
   generateStringExpr(value);
   if (two) {
     loadConstant(AtariFloat{}, pos);
-    emitOperation("rt_binop", pos);
-    emitOperation("FADD", pos);
-    emitToInt("rt_to", pos);
+    emitOperation(rt_binop, pos);
+    emitOperation(FADD, pos);
+    emitToInt(rt_to, pos);
   }
-  emitOperation("rt_pop", pos);
-  emitToInt("rt_from", pos);
-  emitOperation("rt_from_dec", pos);
+  emitOperation(rt_pop, pos);
+  emitToInt(rt_from, pos);
+  emitOperation(rt_from_dec, pos);
   emitVarAddress(target.varIndex, pos);
   emitOperation(put, pos);
 }

@@ -14,6 +14,8 @@
 
 namespace kvl {
 
+using enum RuntimeEntry;
+
 namespace {
 
 const SourcePos kNoPos{};
@@ -34,15 +36,15 @@ std::vector<uint8_t> textBytes(const std::string& text) {
 }  // namespace
 
 void CodeGenerator::emitTables() {
-  auto label = [&](std::string_view name) { assembler.defineLabel(runtimeSymbol(name), kNoPos); };
-  auto equate0 = [&](std::string_view name) { defineEquateNumber(name, 0); };
+  auto label = [&](RuntimeEntry name) { assembler.defineLabel(runtimeSymbol(name), kNoPos); };
+  auto equate0 = [&](RuntimeEntry name) { defineEquateNumber(name, 0); };
   auto word = [&](const AsmExpr& e) { assembler.word(e, kNoPos); };
 
   // 1. The operation table and where an error message goes on.
   assembler.splitPoint();
   emitOperationTable();
-  label("kvl_err_after");
-  word(AsmExpr::of(runtimeSymbol(turbo() ? "rt_err_words" : "rt_err_plain"), -1));
+  label(kvl_err_after);
+  word(AsmExpr::of(runtimeSymbol(turbo() ? rt_err_words : rt_err_plain), -1));
 
   // 2. Extended memory.
   bool banksNeeded = !bankData_.empty();
@@ -73,56 +75,56 @@ void CodeGenerator::emitTables() {
     if (!samples.empty()) {
       samples.push_back(0xFF);
       assembler.splitPoint();
-      label("kvl_xm_samples");
+      label(kvl_xm_samples);
       assembler.bytes(samples, kNoPos);
-      label("kvl_xm_vmsg");
+      label(kvl_xm_vmsg);
       std::vector<uint8_t> message = textBytes("THE DATA FILE IS NOT LOADED");
       message.push_back(0x9B);
       assembler.bytes(message, kNoPos);
-      defineEquateNumber("kvl_xm_vmsglen", static_cast<int32_t>(message.size()));
-      defineEquate("kvl_xm_verify", "rt_xm_verify");
+      defineEquateNumber(kvl_xm_vmsglen, static_cast<int32_t>(message.size()));
+      defineEquate(kvl_xm_verify, rt_xm_verify);
     } else {
-      equate0("kvl_xm_samples");
-      equate0("kvl_xm_vmsg");
-      equate0("kvl_xm_vmsglen");
-      defineEquate("kvl_xm_verify", "rt_xm_none");
+      equate0(kvl_xm_samples);
+      equate0(kvl_xm_vmsg);
+      equate0(kvl_xm_vmsglen);
+      defineEquate(kvl_xm_verify, rt_xm_none);
     }
-    equate0("kvl_xm_need");
-    equate0("kvl_xm_msg");
-    equate0("kvl_xm_msglen");
+    equate0(kvl_xm_need);
+    equate0(kvl_xm_msg);
+    equate0(kvl_xm_msglen);
   } else {
-    equate0("kvl_xm_samples");
-    equate0("kvl_xm_vmsg");
-    equate0("kvl_xm_vmsglen");
+    equate0(kvl_xm_samples);
+    equate0(kvl_xm_vmsg);
+    equate0(kvl_xm_vmsglen);
     bool messageDefined = false;
     if (banksNeeded) {
       assembler.splitPoint();
-      label("kvl_xm_loader");
-      word(AsmExpr::of(runtimeSymbol("rt_xm_load")));
+      label(kvl_xm_loader);
+      word(AsmExpr::of(runtimeSymbol(rt_xm_load)));
       if (highestBank >= 1) {
-        word(AsmExpr::of(runtimeSymbol("rt_xm_loadinit")));
-        defineEquateNumber("kvl_xm_need", highestBank);
-        label("kvl_xm_msg");
+        word(AsmExpr::of(runtimeSymbol(rt_xm_loadinit)));
+        defineEquateNumber(kvl_xm_need, highestBank);
+        label(kvl_xm_msg);
         std::vector<uint8_t> message =
             textBytes(std::to_string(highestBank) + " BANKS OF EXTENDED MEMORY NEEDED");
         message.push_back(0x9B);
         assembler.bytes(message, kNoPos);
-        defineEquateNumber("kvl_xm_msglen", static_cast<int32_t>(message.size()));
+        defineEquateNumber(kvl_xm_msglen, static_cast<int32_t>(message.size()));
         messageDefined = true;
       }
     }
     if (!messageDefined) {
-      equate0("kvl_xm_need");
-      equate0("kvl_xm_msg");
-      equate0("kvl_xm_msglen");
+      equate0(kvl_xm_need);
+      equate0(kvl_xm_msg);
+      equate0(kvl_xm_msglen);
     }
   }
 
   // 3. The line table, then the line map.
   assembler.splitPoint();
   assembler.comment("line table");
-  label("kvl_lines");
-  defineEquateNumber("kvl_line_count",
+  label(kvl_lines);
+  defineEquateNumber(kvl_line_count,
                      computedJumps ? static_cast<int32_t>(program->lines.size()) : 0);
   if (computedJumps) {
     for (const BasicLine& line : program->lines) {
@@ -137,7 +139,7 @@ void CodeGenerator::emitTables() {
   // 4. The names of the variables, for a program that reads them.
   assembler.splitPoint();
   assembler.comment("names of the variables");
-  label("kvl_names");
+  label(kvl_names);
   if (program->readsNamePointers) {
     for (const VariableInfo& info : program->variables) {
       std::string name = info.name;
@@ -148,14 +150,14 @@ void CodeGenerator::emitTables() {
       assembler.bytes(bytes, kNoPos);
     }
   }
-  label("kvl_names_end");
+  label(kvl_names_end);
   assembler.bytes({0}, kNoPos);
 
   // 5-6. The current-line pointer and the variables, as the interpreter
   // lays them out.
-  defineEquate("kvl_stmcur", everyLine ? "rt_line" : "rt_curline");
+  defineEquate(kvl_stmcur, everyLine ? rt_line : rt_curline);
   assembler.comment("variables");
-  label("kvl_vars");
+  label(kvl_vars);
   for (size_t i = 0; i < program->variables.size(); ++i) {
     const VariableInfo& info = program->variables[i];
     const uint8_t kind = info.kind == VariableKind::String  ? 0x80
@@ -165,15 +167,15 @@ void CodeGenerator::emitTables() {
     assembler.defineLabel(variableSymbol(static_cast<int>(i)), kNoPos);
     assembler.bytes({0, 0, 0, 0, 0, 0}, kNoPos);
   }
-  label("kvl_vars_end");
+  label(kvl_vars_end);
 
   // 7. Where each variable is, by slot.
   assembler.splitPoint();
   assembler.comment("where each variable is");
-  label("kvl_varlo");
+  label(kvl_varlo);
   for (const auto& [index, varLabel] : slotList)
     assembler.byte(AsmExpr::of(varLabel), OperandPart::Low, kNoPos);
-  label("kvl_varhi");
+  label(kvl_varhi);
   for (const auto& [index, varLabel] : slotList)
     assembler.byte(AsmExpr::of(varLabel), OperandPart::High, kNoPos);
 
@@ -181,10 +183,10 @@ void CodeGenerator::emitTables() {
   assembler.splitPoint();
   assembler.comment("where each constant is");
   const size_t numbered = std::min<size_t>(constantList.size(), 256);
-  label("kvl_cstlo");
+  label(kvl_cstlo);
   for (size_t i = 0; i < numbered; ++i)
     assembler.byte(AsmExpr::of(constantList[i].second), OperandPart::Low, kNoPos);
-  label("kvl_csthi");
+  label(kvl_csthi);
   for (size_t i = 0; i < numbered; ++i)
     assembler.byte(AsmExpr::of(constantList[i].second), OperandPart::High, kNoPos);
   assembler.comment("data");
@@ -192,7 +194,7 @@ void CodeGenerator::emitTables() {
   // 9. The lines that carry DATA.
   assembler.splitPoint();
   assembler.comment("lines that carry DATA");
-  label("kvl_datalines");
+  label(kvl_datalines);
   for (const auto& [line, index] : dataOfLine) {
     word(AsmExpr::number(static_cast<int32_t>(line & 0xFFFF)));
     word(AsmExpr::of(dataSymbol(index)));
@@ -201,7 +203,7 @@ void CodeGenerator::emitTables() {
 
   // 10. The DATA items: a length byte (254 at most) and the characters.
   assembler.splitPoint();
-  label("kvl_data");
+  label(kvl_data);
   std::set<int> labelled = dataIndicesNeedingLabel;
   for (const auto& [line, index] : dataOfLine) labelled.insert(index);
   const std::vector<std::string>& items = program->dataItems;
@@ -216,7 +218,7 @@ void CodeGenerator::emitTables() {
   }
   if (labelled.count(static_cast<int>(items.size())))
     assembler.defineLabel(dataSymbol(static_cast<int>(items.size())), kNoPos);
-  label("kvl_data_end");
+  label(kvl_data_end);
   assembler.bytes({0xFF}, kNoPos);
 
   // 11. Constants.
@@ -241,11 +243,11 @@ void CodeGenerator::emitTables() {
 
   // 13. Packed texts.
   if (pairDictionary.empty()) {
-    equate0("kvl_textdict");
+    equate0(kvl_textdict);
   } else {
     assembler.comment("packed texts");
     assembler.splitPoint();
-    label("kvl_textdict");
+    label(kvl_textdict);
     assembler.bytes(pairDictionary, kNoPos);
     for (const auto& [text, packedLabel] : packedTextList) {
       assembler.splitPoint();
@@ -300,7 +302,7 @@ void CodeGenerator::emitTables() {
     const uint16_t lead = pmBlockLarge && !pmDoubleLine ? 768 : 384;
     assembler.splitPoint();
     assembler.comment("PM graphics");
-    const int32_t block = runtimeSymbol("kvl_pm_block");
+    const int32_t block = runtimeSymbol(kvl_pm_block);
     assembler.claimLabel(block, kNoPos);
     assembler.labels[static_cast<size_t>(block)].kind = AsmLabelKind::Address;
     AsmItem reserve;
@@ -310,18 +312,18 @@ void CodeGenerator::emitTables() {
     reserve.alignOffset = lead;
     reserve.label = block;
     assembler.add(std::move(reserve));
-    assembler.defineEquate(runtimeSymbol("kvl_pm_strips"), AsmExpr::of(block, lead), kNoPos);
-    defineEquateNumber("kvl_pm_size", size - lead);
+    assembler.defineEquate(runtimeSymbol(kvl_pm_strips), AsmExpr::of(block, lead), kNoPos);
+    defineEquateNumber(kvl_pm_size, size - lead);
   } else {
-    equate0("kvl_pm_block");
+    equate0(kvl_pm_block);
   }
 
   // 19. The heap begins here. What the OS must keep a screen above ends
   // with it; the layout moves that end when the heap lies apart.
   assembler.splitPoint();
   assembler.comment("heap");
-  label("kvl_heap");
-  defineEquate("kvl_image_end", "kvl_heap");
+  label(kvl_heap);
+  defineEquate(kvl_image_end, kvl_heap);
 }
 
 }  // namespace kvl

@@ -13,6 +13,8 @@
 
 namespace kvl {
 
+using enum RuntimeEntry;
+
 namespace {
 
 constexpr int64_t kWholeLimit = 8388607;  // 24 bits, either way
@@ -153,28 +155,28 @@ void CodeGenerator::generateWholeExpr(const Expr& e) {
   const SourcePos& pos = e.pos;
   const bool o2 = options.optimizeLevel == 2;
   if (isNumberConstant(e)) {
-    emitOperation("rt_ia_word", pos);
+    emitOperation(rt_ia_word, pos);
     emitWord(AsmExpr::number(*atariFloatToWord(e.value)), pos);
     return;
   }
   if (isPlainNumericVariable(e)) {
     const bool kept = isBinaryLoopVariable(e);
-    emitOperation(kept ? "rt_iv_lvar" : "rt_iv_var", pos);
+    emitOperation(kept ? rt_iv_lvar : rt_iv_var, pos);
     emitByte(slotOf(e.varIndex), pos);
     return;
   }
   if (e.kind == ExprKind::Unary) {
     generateWholeExpr(*e.left);
     if (e.symbol == TokenSymbol::Minus)
-      emitOperation(mentionsVariable(e.left.get()) ? "rt_iv_neg" : "rt_ia_neg", pos);
+      emitOperation(mentionsVariable(e.left.get()) ? rt_iv_neg : rt_ia_neg, pos);
     return;
   }
   if (e.kind == ExprKind::Binary) {
-    static const char* const kWord[] = {"rt_iv_addw", "rt_iv_subw", "rt_iv_mulw"};
-    static const char* const kVar[] = {"rt_iv_addv", "rt_iv_subv", "rt_iv_mulv"};
-    static const char* const kLoopVar[] = {"rt_iv_laddv", "rt_iv_lsubv", "rt_iv_lmulv"};
-    static const char* const kIv[] = {"rt_iv_add", "rt_iv_sub", "rt_iv_mul"};
-    static const char* const kIa[] = {"rt_ia_add", "rt_ia_sub", "rt_ia_mul"};
+    static const RuntimeEntry kWord[] = {rt_iv_addw, rt_iv_subw, rt_iv_mulw};
+    static const RuntimeEntry kVar[] = {rt_iv_addv, rt_iv_subv, rt_iv_mulv};
+    static const RuntimeEntry kLoopVar[] = {rt_iv_laddv, rt_iv_lsubv, rt_iv_lmulv};
+    static const RuntimeEntry kIv[] = {rt_iv_add, rt_iv_sub, rt_iv_mul};
+    static const RuntimeEntry kIa[] = {rt_ia_add, rt_ia_sub, rt_ia_mul};
     const int op = e.symbol == TokenSymbol::Plus ? 0 : e.symbol == TokenSymbol::Minus ? 1 : 2;
     if (o2 && isNumberConstant(*e.right)) {
       generateWholeExpr(*e.left);
@@ -189,9 +191,9 @@ void CodeGenerator::generateWholeExpr(const Expr& e) {
       return;
     }
     generateWholeExpr(*e.left);
-    emitOperation("rt_push", pos);
+    emitOperation(rt_push, pos);
     generateWholeExpr(*e.right);
-    emitOperation("rt_binop", pos);
+    emitOperation(rt_binop, pos);
     emitOperation(mentionsVariable(&e) ? kIv[op] : kIa[op], pos);
     return;
   }
@@ -203,17 +205,17 @@ void CodeGenerator::generateWholeExpr(const Expr& e) {
       generateWholeExpr(*arg);
     } else {
       generateNumericExpr(*arg);
-      emitOperation("rt_ia_fpi", pos);
+      emitOperation(rt_ia_fpi, pos);
     }
     const bool peek = e.keyword == KeywordCode::Peek;
     if (ranged && mentionsVariable(arg))
-      emitOperation(peek ? "rt_iv_peek" : "rt_iv_dpeek", pos);
+      emitOperation(peek ? rt_iv_peek : rt_iv_dpeek, pos);
     else
-      emitOperation(peek ? "rt_ia_peek" : "rt_ia_dpeek", pos);
+      emitOperation(peek ? rt_ia_peek : rt_ia_dpeek, pos);
     return;
   }
   generateStringExpr(*arg);
-  emitOperation(e.keyword == KeywordCode::Asc ? "rt_ia_asc" : "rt_ia_len", pos);
+  emitOperation(e.keyword == KeywordCode::Asc ? rt_ia_asc : rt_ia_len, pos);
 }
 
 bool CodeGenerator::mayHoldFraction(const Expr* e) const {
@@ -562,10 +564,10 @@ void CodeGenerator::emitWholeDivision(const Expr& e, const WholeDivision& divisi
   const SourcePos& pos = e.pos;
   const int32_t done = assembler.newLabel("");
   if (division.divisorVariable >= 0) {
-    emitOperation("rt_op_whole", pos);
+    emitOperation(rt_op_whole, pos);
     emitByte(slotOf(division.divisorVariable), pos);
   } else {
-    emitOperation("rt_op_wholek", pos);
+    emitOperation(rt_op_wholek, pos);
     emitWord(AsmExpr::number(division.divisorConstant), pos);
   }
   emitByte(slotOf(division.dividend), pos);
