@@ -40,6 +40,7 @@
 #include "basic/atari_float.h"
 #include "basic/parse_tree.h"
 #include "codegen/texts_away.h"
+#include "runtime/program_labels.h"
 #include "runtime/runtime_entries.h"
 #include "support/compile_result.h"
 #include "support/diagnostics.h"
@@ -135,6 +136,8 @@ class CodeGenerator {
   uint64_t packedTextCount() const { return packedTextCount_; }
   uint64_t packedTextBytesBefore() const { return packedBytesBefore_; }
   uint64_t packedTextBytesAfter() const { return packedBytesAfter_; }
+  // The labels the layout, the checks and the reports read.
+  ProgramLabels programLabels() const { return programLabelsByName(assembler); }
 
   // ---- Operations (operations.cpp) ----
 
