@@ -5,6 +5,7 @@
 // values wait on the floating-point stack and go into their places last.
 
 #include "codegen/code_generator.h"
+#include "codegen/expression_predicates.h"
 
 namespace kvl {
 
@@ -13,7 +14,7 @@ using enum RuntimeEntry;
 bool CodeGenerator::isCheap(const Expr& e) const {
   switch (e.kind) {
     case ExprKind::Number: return true;
-    case ExprKind::String: return !isFetchedText(e.text);
+    case ExprKind::String: return !texts.isFetched(e.text);
     case ExprKind::Variable: return e.args.empty();
     case ExprKind::Unary: return !e.isString && e.left && isCheap(*e.left);
     case ExprKind::Binary:
@@ -58,7 +59,7 @@ void CodeGenerator::assignArguments(const std::vector<PlaceAssignment>& pairs, c
     if (!isCheap(*pairs[i].value)) direct = false;
   if (string) {
     const bool simpleString =
-        (string->kind == ExprKind::String && !isFetchedText(string->text)) ||
+        (string->kind == ExprKind::String && !texts.isFetched(string->text)) ||
         (string->kind == ExprKind::Variable && string->args.empty());
     if (!simpleString) direct = false;
   }

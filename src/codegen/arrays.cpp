@@ -6,6 +6,7 @@
 #include <string>
 
 #include "codegen/code_generator.h"
+#include "codegen/expression_predicates.h"
 
 namespace kvl {
 
@@ -14,8 +15,6 @@ using enum RuntimeEntry;
 namespace {
 
 const AtariFloat kOne{{0x40, 0x01, 0, 0, 0, 0}};
-
-bool isNumberConstant(const Expr& e) { return e.kind == ExprKind::Number && !e.isString; }
 
 std::optional<uint16_t> constantSize(const Expr* e) {
   if (!e || !isNumberConstant(*e)) return std::nullopt;

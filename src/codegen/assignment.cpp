@@ -7,14 +7,13 @@
 #include <string>
 
 #include "codegen/code_generator.h"
+#include "codegen/expression_predicates.h"
 
 namespace kvl {
 
 using enum RuntimeEntry;
 
 namespace {
-
-bool isNumberConstant(const Expr& e) { return e.kind == ExprKind::Number && !e.isString; }
 
 bool isArithmetic(const Expr& e) {
   return e.kind == ExprKind::Binary && !e.wordOperator && e.left && e.right &&

@@ -5,8 +5,15 @@
 // runtime read. Everything is appended to the Assembler behind the runtime
 // text, so that the runtime and the program are laid out together.
 //
-// One CodeGenerator serves one call of generate(). Its work is split by
-// topic over the files of this folder:
+// One CodeGenerator serves one call of generate(). Parts of its state have
+// owners of their own, which the generator asks:
+//   OperationTable (operation_table.h)  the operations' numbers, the runtime
+//                                       entries' labels, rt_optab's label
+//   TextPlacement (texts_away.h)        where long texts lie away from the
+//                                       code, the packed texts, their bank data
+//   expression_predicates.h             questions about expressions that need
+//                                       no state
+// The rest of its work is split by topic over the files of this folder:
 //   generate.cpp            the entry, start-up code, runtime equates, end checks
 //   operations.cpp          the byte-code emitters and the operation table
 //   statements.cpp          statement dispatch, jumps, ON, TRAP, RESTORE
@@ -22,7 +29,7 @@
 //   symbols.cpp             constants, texts, variables, lines, names
 //   tables.cpp              the tables after the code
 //   line_map.cpp            the line map and the carried files
-//   texts_away.cpp          texts under the ROM, in banks, packed
+//   texts_away.cpp          TextPlacement and the pair dictionary
 //   rem_lines.cpp           line comments and the REM lines kept in memory
 //   int_*.cpp               --int
 
@@ -39,6 +46,7 @@
 #include "asm/assembler.h"
 #include "basic/atari_float.h"
 #include "basic/parse_tree.h"
+#include "codegen/operation_table.h"
 #include "codegen/texts_away.h"
 #include "runtime/program_labels.h"
 #include "runtime/runtime_entries.h"
@@ -105,19 +113,6 @@ struct CharacterForms {
   RuntimeEntry atVariable;
 };
 
-template <typename T>
-constexpr std::array<T, kRuntimeEntryCount> filledWith(T value) {
-  std::array<T, kRuntimeEntryCount> array{};
-  array.fill(value);
-  return array;
-}
-
-// Where a text placed away from the code lies.
-struct TextPlace {
-  int bank = 0;                        // 0 under the OS ROM, else an extended-memory bank
-  uint16_t address = 0;
-};
-
 class CodeGenerator {
  public:
   CodeGenerator(Assembler& assembler, Diagnostics& diagnostics, const Options& options);
@@ -131,11 +126,11 @@ class CodeGenerator {
 
   // Results the compilation hands on to the layout.
   bool movesMemTop() const { return movesMemTop_; }
-  const std::vector<BankData>& bankData() const { return bankData_; }
-  uint64_t textBytesLeftInProgram() const { return textBytesLeft_; }
-  uint64_t packedTextCount() const { return packedTextCount_; }
-  uint64_t packedTextBytesBefore() const { return packedBytesBefore_; }
-  uint64_t packedTextBytesAfter() const { return packedBytesAfter_; }
+  const std::vector<BankData>& bankData() const { return texts.bankData(); }
+  uint64_t textBytesLeftInProgram() const { return texts.bytesLeftInProgram(); }
+  uint64_t packedTextCount() const { return texts.packedCount(); }
+  uint64_t packedTextBytesBefore() const { return texts.packedBytesBefore(); }
+  uint64_t packedTextBytesAfter() const { return texts.packedBytesAfter(); }
   // The labels the layout, the checks and the reports read.
   ProgramLabels programLabels() const { return programLabelsByName(assembler); }
 
@@ -187,6 +182,9 @@ class CodeGenerator {
   // ---- Statements (statements.cpp) ----
 
   void generateStatement(const Stmt& stmt);
+  bool generateFlowStatement(const Stmt& stmt);
+  bool generateDeviceStatement(const Stmt& stmt);
+  bool generateValueStatement(const Stmt& stmt);
   void generateStatements(const std::vector<std::unique_ptr<Stmt>>& statements);
   void collectGotoOnlyLines(const Program& program);
   void generateGoto(const Stmt& stmt, bool gosub);
@@ -217,6 +215,16 @@ class CodeGenerator {
   void generatePrint(const Stmt& stmt);
   void generatePrintedNumber(const Expr& e);
   void generateIo(const Stmt& stmt);
+  bool fileNameNeedsKeeping(const Expr* name) const;
+  void generateOpenOrXio(const Stmt& stmt, bool xio);
+  void generateChannelAndPlaces(const Stmt& stmt, size_t needs,
+                                const std::vector<RuntimeEntry>& places, RuntimeEntry routine);
+  void generateClose(const Stmt& stmt);
+  void generateGet(const Stmt& stmt);
+  void generatePut(const Stmt& stmt);
+  void generateStatus(const Stmt& stmt);
+  void generateNote(const Stmt& stmt);
+  void generateBankTransfer(const Stmt& stmt);
   void generateCls(const Stmt& stmt);
   void generatePercentPut(const Stmt& stmt);
   void generatePercentGet(const Stmt& stmt);
@@ -248,6 +256,12 @@ class CodeGenerator {
   // ---- Strings (string_expressions.cpp) ----
 
   void generateStringExpr(const Expr& expr);
+  void generateStringConstant(const Expr& e);
+  void emitFetchedText(const std::string& text, const TextPlace& place, bool isPacked,
+                       size_t packedSize, const SourcePos& pos);
+  void emitPackedText(const std::string& text, size_t packedSize, const SourcePos& pos);
+  void generateStringVariable(const Expr& e);
+  bool generateStringFunction(const Expr& e);
   void generateStringLet(const Stmt& stmt);
 
   // ---- Assignment (assignment.cpp) ----
@@ -291,18 +305,45 @@ class CodeGenerator {
 
   // ---- Tables (tables.cpp, line_map.cpp, rem_lines.cpp) ----
 
+  // The tables after the code, in this order: the operation table and the
+  // error return, the extended-memory loader or the data file's check, the
+  // line table and line map, the variables' names, the variables, the
+  // address tables of variables and constants, DATA, the constants, the
+  // texts and packed texts, a fence nothing moves across, the targets of ON,
+  // the REM lines and carried files, the player/missile block and the start
+  // of the heap.
   void emitTables();
+  struct BanksNeeded {
+    bool any = false;  // some data goes into a bank or under the OS ROM
+    int highest = 0;   // the highest extended-memory bank it needs
+  };
+  void defineTableLabel(RuntimeEntry name);
+  void defineTableWord(const AsmExpr& value);
+  void emitOperationTableAndErrorReturn();
+  BanksNeeded banksNeeded() const;
+  void emitBankTables();
+  std::vector<uint8_t> dataFileSamples() const;
+  void emitDataFileCheck();
+  bool emitBankLoader(const BanksNeeded& needed);
+  void emitLineTable();
+  void emitVariableNames();
+  void emitVariables();
+  void emitVariableAddresses();
+  void emitConstantAddresses();
+  void emitDataLines();
+  void emitDataItems();
+  void emitConstants();
+  void emitProgramTexts();
+  void emitPackedTexts();
+  void emitFence();
+  void emitOnExecTargets();
+  void emitOnTargets();
+  void emitPmBlock();
+  void emitHeapStart();
   void emitLineMap();
   void emitCarriedFiles();
   void emitRemLines();
   std::string lineComment(const BasicLine& line) const;
-
-  // ---- Texts away from the code (texts_away.cpp) ----
-
-  void packTexts();
-  bool isFetchedText(const std::string& text) const;
-  std::optional<TextPlace> placeText(const std::string& text);
-  void buildFreeAreas();
 
   // ---- --int (int_*.cpp) ----
 
@@ -361,9 +402,6 @@ class CodeGenerator {
   void generateIntProduct(const Expr& expr);
   bool emitShortForm(const Expr& operand, int64_t constant, bool product);
 
- public:
-
- private:
   // generate.cpp
   void emitStartup();
   void defineRuntimeEquates();
@@ -386,13 +424,8 @@ class CodeGenerator {
   const Options& options;
   const Program* program = nullptr;
 
-  // Operations: each entry's number (-1 for none yet), and the entries in
-  // number order.
-  std::array<int16_t, kRuntimeEntryCount> operationNumbers = filledWith<int16_t>(-1);
-  std::vector<RuntimeEntry> operations;
-  int32_t optabLabel = -1;
-  // The Assembler label of each runtime entry, -1 until it is asked for.
-  std::array<int32_t, kRuntimeEntryCount> runtimeSymbols = filledWith<int32_t>(-1);
+  // The operations' numbers and the runtime entries' labels.
+  OperationTable operationTable;
 
   // Symbols.
   std::map<std::array<uint8_t, 6>, int32_t> constantLabels;
@@ -486,18 +519,8 @@ class CodeGenerator {
   std::set<int> fractionalVariables;
   std::set<int> binaryLoopVariables;
 
-  // Texts away from the code and packing.
-  std::map<std::string, std::vector<uint8_t>> packedCodes;  // text -> its packed codes
-  std::vector<uint8_t> pairDictionary;
-  std::map<std::string, TextPlace> textPlaces;
-  std::vector<FreeArea> freeAreas;
-  bool freeAreasBuilt = false;
-  std::set<std::string> textsWithoutRoom;
-  std::vector<BankData> bankData_;
-  uint64_t textBytesLeft_ = 0;
-  uint64_t packedTextCount_ = 0;
-  uint64_t packedBytesBefore_ = 0;
-  uint64_t packedBytesAfter_ = 0;
+  // Texts away from the code and packed texts: where each lies.
+  TextPlacement texts;
 
   // --int.
   std::set<int> floatVariables;
@@ -507,12 +530,5 @@ class CodeGenerator {
   // Whether the start-up code calls kvl_xm_init.
   bool callsXmInit = false;
 };
-
-// Predicates on expressions that need no generator state.
-bool isConstantTwo(const Expr& expr);
-bool isSimpleCondition(const Expr& expr);
-bool isPlainNumericVariable(const Expr& expr);
-bool mentionsVariable(const Expr* expr);
-bool isComparison(const Expr& expr);
 
 }  // namespace kvl

@@ -7,25 +7,13 @@
 #include <string>
 
 #include "codegen/code_generator.h"
+#include "codegen/expression_predicates.h"
 
 namespace kvl {
 
 using enum RuntimeEntry;
 
 namespace {
-
-std::string keywordName(KeywordCode code) {
-  const Keyword* keyword = keywordByCode(static_cast<unsigned>(code));
-  return keyword ? std::string(keyword->name) : std::string();
-}
-
-const Expr* argument(const Expr& e, size_t i) {
-  return i < e.args.size() ? e.args[i].get() : nullptr;
-}
-
-bool isConstantZero(const Expr& e) {
-  return e.kind == ExprKind::Number && !e.isString && e.value[0] == 0;
-}
 
 constexpr size_t kMaxUsrValues = 8;
 
@@ -37,7 +25,7 @@ void CodeGenerator::noteBankUse(const Expr& e) {
 
 void CodeGenerator::generateFunction(const Expr& e) {
   const SourcePos& pos = e.pos;
-  const Expr* first = argument(e, 0);
+  const Expr* first = argumentAt(e, 0);
   const bool turboDialect = options.dialect.value == Dialect::TurboBasic;
 
   auto stringArg = [&](RuntimeEntry routine) {
@@ -60,9 +48,9 @@ void CodeGenerator::generateFunction(const Expr& e) {
     emitOperation(routine, pos);
   };
   auto twoArgs = [&](RuntimeEntry routine, bool bank) {
-    if (e.args.size() != 2 || !argument(e, 0) || !argument(e, 1)) return;
-    if (bank) noteBankUse(*argument(e, 0));
-    assignArguments({{argument(e, 0), rt_to}, {argument(e, 1), rt_from}}, pos, nullptr);
+    if (e.args.size() != 2 || !argumentAt(e, 0) || !argumentAt(e, 1)) return;
+    if (bank) noteBankUse(*argumentAt(e, 0));
+    assignArguments({{argumentAt(e, 0), rt_to}, {argumentAt(e, 1), rt_from}}, pos, nullptr);
     emitOperation(routine, pos);
   };
   auto presentWholeArg = [&](RuntimeEntry routine) {
@@ -156,9 +144,9 @@ void CodeGenerator::emitLiteralWithFollower(const Expr& literal, uint8_t followe
 
 void CodeGenerator::generateInstr(const Expr& e) {
   const SourcePos& pos = e.pos;
-  const Expr* haystack = argument(e, 0);
-  const Expr* needle = argument(e, 1);
-  const Expr* start = argument(e, 2);
+  const Expr* haystack = argumentAt(e, 0);
+  const Expr* needle = argumentAt(e, 1);
+  const Expr* start = argumentAt(e, 2);
   if (e.args.size() < 2 || !haystack || !needle) return;
   const bool withStart = e.args.size() >= 3 && start;
   if (withStart) {

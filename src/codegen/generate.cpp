@@ -57,7 +57,8 @@ bool anyEmbedInBank(const std::vector<EmbedSpec>& embed) {
 
 CodeGenerator::CodeGenerator(Assembler& assembler, Diagnostics& diagnostics,
                              const Options& options)
-    : assembler(assembler), diagnostics(diagnostics), options(options) {}
+    : assembler(assembler), diagnostics(diagnostics), options(options), operationTable(assembler),
+      texts(options) {}
 
 CodeGenerator::~CodeGenerator() = default;
 
@@ -65,7 +66,7 @@ bool CodeGenerator::turbo() const { return options.dialect.value == Dialect::Tur
 
 bool CodeGenerator::generate(const Program& parsed) {
   program = &parsed;
-  optabLabel = runtimeSymbol(rt_optab);
+  operationTable.start();
 
   // 1-3. What must be known before the first operation.
   if (!parsed.floatDirectives.empty()) collectFloatVariables();
@@ -74,7 +75,7 @@ bool CodeGenerator::generate(const Program& parsed) {
     prescanWholeExprs();
     if (!options.romFp) findLoopVariables();
   }
-  if (options.packText) packTexts();
+  if (options.packText) texts.pack(*program);
 
   // 4. The start-up code and the runtime equates.
   emitStartup();

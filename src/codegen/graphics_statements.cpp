@@ -5,22 +5,13 @@
 #include <algorithm>
 
 #include "codegen/code_generator.h"
+#include "codegen/expression_predicates.h"
 
 namespace kvl {
 
 using enum RuntimeEntry;
 
 namespace {
-
-const Expr* value(const Stmt& stmt, size_t i) {
-  return i < stmt.values.size() ? stmt.values[i].get() : nullptr;
-}
-
-bool isNumberConstant(const Expr& e) { return e.kind == ExprKind::Number && !e.isString; }
-
-bool isConstantZero(const Expr* e) {
-  return e && isNumberConstant(*e) && e->value[0] == 0;
-}
 
 // Whether the ranges together cover every address from first to last.
 bool covered(const std::vector<AddressRange>& ranges, uint32_t first, uint32_t last) {
@@ -54,8 +45,8 @@ void CodeGenerator::generateMemoryStatement(const Stmt& stmt) {
       emitOperation(stmt.kind == StmtKind::Move ? rt_move : rt_move_back, pos);
       return;
     case StmtKind::Pause:
-      if (!value(stmt, 0)) return;
-      storeWhole(*value(stmt, 0), rt_from);
+      if (!valueAt(stmt, 0)) return;
+      storeWhole(*valueAt(stmt, 0), rt_from);
       emitOperation(rt_pause, pos);
       return;
     case StmtKind::TimeAssign:
@@ -144,8 +135,8 @@ void CodeGenerator::generateXmemStatement(const Stmt& stmt) {
                     RuntimeEntry routine) {
     if (count != exact) return;
     for (size_t b : banks)
-      if (!value(stmt, b)) return;
-    for (size_t b : banks) noteBankUse(*value(stmt, b));
+      if (!valueAt(stmt, b)) return;
+    for (size_t b : banks) noteBankUse(*valueAt(stmt, b));
     evaluateArguments(stmt, names);
     emitOperation(routine, pos);
   };
@@ -162,24 +153,24 @@ void CodeGenerator::generateXmemStatement(const Stmt& stmt) {
       banked(4, {0, 2}, {rt_to, rt_src, rt_from, rt_dst}, rt_xunpack);
       return;
     case StmtKind::Xput: {
-      if (count != 2 || !value(stmt, 0) || !stmt.value) return;
-      noteBankUse(*value(stmt, 0));
-      assignArguments({{value(stmt, 0), rt_from}, {value(stmt, 1), rt_dst}}, pos,
+      if (count != 2 || !valueAt(stmt, 0) || !stmt.value) return;
+      noteBankUse(*valueAt(stmt, 0));
+      assignArguments({{valueAt(stmt, 0), rt_from}, {valueAt(stmt, 1), rt_dst}}, pos,
                       stmt.value.get());
       emitOperation(rt_xput, pos);
       return;
     }
     case StmtKind::Xbank:
     case StmtKind::Xantic: {
-      if (count != 1 || !value(stmt, 0)) return;
+      if (count != 1 || !valueAt(stmt, 0)) return;
       usesBanks = true;
       usesXbankOrXantic = true;
-      if (stmt.kind == StmtKind::Xbank && !isConstantZero(value(stmt, 0)) &&
+      if (stmt.kind == StmtKind::Xbank && !isConstantZero(*valueAt(stmt, 0)) &&
           !covered(options.reserve, 0x4000, 0x7FFF))
         diagnostics.error(56, pos,
                           "XBANK puts a bank into $4000-$7FFF, where the program has its code and "
                           "data; --reserve $4000-$7FFF keeps them out of there");
-      storeWhole(*value(stmt, 0), rt_to);
+      storeWhole(*valueAt(stmt, 0), rt_to);
       emitOperation(stmt.kind == StmtKind::Xbank ? rt_xbank : rt_xantic, pos);
       return;
     }
@@ -196,8 +187,8 @@ void CodeGenerator::generatePmStatement(const Stmt& stmt) {
   };
   switch (stmt.kind) {
     case StmtKind::Pmgraphics: {
-      if (count != 1 || !value(stmt, 0)) return;
-      const Expr& mode = *value(stmt, 0);
+      if (count != 1 || !valueAt(stmt, 0)) return;
+      const Expr& mode = *valueAt(stmt, 0);
       bool small = false;
       bool singleOrOff = false;
       if (isNumberConstant(mode)) {
@@ -212,16 +203,16 @@ void CodeGenerator::generatePmStatement(const Stmt& stmt) {
     }
     case StmtKind::Pmcreate:
       if (count != 4 || !stmt.value) return;
-      assignArguments({{value(stmt, 0), rt_to},
-                       {value(stmt, 1), rt_from},
-                       {value(stmt, 2), rt_dst},
-                       {value(stmt, 3), rt_tmp2}},
+      assignArguments({{valueAt(stmt, 0), rt_to},
+                       {valueAt(stmt, 1), rt_from},
+                       {valueAt(stmt, 2), rt_dst},
+                       {valueAt(stmt, 3), rt_tmp2}},
                       pos, stmt.value.get());
       emitOperation(rt_pm_create, pos);
       return;
     case StmtKind::Pmshape:
-      if (count != 1 || !stmt.value || !value(stmt, 0)) return;
-      assignArguments({{value(stmt, 0), rt_to}}, pos, stmt.value.get());
+      if (count != 1 || !stmt.value || !valueAt(stmt, 0)) return;
+      assignArguments({{valueAt(stmt, 0), rt_to}}, pos, stmt.value.get());
       emitOperation(rt_pm_shape, pos);
       return;
     case StmtKind::Pmclear: places({rt_from}, rt_pm_clear); return;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "codegen/code_generator.h"
+#include "codegen/expression_predicates.h"
 #include "codegen/int_support.h"
 
 namespace kvl {
@@ -485,7 +486,7 @@ void CodeGenerator::generateIntIf(const Expr& c, int32_t label, const SourcePos&
     return;
   }
   if (equality && c.left->isString && c.right->kind == ExprKind::String &&
-      c.right->text.size() < 256 && !isFetchedText(c.right->text)) {
+      c.right->text.size() < 256 && !texts.isFetched(c.right->text)) {
     generateIntStringExpr(*c.left);
     emitOperation(rt_op_seq_if, at);
     emitWord(AsmExpr::of(textSymbol(c.right->text)), at);
@@ -542,7 +543,7 @@ void CodeGenerator::evaluateIntArguments(const std::vector<PlaceAssignment>& pai
   bool careful = false;
   for (size_t i = 1; i < pairs.size(); ++i)
     if (needsPlaces(*pairs[i].value)) careful = true;
-  if (string && !(string->kind == ExprKind::String && !isFetchedText(string->text)) &&
+  if (string && !(string->kind == ExprKind::String && !texts.isFetched(string->text)) &&
       !isPlainStringVariable(*string))
     careful = true;
   if (careful) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "codegen/code_generator.h"
+#include "codegen/expression_predicates.h"
 #include "codegen/int_support.h"
 
 namespace kvl {
@@ -17,8 +18,6 @@ using enum RuntimeEntry;
 namespace {
 
 const AtariFloat kFloatOne{{0x40, 0x01, 0, 0, 0, 0}};
-
-bool isNumberLiteral(const Expr& e) { return e.kind == ExprKind::Number && !e.isString; }
 
 bool isStringTarget(const Expr& e) {
   return e.isString || e.varKind == VariableKind::String;
@@ -127,7 +126,7 @@ void CodeGenerator::generateIntLet(const Stmt& stmt) {
       program->variables[static_cast<size_t>(target.varIndex)].name + (element ? "(" : "");
   const Expr* literal = &value;
   if (value.kind == ExprKind::Unary && !value.wordOperator && value.left) literal = value.left.get();
-  if (isNumberLiteral(*literal) && (hasFloatText(*literal) || !wholeOfFloat(literal->value)) &&
+  if (isNumberConstant(*literal) && (hasFloatText(*literal) || !wholeOfFloat(literal->value)) &&
       !fittingConstant(value)) {
     std::string shown;
     if (literal != &value && value.symbol == TokenSymbol::Minus) shown = "-";
@@ -195,7 +194,7 @@ void CodeGenerator::generateIntPoke(const Stmt& stmt) {
   const SourcePos& pos = stmt.pos;
   const Expr& address = *stmt.address;
   const Expr& value = *stmt.value;
-  if (isNumberLiteral(address) && atariFloatToWord(address.value) == 106) movesMemTop_ = true;
+  if (isNumberConstant(address) && atariFloatToWord(address.value) == 106) movesMemTop_ = true;
   const bool poke = stmt.kind == StmtKind::Poke;
   const std::optional<int64_t> byte = intConstant(value);
   if (poke && byte && *byte >= 0 && *byte <= 255) {

@@ -15,7 +15,7 @@ using enum RuntimeEntry;
 namespace {
 
 bool isTextInProgram(const CodeGenerator& g, const Expr& e) {
-  return e.kind == ExprKind::String && !g.isFetchedText(e.text);
+  return e.kind == ExprKind::String && !g.texts.isFetched(e.text);
 }
 
 bool isSubstring(const Expr& e) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "codegen/code_generator.h"
+#include "codegen/expression_predicates.h"
 
 namespace kvl::intgen {
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "codegen/code_generator.h"
+#include "codegen/expression_predicates.h"
 #include "codegen/int_support.h"
 
 namespace kvl {
@@ -14,13 +15,6 @@ namespace kvl {
 using enum RuntimeEntry;
 
 namespace {
-
-bool isNumberConstant(const Expr& e) { return e.kind == ExprKind::Number && !e.isString; }
-
-std::string keywordName(KeywordCode code) {
-  const Keyword* keyword = keywordByCode(static_cast<unsigned>(code));
-  return keyword ? std::string(keyword->name) : std::string();
-}
 
 // The routine of a binary operator, or none.
 std::optional<RuntimeEntry> operatorRoutine(const Expr& e) {
@@ -52,37 +46,7 @@ std::optional<RuntimeEntry> operatorRoutine(const Expr& e) {
   }
 }
 
-bool isSimpleOperand(const Expr* e) {
-  return e && (isNumberConstant(*e) || isPlainNumericVariable(*e));
-}
-
 }  // namespace
-
-bool isComparison(const Expr& e) {
-  if (e.kind != ExprKind::Binary || e.wordOperator) return false;
-  const auto s = static_cast<int>(e.symbol);
-  return s >= static_cast<int>(TokenSymbol::Equal) &&
-         s <= static_cast<int>(TokenSymbol::GreaterEqual);
-}
-
-bool isPlainNumericVariable(const Expr& e) {
-  return e.kind == ExprKind::Variable && !e.isString && e.varKind == VariableKind::Number &&
-         e.args.empty() && e.varIndex >= 0;
-}
-
-bool isConstantTwo(const Expr& e) {
-  static const AtariFloat two{{0x40, 0x02, 0, 0, 0, 0}};
-  return isNumberConstant(e) && e.value == two;
-}
-
-bool isSimpleCondition(const Expr& e) {
-  if (e.kind != ExprKind::Binary || !e.left || !e.right) return false;
-  if (e.wordOperator)
-    return (e.keyword == KeywordCode::And || e.keyword == KeywordCode::Or) &&
-           isSimpleCondition(*e.left) && isSimpleCondition(*e.right);
-  return isComparison(e) && !e.left->isString && !e.right->isString &&
-         isSimpleOperand(e.left.get()) && isSimpleOperand(e.right.get());
-}
 
 void CodeGenerator::loadConstant(const AtariFloat& value, const SourcePos& pos) {
   emitLoadFr0(constantSymbol(value), pos);
@@ -269,7 +233,7 @@ void CodeGenerator::branchUnless(const Expr& condition, int32_t label, const Sou
       condition.right && condition.left->isString &&
       (condition.symbol == TokenSymbol::Equal || condition.symbol == TokenSymbol::NotEqual) &&
       condition.right->kind == ExprKind::String && condition.right->text.size() < 256 &&
-      !isFetchedText(condition.right->text)) {
+      !texts.isFetched(condition.right->text)) {
     const SourcePos& at = condition.pos;
     generateStringExpr(*condition.left);
     emitOperation(rt_op_seq_if, at);

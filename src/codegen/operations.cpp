@@ -13,26 +13,18 @@ using enum RuntimeEntry;
 
 namespace {
 
-constexpr int kMaxOperations = 128;
 constexpr int kStackEntries = 16;  // values rt_stack holds
 
 }  // namespace
 
-int32_t CodeGenerator::runtimeSymbol(RuntimeEntry entry) {
-  int32_t& id = runtimeSymbols[static_cast<size_t>(entry)];
-  if (id < 0) id = assembler.label(runtimeLabel(entry));
-  return id;
-}
+int32_t CodeGenerator::runtimeSymbol(RuntimeEntry entry) { return operationTable.symbol(entry); }
 
 void CodeGenerator::emitOperation(RuntimeEntry routine, const SourcePos& pos) {
-  int16_t& number = operationNumbers[static_cast<size_t>(routine)];
-  if (number < 0 && operations.size() < kMaxOperations) {
-    number = static_cast<int16_t>(operations.size());
-    operations.push_back(routine);
-  } else if (number < 0) {
+  const std::optional<int> number = operationTable.number(routine);
+  if (!number)
     diagnostics.error(99, SourcePos{}, "this program needs more than 128 different operations");
-  }
-  assembler.byte(AsmExpr::of(optabLabel, 2 * std::max<int>(number, 0)), OperandPart::Low, pos);
+  assembler.byte(AsmExpr::of(operationTable.tableLabel(), 2 * number.value_or(0)),
+                 OperandPart::Low, pos);
   countWaitingValues(routine, pos);
 }
 
@@ -149,10 +141,10 @@ void CodeGenerator::emitOperationTable() {
   AsmItem keepInPage;
   keepInPage.kind = AsmItemKind::Reserve;
   keepInPage.operand = AsmExpr::number(0);
-  keepInPage.noPageCross = static_cast<uint16_t>(2 * operations.size());
+  keepInPage.noPageCross = static_cast<uint16_t>(2 * operationTable.routines().size());
   assembler.add(std::move(keepInPage));
-  assembler.defineLabel(optabLabel, SourcePos{});
-  for (RuntimeEntry routine : operations)
+  assembler.defineLabel(operationTable.tableLabel(), SourcePos{});
+  for (RuntimeEntry routine : operationTable.routines())
     emitWord(AsmExpr::of(runtimeSymbol(routine)), SourcePos{});
 }
 

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "codegen/code_generator.h"
+#include "codegen/expression_predicates.h"
 
 namespace kvl {
 
@@ -19,8 +20,6 @@ namespace {
 
 constexpr int64_t kWholeLimit = 8388607;  // 24 bits, either way
 constexpr uint16_t kByteDivisor = 256;
-
-bool isNumberConstant(const Expr& e) { return e.kind == ExprKind::Number && !e.isString; }
 
 // Whether the number has no digit after the point (0 is whole).
 bool isWholeNumber(const AtariFloat& f) {
@@ -84,16 +83,6 @@ void forEachStatement(const std::vector<std::unique_ptr<Stmt>>& statements,
 }
 
 }  // namespace
-
-bool mentionsVariable(const Expr* e) {
-  if (!e) return false;
-  switch (e->kind) {
-    case ExprKind::Variable: return true;
-    case ExprKind::Unary: return mentionsVariable(e->left.get());
-    case ExprKind::Binary: return mentionsVariable(e->left.get()) || mentionsVariable(e->right.get());
-    default: return false;
-  }
-}
 
 std::optional<WholeRange> CodeGenerator::integerRange(const Expr& e) const {
   if (e.isString) return std::nullopt;
@@ -282,141 +271,174 @@ void CodeGenerator::findFractionalVariables() {
 // to the six bytes even where the variable is whole do not count: the
 // value of POKE, two plain subscripts of an element, A$(I,I), the operands
 // of a whole division.
+namespace {
+
+// For the loop variables' analysis: counts the reads of each plain numeric
+// variable that take its whole-number copy, following how the generator
+// works each value out, and notes a PEEK or DPEEK of 134 or 135, which
+// reads where the variables' values are.
+class CopyReads {
+ public:
+  explicit CopyReads(const CodeGenerator& generator) : generator_(generator) {}
+
+  void statement(const Stmt& s);
+  int count(int var) { return counts_[var]; }
+  bool readsVariableTable() const { return readsTable_; }
+
+ private:
+  void read(const Expr& e) {
+    if (isPlainNumericVariable(e)) ++counts_[e.varIndex];
+  }
+  const Expr* peekArgument(const Expr& e);
+  void floating(const Expr& e);
+  void floatingOne(const std::unique_ptr<Expr>& e) {
+    if (e) floating(*e);
+  }
+  void element(const Expr& e);
+  void place(const Expr* e, bool plainReadsCopy);
+  void whole(const Expr& e);
+  void functionArgument(const Expr& e, bool wholeWhereItCan);
+
+  const CodeGenerator& generator_;
+  std::map<int, int> counts_;
+  bool readsTable_ = false;
+};
+
+// The argument of a PEEK or DPEEK; null for any other expression.
+const Expr* CopyReads::peekArgument(const Expr& e) {
+  if (!isFunction(e, KeywordCode::Peek) && !isFunction(e, KeywordCode::Dpeek)) return nullptr;
+  const Expr* arg = onlyArgument(e);
+  if (arg && isNumberConstant(*arg)) {
+    const std::optional<uint16_t> a = atariFloatToWord(arg->value);
+    if (a && (*a == 134 || *a == 135)) readsTable_ = true;
+  }
+  return arg;
+}
+
+// Worked out in floating point: its variables are read from their six
+// bytes; the places inside it are worked out whole.
+void CopyReads::floating(const Expr& e) {
+  switch (e.kind) {
+    case ExprKind::Variable: element(e); break;
+    case ExprKind::Unary:
+      if (e.left) floating(*e.left);
+      break;
+    case ExprKind::Binary:
+      if (e.left) floating(*e.left);
+      if (e.right) floating(*e.right);
+      break;
+    case ExprKind::Function: functionArgument(e, false); break;
+    default: break;
+  }
+}
+
+// A function's arguments in floating point, but PEEK's address into a
+// place: whole where it has a range, where `wholeWhereItCan`, else through
+// place().
+void CopyReads::functionArgument(const Expr& e, bool wholeWhereItCan) {
+  if (const Expr* arg = peekArgument(e)) {
+    if (!wholeWhereItCan)
+      place(arg, true);
+    else if (generator_.integerRange(*arg))
+      whole(*arg);
+    else
+      floating(*arg);
+    return;
+  }
+  for (const auto& arg : e.args)
+    if (arg) floating(*arg);
+}
+
+// The subscripts of an element or the positions of a substring.
+void CopyReads::element(const Expr& e) {
+  const Expr* first = argumentAt(e, 0);
+  const Expr* second = argumentAt(e, 1);
+  if (first && second && isPlainNumericVariable(*first) && isPlainNumericVariable(*second)) {
+    const bool stringVariable = e.isString || e.varKind == VariableKind::String;
+    if (!stringVariable || first->varIndex == second->varIndex) return;
+  }
+  for (const auto& arg : e.args) place(arg.get(), true);
+}
+
+// A value that goes into a runtime place: a plain variable from its copy
+// (where `plainReadsCopy`), an expression with a range worked out whole,
+// any other in floating point.
+void CopyReads::place(const Expr* e, bool plainReadsCopy) {
+  if (!e) return;
+  if (isPlainNumericVariable(*e)) {
+    if (plainReadsCopy) read(*e);
+    return;
+  }
+  if (generator_.integerRange(*e))
+    whole(*e);
+  else
+    floating(*e);
+}
+
+// Worked out whole, as generateWholeExpr works it out.
+void CopyReads::whole(const Expr& e) {
+  switch (e.kind) {
+    case ExprKind::Variable: read(e); break;
+    case ExprKind::Unary:
+      if (e.left) whole(*e.left);
+      break;
+    case ExprKind::Binary:
+      if (e.left) whole(*e.left);
+      if (e.right) whole(*e.right);
+      break;
+    case ExprKind::Function: functionArgument(e, true); break;
+    default: break;
+  }
+}
+
+void CopyReads::statement(const Stmt& s) {
+  for (const PrintItem& item : s.printItems) floatingOne(item.expr);
+  for (const DimItem& item : s.dimItems) {
+    floatingOne(item.size1);
+    floatingOne(item.size2);
+  }
+  for (const auto& v : s.variables) floatingOne(v);
+  for (const auto& v : s.onTargets) place(v.get(), true);
+  for (const auto& v : s.values) place(v.get(), true);
+  floatingOne(s.channel);
+  floatingOne(s.target);
+  floatingOne(s.prompt);
+  floatingOne(s.jumpTarget);
+  floatingOne(s.condition);
+  floatingOne(s.forStart);
+  floatingOne(s.forLimit);
+  floatingOne(s.forStep);
+  if (s.kind == StmtKind::Poke || s.kind == StmtKind::Dpoke) {
+    place(s.address.get(), true);
+    // POKE's value goes whole, but a plain variable from its bytes;
+    // DPOKE's in floating point.
+    if (s.kind == StmtKind::Poke && s.value && !isPlainNumericVariable(*s.value))
+      place(s.value.get(), false);
+    else
+      floatingOne(s.value);
+  } else {
+    floatingOne(s.address);
+    floatingOne(s.value);
+  }
+}
+
+}  // namespace
+
 void CodeGenerator::findLoopVariables() {
   if (program->readsNamePointers) return;
   std::set<int> candidates, assigned;
-  std::map<int, int> copyReads;
-  bool stop = false;
-
-  auto read = [&](const Expr& e) {
-    if (isPlainNumericVariable(e)) ++copyReads[e.varIndex];
-  };
-  // PEEK or DPEEK of 134 or 135 reads where the variables' values are.
-  auto peekArgument = [&](const Expr& e) -> const Expr* {
-    if (!isFunction(e, KeywordCode::Peek) && !isFunction(e, KeywordCode::Dpeek)) return nullptr;
-    const Expr* arg = onlyArgument(e);
-    if (arg && isNumberConstant(*arg)) {
-      const std::optional<uint16_t> a = atariFloatToWord(arg->value);
-      if (a && (*a == 134 || *a == 135)) stop = true;
-    }
-    return arg;
-  };
-  std::function<void(const Expr&)> floating, whole, element;
-  std::function<void(const Expr*, bool)> place;
-  // Worked out in floating point: its variables are read from their six
-  // bytes; the places inside it are worked out whole.
-  floating = [&](const Expr& e) {
-    switch (e.kind) {
-      case ExprKind::Variable: element(e); break;
-      case ExprKind::Unary:
-        if (e.left) floating(*e.left);
-        break;
-      case ExprKind::Binary:
-        if (e.left) floating(*e.left);
-        if (e.right) floating(*e.right);
-        break;
-      case ExprKind::Function:
-        if (const Expr* arg = peekArgument(e)) {
-          place(arg, true);
-          break;
-        }
-        for (const auto& arg : e.args)
-          if (arg) floating(*arg);
-        break;
-      default: break;
-    }
-  };
-  // The subscripts of an element or the positions of a substring.
-  element = [&](const Expr& e) {
-    const Expr* first = e.args.empty() ? nullptr : e.args[0].get();
-    const Expr* second = e.args.size() > 1 ? e.args[1].get() : nullptr;
-    if (first && second && isPlainNumericVariable(*first) && isPlainNumericVariable(*second)) {
-      const bool stringVariable = e.isString || e.varKind == VariableKind::String;
-      if (!stringVariable || first->varIndex == second->varIndex) return;
-    }
-    for (const auto& arg : e.args) place(arg.get(), true);
-  };
-  // A value that goes into a runtime place: a plain variable from its copy
-  // (where `plainReadsCopy`), an expression with a range worked out whole,
-  // any other in floating point.
-  place = [&](const Expr* e, bool plainReadsCopy) {
-    if (!e) return;
-    if (isPlainNumericVariable(*e)) {
-      if (plainReadsCopy) read(*e);
-      return;
-    }
-    if (integerRange(*e))
-      whole(*e);
-    else
-      floating(*e);
-  };
-  // Worked out whole, as generateWholeExpr works it out.
-  whole = [&](const Expr& e) {
-    switch (e.kind) {
-      case ExprKind::Variable: read(e); break;
-      case ExprKind::Unary:
-        if (e.left) whole(*e.left);
-        break;
-      case ExprKind::Binary:
-        if (e.left) whole(*e.left);
-        if (e.right) whole(*e.right);
-        break;
-      case ExprKind::Function:
-        if (const Expr* arg = peekArgument(e)) {
-          if (integerRange(*arg))
-            whole(*arg);
-          else
-            floating(*arg);
-          break;
-        }
-        for (const auto& arg : e.args)
-          if (arg) floating(*arg);
-        break;
-      default: break;
-    }
-  };
-  auto floatingOne = [&](const std::unique_ptr<Expr>& e) {
-    if (e) floating(*e);
-  };
-
+  CopyReads copyReads(*this);
   for (const BasicLine& line : program->lines)
     forEachStatement(line.statements, [&](const Stmt& s) {
       if (s.kind == StmtKind::For && s.loopVariable >= 0) candidates.insert(s.loopVariable);
       if (s.target && isPlainNumericVariable(*s.target)) assigned.insert(s.target->varIndex);
       for (const auto& v : s.variables)
         if (v && isPlainNumericVariable(*v)) assigned.insert(v->varIndex);
-      for (const PrintItem& item : s.printItems) floatingOne(item.expr);
-      for (const DimItem& item : s.dimItems) {
-        floatingOne(item.size1);
-        floatingOne(item.size2);
-      }
-      for (const auto& v : s.variables) floatingOne(v);
-      for (const auto& v : s.onTargets) place(v.get(), true);
-      for (const auto& v : s.values) place(v.get(), true);
-      floatingOne(s.channel);
-      floatingOne(s.target);
-      floatingOne(s.prompt);
-      floatingOne(s.jumpTarget);
-      floatingOne(s.condition);
-      floatingOne(s.forStart);
-      floatingOne(s.forLimit);
-      floatingOne(s.forStep);
-      if (s.kind == StmtKind::Poke || s.kind == StmtKind::Dpoke) {
-        place(s.address.get(), true);
-        // POKE's value goes whole, but a plain variable from its bytes;
-        // DPOKE's in floating point.
-        if (s.kind == StmtKind::Poke && s.value && !isPlainNumericVariable(*s.value))
-          place(s.value.get(), false);
-        else
-          floatingOne(s.value);
-      } else {
-        floatingOne(s.address);
-        floatingOne(s.value);
-      }
+      copyReads.statement(s);
     });
-  if (stop) return;
+  if (copyReads.readsVariableTable()) return;
   for (int var : candidates)
-    if (!assigned.count(var) && !fractionalVariables.count(var) && copyReads[var] > 0)
+    if (!assigned.count(var) && !fractionalVariables.count(var) && copyReads.count(var) > 0)
       binaryLoopVariables.insert(var);
 }
 

@@ -54,7 +54,7 @@ TEST(Generator, OperationsAreNumberedInTheOrderOfFirstUse) {
   size_t at = 0;
   while (at < g.assembler.items.size() &&
          !(g.assembler.items[at].kind == AsmItemKind::Label &&
-           g.assembler.items[at].label == g.generator.optabLabel))
+           g.assembler.items[at].label == g.generator.operationTable.tableLabel()))
     ++at;
   ASSERT_LT(at, g.assembler.items.size());
   EXPECT_EQ(g.assembler.items[at - 1].kind, AsmItemKind::Reserve);
@@ -73,7 +73,7 @@ TEST(Generator, The129thOperationIsAnError) {
     g.generator.emitOperation(entry, SourcePos{});
     ++emitted;
   }
-  EXPECT_EQ(g.generator.operations.size(), 128u);
+  EXPECT_EQ(g.generator.operationTable.routines().size(), 128u);
   EXPECT_EQ(g.parse.diagnostics->errors, 2);
   EXPECT_NE(g.parse.messages().find("error KVL099: this program needs more than 128 different operations"),
             std::string::npos)
