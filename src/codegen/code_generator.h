@@ -501,7 +501,6 @@ class CodeGenerator {
   // A PMGRAPHICS that may choose double-line resolution, in which ANTIC
   // reads the block from 384 on.
   bool pmDoubleLine = false;
-  bool divisionQuestionsPresent = false;
   bool divisionMatchingOff = false;
 
   // Item positions.
@@ -515,9 +514,14 @@ class CodeGenerator {
   int waitingValues = 0;
   bool stackOverflowReported = false;
 
-  // Whole-number analyses.
-  std::set<int> fractionalVariables;
-  std::set<int> binaryLoopVariables;
+  // What the whole-number analyses of -O2 find before the first operation
+  // (findFractionalVariables, prescanWholeExprs, findLoopVariables); the
+  // code of the lines only reads it.
+  struct WholeNumberFacts {
+    std::set<int> fractionalVariables;      // variables that may hold a fraction
+    std::set<int> binaryLoopVariables;      // FOR variables kept in binary beside their bytes
+    bool divisionQuestionsPresent = false;  // a division the runtime answers in binary
+  } wholeNumbers;
 
   // Texts away from the code and packed texts: where each lies.
   TextPlacement texts;

@@ -154,7 +154,7 @@ void CodeGenerator::emitStartup() {
 
   defineRuntimeEquates();
 
-  if (!binaryLoopVariables.empty()) store(255, rt_lv_slot);
+  if (!wholeNumbers.binaryLoopVariables.empty()) store(255, rt_lv_slot);
   const AsmExpr code = sym(kvl_code);
   ins(Mnemonic::LDA, AddressMode::Immediate, code, OperandPart::Low);
   ins(Mnemonic::STA, AddressMode::Absolute, sym(rt_pc));
@@ -185,7 +185,7 @@ void CodeGenerator::defineRuntimeEquates() {
   if (rom)
     defineEquate(kvl_next, rt_next_slow);
   else
-    defineEquate(kvl_next, binaryLoopVariables.empty() ? rt_nx_fast : rt_lv_next);
+    defineEquate(kvl_next, wholeNumbers.binaryLoopVariables.empty() ? rt_nx_fast : rt_lv_next);
   defineEquate(kvl_ifp, rom ? ROMIFP : IFP);
   // log, log10, exp, exp10, plyevl and redrng: the ROM's routine with
   // --rom-fp, the runtime's without; Turbo-BASIC XL has exponentials of

@@ -94,7 +94,7 @@ std::optional<WholeRange> CodeGenerator::integerRange(const Expr& e) const {
     }
     case ExprKind::Variable:
       if (options.optimizeLevel == 2 && isPlainNumericVariable(e) &&
-          !fractionalVariables.count(e.varIndex))
+          !wholeNumbers.fractionalVariables.count(e.varIndex))
         return WholeRange{-65535, 65535};
       return std::nullopt;
     case ExprKind::Unary: {
@@ -213,7 +213,7 @@ bool CodeGenerator::mayHoldFraction(const Expr* e) const {
     case ExprKind::Number: return !isWholeNumber(e->value);
     case ExprKind::String: return false;
     case ExprKind::Variable:
-      return isPlainNumericVariable(*e) && fractionalVariables.count(e->varIndex);
+      return isPlainNumericVariable(*e) && wholeNumbers.fractionalVariables.count(e->varIndex);
     case ExprKind::Unary: return !e->wordOperator && mayHoldFraction(e->left.get());
     case ExprKind::Binary:
       if (e->wordOperator || !e->left || !e->right) return false;
@@ -257,7 +257,7 @@ void CodeGenerator::findFractionalVariables() {
       });
     bool joined = false;
     for (const auto& [var, whole] : wholeAssignment)
-      if (!whole && fractionalVariables.insert(var).second) joined = true;
+      if (!whole && wholeNumbers.fractionalVariables.insert(var).second) joined = true;
     if (!joined) return;
   }
 }
@@ -438,8 +438,9 @@ void CodeGenerator::findLoopVariables() {
     });
   if (copyReads.readsVariableTable()) return;
   for (int var : candidates)
-    if (!assigned.count(var) && !fractionalVariables.count(var) && copyReads.count(var) > 0)
-      binaryLoopVariables.insert(var);
+    if (!assigned.count(var) && !wholeNumbers.fractionalVariables.count(var) &&
+        copyReads.count(var) > 0)
+      wholeNumbers.binaryLoopVariables.insert(var);
 }
 
 namespace {
@@ -457,7 +458,7 @@ std::optional<WholeDivision> CodeGenerator::matchWholeDivision(const Expr& e) co
     return std::nullopt;
 
   auto wholeVariable = [&](const Expr* x) {
-    return x && isPlainNumericVariable(*x) && !fractionalVariables.count(x->varIndex);
+    return x && isPlainNumericVariable(*x) && !wholeNumbers.fractionalVariables.count(x->varIndex);
   };
   auto divisor = [&](const Expr* y, Quotient& q) {
     if (!y) return false;
@@ -509,7 +510,7 @@ std::optional<WholeDivision> CodeGenerator::matchWholeDivision(const Expr& e) co
   };
   auto byteDivisorBlocked = [&](const Quotient& q) {
     return q.divisorVariable < 0 && q.divisorConstant == kByteDivisor &&
-           !divisionQuestionsPresent;
+           !wholeNumbers.divisionQuestionsPresent;
   };
   auto result = [&](const Quotient& q, uint8_t question) {
     return WholeDivision{q.dividend, q.divisorVariable, q.divisorConstant, question};
@@ -576,7 +577,7 @@ void CodeGenerator::prescanWholeExprs() {
         if (!found && scan(e)) found = true;
       });
       if (found) {
-        divisionQuestionsPresent = true;
+        wholeNumbers.divisionQuestionsPresent = true;
         return;
       }
     }
