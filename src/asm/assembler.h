@@ -127,6 +127,8 @@ class Assembler {
   int32_t newLabel(std::string_view name);
   // The indexed label of that name, never creating one.
   std::optional<int32_t> findLabel(std::string_view name) const;
+  // Whether the id names one of the labels (-1 names none).
+  bool validLabel(int32_t id) const { return id >= 0 && static_cast<size_t>(id) < labels.size(); }
   // Records where the label is defined without changing its kind; false (with
   // error 222) when it is defined already.
   bool claimLabel(int32_t id, const SourcePos& pos);
@@ -239,7 +241,6 @@ class Assembler {
   bool addressExact = false;
 
  private:
-  bool validLabel(int32_t id) const { return id >= 0 && static_cast<size_t>(id) < labels.size(); }
   bool checkRedefinition(int32_t id, const SourcePos& pos);
   std::optional<uint16_t> addressOf(const AsmExpr& expr) const;
   std::string missingLabelName(const AsmExpr& expr) const;

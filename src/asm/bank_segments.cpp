@@ -92,12 +92,12 @@ void addLbuffChunks(std::vector<Segment>& segments, uint16_t loader, int bank, u
 }
 
 bool addBankAndRomData(const Options& options, const Assembler& assembler,
-                       const std::vector<BankData>& bankData, std::vector<Segment>& segments,
-                       Diagnostics& diagnostics) {
-  const std::optional<int32_t> loader = assembler.valueOf("rt_xm_load");
+                       const ProgramLabels& labels, const std::vector<BankData>& bankData,
+                       std::vector<Segment>& segments, Diagnostics& diagnostics) {
+  const std::optional<int32_t> loader = assembler.labelValue(labels.bankLoader);
   if (!loader) return false;
   const auto load = static_cast<uint16_t>(*loader);
-  if (const std::optional<int32_t> first = assembler.valueOf("rt_xm_loadinit"))
+  if (const std::optional<int32_t> first = assembler.labelValue(labels.bankCheck))
     addInitSegment(segments, static_cast<uint16_t>(*first));
   for (const BankData& block : bankData)
     addLbuffChunks(segments, load, block.bank, block.address, block.bytes);
@@ -234,8 +234,8 @@ void applyPatches(const Options& options, std::vector<Segment>& segments,
 }
 
 void addBankTexts(const Options& options, const Assembler& assembler,
-                  const std::vector<BankData>& bankData, std::vector<Segment>& segments,
-                  Diagnostics& diagnostics) {
+                  const ProgramLabels& labels, const std::vector<BankData>& bankData,
+                  std::vector<Segment>& segments, Diagnostics& diagnostics) {
   for (const Segment& segment : segments) {
     if (segment.bytes.empty() || segment.address >= kLbuffEnd) continue;
     const uint32_t last = (uint32_t{segment.address} + segment.bytes.size() - 1) & 0xFFFF;
@@ -245,7 +245,7 @@ void addBankTexts(const Options& options, const Assembler& assembler,
                             ", in LBUFF ($0580-$05FF), which the data for the banks and the RAM "
                             "under the ROM load through");
   }
-  addBankAndRomData(options, assembler, bankData, segments, diagnostics);
+  addBankAndRomData(options, assembler, labels, bankData, segments, diagnostics);
   if (!options.verbose) return;
   for (const BankData& block : bankData) {
     const std::string where =

@@ -2,7 +2,7 @@
 // The segments that bring data where DOS cannot load it, into the
 // extended-memory banks and the RAM under the OS ROM: pieces of at most 124
 // bytes loaded into LBUFF ($0580) with a small header, each followed by an
-// INIT call into the runtime's rt_xm_load, which moves it into place. Also
+// INIT call into the runtime's loader, which moves it into place. Also
 // the other --embed files, and --patch.
 
 #include <cstdint>
@@ -31,12 +31,12 @@ void addLbuffChunks(std::vector<Segment>& segments, uint16_t loader, int bank, u
                     const std::vector<uint8_t>& bytes);
 
 // The loader segments of the BankData blocks and of the --embed files that
-// go into a bank or under the ROM, after an INIT with rt_xm_loadinit when the
-// program has it. False when the runtime has no rt_xm_load (nothing is
+// go into a bank or under the ROM, after an INIT with the bank check when
+// the program has one. False when the program has no loader (nothing is
 // added then) or an --embed entry failed (error 201, the others still go).
 bool addBankAndRomData(const Options& options, const Assembler& assembler,
-                       const std::vector<BankData>& bankData, std::vector<Segment>& segments,
-                       Diagnostics& diagnostics);
+                       const ProgramLabels& labels, const std::vector<BankData>& bankData,
+                       std::vector<Segment>& segments, Diagnostics& diagnostics);
 
 // One --embed file for ordinary memory: at `address` as it is, or without
 // one an XEX whose segments are loaded (its run address left out). Each place
@@ -66,7 +66,7 @@ void applyPatches(const Options& options, std::vector<Segment>& segments,
 // The LBUFF check (error 201 for a segment already in the list that loads
 // into $0580-$05FF), the loader segments, and the -v lines about the texts.
 void addBankTexts(const Options& options, const Assembler& assembler,
-                  const std::vector<BankData>& bankData, std::vector<Segment>& segments,
-                  Diagnostics& diagnostics);
+                  const ProgramLabels& labels, const std::vector<BankData>& bankData,
+                  std::vector<Segment>& segments, Diagnostics& diagnostics);
 
 }  // namespace kvl

@@ -69,7 +69,7 @@ WrittenExecutable writeExecutable(const Options& options, const Assembler& assem
 
   if ((options.memory || options.memoryMap) && diagnostics.errors == 0) {
     std::ostringstream report;
-    printMemoryReport(options, assembler, image, output.bankData, reserved, report);
+    printMemoryReport(options, assembler, image, output, reserved, report);
     written.memoryReport = report.str();
   }
 

@@ -130,8 +130,8 @@ bool layoutAroundReserve(Assembler& assembler, const std::vector<AddressRange>& 
 }
 
 void placeHeap(const Options& options, const std::vector<AddressRange>& reserved,
-               Assembler& assembler, MemoryImage& scratch) {
-  const std::optional<int32_t> heapValue = assembler.valueOf("kvl_heap");
+               const ProgramLabels& labels, Assembler& assembler, MemoryImage& scratch) {
+  const std::optional<int32_t> heapValue = assembler.labelValue(labels.heap);
   if (!heapValue) return;
   std::vector<size_t> splits = assembler.splitPoints();
   if (splits.empty()) return;
@@ -197,20 +197,19 @@ void placeHeap(const Options& options, const std::vector<AddressRange>& reserved
 namespace {
 
 // The runtime keeps the OS from opening a screen over the program (APPMHI)
-// up to kvl_image_end. Laid out around reserved ranges, the program's
+// up to the image's end. Laid out around reserved ranges, the program's
 // blocks may lie apart from the heap, and with --basic-screen some lie
 // above the screen, where no screen reaches: the end is then that of the
 // blocks below RAMTOP.
-void markImageEnd(const Options& options, Assembler& assembler) {
-  const std::optional<int32_t> id = assembler.findLabel("kvl_image_end");
-  if (!id) return;
+void markImageEnd(const Options& options, int32_t imageEnd, Assembler& assembler) {
+  if (!assembler.validLabel(imageEnd)) return;
   const int64_t screenTop = options.basicScreen ? kAboveBasicScreen : options.ramtop;
   int64_t end = 0;
   for (const AsmItem& item : assembler.items) {
     if (item.kind == AsmItemKind::Org || item.address >= screenTop) continue;
     end = std::max(end, static_cast<int64_t>(item.address) + item.size);
   }
-  AsmLabel& label = assembler.labels[static_cast<size_t>(*id)];
+  AsmLabel& label = assembler.labels[static_cast<size_t>(imageEnd)];
   label.kind = AsmLabelKind::Equate;
   label.expr = AsmExpr::number(static_cast<int32_t>(std::min<int64_t>(end, screenTop)));
 }
@@ -218,7 +217,7 @@ void markImageEnd(const Options& options, Assembler& assembler) {
 }  // namespace
 
 void layoutProgram(const Options& options, const std::vector<AddressRange>& reserved,
-                   Assembler& assembler, Diagnostics& diagnostics) {
+                   const ProgramLabels& labels, Assembler& assembler, Diagnostics& diagnostics) {
   if (options.inputKind.value == InputKind::Assembler) return;
   if (diagnostics.errors != 0 || reserved.empty()) return;
   if (!layoutAroundReserve(assembler, reserved, options.origin, diagnostics)) return;
@@ -227,21 +226,20 @@ void layoutProgram(const Options& options, const std::vector<AddressRange>& rese
   // The list assembled at the end of layoutAroundReserve; an assembly that
   // failed there has ended the layout already, so a failure here is new.
   if (!reassemble(assembler, *scratch)) return;
-  placeHeap(options, reserved, assembler, *scratch);
+  placeHeap(options, reserved, labels, assembler, *scratch);
   if (!reassemble(assembler, *scratch)) return;
 
   // The heap ends at RAMTOP or at the first reserved range above its start.
-  const std::optional<int32_t> heap = assembler.valueOf("kvl_heap");
-  const std::optional<int32_t> top = assembler.findLabel("kvl_heaptop");
-  if (!heap || !top) return;
+  const std::optional<int32_t> heap = assembler.labelValue(labels.heap);
+  if (!heap || !assembler.validLabel(labels.heapTop)) return;
   int64_t end = options.ramtop;
   for (const AddressRange& range : reserved) {
     if (range.first >= *heap) end = std::min<int64_t>(end, range.first);
   }
-  AsmLabel& label = assembler.labels[static_cast<size_t>(*top)];
+  AsmLabel& label = assembler.labels[static_cast<size_t>(labels.heapTop)];
   label.kind = AsmLabelKind::Equate;
   label.expr = AsmExpr::number(static_cast<int32_t>(end));
-  markImageEnd(options, assembler);
+  markImageEnd(options, labels.imageEnd, assembler);
 }
 
 }  // namespace kvl

@@ -3,11 +3,12 @@
 // out of (--reserve, the BASIC screen, --embed files at an address), moving
 // the movable data tables past those ranges by inserting origins at the split
 // points the code generator left, choosing where the heap goes so that it
-// gets the larger free area, and fixing the heap's end (kvl_heaptop).
+// gets the larger free area, and fixing the heap's end.
 
 #include <vector>
 
 #include "asm/assembler.h"
+#include "support/compile_result.h"
 #include "support/diagnostics.h"
 #include "support/options.h"
 
@@ -20,11 +21,11 @@ namespace kvl {
 std::vector<AddressRange> reservedRanges(const Options& options);
 
 // The whole layout: moves blocks past the reserved ranges, places the heap and
-// turns kvl_heaptop into a constant. Does nothing for assembler source, after
-// an error, or without reserved ranges. Failures are reported through the
-// Diagnostics only.
+// turns its end (ProgramLabels::heapTop) into a constant. Does nothing for
+// assembler source, after an error, or without reserved ranges. Failures are
+// reported through the Diagnostics only.
 void layoutProgram(const Options& options, const std::vector<AddressRange>& reserved,
-                   Assembler& assembler, Diagnostics& diagnostics);
+                   const ProgramLabels& labels, Assembler& assembler, Diagnostics& diagnostics);
 
 // Moves one block per pass behind the first reserved range it meets, until
 // none meets one. False after an error (error 227, or an error of assembly).
@@ -36,6 +37,6 @@ bool layoutAroundReserve(Assembler& assembler, const std::vector<AddressRange>& 
 // a successful assembly of the list on entry and is reassembled into after a
 // change.
 void placeHeap(const Options& options, const std::vector<AddressRange>& reserved,
-               Assembler& assembler, MemoryImage& scratch);
+               const ProgramLabels& labels, Assembler& assembler, MemoryImage& scratch);
 
 }  // namespace kvl

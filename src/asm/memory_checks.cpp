@@ -96,8 +96,9 @@ std::string addressSpaceText(int64_t reach) {
   return buffer;
 }
 
-void checkMemoryTop(const Options& options, const Assembler& assembler, Diagnostics& diagnostics) {
-  const std::optional<int32_t> heap = assembler.valueOf("kvl_heap");
+void checkMemoryTop(const Options& options, const Assembler& assembler,
+                    const ProgramLabels& labels, Diagnostics& diagnostics) {
+  const std::optional<int32_t> heap = assembler.labelValue(labels.heap);
   if (!heap) return;
   if (*heap > options.ramtop) {
     diagnostics.error(227, SourcePos{}, memoryTopText(*heap, options.ramtop, options.origin));
@@ -144,9 +145,10 @@ void checkXmRoutines(const Assembler& assembler, Diagnostics& diagnostics) {
   diagnostics.error(227, SourcePos{}, buffer);
 }
 
-void warnPoke106(const Assembler& assembler, Diagnostics& diagnostics) {
+void warnPoke106(const Assembler& assembler, const ProgramLabels& labels,
+                 Diagnostics& diagnostics) {
   std::string text = "this program moves the top of memory (POKE 106)";
-  if (const std::optional<int32_t> heap = assembler.valueOf("kvl_heap")) {
+  if (const std::optional<int32_t> heap = assembler.labelValue(labels.heap)) {
     char buffer[128];
     std::snprintf(buffer, sizeof buffer,
                   "; the compiled program reaches $%04X, and whatever it reserves below that lands "

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "asm/assembler.h"
+#include "support/compile_result.h"
 #include "support/diagnostics.h"
 #include "support/options.h"
 
@@ -32,14 +33,17 @@ std::string memoryTopText(int64_t reach, uint16_t ramtop, uint16_t origin);
 // The text of error 227 for assembler source that reaches `reach` past $FFFF.
 std::string addressSpaceText(int64_t reach);
 
-// Error 227 when the heap (kvl_heap) starts above Options::ramtop, or, without
-// --basic-screen, above $BC20 where the OS puts the GRAPHICS 0 screen.
-void checkMemoryTop(const Options& options, const Assembler& assembler, Diagnostics& diagnostics);
+// Error 227 when the heap (ProgramLabels::heap) starts above Options::ramtop,
+// or, without --basic-screen, above $BC20 where the OS puts the GRAPHICS 0
+// screen.
+void checkMemoryTop(const Options& options, const Assembler& assembler,
+                    const ProgramLabels& labels, Diagnostics& diagnostics);
 
 // Error 227 when the extended-memory routines reach $4000 or above.
 void checkXmRoutines(const Assembler& assembler, Diagnostics& diagnostics);
 
 // Warning 230 for a program that POKEs 106, naming where the program ends.
-void warnPoke106(const Assembler& assembler, Diagnostics& diagnostics);
+void warnPoke106(const Assembler& assembler, const ProgramLabels& labels,
+                 Diagnostics& diagnostics);
 
 }  // namespace kvl

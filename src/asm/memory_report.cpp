@@ -58,7 +58,8 @@ std::optional<uint64_t> embedSize(const Options& options, const EmbedSpec& embed
 // Steps 1 to 6: the program's blocks, the gaps below the heap, the reserved
 // ranges, the screen and the player/missile strips.
 ClassMap buildMap(const Options& options, const Assembler& assembler, const MemoryImage& image,
-                  const std::vector<AddressRange>& reserved, std::optional<int32_t> heap) {
+                  const std::vector<AddressRange>& reserved, const ProgramLabels& labels,
+                  std::optional<int32_t> heap) {
   std::vector<std::pair<uint32_t, uint32_t>> blocks;
   for (const Segment& segment : collectSegments(image))
     if (!segment.bytes.empty() && segment.address >= kOutsideFrom)
@@ -78,8 +79,8 @@ ClassMap buildMap(const Options& options, const Assembler& assembler, const Memo
   }
   for (const AddressRange& range : reserved) mark(map, range.first, uint32_t{range.last} + 1, Reserved);
   if (options.basicScreen) mark(map, 0x9C20, 0xA000, Screen);
-  const std::optional<int32_t> strips = assembler.valueOf("kvl_pm_strips");
-  const std::optional<int32_t> size = assembler.valueOf("kvl_pm_size");
+  const std::optional<int32_t> strips = assembler.labelValue(labels.pmStrips);
+  const std::optional<int32_t> size = assembler.labelValue(labels.pmStripsSize);
   if (strips && size) {
     const auto from = static_cast<uint32_t>(*strips);
     mark(map, from, std::min<uint32_t>(from + static_cast<uint32_t>(*size), 0xFFFF), PmGraphics);
@@ -200,16 +201,17 @@ void printMemoryLine(std::ostream& out, const std::string& name, uint32_t start,
 }
 
 void printMemoryReport(const Options& options, const Assembler& assembler, const MemoryImage& image,
-                       const std::vector<BankData>& bankData,
-                       const std::vector<AddressRange>& reserved, std::ostream& out) {
+                       const CompileOutput& output, const std::vector<AddressRange>& reserved,
+                       std::ostream& out) {
+  const ProgramLabels& labels = output.labels;
   Counting range;
   range.lo = options.memLo.value_or(options.origin);
   range.top = options.memTop ? *options.memTop : options.basicScreen ? options.ramtop : kScreenTop;
-  const std::optional<int32_t> heap = assembler.valueOf("kvl_heap");
-  const ClassMap map = buildMap(options, assembler, image, reserved, heap);
+  const std::optional<int32_t> heap = assembler.labelValue(labels.heap);
+  const ClassMap map = buildMap(options, assembler, image, reserved, labels, heap);
 
   uint32_t heapTop = range.top;
-  if (const std::optional<int32_t> bound = assembler.valueOf("kvl_heaptop"))
+  if (const std::optional<int32_t> bound = assembler.labelValue(labels.heapTop))
     if (static_cast<uint32_t>(*bound) < heapTop) heapTop = static_cast<uint32_t>(*bound);
   uint32_t heapEnd = heapTop;
   if (heap) {
@@ -223,7 +225,7 @@ void printMemoryReport(const Options& options, const Assembler& assembler, const
   }
   Totals totals;
   countRuns(map, range, heap, heapEnd, options.memoryMap, out, totals);
-  countOutsideMemory(options, bankData, totals);
+  countOutsideMemory(options, output.bankData, totals);
   if (options.memoryMap) {
     char line[160];
     std::snprintf(line, sizeof line,

@@ -21,7 +21,7 @@ void printMemoryLine(std::ostream& out, const std::string& name, uint32_t start,
 // The report of --memory-map (the list) and --memory (the summary), the list
 // first when both are asked for.
 void printMemoryReport(const Options& options, const Assembler& assembler, const MemoryImage& image,
-                       const std::vector<BankData>& bankData,
-                       const std::vector<AddressRange>& reserved, std::ostream& out);
+                       const CompileOutput& output, const std::vector<AddressRange>& reserved,
+                       std::ostream& out);
 
 }  // namespace kvl

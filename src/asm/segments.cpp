@@ -71,12 +71,12 @@ std::vector<Segment> buildSegments(const Options& options, const Assembler& asse
   segments.insert(segments.end(), std::make_move_iterator(program.begin()),
                   std::make_move_iterator(program.end()));
   if (hasBankData && !options.codeOnly)
-    addBankTexts(options, assembler, output.bankData, segments, diagnostics);
+    addBankTexts(options, assembler, output.labels, output.bankData, segments, diagnostics);
   return segments;
 }
 
 void writeDataOnly(const Options& options, const Assembler& assembler, const MemoryImage& image,
-                   const std::vector<BankData>& bankData, Diagnostics& diagnostics) {
+                   const CompileOutput& output, Diagnostics& diagnostics) {
   const std::vector<LabelTableEntry> table = readLabelTable(assembler);
 
   // The loader and block-move routines lie together; they end where the next
@@ -97,14 +97,15 @@ void writeDataOnly(const Options& options, const Assembler& assembler, const Mem
   std::vector<Segment> segments;
   clipSegments(image, static_cast<uint32_t>(low), static_cast<uint32_t>(end), segments);
 
-  const std::optional<int32_t> messageLength = assembler.valueOf("kvl_xm_msglen");
+  const std::optional<int32_t> messageLength =
+      assembler.labelValue(output.labels.banksMessageLength);
   if (messageLength && *messageLength != 0) {
-    const int64_t message = assembler.valueOf("kvl_xm_msg").value_or(0);
+    const int64_t message = assembler.labelValue(output.labels.banksMessage).value_or(0);
     clipSegments(image, static_cast<uint32_t>(std::max<int64_t>(message, 0)),
                  static_cast<uint32_t>(std::max<int64_t>(message + *messageLength, 0)), segments);
   }
 
-  addBankAndRomData(options, assembler, bankData, segments, diagnostics);
+  addBankAndRomData(options, assembler, output.labels, output.bankData, segments, diagnostics);
   const size_t segmentCount = segments.size();
 
   XexStart start;  // neither run nor init: only the loader's INIT segments

@@ -34,6 +34,6 @@ void clipSegments(const MemoryImage& image, uint32_t from, uint32_t to,
 // routines, the text it prints on a machine with too few banks, and the bank
 // and under-ROM data. The file has no run or init address of its own.
 void writeDataOnly(const Options& options, const Assembler& assembler, const MemoryImage& image,
-                   const std::vector<BankData>& bankData, Diagnostics& diagnostics);
+                   const CompileOutput& output, Diagnostics& diagnostics);
 
 }  // namespace kvl

@@ -58,11 +58,6 @@ bool wantsString(const FunctionShape& shape, std::size_t index) {
   return !(shape.lastIsNumber && index >= 2);
 }
 
-std::string keywordName(KeywordCode code) {
-  const Keyword* k = keywordByCode(static_cast<unsigned>(code));
-  return k != nullptr ? std::string(k->name) : std::string();
-}
-
 std::unique_ptr<Expr> makeUnary(SourcePos pos, std::unique_ptr<Expr> operand) {
   auto node = makeExpr();
   node->kind = ExprKind::Unary;

@@ -259,6 +259,11 @@ const Keyword* keywordByCode(unsigned code) {
     return index[code & 0xFFu];
 }
 
+std::string keywordName(KeywordCode code) {
+    const Keyword* keyword = keywordByCode(static_cast<unsigned>(code));
+    return keyword != nullptr ? std::string(keyword->name) : std::string();
+}
+
 bool keywordAvailable(const Keyword& keyword, Dialect dialect, unsigned extensions) {
     if (keyword.family != KeywordFamily::Core &&
         (extensions & static_cast<unsigned>(keyword.family)) == 0)

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 
@@ -108,6 +109,9 @@ std::optional<KeywordCode> findKeyword(std::string_view text);
 // Code -> entry: the entry whose code is the low 8 bits of `code`, or null
 // when no entry has that code ($B4-$FF).
 const Keyword* keywordByCode(unsigned code);
+
+// The keyword's name as the program writes it; empty for a code no entry has.
+std::string keywordName(KeywordCode code);
 
 // Whether a word may be used in a compilation: its family is Core or switched
 // on in `extensions` (kExtensionXmem, kExtensionModern), and a Turbo-BASIC XL

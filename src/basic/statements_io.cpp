@@ -12,11 +12,6 @@ namespace kvl {
 
 namespace {
 
-std::string keywordName(KeywordCode code) {
-  const Keyword* k = keywordByCode(static_cast<unsigned>(code));
-  return k != nullptr ? std::string(k->name) : std::string();
-}
-
 // The name of a variable as messages show it: "$" after a string, "(" after
 // an array.
 std::string displayName(const VariableInfo& info) {

@@ -5,13 +5,16 @@
 // values wait on the floating-point stack and go into their places last.
 
 #include "codegen/code_generator.h"
+#include "codegen/expression_predicates.h"
 
 namespace kvl {
+
+using enum RuntimeEntry;
 
 bool CodeGenerator::isCheap(const Expr& e) const {
   switch (e.kind) {
     case ExprKind::Number: return true;
-    case ExprKind::String: return !isFetchedText(e.text);
+    case ExprKind::String: return !texts.isFetched(e.text);
     case ExprKind::Variable: return e.args.empty();
     case ExprKind::Unary: return !e.isString && e.left && isCheap(*e.left);
     case ExprKind::Binary:
@@ -36,7 +39,7 @@ bool CodeGenerator::isCheapWhole(const Expr& e) const {
   }
 }
 
-void CodeGenerator::evaluateArguments(const Stmt& stmt, const std::vector<const char*>& places) {
+void CodeGenerator::evaluateArguments(const Stmt& stmt, const std::vector<RuntimeEntry>& places) {
   std::vector<PlaceAssignment> pairs;
   for (size_t i = 0; i < places.size() && i < stmt.values.size(); ++i) {
     if (!stmt.values[i]) break;
@@ -56,7 +59,7 @@ void CodeGenerator::assignArguments(const std::vector<PlaceAssignment>& pairs, c
     if (!isCheap(*pairs[i].value)) direct = false;
   if (string) {
     const bool simpleString =
-        (string->kind == ExprKind::String && !isFetchedText(string->text)) ||
+        (string->kind == ExprKind::String && !texts.isFetched(string->text)) ||
         (string->kind == ExprKind::Variable && string->args.empty());
     if (!simpleString) direct = false;
   }
@@ -74,15 +77,15 @@ void CodeGenerator::assignArguments(const std::vector<PlaceAssignment>& pairs, c
       generateWholeExpr(*pair.value);
     else
       generateNumericExpr(*pair.value);
-    emitOperation("rt_push", pos);
+    emitOperation(rt_push, pos);
   }
   if (string) generateStringExpr(*string);
   for (size_t i = pairs.size(); i-- > 0;) {
-    emitOperation("rt_pop", pos);
+    emitOperation(rt_pop, pos);
     if (whole[i])
-      emitOperation(mentionsVariable(pairs[i].value) ? "rt_iv_store" : "rt_ia_store", pos);
+      emitOperation(mentionsVariable(pairs[i].value) ? rt_iv_store : rt_ia_store, pos);
     else
-      emitOperation("rt_op_toint", pos);
+      emitOperation(rt_op_toint, pos);
     emitPlace(pairs[i].place, pos);
   }
 }

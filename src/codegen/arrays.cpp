@@ -6,26 +6,27 @@
 #include <string>
 
 #include "codegen/code_generator.h"
+#include "codegen/expression_predicates.h"
 
 namespace kvl {
+
+using enum RuntimeEntry;
 
 namespace {
 
 const AtariFloat kOne{{0x40, 0x01, 0, 0, 0, 0}};
-
-bool isNumberConstant(const Expr& e) { return e.kind == ExprKind::Number && !e.isString; }
 
 std::optional<uint16_t> constantSize(const Expr* e) {
   if (!e || !isNumberConstant(*e)) return std::nullopt;
   return atariFloatToWord(e->value);
 }
 
-const char* fusedRoutine(TokenSymbol symbol, bool reciprocal) {
+RuntimeEntry fusedRoutine(TokenSymbol symbol, bool reciprocal) {
   switch (symbol) {
-    case TokenSymbol::Plus: return "rt_fadd";
-    case TokenSymbol::Minus: return "rt_fsub";
-    case TokenSymbol::Star: return "rt_fmul";
-    default: return reciprocal ? "rt_fmulk" : "rt_fdiv";
+    case TokenSymbol::Plus: return rt_fadd;
+    case TokenSymbol::Minus: return rt_fsub;
+    case TokenSymbol::Star: return rt_fmul;
+    default: return reciprocal ? rt_fmulk : rt_fdiv;
   }
 }
 
@@ -98,24 +99,24 @@ void CodeGenerator::emitElementAddress(const Expr& node) {
   const bool secondPlain = !second || isPlainNumericVariable(*second);
   if (!options.intMode && firstPlain && secondPlain) {
     if (second) {
-      emitOperation("rt_op_elem_vv", pos);
+      emitOperation(rt_op_elem_vv, pos);
       emitByte(slotOf(first->varIndex), pos);
       emitByte(slotOf(second->varIndex), pos);
     } else {
-      emitOperation(isBinaryLoopVariable(*first) ? "rt_op_elem_lv" : "rt_op_elem_v", pos);
+      emitOperation(isBinaryLoopVariable(*first) ? rt_op_elem_lv : rt_op_elem_v, pos);
       emitByte(slotOf(first->varIndex), pos);
     }
     emitByte(slotOf(node.varIndex), pos);
     return;
   }
   if (!second) {
-    storeWhole(*first, "rt_from");
-    emitSetPointer("rt_to", 0, pos);
+    storeWhole(*first, rt_from);
+    emitSetPointer(rt_to, 0, pos);
   } else {
-    assignArguments({{first, "rt_from"}, {second, "rt_to"}}, pos, nullptr);
+    assignArguments({{first, rt_from}, {second, rt_to}}, pos, nullptr);
   }
   emitVarAddress(node.varIndex, pos);
-  emitOperation("rt_array_element", pos);
+  emitOperation(rt_array_element, pos);
 }
 
 void CodeGenerator::generateElementLet(const Stmt& stmt) {
@@ -137,13 +138,12 @@ void CodeGenerator::generateElementLet(const Stmt& stmt) {
     if (!right) right = operandSymbol(*value.right);
     if (right) {
       emitElementAddress(target);
-      emitOperation("rt_op_ld0_ptr", pos);
-      emitPlace("rt_src", pos);
-      setAddress(*right, pos);
-      emitCall("FLD1R", pos);
+      emitOperation(rt_op_ld0_ptr, pos);
+      emitPlace(rt_src, pos);
+      emitLoadFr1(*right, pos);
       emitOperation(fusedRoutine(value.symbol, reciprocal), pos);
-      emitOperation("rt_op_st0_ptr", pos);
-      emitPlace("rt_src", pos);
+      emitOperation(rt_op_st0_ptr, pos);
+      emitPlace(rt_src, pos);
       return;
     }
   }
@@ -151,25 +151,23 @@ void CodeGenerator::generateElementLet(const Stmt& stmt) {
     emitElementAddress(target);
     generateNumericExpr(value);
   } else {
-    const int32_t parked = runtimeSymbol("rt_value");
+    const int32_t parked = runtimeSymbol(rt_value);
     generateNumericExpr(value);
-    setAddress(parked, pos);
-    emitCall("FST0R", pos);
+    emitStoreFr0(parked, pos);
     emitElementAddress(target);
-    setAddress(parked, pos);
-    emitCall("FLD0R", pos);
+    emitLoadFr0(parked, pos);
   }
-  emitOperation("rt_op_st0_ptr", pos);
-  emitPlace("rt_src", pos);
+  emitOperation(rt_op_st0_ptr, pos);
+  emitPlace(rt_src, pos);
 }
 
-void CodeGenerator::emitSizePlusOne(const Expr& size, std::string_view place) {
+void CodeGenerator::emitSizePlusOne(const Expr& size, RuntimeEntry place) {
   const SourcePos& pos = size.pos;
   generateNumericExpr(size);
-  emitOperation("rt_push", pos);
+  emitOperation(rt_push, pos);
   loadConstant(kOne, pos);
-  emitOperation("rt_binop", pos);
-  emitOperation("FADD", pos);
+  emitOperation(rt_binop, pos);
+  emitOperation(FADD, pos);
   emitToInt(place, pos);
 }
 
@@ -179,30 +177,30 @@ void CodeGenerator::generateDim(const Stmt& stmt) {
     const SourcePos& pos = item.pos;
     const VariableInfo& info = program->variables[static_cast<size_t>(item.varIndex)];
     if (info.kind == VariableKind::String) {
-      storeWhole(*item.size1, "rt_size");
+      storeWhole(*item.size1, rt_size);
       emitVarAddress(item.varIndex, pos);
-      emitOperation("rt_dim_string", pos);
+      emitOperation(rt_dim_string, pos);
       continue;
     }
     if (item.size2) {
       // The first count waits on the stack while the second is worked out,
       // so that a second size that uses rt_from itself cannot change it.
       generateNumericExpr(*item.size1);
-      emitOperation("rt_push", pos);
+      emitOperation(rt_push, pos);
       loadConstant(kOne, pos);
-      emitOperation("rt_binop", pos);
-      emitOperation("FADD", pos);
-      emitOperation("rt_push", pos);
-      emitSizePlusOne(*item.size2, "rt_to");
-      emitOperation("rt_pop", pos);
-      emitToInt("rt_from", pos);
+      emitOperation(rt_binop, pos);
+      emitOperation(FADD, pos);
+      emitOperation(rt_push, pos);
+      emitSizePlusOne(*item.size2, rt_to);
+      emitOperation(rt_pop, pos);
+      emitToInt(rt_from, pos);
     } else {
-      emitSizePlusOne(*item.size1, "rt_from");
-      emitSetPointer("rt_to", 1, pos);
+      emitSizePlusOne(*item.size1, rt_from);
+      emitSetPointer(rt_to, 1, pos);
     }
-    emitOperation("rt_array_size", pos);
+    emitOperation(rt_array_size, pos);
     emitVarAddress(item.varIndex, pos);
-    emitOperation("rt_dim_array", pos);
+    emitOperation(rt_dim_array, pos);
   }
 }
 
@@ -210,21 +208,21 @@ void CodeGenerator::generateInput(const Stmt& stmt) {
   const SourcePos& pos = stmt.pos;
   if (stmt.channel) {
     emitChannel(stmt);
-    emitOperation("rt_input_begin_num", pos);
+    emitOperation(rt_input_begin_num, pos);
   } else if (stmt.prompt) {
     generateStringExpr(*stmt.prompt);
-    emitOperation("rt_print_src", pos);
-    emitOperation(stmt.promptSemicolon ? "rt_input_begin" : "rt_input_begin_chan", pos);
+    emitOperation(rt_print_src, pos);
+    emitOperation(stmt.promptSemicolon ? rt_input_begin : rt_input_begin_chan, pos);
   } else {
-    emitOperation("rt_input_begin", pos);
+    emitOperation(rt_input_begin, pos);
   }
   for (const auto& target : stmt.variables) {
     if (!target) continue;
     if (target->isString || target->varKind == VariableKind::String) {
       emitVarAddress(target->varIndex, target->pos);
-      emitOperation("rt_input_string", target->pos);
+      emitOperation(rt_input_string, target->pos);
     } else {
-      emitOperation("rt_input_number", target->pos);
+      emitOperation(rt_input_number, target->pos);
       storeNumber(target.get(), target->pos);
     }
   }
@@ -236,9 +234,9 @@ void CodeGenerator::generateRead(const Stmt& stmt) {
     if (!target) continue;
     if (target->isString || target->varKind == VariableKind::String) {
       emitVarAddress(target->varIndex, target->pos);
-      emitOperation("rt_read_string", target->pos);
+      emitOperation(rt_read_string, target->pos);
     } else {
-      emitOperation("rt_read_number", target->pos);
+      emitOperation(rt_read_number, target->pos);
       storeNumber(target.get(), target->pos);
     }
   }

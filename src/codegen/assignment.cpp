@@ -7,12 +7,13 @@
 #include <string>
 
 #include "codegen/code_generator.h"
+#include "codegen/expression_predicates.h"
 
 namespace kvl {
 
-namespace {
+using enum RuntimeEntry;
 
-bool isNumberConstant(const Expr& e) { return e.kind == ExprKind::Number && !e.isString; }
+namespace {
 
 bool isArithmetic(const Expr& e) {
   return e.kind == ExprKind::Binary && !e.wordOperator && e.left && e.right &&
@@ -21,12 +22,12 @@ bool isArithmetic(const Expr& e) {
 }
 
 // The operations of V = P op Q, by the right operand: variable, constant.
-const char* oneOperation(TokenSymbol symbol, bool rightIsVariable) {
+RuntimeEntry oneOperation(TokenSymbol symbol, bool rightIsVariable) {
   switch (symbol) {
-    case TokenSymbol::Plus: return rightIsVariable ? "rt_op_vv_add_set" : "rt_op_vc_add_set";
-    case TokenSymbol::Minus: return rightIsVariable ? "rt_op_vv_sub_set" : "rt_op_vc_sub_set";
-    case TokenSymbol::Star: return rightIsVariable ? "rt_op_vv_mul_set" : "rt_op_vc_mul_set";
-    default: return rightIsVariable ? "rt_op_vv_div_set" : "rt_op_vc_div_set";
+    case TokenSymbol::Plus: return rightIsVariable ? rt_op_vv_add_set : rt_op_vc_add_set;
+    case TokenSymbol::Minus: return rightIsVariable ? rt_op_vv_sub_set : rt_op_vc_sub_set;
+    case TokenSymbol::Star: return rightIsVariable ? rt_op_vv_mul_set : rt_op_vc_mul_set;
+    default: return rightIsVariable ? rt_op_vv_div_set : rt_op_vc_div_set;
   }
 }
 
@@ -54,7 +55,7 @@ void CodeGenerator::generateLet(const Stmt& stmt) {
       isNumberConstant(*value.right)) {
     const std::optional<uint16_t> n = atariFloatToWord(value.right->value);
     if (n && *n >= 1 && *n <= 99) {
-      emitOperation("rt_op_step", pos);
+      emitOperation(rt_op_step, pos);
       emitByte(slotOf(target.varIndex), pos);
       emitByte(((*n / 10) << 4) | (*n % 10), pos);
       emitByte(value.symbol == TokenSymbol::Plus ? 0x00 : 0x80, pos);
@@ -69,7 +70,7 @@ void CodeGenerator::generateLet(const Stmt& stmt) {
                         : isConstantTwo(*value.left) ? value.right.get()
                                                      : nullptr;
     if (other && isPlainNumericVariable(*other)) {
-      emitOperation("rt_op_v_dbl_set", pos);
+      emitOperation(rt_op_v_dbl_set, pos);
       emitByte(slotOf(other->varIndex), pos);
       emitByte(slotOf(target.varIndex), pos);
       return;
@@ -90,7 +91,7 @@ void CodeGenerator::generateLet(const Stmt& stmt) {
       const std::optional<int> rightConst = constantNumber(*right);
       if (rightVar || rightConst) {
         const int left = slotOf(value.left->varIndex);
-        emitOperation(reciprocal ? "rt_op_vc_rcp_set" : oneOperation(value.symbol, rightVar.has_value()),
+        emitOperation(reciprocal ? rt_op_vc_rcp_set : oneOperation(value.symbol, rightVar.has_value()),
                       pos);
         emitByte(left, pos);
         emitByte(rightVar ? *rightVar : *rightConst, pos);
@@ -106,7 +107,7 @@ void CodeGenerator::generateLet(const Stmt& stmt) {
     const std::optional<int> sourceVar = source ? variableSlot(*source) : std::nullopt;
     const std::optional<int> sourceConst = source ? constantNumber(*source) : std::nullopt;
     if (sourceVar || sourceConst) {
-      emitOperation(sourceVar ? "rt_op_var_set" : "rt_op_cst_set", pos);
+      emitOperation(sourceVar ? rt_op_var_set : rt_op_cst_set, pos);
       emitByte(sourceVar ? *sourceVar : *sourceConst, pos);
       emitByte(slotOf(target.varIndex), pos);
       return;
@@ -114,11 +115,10 @@ void CodeGenerator::generateLet(const Stmt& stmt) {
   }
 
   generateNumericExpr(value);
-  setAddress(variableSymbol(target.varIndex), pos);
-  emitCall("FST0R", pos);
+  emitStoreFr0(variableSymbol(target.varIndex), pos);
 }
 
-void CodeGenerator::storeWhole(const Expr& e, std::string_view place) {
+void CodeGenerator::storeWhole(const Expr& e, RuntimeEntry place) {
   if (options.intMode) {
     emitIntPlace(e, place);
     return;
@@ -130,7 +130,7 @@ void CodeGenerator::storeWhole(const Expr& e, std::string_view place) {
         emitSetPointer(place, static_cast<int>(range->low), pos);
       } else {
         generateWholeExpr(e);
-        emitOperation(mentionsVariable(&e) ? "rt_iv_store" : "rt_ia_store", pos);
+        emitOperation(mentionsVariable(&e) ? rt_iv_store : rt_ia_store, pos);
         emitPlace(place, pos);
       }
       return;
@@ -138,7 +138,7 @@ void CodeGenerator::storeWhole(const Expr& e, std::string_view place) {
   }
   if (isPlainNumericVariable(e)) {
     const int slot = slotOf(e.varIndex);
-    emitOperation(isBinaryLoopVariable(e) ? "rt_op_lv_toint" : "rt_op_var_toint", pos);
+    emitOperation(isBinaryLoopVariable(e) ? rt_op_lv_toint : rt_op_var_toint, pos);
     emitByte(slot, pos);
     emitPlace(place, pos);
     return;
@@ -150,23 +150,20 @@ void CodeGenerator::storeWhole(const Expr& e, std::string_view place) {
 void CodeGenerator::storeNumber(const Expr* target, const SourcePos& pos) {
   if (!target || target->varIndex < 0) return;
   if (options.intMode && !floatVariables.count(target->varIndex)) {
-    emitOperation("rt_i_fromfp", pos);
+    emitOperation(rt_i_fromfp, pos);
     emitIntStore(target, pos);
     return;
   }
   if (target->varKind == VariableKind::Array) {
-    const int32_t value = runtimeSymbol("rt_value");
-    setAddress(value, pos);
-    emitCall("FST0R", pos);
+    const int32_t value = runtimeSymbol(rt_value);
+    emitStoreFr0(value, pos);
     emitElementAddress(*target);
-    setAddress(value, pos);
-    emitCall("FLD0R", pos);
-    emitOperation("rt_op_st0_ptr", pos);
-    emitPlace("rt_src", pos);
+    emitLoadFr0(value, pos);
+    emitOperation(rt_op_st0_ptr, pos);
+    emitPlace(rt_src, pos);
     return;
   }
-  setAddress(variableSymbol(target->varIndex), pos);
-  emitCall("FST0R", pos);
+  emitStoreFr0(variableSymbol(target->varIndex), pos);
 }
 
 void CodeGenerator::generatePoke(const Stmt& stmt) {
@@ -182,46 +179,46 @@ void CodeGenerator::generatePoke(const Stmt& stmt) {
   if (isNumberConstant(value)) {
     const std::optional<uint16_t> byte = atariFloatToWord(value.value);
     if (byte && *byte < 256) {
-      storeWhole(address, "rt_from");
-      emitOperation("rt_op_poke_byte", pos);
+      storeWhole(address, rt_from);
+      emitOperation(rt_op_poke_byte, pos);
       emitByte(*byte, pos);
       return;
     }
   }
   if (isPlainNumericVariable(value)) {
-    storeWhole(address, "rt_from");
-    emitOperation("rt_op_var_poke", pos);
+    storeWhole(address, rt_from);
+    emitOperation(rt_op_var_poke, pos);
     emitByte(slotOf(value.varIndex), pos);
     return;
   }
   if (options.romFp || !integerRange(value)) {
     generatePokeOperands(stmt);
-    emitOperation("rt_poke", pos);
+    emitOperation(rt_poke, pos);
     return;
   }
   if (isCheapWhole(value)) {
-    storeWhole(address, "rt_from");
+    storeWhole(address, rt_from);
     generateWholeExpr(value);
   } else {
     generateWholeExpr(value);
-    emitOperation("rt_push", pos);
-    storeWhole(address, "rt_from");
-    emitOperation("rt_pop", pos);
+    emitOperation(rt_push, pos);
+    storeWhole(address, rt_from);
+    emitOperation(rt_pop, pos);
   }
-  emitOperation(mentionsVariable(&value) ? "rt_iv_poke" : "rt_ia_poke", pos);
+  emitOperation(mentionsVariable(&value) ? rt_iv_poke : rt_ia_poke, pos);
 }
 
 void CodeGenerator::generatePokeOperands(const Stmt& stmt) {
   const Expr& address = *stmt.address;
   const Expr& value = *stmt.value;
   if (isCheap(value)) {
-    storeWhole(address, "rt_from");
+    storeWhole(address, rt_from);
     generateNumericExpr(value);
   } else {
     generateNumericExpr(value);
-    emitOperation("rt_push", stmt.pos);
-    storeWhole(address, "rt_from");
-    emitOperation("rt_pop", stmt.pos);
+    emitOperation(rt_push, stmt.pos);
+    storeWhole(address, rt_from);
+    emitOperation(rt_pop, stmt.pos);
   }
 }
 

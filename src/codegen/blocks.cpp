@@ -7,8 +7,11 @@
 #include <string>
 
 #include "codegen/code_generator.h"
+#include "codegen/expression_predicates.h"
 
 namespace kvl {
+
+using enum RuntimeEntry;
 
 namespace {
 
@@ -19,7 +22,7 @@ const AtariFloat kOne{{0x40, 0x01, 0, 0, 0, 0}};
 }  // namespace
 
 bool CodeGenerator::isBinaryLoopVariable(const Expr& e) {
-  return isPlainNumericVariable(e) && binaryLoopVariables.count(e.varIndex) &&
+  return isPlainNumericVariable(e) && wholeNumbers.binaryLoopVariables.count(e.varIndex) &&
          slotOf(e.varIndex) != 255;
 }
 
@@ -132,8 +135,8 @@ void CodeGenerator::generateExit(const Stmt& stmt) {
   }
   OpenFor& loop = openFors.back();
   if (loop.exitLabel < 0) loop.exitLabel = assembler.newLabel("");
-  emitVarPointer(variableSymbol(loop.varIndex), "rt_var", pos);
-  emitOperation("rt_op_exit_for", pos);
+  emitVarPointer(variableSymbol(loop.varIndex), rt_var, pos);
+  emitOperation(rt_op_exit_for, pos);
   emitWord(AsmExpr::of(loop.exitLabel), pos);
 }
 
@@ -143,29 +146,26 @@ void CodeGenerator::generateFor(const Stmt& stmt) {
   const int var = stmt.loopVariable;
   const int32_t label = variableSymbol(var);
   generateNumericExpr(*stmt.forStart);
-  setAddress(label, pos);
-  emitCall("FST0R", pos);
-  if (binaryLoopVariables.count(var) && slotOf(var) != 255) {
-    emitOperation("rt_op_lv_for", pos);
+  emitStoreFr0(label, pos);
+  if (wholeNumbers.binaryLoopVariables.count(var) && slotOf(var) != 255) {
+    emitOperation(rt_op_lv_for, pos);
     emitByte(slotOf(var), pos);
   }
   generateNumericExpr(*stmt.forLimit);
-  setAddress(runtimeSymbol("rt_for_limit"), pos);
-  emitCall("FST0R", pos);
+  emitStoreFr0(runtimeSymbol(rt_for_limit), pos);
   if (stmt.forStep)
     generateNumericExpr(*stmt.forStep);
   else
     loadConstant(kOne, pos);
-  setAddress(runtimeSymbol("rt_for_step"), pos);
-  emitCall("FST0R", pos);
-  emitVarPointer(label, "rt_var", pos);
+  emitStoreFr0(runtimeSymbol(rt_for_step), pos);
+  emitVarPointer(label, rt_var, pos);
   int32_t exitLabel = -1;
   if (hasStarF) {
     exitLabel = assembler.newLabel("");
-    emitOperation("rt_op_for_f", pos);
+    emitOperation(rt_op_for_f, pos);
     emitWord(AsmExpr::of(exitLabel), pos);
   } else {
-    emitOperation("rt_for_begin", pos);
+    emitOperation(rt_for_begin, pos);
   }
   openFors.push_back({var, pos, exitLabel, openBlocks.size()});
 }
@@ -182,7 +182,7 @@ void CodeGenerator::generateNextStatement(const Stmt& stmt) {
     if (named >= 0)
       emitNext(named, pos);
     else
-      emitOperation("rt_next", pos);
+      emitOperation(rt_next, pos);
   };
   if (openFors.empty()) {
     if (!options.quirks) {
@@ -226,12 +226,12 @@ void CodeGenerator::generateEndProc(const Stmt& stmt) {
   } else {
     procs.back().closed = true;
   }
-  emitOperation("rt_op_return", stmt.pos);
+  emitOperation(rt_op_return, stmt.pos);
 }
 
 void CodeGenerator::generateExec(const Stmt& stmt) {
   referencedNames.emplace(stmt.name, stmt.pos);
-  emitOperation("rt_op_gosub", stmt.pos);
+  emitOperation(rt_op_gosub, stmt.pos);
   emitWord(AsmExpr::of(procSymbol(stmt.name)), stmt.pos);
 }
 

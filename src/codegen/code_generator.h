@@ -5,8 +5,15 @@
 // runtime read. Everything is appended to the Assembler behind the runtime
 // text, so that the runtime and the program are laid out together.
 //
-// One CodeGenerator serves one call of generate(). Its work is split by
-// topic over the files of this folder:
+// One CodeGenerator serves one call of generate(). Parts of its state have
+// owners of their own, which the generator asks:
+//   OperationTable (operation_table.h)  the operations' numbers, the runtime
+//                                       entries' labels, rt_optab's label
+//   TextPlacement (texts_away.h)        where long texts lie away from the
+//                                       code, the packed texts, their bank data
+//   expression_predicates.h             questions about expressions that need
+//                                       no state
+// The rest of its work is split by topic over the files of this folder:
 //   generate.cpp            the entry, start-up code, runtime equates, end checks
 //   operations.cpp          the byte-code emitters and the operation table
 //   statements.cpp          statement dispatch, jumps, ON, TRAP, RESTORE
@@ -22,7 +29,7 @@
 //   symbols.cpp             constants, texts, variables, lines, names
 //   tables.cpp              the tables after the code
 //   line_map.cpp            the line map and the carried files
-//   texts_away.cpp          texts under the ROM, in banks, packed
+//   texts_away.cpp          TextPlacement and the pair dictionary
 //   rem_lines.cpp           line comments and the REM lines kept in memory
 //   int_*.cpp               --int
 
@@ -39,7 +46,10 @@
 #include "asm/assembler.h"
 #include "basic/atari_float.h"
 #include "basic/parse_tree.h"
+#include "codegen/operation_table.h"
 #include "codegen/texts_away.h"
+#include "runtime/program_labels.h"
+#include "runtime/runtime_entries.h"
 #include "support/compile_result.h"
 #include "support/diagnostics.h"
 #include "support/options.h"
@@ -72,7 +82,7 @@ struct DimInfo {
 // One argument of a statement and the zero-page place it goes into.
 struct PlaceAssignment {
   const Expr* value = nullptr;
-  const char* place = nullptr;         // a runtime label: "rt_from", "rt_to" ...
+  RuntimeEntry place{};              // a zero-page place: rt_from, rt_to ...
 };
 
 // A whole-number range: the least and the greatest value.
@@ -89,10 +99,18 @@ struct WholeDivision {
   uint8_t question = 0;                // 0 divides, 1 does not, 2 remainder, 3 quotient
 };
 
-// Where a text placed away from the code lies.
-struct TextPlace {
-  int bank = 0;                        // 0 under the OS ROM, else an extended-memory bank
-  uint16_t address = 0;
+// The two operations of a --int constant: with four bytes, and with one for
+// 0 to 255 (rt_i_cst and rt_i_cstb).
+struct IntConstantForms {
+  RuntimeEntry word;
+  RuntimeEntry byte;
+};
+
+// The two operations on the character A$(I,I) of --int: with the position
+// in IA, and with the position a plain variable (rt_i_chget, rt_i_chget_v).
+struct CharacterForms {
+  RuntimeEntry inIa;
+  RuntimeEntry atVariable;
 };
 
 class CodeGenerator {
@@ -108,37 +126,40 @@ class CodeGenerator {
 
   // Results the compilation hands on to the layout.
   bool movesMemTop() const { return movesMemTop_; }
-  const std::vector<BankData>& bankData() const { return bankData_; }
-  uint64_t textBytesLeftInProgram() const { return textBytesLeft_; }
-  uint64_t packedTextCount() const { return packedTextCount_; }
-  uint64_t packedTextBytesBefore() const { return packedBytesBefore_; }
-  uint64_t packedTextBytesAfter() const { return packedBytesAfter_; }
+  const std::vector<BankData>& bankData() const { return texts.bankData(); }
+  uint64_t textBytesLeftInProgram() const { return texts.bytesLeftInProgram(); }
+  uint64_t packedTextCount() const { return texts.packedCount(); }
+  uint64_t packedTextBytesBefore() const { return texts.packedBytesBefore(); }
+  uint64_t packedTextBytesAfter() const { return texts.packedBytesAfter(); }
+  // The labels the layout, the checks and the reports read.
+  ProgramLabels programLabels() const { return programLabelsByName(assembler); }
 
   // ---- Operations (operations.cpp) ----
 
   // The operation byte of a runtime routine.
-  void emitOperation(std::string_view routine, const SourcePos& pos);
+  void emitOperation(RuntimeEntry routine, const SourcePos& pos);
   // Follows the values waiting on the floating-point stack (error 14 past 16).
-  void countWaitingValues(std::string_view routine, const SourcePos& pos);
+  void countWaitingValues(RuntimeEntry routine, const SourcePos& pos);
   // A raw byte (the number modulo 256) and a word.
   void emitByte(int value, const SourcePos& pos);
   void emitWord(const AsmExpr& value, const SourcePos& pos);
   // The low byte of a runtime zero-page place's address, as one byte.
-  void emitPlace(std::string_view place, const SourcePos& pos);
-  // The Assembler label of a runtime name.
-  int32_t runtimeSymbol(std::string_view name);
-  // Sets the pending address that the next emitCall may fuse with.
-  void setAddress(int32_t label, const SourcePos& pos);
-  // One routine call, fused with the pending address when one is set.
-  void emitCall(std::string_view routine, const SourcePos& pos);
+  void emitPlace(RuntimeEntry place, const SourcePos& pos);
+  // The Assembler label of a runtime entry.
+  int32_t runtimeSymbol(RuntimeEntry entry);
+  // FR0 or FR1 from the six bytes at a label, and FR0 to them: a variable
+  // by its slot, a numbered constant by its number, else by address.
+  void emitLoadFr0(int32_t label, const SourcePos& pos);
+  void emitLoadFr1(int32_t label, const SourcePos& pos);
+  void emitStoreFr0(int32_t label, const SourcePos& pos);
   // An address into a zero-page place: rt_op_varaddr or rt_op_setptr.
-  void emitVarPointer(int32_t label, std::string_view place, const SourcePos& pos);
+  void emitVarPointer(int32_t label, RuntimeEntry place, const SourcePos& pos);
   void emitVarAddress(int varIndex, const SourcePos& pos);
   void emitJump(int32_t label, const SourcePos& pos);
   void emitNext(int varIndex, const SourcePos& pos);
-  void emitToInt(std::string_view place, const SourcePos& pos);
-  void emitSetPointer(std::string_view place, int value, const SourcePos& pos);
-  void emitSetPointerLabel(std::string_view place, int32_t label, const SourcePos& pos);
+  void emitToInt(RuntimeEntry place, const SourcePos& pos);
+  void emitSetPointer(RuntimeEntry place, int value, const SourcePos& pos);
+  void emitSetPointerLabel(RuntimeEntry place, int32_t label, const SourcePos& pos);
   void emitChannel0(const SourcePos& pos);
   void emitOperationTable();
 
@@ -161,6 +182,9 @@ class CodeGenerator {
   // ---- Statements (statements.cpp) ----
 
   void generateStatement(const Stmt& stmt);
+  bool generateFlowStatement(const Stmt& stmt);
+  bool generateDeviceStatement(const Stmt& stmt);
+  bool generateValueStatement(const Stmt& stmt);
   void generateStatements(const std::vector<std::unique_ptr<Stmt>>& statements);
   void collectGotoOnlyLines(const Program& program);
   void generateGoto(const Stmt& stmt, bool gosub);
@@ -191,6 +215,16 @@ class CodeGenerator {
   void generatePrint(const Stmt& stmt);
   void generatePrintedNumber(const Expr& e);
   void generateIo(const Stmt& stmt);
+  bool fileNameNeedsKeeping(const Expr* name) const;
+  void generateOpenOrXio(const Stmt& stmt, bool xio);
+  void generateChannelAndPlaces(const Stmt& stmt, size_t needs,
+                                const std::vector<RuntimeEntry>& places, RuntimeEntry routine);
+  void generateClose(const Stmt& stmt);
+  void generateGet(const Stmt& stmt);
+  void generatePut(const Stmt& stmt);
+  void generateStatus(const Stmt& stmt);
+  void generateNote(const Stmt& stmt);
+  void generateBankTransfer(const Stmt& stmt);
   void generateCls(const Stmt& stmt);
   void generatePercentPut(const Stmt& stmt);
   void generatePercentGet(const Stmt& stmt);
@@ -211,7 +245,7 @@ class CodeGenerator {
   std::optional<int32_t> divideByConstant(const Expr& expr);
   std::optional<int32_t> operandSymbol(const Expr& expr);
   uint8_t conditionCode(const Expr& expr) const;
-  void emitOperator(std::string_view routine, const Expr& expr);
+  void emitOperator(RuntimeEntry routine, const Expr& expr);
   void branchUnless(const Expr& condition, int32_t label, const SourcePos& pos);
   void branchOnTree(const Expr& node, int32_t label, bool onTruth);
   void loadConstant(const AtariFloat& value, const SourcePos& pos);
@@ -222,12 +256,18 @@ class CodeGenerator {
   // ---- Strings (string_expressions.cpp) ----
 
   void generateStringExpr(const Expr& expr);
+  void generateStringConstant(const Expr& e);
+  void emitFetchedText(const std::string& text, const TextPlace& place, bool isPacked,
+                       size_t packedSize, const SourcePos& pos);
+  void emitPackedText(const std::string& text, size_t packedSize, const SourcePos& pos);
+  void generateStringVariable(const Expr& e);
+  bool generateStringFunction(const Expr& e);
   void generateStringLet(const Stmt& stmt);
 
   // ---- Assignment (assignment.cpp) ----
 
   void generateLet(const Stmt& stmt);
-  void storeWhole(const Expr& expr, std::string_view place);
+  void storeWhole(const Expr& expr, RuntimeEntry place);
   void storeNumber(const Expr* target, const SourcePos& pos);
   void generatePoke(const Stmt& stmt);
   void generatePokeOperands(const Stmt& stmt);
@@ -250,13 +290,13 @@ class CodeGenerator {
   void emitElementAddress(const Expr& node);
   void generateElementLet(const Stmt& stmt);
   void generateDim(const Stmt& stmt);
-  void emitSizePlusOne(const Expr& size, std::string_view place);
+  void emitSizePlusOne(const Expr& size, RuntimeEntry place);
   void generateInput(const Stmt& stmt);
   void generateRead(const Stmt& stmt);
 
   // ---- Statement arguments (arguments.cpp) ----
 
-  void evaluateArguments(const Stmt& stmt, const std::vector<const char*>& places);
+  void evaluateArguments(const Stmt& stmt, const std::vector<RuntimeEntry>& places);
   void assignArguments(const std::vector<PlaceAssignment>& pairs, const SourcePos& pos,
                        const Expr* string);
   bool isCheap(const Expr& expr) const;
@@ -265,18 +305,45 @@ class CodeGenerator {
 
   // ---- Tables (tables.cpp, line_map.cpp, rem_lines.cpp) ----
 
+  // The tables after the code, in this order: the operation table and the
+  // error return, the extended-memory loader or the data file's check, the
+  // line table and line map, the variables' names, the variables, the
+  // address tables of variables and constants, DATA, the constants, the
+  // texts and packed texts, a fence nothing moves across, the targets of ON,
+  // the REM lines and carried files, the player/missile block and the start
+  // of the heap.
   void emitTables();
+  struct BanksNeeded {
+    bool any = false;  // some data goes into a bank or under the OS ROM
+    int highest = 0;   // the highest extended-memory bank it needs
+  };
+  void defineTableLabel(RuntimeEntry name);
+  void defineTableWord(const AsmExpr& value);
+  void emitOperationTableAndErrorReturn();
+  BanksNeeded banksNeeded() const;
+  void emitBankTables();
+  std::vector<uint8_t> dataFileSamples() const;
+  void emitDataFileCheck();
+  bool emitBankLoader(const BanksNeeded& needed);
+  void emitLineTable();
+  void emitVariableNames();
+  void emitVariables();
+  void emitVariableAddresses();
+  void emitConstantAddresses();
+  void emitDataLines();
+  void emitDataItems();
+  void emitConstants();
+  void emitProgramTexts();
+  void emitPackedTexts();
+  void emitFence();
+  void emitOnExecTargets();
+  void emitOnTargets();
+  void emitPmBlock();
+  void emitHeapStart();
   void emitLineMap();
   void emitCarriedFiles();
   void emitRemLines();
   std::string lineComment(const BasicLine& line) const;
-
-  // ---- Texts away from the code (texts_away.cpp) ----
-
-  void packTexts();
-  bool isFetchedText(const std::string& text) const;
-  std::optional<TextPlace> placeText(const std::string& text);
-  void buildFreeAreas();
 
   // ---- --int (int_*.cpp) ----
 
@@ -303,26 +370,28 @@ class CodeGenerator {
   // The ordinary generator with insideFloat set: the value into FR0.
   void generateFloatPart(const Expr& expr);
   void generateIntIf(const Expr& condition, int32_t label, const SourcePos& pos);
-  void emitIntPlace(const Expr& expr, std::string_view place);
+  void emitIntPlace(const Expr& expr, RuntimeEntry place);
   void evaluateIntArguments(const std::vector<PlaceAssignment>& pairs, const SourcePos& pos,
                             const Expr* string);
   void emitIntStore(const Expr* target, const SourcePos& pos);
-  void emitIntConstant(std::string_view op, int64_t value, const SourcePos& pos,
+  void emitIntConstant(const IntConstantForms& forms, int64_t value, const SourcePos& pos,
                        std::optional<int> extra);
-  void emitIntBinary(const Expr& right, std::string_view op, const SourcePos& pos);
+  void emitIntBinary(const Expr& right, RuntimeEntry op, const SourcePos& pos);
   void emitIntElementAddress(const Expr& element);
   // The operation and the variable's slot.
-  void emitIntVariable(std::string_view op, const Expr& variable);
+  void emitIntVariable(RuntimeEntry op, const Expr& variable);
   bool generateDivisibilityTest(const Expr& comparison, std::optional<int32_t> label);
   void notInIntMode(const SourcePos& pos, const std::string& what);
 
   // int_strings.cpp: strings with whole-number positions.
   void generateIntStringExpr(const Expr& expr);
   void generateIntStringLet(const Stmt& stmt);
-  void emitIntCharOp(const Expr& variable, std::string_view name);
+  void emitIntCharOp(const Expr& variable, const CharacterForms& forms);
   void emitIntBounds(const Expr& variable);
 
  private:
+  void emitLoad(int32_t label, bool intoFr1, const SourcePos& pos);
+
   // int_expressions.cpp
   void generateIntValue(const Expr& expr);
   void generateIntVariable(const Expr& expr);
@@ -333,14 +402,11 @@ class CodeGenerator {
   void generateIntProduct(const Expr& expr);
   bool emitShortForm(const Expr& operand, int64_t constant, bool product);
 
- public:
-
- private:
   // generate.cpp
   void emitStartup();
   void defineRuntimeEquates();
-  void defineEquate(std::string_view name, std::string_view target);
-  void defineEquateNumber(std::string_view name, int32_t value);
+  void defineEquate(RuntimeEntry name, RuntimeEntry target);
+  void defineEquateNumber(RuntimeEntry name, int32_t value);
   void collectProgramFacts();
   void collectDataBookkeeping();
   void generateLine(const BasicLine& line);
@@ -358,18 +424,8 @@ class CodeGenerator {
   const Options& options;
   const Program* program = nullptr;
 
-  // Operations: routine name -> number, and the names in number order.
-  std::map<std::string, int, std::less<>> operationNumbers;
-  std::vector<std::string> operationNames;
-  int32_t optabLabel = -1;
-
-  // The pending address of setAddress.
-  struct PendingAddress {
-    int32_t label = -1;
-    bool set = false;
-    int slotMarker = 0;  // the variable's slot + 256, 0 for another label
-    SourcePos pos;
-  } pending;
+  // The operations' numbers and the runtime entries' labels.
+  OperationTable operationTable;
 
   // Symbols.
   std::map<std::array<uint8_t, 6>, int32_t> constantLabels;
@@ -445,7 +501,6 @@ class CodeGenerator {
   // A PMGRAPHICS that may choose double-line resolution, in which ANTIC
   // reads the block from 384 on.
   bool pmDoubleLine = false;
-  bool divisionQuestionsPresent = false;
   bool divisionMatchingOff = false;
 
   // Item positions.
@@ -459,22 +514,17 @@ class CodeGenerator {
   int waitingValues = 0;
   bool stackOverflowReported = false;
 
-  // Whole-number analyses.
-  std::set<int> fractionalVariables;
-  std::set<int> binaryLoopVariables;
+  // What the whole-number analyses of -O2 find before the first operation
+  // (findFractionalVariables, prescanWholeExprs, findLoopVariables); the
+  // code of the lines only reads it.
+  struct WholeNumberFacts {
+    std::set<int> fractionalVariables;      // variables that may hold a fraction
+    std::set<int> binaryLoopVariables;      // FOR variables kept in binary beside their bytes
+    bool divisionQuestionsPresent = false;  // a division the runtime answers in binary
+  } wholeNumbers;
 
-  // Texts away from the code and packing.
-  std::map<std::string, std::vector<uint8_t>> packedCodes;  // text -> its packed codes
-  std::vector<uint8_t> pairDictionary;
-  std::map<std::string, TextPlace> textPlaces;
-  std::vector<FreeArea> freeAreas;
-  bool freeAreasBuilt = false;
-  std::set<std::string> textsWithoutRoom;
-  std::vector<BankData> bankData_;
-  uint64_t textBytesLeft_ = 0;
-  uint64_t packedTextCount_ = 0;
-  uint64_t packedBytesBefore_ = 0;
-  uint64_t packedBytesAfter_ = 0;
+  // Texts away from the code and packed texts: where each lies.
+  TextPlacement texts;
 
   // --int.
   std::set<int> floatVariables;
@@ -484,12 +534,5 @@ class CodeGenerator {
   // Whether the start-up code calls kvl_xm_init.
   bool callsXmInit = false;
 };
-
-// Predicates on expressions that need no generator state.
-bool isConstantTwo(const Expr& expr);
-bool isSimpleCondition(const Expr& expr);
-bool isPlainNumericVariable(const Expr& expr);
-bool mentionsVariable(const Expr* expr);
-bool isComparison(const Expr& expr);
 
 }  // namespace kvl

@@ -9,9 +9,29 @@
 
 namespace kvl {
 
+using enum RuntimeEntry;
+
 namespace {
 
 const SourcePos kNoPos{};
+
+// A routine of the mathematics that a program takes from the ROM with
+// --rom-fp, from the runtime without, and some from Turbo-BASIC XL's own.
+struct MathRoutine {
+  RuntimeEntry name;
+  RuntimeEntry rom;
+  RuntimeEntry runtime;
+  std::optional<RuntimeEntry> turbo;
+};
+
+constexpr MathRoutine kMathRoutines[] = {
+    {kvl_log, ROMLOG, rt_log, std::nullopt},
+    {kvl_log10, ROMLOG10, rt_log10, std::nullopt},
+    {kvl_exp, ROMEXP, rt_exp, rt_tb_exp},
+    {kvl_exp10, ROMEXP10, rt_exp10, rt_tb_exp10},
+    {kvl_plyevl, ROMPLYEVL, rt_plyevl, std::nullopt},
+    {kvl_redrng, ROMREDRNG, rt_redrng, std::nullopt},
+};
 
 bool anyStatement(const std::vector<std::unique_ptr<Stmt>>& statements,
                   bool (*test)(const Stmt&)) {
@@ -37,7 +57,8 @@ bool anyEmbedInBank(const std::vector<EmbedSpec>& embed) {
 
 CodeGenerator::CodeGenerator(Assembler& assembler, Diagnostics& diagnostics,
                              const Options& options)
-    : assembler(assembler), diagnostics(diagnostics), options(options) {}
+    : assembler(assembler), diagnostics(diagnostics), options(options), operationTable(assembler),
+      texts(options) {}
 
 CodeGenerator::~CodeGenerator() = default;
 
@@ -45,7 +66,7 @@ bool CodeGenerator::turbo() const { return options.dialect.value == Dialect::Tur
 
 bool CodeGenerator::generate(const Program& parsed) {
   program = &parsed;
-  optabLabel = runtimeSymbol("rt_optab");
+  operationTable.start();
 
   // 1-3. What must be known before the first operation.
   if (!parsed.floatDirectives.empty()) collectFloatVariables();
@@ -54,7 +75,7 @@ bool CodeGenerator::generate(const Program& parsed) {
     prescanWholeExprs();
     if (!options.romFp) findLoopVariables();
   }
-  if (options.packText) packTexts();
+  if (options.packText) texts.pack(*program);
 
   // 4. The start-up code and the runtime equates.
   emitStartup();
@@ -68,7 +89,7 @@ bool CodeGenerator::generate(const Program& parsed) {
   // 7. Exit labels of FOR loops left open, then the final end.
   for (const OpenFor& open : openFors)
     if (open.exitLabel >= 0) assembler.defineLabel(open.exitLabel, kNoPos);
-  emitOperation("rt_op_end", kNoPos);
+  emitOperation(rt_op_end, kNoPos);
   codeEnd = assembler.itemCount();
 
   // 8-9. The code holds only operations; what was left open.
@@ -97,107 +118,103 @@ void CodeGenerator::emitStartup() {
                  OperandPart part = OperandPart::Whole) {
     assembler.instruction(m, mode, operand, part, kNoPos, true);
   };
-  auto sym = [&](std::string_view name) { return AsmExpr::of(runtimeSymbol(name)); };
-  auto store = [&](int value, std::string_view place) {
+  auto sym = [&](RuntimeEntry name) { return AsmExpr::of(runtimeSymbol(name)); };
+  auto store = [&](int value, RuntimeEntry place) {
     ins(Mnemonic::LDA, AddressMode::Immediate, AsmExpr::number(value));
     ins(Mnemonic::STA, AddressMode::Absolute, sym(place));
   };
 
   assembler.comment("program");
-  const int32_t start = runtimeSymbol("kvl_start");
+  const int32_t start = runtimeSymbol(kvl_start);
   assembler.defineLabel(start, kNoPos);
   assembler.setRunAddress(AsmExpr::of(start));
 
-  ins(Mnemonic::JSR, AddressMode::Absolute, sym("rt_init"));
-  ins(Mnemonic::LDX, AddressMode::Absolute, sym("rt_sp0"));
+  ins(Mnemonic::JSR, AddressMode::Absolute, sym(rt_init));
+  ins(Mnemonic::LDX, AddressMode::Absolute, sym(rt_sp0));
   ins(Mnemonic::TXS, AddressMode::Implied, AsmExpr::number(0));
   if (options.basicScreen) {
-    store(160, "RAMTOP");
-    ins(Mnemonic::JSR, AddressMode::Absolute, sym("rt_open_editor"));
+    store(160, RAMTOP);
+    ins(Mnemonic::JSR, AddressMode::Absolute, sym(rt_open_editor));
   }
-  if (!options.files.empty()) ins(Mnemonic::JSR, AddressMode::Absolute, sym("rt_files_install"));
+  if (!options.files.empty()) ins(Mnemonic::JSR, AddressMode::Absolute, sym(rt_files_install));
   // Whatever the layout keeps the program out of may lie above the heap,
   // which must stop below it: the reserved ranges, the BASIC screen and what
   // --embed loads (a file at an address, an XEX's segments).
   if (options.basicScreen || !options.reserve.empty() || !options.embed.empty()) {
-    const int32_t heaptop = runtimeSymbol("kvl_heaptop");
+    const int32_t heaptop = runtimeSymbol(kvl_heaptop);
     assembler.defineEquate(heaptop, AsmExpr::number(0xC000), kNoPos);
     ins(Mnemonic::LDA, AddressMode::Immediate, AsmExpr::of(heaptop), OperandPart::High);
-    ins(Mnemonic::STA, AddressMode::Absolute, sym("rt_heaptop"));
+    ins(Mnemonic::STA, AddressMode::Absolute, sym(rt_heaptop));
   }
-  store(turbo() ? 255 : 240, "rt_cut");
+  store(turbo() ? 255 : 240, rt_cut);
   callsXmInit = startupCallsXmInit();
-  if (callsXmInit) ins(Mnemonic::JSR, AddressMode::Absolute, sym("kvl_xm_init"));
-  if (options.codeOnly) ins(Mnemonic::JSR, AddressMode::Absolute, sym("kvl_xm_verify"));
-  if (program->usesPmWords) ins(Mnemonic::JSR, AddressMode::Absolute, sym("rt_pm_hook"));
+  if (callsXmInit) ins(Mnemonic::JSR, AddressMode::Absolute, sym(kvl_xm_init));
+  if (options.codeOnly) ins(Mnemonic::JSR, AddressMode::Absolute, sym(kvl_xm_verify));
+  if (program->usesPmWords) ins(Mnemonic::JSR, AddressMode::Absolute, sym(rt_pm_hook));
 
   defineRuntimeEquates();
 
-  if (!binaryLoopVariables.empty()) store(255, "rt_lv_slot");
-  const AsmExpr code = sym("kvl_code");
+  if (!wholeNumbers.binaryLoopVariables.empty()) store(255, rt_lv_slot);
+  const AsmExpr code = sym(kvl_code);
   ins(Mnemonic::LDA, AddressMode::Immediate, code, OperandPart::Low);
-  ins(Mnemonic::STA, AddressMode::Absolute, sym("rt_pc"));
+  ins(Mnemonic::STA, AddressMode::Absolute, sym(rt_pc));
   ins(Mnemonic::LDA, AddressMode::Immediate, code, OperandPart::High);
-  ins(Mnemonic::STA, AddressMode::Absolute, AsmExpr::of(runtimeSymbol("rt_pc"), 1));
-  ins(Mnemonic::JMP, AddressMode::Absolute, sym("rt_run"));
+  ins(Mnemonic::STA, AddressMode::Absolute, AsmExpr::of(runtimeSymbol(rt_pc), 1));
+  ins(Mnemonic::JMP, AddressMode::Absolute, sym(rt_run));
 
   assembler.comment("the program, one byte an operation");
-  assembler.defineLabel(runtimeSymbol("kvl_code"), kNoPos);
+  assembler.defineLabel(runtimeSymbol(kvl_code), kNoPos);
   codeStart = assembler.itemCount();
 }
 
-void CodeGenerator::defineEquate(std::string_view name, std::string_view target) {
+void CodeGenerator::defineEquate(RuntimeEntry name, RuntimeEntry target) {
   assembler.defineEquate(runtimeSymbol(name), AsmExpr::of(runtimeSymbol(target)), kNoPos);
 }
 
-void CodeGenerator::defineEquateNumber(std::string_view name, int32_t value) {
+void CodeGenerator::defineEquateNumber(RuntimeEntry name, int32_t value) {
   assembler.defineEquate(runtimeSymbol(name), AsmExpr::number(value), kNoPos);
 }
 
 void CodeGenerator::defineRuntimeEquates() {
   const bool rom = options.romFp;
-  defineEquateNumber("kvl_sin_end", turbo() ? 4 : 3);
-  defineEquate("kvl_print_string", turbo() ? "rt_print_cio" : "rt_print_direct");
-  defineEquate("kvl_fdiv", rom ? "ROMFDIV" : "FDIV");
-  defineEquate("kvl_fmul", rom ? "ROMFMUL" : "FMUL");
-  defineEquate("kvl_fmulk", rom ? "ROMFMUL" : "FMULK");
+  defineEquateNumber(kvl_sin_end, turbo() ? 4 : 3);
+  defineEquate(kvl_print_string, turbo() ? rt_print_cio : rt_print_direct);
+  defineEquate(kvl_fdiv, rom ? ROMFDIV : FDIV);
+  defineEquate(kvl_fmul, rom ? ROMFMUL : FMUL);
+  defineEquate(kvl_fmulk, rom ? ROMFMUL : FMULK);
   if (rom)
-    defineEquate("kvl_next", "rt_next_slow");
+    defineEquate(kvl_next, rt_next_slow);
   else
-    defineEquate("kvl_next", binaryLoopVariables.empty() ? "rt_nx_fast" : "rt_lv_next");
-  defineEquate("kvl_ifp", rom ? "ROMIFP" : "IFP");
+    defineEquate(kvl_next, wholeNumbers.binaryLoopVariables.empty() ? rt_nx_fast : rt_lv_next);
+  defineEquate(kvl_ifp, rom ? ROMIFP : IFP);
   // log, log10, exp, exp10, plyevl and redrng: the ROM's routine with
   // --rom-fp, the runtime's without; Turbo-BASIC XL has exponentials of
   // its own, whatever --rom-fp says.
-  for (std::string_view name : {"log", "log10", "exp", "exp10", "plyevl", "redrng"}) {
-    std::string upper;
-    for (char c : name) upper += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-    std::string target;
-    if (turbo() && upper.rfind("EXP", 0) == 0)
-      target = "rt_tb_" + std::string(name);
+  for (const MathRoutine& routine : kMathRoutines) {
+    if (turbo() && routine.turbo)
+      defineEquate(routine.name, *routine.turbo);
     else
-      target = rom ? "ROM" + upper : "rt_" + std::string(name);
-    defineEquate("kvl_" + std::string(name), target);
+      defineEquate(routine.name, rom ? routine.rom : routine.runtime);
   }
   if (rom)
-    defineEquate("kvl_fpi", "ROMFPI");
+    defineEquate(kvl_fpi, ROMFPI);
   else
-    defineEquate("kvl_fpi", options.optimizeLevel == 2 ? "FPI" : "rt_fpi_small");
-  defineEquateNumber("kvl_dim_slack", turbo() ? 0 : 1);
+    defineEquate(kvl_fpi, options.optimizeLevel == 2 ? FPI : rt_fpi_small);
+  defineEquateNumber(kvl_dim_slack, turbo() ? 0 : 1);
 }
 
 void CodeGenerator::defineExtendedMemoryEquates() {
   // kvl_after_end is defined once, here, where it is known whether the
   // extended-memory hook is in.
   if (options.exitToDos)
-    defineEquate("kvl_after_end", "rt_dos");
+    defineEquate(kvl_after_end, rt_dos);
   else
-    defineEquate("kvl_after_end", usesXbankOrXantic ? "rt_xm_stay" : "rt_end_loop");
+    defineEquate(kvl_after_end, usesXbankOrXantic ? rt_xm_stay : rt_end_loop);
   if (callsXmInit) {
     if (usesXbankOrXantic)
-      defineEquate("kvl_xm_init", "rt_xm_hook");
+      defineEquate(kvl_xm_init, rt_xm_hook);
     else
-      defineEquate("kvl_xm_init", usesBanks ? "rt_xm_init" : "rt_xm_none");
+      defineEquate(kvl_xm_init, usesBanks ? rt_xm_init : rt_xm_none);
   }
 }
 
@@ -236,11 +253,11 @@ void CodeGenerator::generateLine(const BasicLine& line) {
   lineStarts.emplace_back(line.number, assembler.itemCount());
   const int delay = options.lineDelay(static_cast<int>(line.number));
   if (delay != 0) {
-    emitOperation("rt_op_line_paced", line.pos);
+    emitOperation(rt_op_line_paced, line.pos);
     emitWord(AsmExpr::number(static_cast<int32_t>(line.number & 0xFFFF)), line.pos);
     emitWord(AsmExpr::number(delay), line.pos);
   } else if (everyLine) {
-    emitOperation("rt_op_line", line.pos);
+    emitOperation(rt_op_line, line.pos);
     emitWord(AsmExpr::number(static_cast<int32_t>(line.number & 0xFFFF)), line.pos);
   }
   generateStatements(line.statements);

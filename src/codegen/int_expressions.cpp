@@ -7,18 +7,32 @@
 #include <string>
 
 #include "codegen/code_generator.h"
+#include "codegen/expression_predicates.h"
 #include "codegen/int_support.h"
 
 namespace kvl {
 
 using namespace intgen;
+using enum RuntimeEntry;
+
+namespace {
+
+constexpr IntConstantForms kConstantIntoIa{rt_i_cst, rt_i_cstb};
+constexpr IntConstantForms kConstantIntoIb{rt_i_cst1, rt_i_cst1b};
+constexpr IntConstantForms kAddConstant{rt_i_addk, rt_i_addkb};
+constexpr IntConstantForms kSubtractConstant{rt_i_subk, rt_i_subkb};
+constexpr IntConstantForms kVariablePlusConstant{rt_i_vaddk, rt_i_vaddkb};
+constexpr IntConstantForms kVariableMinusConstant{rt_i_vsubk, rt_i_vsubkb};
+constexpr IntConstantForms kVariableAgainstConstant{rt_i_vk_if, rt_i_vk_ifb};
+
+}  // namespace
 
 // ---- Emitting --------------------------------------------------------------
 
-void CodeGenerator::emitIntConstant(std::string_view op, int64_t value, const SourcePos& pos,
-                                    std::optional<int> extra) {
+void CodeGenerator::emitIntConstant(const IntConstantForms& forms, int64_t value,
+                                    const SourcePos& pos, std::optional<int> extra) {
   const bool small = value >= 0 && value <= 255;
-  emitOperation(small ? std::string(op) + "b" : std::string(op), pos);
+  emitOperation(small ? forms.byte : forms.word, pos);
   if (extra) emitByte(*extra, pos);
   if (small) {
     emitByte(static_cast<int>(value), pos);
@@ -30,20 +44,20 @@ void CodeGenerator::emitIntConstant(std::string_view op, int64_t value, const So
                   pos);
 }
 
-void CodeGenerator::emitIntVariable(std::string_view op, const Expr& variable) {
+void CodeGenerator::emitIntVariable(RuntimeEntry op, const Expr& variable) {
   emitOperation(op, variable.pos);
   emitByte(slotOf(variable.varIndex), variable.pos);
 }
 
-void CodeGenerator::emitIntBinary(const Expr& right, std::string_view op, const SourcePos& pos) {
+void CodeGenerator::emitIntBinary(const Expr& right, RuntimeEntry op, const SourcePos& pos) {
   if (const std::optional<int64_t> c = fittingConstant(right)) {
-    emitIntConstant("rt_i_cst1", *c, pos, std::nullopt);
+    emitIntConstant(kConstantIntoIb, *c, pos, std::nullopt);
   } else if (isIntVariable(right)) {
-    emitIntVariable("rt_i_var1", right);
+    emitIntVariable(rt_i_var1, right);
   } else {
-    emitOperation("rt_i_push", pos);
+    emitOperation(rt_i_push, pos);
     generateIntExpr(right);
-    emitOperation("rt_i_binop", pos);
+    emitOperation(rt_i_binop, pos);
   }
   emitOperation(op, pos);
 }
@@ -153,7 +167,7 @@ void CodeGenerator::generateFloatPart(const Expr& e) {
 void CodeGenerator::generateIntTruth(const Expr& e) {
   if (isFloatExpr(e)) {
     generateFloatPart(e);
-    emitOperation("rt_i_fbool", e.pos);
+    emitOperation(rt_i_fbool, e.pos);
     return;
   }
   generateIntExpr(e);
@@ -174,12 +188,12 @@ void CodeGenerator::generateIntValue(const Expr& e) {
   }
   if (isFloatExpr(e)) {
     generateFloatPart(e);
-    emitOperation("rt_i_fromfp", pos);
+    emitOperation(rt_i_fromfp, pos);
     return;
   }
   if (const std::optional<int64_t> v = intConstant(e)) {
     if (fits32(*v))
-      emitIntConstant("rt_i_cst", *v, pos, std::nullopt);
+      emitIntConstant(kConstantIntoIa, *v, pos, std::nullopt);
     else
       diagnostics.error(11, pos, std::to_string(*v) + " does not fit in 32 bits");
     return;
@@ -197,11 +211,11 @@ void CodeGenerator::generateIntValue(const Expr& e) {
           return;
         }
         generateIntTruth(*e.left);
-        emitOperation("rt_i_not", pos);
+        emitOperation(rt_i_not, pos);
         return;
       }
       generateIntExpr(*e.left);
-      if (e.symbol == TokenSymbol::Minus) emitOperation("rt_i_neg", pos);
+      if (e.symbol == TokenSymbol::Minus) emitOperation(rt_i_neg, pos);
       return;
     case ExprKind::Function: generateIntFunction(e); return;
     case ExprKind::Binary: generateIntBinaryOp(e); return;
@@ -212,7 +226,7 @@ void CodeGenerator::generateIntValue(const Expr& e) {
 void CodeGenerator::generateIntVariable(const Expr& e) {
   if (e.varIndex < 0) return;
   if (isIntVariable(e)) {
-    emitIntVariable("rt_i_var", e);
+    emitIntVariable(rt_i_var, e);
     return;
   }
   if (e.varKind != VariableKind::Array) {
@@ -225,29 +239,29 @@ void CodeGenerator::generateIntVariable(const Expr& e) {
   }
   if (e.args.size() == 2) {
     emitIntElementAddress(e);
-    emitOperation("rt_i_eld", e.pos);
+    emitOperation(rt_i_eld, e.pos);
     return;
   }
   checkSubscripts(e);
   const Expr& subscript = *e.args[0];
   if (isIntVariable(subscript)) {
-    emitIntVariable("rt_i_elem_v", subscript);
+    emitIntVariable(rt_i_elem_v, subscript);
     emitByte(slotOf(e.varIndex), e.pos);
     return;
   }
   generateIntExpr(subscript);
-  emitIntVariable("rt_i_elem_ld", e);
+  emitIntVariable(rt_i_elem_ld, e);
 }
 
 void CodeGenerator::generateIntFunction(const Expr& e) {
   const SourcePos& pos = e.pos;
   const bool one = e.args.size() == 1 && e.args[0];
   const Expr* arg = one ? e.args[0].get() : nullptr;
-  auto ofString = [&](const char* op) {
+  auto ofString = [&](RuntimeEntry op) {
     generateIntStringExpr(*arg);
     emitOperation(op, pos);
   };
-  auto ofNumber = [&](const char* op) {
+  auto ofNumber = [&](RuntimeEntry op) {
     generateIntExpr(*arg);
     emitOperation(op, pos);
   };
@@ -255,27 +269,27 @@ void CodeGenerator::generateIntFunction(const Expr& e) {
     case KeywordCode::Len:
       if (!one) return;
       if (isPlainStringVariable(*arg)) {
-        emitIntVariable("rt_i_lenv", *arg);
+        emitIntVariable(rt_i_lenv, *arg);
         return;
       }
-      ofString("rt_i_len");
+      ofString(rt_i_len);
       return;
-    case KeywordCode::Asc: if (one) ofString("rt_i_asc"); return;
-    case KeywordCode::Val: if (one) ofString("rt_i_val"); return;
+    case KeywordCode::Asc: if (one) ofString(rt_i_asc); return;
+    case KeywordCode::Val: if (one) ofString(rt_i_val); return;
     case KeywordCode::Peek: {
       if (!one) return;
       const std::optional<int64_t> address = intConstant(*arg);
       if (address && *address >= 0 && *address <= 65535) {
-        emitOperation("rt_i_peekk", pos);
+        emitOperation(rt_i_peekk, pos);
         emitWord(AsmExpr::number(static_cast<int32_t>(*address)), pos);
         return;
       }
-      ofNumber("rt_i_peek");
+      ofNumber(rt_i_peek);
       return;
     }
-    case KeywordCode::Dpeek: if (one) ofNumber("rt_i_dpeek"); return;
-    case KeywordCode::Abs: if (one) ofNumber("rt_i_abs"); return;
-    case KeywordCode::Sgn: if (one) ofNumber("rt_i_sgn"); return;
+    case KeywordCode::Dpeek: if (one) ofNumber(rt_i_dpeek); return;
+    case KeywordCode::Abs: if (one) ofNumber(rt_i_abs); return;
+    case KeywordCode::Sgn: if (one) ofNumber(rt_i_sgn); return;
     case KeywordCode::Int:
       if (!one) return;
       if (isDivision(*arg))
@@ -284,7 +298,7 @@ void CodeGenerator::generateIntFunction(const Expr& e) {
       return;
     default:
       generateFunction(e);
-      emitOperation("rt_i_fromfp", pos);
+      emitOperation(rt_i_fromfp, pos);
       return;
   }
 }
@@ -296,27 +310,28 @@ void CodeGenerator::generateIntStringComparison(const Expr& e) {
   const int answer = e.symbol == TokenSymbol::Equal ? 1 : 0;
   if (equality && e.left->isString && isPlainStringVariable(*e.right)) {
     generateIntStringExpr(*e.left);
-    emitIntVariable("rt_i_sveq", *e.right);
+    emitIntVariable(rt_i_sveq, *e.right);
     emitByte(answer, pos);
     return;
   }
   if (equality && isSameCharacter(*e.left) && isOneCharacter(*e.right)) {
-    emitIntCharOp(*e.left, "rt_i_cheq");
+    emitIntCharOp(*e.left, {rt_i_cheq, rt_i_cheq_v});
     emitByte(static_cast<uint8_t>(e.right->text[0]), pos);
     emitByte(answer, pos);
     return;
   }
-  const char* routine = e.wordOperator ? nullptr : stringComparisonRoutine(e.symbol);
+  const std::optional<RuntimeEntry> routine =
+      e.wordOperator ? std::nullopt : stringComparisonRoutine(e.symbol);
   if (!routine || !e.left->isString || !e.right->isString) {
     diagnostics.error(42, pos, "strings can only be compared, not calculated with");
     return;
   }
   generateIntStringExpr(*e.left);
-  emitOperation("rt_str_push", pos);
+  emitOperation(rt_str_push, pos);
   generateIntStringExpr(*e.right);
-  emitOperation("rt_str_swap", pos);
-  emitOperation(routine, pos);
-  emitOperation("rt_i_fbool", pos);
+  emitOperation(rt_str_swap, pos);
+  emitOperation(*routine, pos);
+  emitOperation(rt_i_fbool, pos);
 }
 
 void CodeGenerator::generateIntBinaryOp(const Expr& e) {
@@ -328,16 +343,16 @@ void CodeGenerator::generateIntBinaryOp(const Expr& e) {
   }
   if (e.wordOperator) {
     switch (e.keyword) {
-      case KeywordCode::Div: generateIntExpr(*e.left); emitIntBinary(*e.right, "rt_i_div", pos); return;
-      case KeywordCode::Mod: generateIntExpr(*e.left); emitIntBinary(*e.right, "rt_i_mod", pos); return;
-      case KeywordCode::Exor: generateIntExpr(*e.left); emitIntBinary(*e.right, "rt_i_beor", pos); return;
+      case KeywordCode::Div: generateIntExpr(*e.left); emitIntBinary(*e.right, rt_i_div, pos); return;
+      case KeywordCode::Mod: generateIntExpr(*e.left); emitIntBinary(*e.right, rt_i_mod, pos); return;
+      case KeywordCode::Exor: generateIntExpr(*e.left); emitIntBinary(*e.right, rt_i_beor, pos); return;
       case KeywordCode::And:
       case KeywordCode::Or:
         generateIntTruth(*e.left);
-        emitOperation("rt_i_push", pos);
+        emitOperation(rt_i_push, pos);
         generateIntTruth(*e.right);
-        emitOperation("rt_i_binop", pos);
-        emitOperation(e.keyword == KeywordCode::And ? "rt_i_and" : "rt_i_or", pos);
+        emitOperation(rt_i_binop, pos);
+        emitOperation(e.keyword == KeywordCode::And ? rt_i_and : rt_i_or, pos);
         return;
       default: notInIntMode(pos, keywordText(e.keyword)); return;
     }
@@ -347,8 +362,8 @@ void CodeGenerator::generateIntBinaryOp(const Expr& e) {
     case TokenSymbol::Minus: generateIntSum(e); return;
     case TokenSymbol::Star:
     case TokenSymbol::Slash: generateIntProduct(e); return;
-    case TokenSymbol::Ampersand: generateIntExpr(*e.left); emitIntBinary(*e.right, "rt_i_band", pos); return;
-    case TokenSymbol::Exclamation: generateIntExpr(*e.left); emitIntBinary(*e.right, "rt_i_bor", pos); return;
+    case TokenSymbol::Ampersand: generateIntExpr(*e.left); emitIntBinary(*e.right, rt_i_band, pos); return;
+    case TokenSymbol::Exclamation: generateIntExpr(*e.left); emitIntBinary(*e.right, rt_i_bor, pos); return;
     default: break;
   }
   if (!isComparison(e)) {
@@ -357,12 +372,12 @@ void CodeGenerator::generateIntBinaryOp(const Expr& e) {
   }
   if (isFloatExpr(*e.left) || isFloatExpr(*e.right)) {
     generateFloatPart(e);
-    emitOperation("rt_i_fbool", pos);
+    emitOperation(rt_i_fbool, pos);
     return;
   }
   if (generateDivisibilityTest(e, std::nullopt)) return;
   generateIntExpr(*e.left);
-  emitIntBinary(*e.right, "rt_i_cmpv", pos);
+  emitIntBinary(*e.right, rt_i_cmpv, pos);
   emitByte(comparisonMask(e.symbol), pos);
 }
 
@@ -372,21 +387,21 @@ void CodeGenerator::generateIntSum(const Expr& e) {
   if (!add && isRemainderProduct(*e.left, *e.right)) markedProduct = e.right.get();
   const std::optional<int64_t> c = fittingConstant(*e.right);
   if (isIntVariable(*e.left) && c) {
-    emitIntConstant(add ? "rt_i_vaddk" : "rt_i_vsubk", *c, pos, slotOf(e.left->varIndex));
+    emitIntConstant(add ? kVariablePlusConstant : kVariableMinusConstant, *c, pos, slotOf(e.left->varIndex));
     return;
   }
   if (isIntVariable(*e.left) && isIntVariable(*e.right)) {
-    emitIntVariable(add ? "rt_i_vaddv" : "rt_i_vsubv", *e.left);
+    emitIntVariable(add ? rt_i_vaddv : rt_i_vsubv, *e.left);
     emitByte(slotOf(e.right->varIndex), pos);
     return;
   }
   generateIntExpr(*e.left);
   if (c)
-    emitIntConstant(add ? "rt_i_addk" : "rt_i_subk", *c, pos, std::nullopt);
+    emitIntConstant(add ? kAddConstant : kSubtractConstant, *c, pos, std::nullopt);
   else if (isIntVariable(*e.right))
-    emitIntVariable(add ? "rt_i_addv" : "rt_i_subv", *e.right);
+    emitIntVariable(add ? rt_i_addv : rt_i_subv, *e.right);
   else
-    emitIntBinary(*e.right, add ? "rt_i_add" : "rt_i_sub", pos);
+    emitIntBinary(*e.right, add ? rt_i_add : rt_i_sub, pos);
 }
 
 bool CodeGenerator::emitShortForm(const Expr& operand, int64_t c, bool product) {
@@ -397,11 +412,11 @@ bool CodeGenerator::emitShortForm(const Expr& operand, int64_t c, bool product) 
     generateIntExpr(operand);
   } else if (power >= 1 && power <= 30) {
     generateIntExpr(operand);
-    emitOperation(product ? "rt_i_shl" : "rt_i_sar", pos);
+    emitOperation(product ? rt_i_shl : rt_i_sar, pos);
     emitByte(power, pos);
   } else if (product && u >= 3 && u <= 255) {
     generateIntExpr(operand);
-    emitOperation("rt_i_mulk", pos);
+    emitOperation(rt_i_mulk, pos);
     emitByte(static_cast<int>(u), pos);
   } else {
     return false;
@@ -421,7 +436,7 @@ void CodeGenerator::generateIntProduct(const Expr& e) {
     if (const std::optional<int64_t> c = intConstant(*e.left))
       if (emitShortForm(*e.right, *c, product)) return;
   generateIntExpr(*e.left);
-  emitIntBinary(*e.right, product ? "rt_i_mul" : "rt_i_div", e.pos);
+  emitIntBinary(*e.right, product ? rt_i_mul : rt_i_div, e.pos);
 }
 
 bool CodeGenerator::generateDivisibilityTest(const Expr& e, std::optional<int32_t> label) {
@@ -437,10 +452,10 @@ bool CodeGenerator::generateDivisibilityTest(const Expr& e, std::optional<int32_
                       std::string("with --int this asks whether N divides X, and is compiled so; ") +
                           (turboDialect ? "X MOD N=0 says it plainly" : "X-X/N*N=0 says it plainly"));
   generateIntExpr(*form->dividend);
-  emitIntBinary(*form->divisor, "rt_i_mod", pos);
-  emitOperation("rt_i_cst1b", pos);
+  emitIntBinary(*form->divisor, rt_i_mod, pos);
+  emitOperation(rt_i_cst1b, pos);
   emitByte(0, pos);
-  emitOperation(label ? "rt_i_ifcmp" : "rt_i_cmpv", pos);
+  emitOperation(label ? rt_i_ifcmp : rt_i_cmpv, pos);
   emitByte(comparisonMask(e.symbol), pos);
   if (label) emitWord(AsmExpr::of(*label), pos);
   return true;
@@ -458,22 +473,22 @@ void CodeGenerator::generateIntIf(const Expr& c, int32_t label, const SourcePos&
   auto jumpWord = [&] { emitWord(AsmExpr::of(label), at); };
   if (equality && c.left->isString && isPlainStringVariable(*c.right)) {
     generateIntStringExpr(*c.left);
-    emitIntVariable("rt_i_sveq_if", *c.right);
+    emitIntVariable(rt_i_sveq_if, *c.right);
     emitByte(answer, at);
     jumpWord();
     return;
   }
   if (equality && isSameCharacter(*c.left) && isOneCharacter(*c.right)) {
-    emitIntCharOp(*c.left, "rt_i_chif");
+    emitIntCharOp(*c.left, {rt_i_chif, rt_i_chif_v});
     emitByte(static_cast<uint8_t>(c.right->text[0]), at);
     emitByte(answer, at);
     jumpWord();
     return;
   }
   if (equality && c.left->isString && c.right->kind == ExprKind::String &&
-      c.right->text.size() < 256 && !isFetchedText(c.right->text)) {
+      c.right->text.size() < 256 && !texts.isFetched(c.right->text)) {
     generateIntStringExpr(*c.left);
-    emitOperation("rt_op_seq_if", at);
+    emitOperation(rt_op_seq_if, at);
     emitWord(AsmExpr::of(textSymbol(c.right->text)), at);
     emitByte(static_cast<int>(c.right->text.size()), at);
     emitByte(answer, at);
@@ -484,7 +499,7 @@ void CodeGenerator::generateIntIf(const Expr& c, int32_t label, const SourcePos&
       binary && isComparison(c) && !c.left->isString && !c.right->isString;
   if (!numberComparison || isFloatExpr(*c.left) || isFloatExpr(*c.right)) {
     generateIntTruth(c);
-    emitOperation("rt_i_if", at);
+    emitOperation(rt_i_if, at);
     jumpWord();
     return;
   }
@@ -492,14 +507,14 @@ void CodeGenerator::generateIntIf(const Expr& c, int32_t label, const SourcePos&
   const std::optional<int64_t> k = fittingConstant(*c.right);
   if (isIntVariable(*c.left) && (k || isIntVariable(*c.right))) {
     if (k) {
-      emitIntConstant("rt_i_vk_if", *k, at, slotOf(c.left->varIndex));
+      emitIntConstant(kVariableAgainstConstant, *k, at, slotOf(c.left->varIndex));
     } else {
-      emitIntVariable("rt_i_vv_if", *c.left);
+      emitIntVariable(rt_i_vv_if, *c.left);
       emitByte(slotOf(c.right->varIndex), at);
     }
   } else {
     generateIntExpr(*c.left);
-    emitIntBinary(*c.right, "rt_i_ifcmp", at);
+    emitIntBinary(*c.right, rt_i_ifcmp, at);
   }
   emitByte(comparisonMask(c.symbol), at);
   jumpWord();
@@ -507,7 +522,7 @@ void CodeGenerator::generateIntIf(const Expr& c, int32_t label, const SourcePos&
 
 // ---- Places and targets ----------------------------------------------------
 
-void CodeGenerator::emitIntPlace(const Expr& e, std::string_view place) {
+void CodeGenerator::emitIntPlace(const Expr& e, RuntimeEntry place) {
   const SourcePos& pos = e.pos;
   const std::optional<int64_t> v = intConstant(e);
   if (v && *v >= 0 && *v <= 65535) {
@@ -515,10 +530,10 @@ void CodeGenerator::emitIntPlace(const Expr& e, std::string_view place) {
     return;
   }
   if (isIntVariable(e)) {
-    emitIntVariable("rt_i_var_addr", e);
+    emitIntVariable(rt_i_var_addr, e);
   } else {
     generateIntExpr(e);
-    emitOperation("rt_i_toidx", pos);
+    emitOperation(rt_i_toidx, pos);
   }
   emitPlace(place, pos);
 }
@@ -528,18 +543,18 @@ void CodeGenerator::evaluateIntArguments(const std::vector<PlaceAssignment>& pai
   bool careful = false;
   for (size_t i = 1; i < pairs.size(); ++i)
     if (needsPlaces(*pairs[i].value)) careful = true;
-  if (string && !(string->kind == ExprKind::String && !isFetchedText(string->text)) &&
+  if (string && !(string->kind == ExprKind::String && !texts.isFetched(string->text)) &&
       !isPlainStringVariable(*string))
     careful = true;
   if (careful) {
     for (const PlaceAssignment& pair : pairs) {
       generateIntExpr(*pair.value);
-      emitOperation("rt_i_push", pos);
+      emitOperation(rt_i_push, pos);
     }
     if (string) generateIntStringExpr(*string);
     for (size_t i = pairs.size(); i-- > 0;) {
-      emitOperation("rt_i_pop", pos);
-      emitOperation("rt_i_toidx", pos);
+      emitOperation(rt_i_pop, pos);
+      emitOperation(rt_i_toidx, pos);
       emitPlace(pairs[i].place, pos);
     }
     return;
@@ -549,7 +564,7 @@ void CodeGenerator::evaluateIntArguments(const std::vector<PlaceAssignment>& pai
       !isIntVariable(*pairs[0].value)) {
     generateIntExpr(*pairs[0].value);
     for (const PlaceAssignment& pair : pairs) {
-      emitOperation("rt_i_toidx", pos);
+      emitOperation(rt_i_toidx, pos);
       emitPlace(pair.place, pos);
     }
   } else {
@@ -561,24 +576,24 @@ void CodeGenerator::evaluateIntArguments(const std::vector<PlaceAssignment>& pai
 void CodeGenerator::emitIntElementAddress(const Expr& e) {
   checkSubscripts(e);
   if (e.args.size() == 2 && e.args[0] && e.args[1]) {
-    evaluateIntArguments({{e.args[0].get(), "rt_from"}, {e.args[1].get(), "rt_to"}}, e.pos,
+    evaluateIntArguments({{e.args[0].get(), rt_from}, {e.args[1].get(), rt_to}}, e.pos,
                          nullptr);
-    emitIntVariable("rt_i_elem2", e);
+    emitIntVariable(rt_i_elem2, e);
   } else if (e.args.size() == 1 && e.args[0]) {
     generateIntExpr(*e.args[0]);
-    emitIntVariable("rt_i_elem", e);
+    emitIntVariable(rt_i_elem, e);
   }
 }
 
 void CodeGenerator::emitIntStore(const Expr* target, const SourcePos& pos) {
   if (!target || target->varIndex < 0) return;
   if (target->varKind != VariableKind::String && floatVariables.count(target->varIndex)) {
-    emitOperation("rt_i_tofp", pos);
+    emitOperation(rt_i_tofp, pos);
     storeNumber(target, pos);
     return;
   }
   if (isIntVariable(*target)) {
-    emitIntVariable("rt_i_set", *target);
+    emitIntVariable(rt_i_set, *target);
     return;
   }
   if (target->varKind != VariableKind::Array) {
@@ -589,10 +604,10 @@ void CodeGenerator::emitIntStore(const Expr* target, const SourcePos& pos) {
     diagnostics.error(9, pos, "an array has one or two subscripts");
     return;
   }
-  emitOperation("rt_i_push", pos);
+  emitOperation(rt_i_push, pos);
   emitIntElementAddress(*target);
-  emitOperation("rt_i_pop", pos);
-  emitOperation("rt_i_est", pos);
+  emitOperation(rt_i_pop, pos);
+  emitOperation(rt_i_est, pos);
 }
 
 void CodeGenerator::notInIntMode(const SourcePos& pos, const std::string& what) {

@@ -7,17 +7,17 @@
 #include <string>
 
 #include "codegen/code_generator.h"
+#include "codegen/expression_predicates.h"
 #include "codegen/int_support.h"
 
 namespace kvl {
 
 using namespace intgen;
+using enum RuntimeEntry;
 
 namespace {
 
 const AtariFloat kFloatOne{{0x40, 0x01, 0, 0, 0, 0}};
-
-bool isNumberLiteral(const Expr& e) { return e.kind == ExprKind::Number && !e.isString; }
 
 bool isStringTarget(const Expr& e) {
   return e.isString || e.varKind == VariableKind::String;
@@ -126,7 +126,7 @@ void CodeGenerator::generateIntLet(const Stmt& stmt) {
       program->variables[static_cast<size_t>(target.varIndex)].name + (element ? "(" : "");
   const Expr* literal = &value;
   if (value.kind == ExprKind::Unary && !value.wordOperator && value.left) literal = value.left.get();
-  if (isNumberLiteral(*literal) && (hasFloatText(*literal) || !wholeOfFloat(literal->value)) &&
+  if (isNumberConstant(*literal) && (hasFloatText(*literal) || !wholeOfFloat(literal->value)) &&
       !fittingConstant(value)) {
     std::string shown;
     if (literal != &value && value.symbol == TokenSymbol::Minus) shown = "-";
@@ -143,7 +143,7 @@ void CodeGenerator::generateIntLet(const Stmt& stmt) {
   if (element && !isFloatExpr(value) && (isIntVariable(value) || fittingConstant(value))) {
     emitIntElementAddress(target);
     generateIntExpr(value);
-    emitOperation("rt_i_est", pos);
+    emitOperation(rt_i_est, pos);
     return;
   }
   generateIntExpr(value);
@@ -157,35 +157,35 @@ void CodeGenerator::generateIntDim(const Stmt& stmt) {
     const VariableInfo& info = program->variables[static_cast<size_t>(item.varIndex)];
     const int slot = slotOf(item.varIndex);
     if (info.kind == VariableKind::String) {
-      emitIntPlace(*item.size1, "rt_size");
+      emitIntPlace(*item.size1, rt_size);
       emitVarAddress(item.varIndex, pos);
-      emitOperation("rt_dim_string", pos);
+      emitOperation(rt_dim_string, pos);
     } else if (!floatVariables.count(item.varIndex)) {
       if (item.size2) {
-        evaluateIntArguments({{item.size1.get(), "rt_from"}, {item.size2.get(), "rt_to"}}, pos,
+        evaluateIntArguments({{item.size1.get(), rt_from}, {item.size2.get(), rt_to}}, pos,
                              nullptr);
-        emitOperation("rt_i_dim2", pos);
+        emitOperation(rt_i_dim2, pos);
       } else {
         generateIntExpr(*item.size1);
-        emitOperation("rt_i_dim", pos);
+        emitOperation(rt_i_dim, pos);
       }
       emitByte(slot, pos);
     } else {
-      auto sizePlusOne = [&](const Expr& size, const char* place) {
+      auto sizePlusOne = [&](const Expr& size, RuntimeEntry place) {
         generateIntExpr(size);
-        emitOperation("rt_i_addkb", pos);
+        emitOperation(rt_i_addkb, pos);
         emitByte(1, pos);
-        emitOperation("rt_i_toidx", pos);
+        emitOperation(rt_i_toidx, pos);
         emitPlace(place, pos);
       };
-      sizePlusOne(*item.size1, "rt_from");
+      sizePlusOne(*item.size1, rt_from);
       if (item.size2)
-        sizePlusOne(*item.size2, "rt_to");
+        sizePlusOne(*item.size2, rt_to);
       else
-        emitSetPointer("rt_to", 1, pos);
-      emitOperation("rt_array_size", pos);
+        emitSetPointer(rt_to, 1, pos);
+      emitOperation(rt_array_size, pos);
       emitVarAddress(item.varIndex, pos);
-      emitOperation("rt_dim_array", pos);
+      emitOperation(rt_dim_array, pos);
     }
   }
 }
@@ -194,30 +194,30 @@ void CodeGenerator::generateIntPoke(const Stmt& stmt) {
   const SourcePos& pos = stmt.pos;
   const Expr& address = *stmt.address;
   const Expr& value = *stmt.value;
-  if (isNumberLiteral(address) && atariFloatToWord(address.value) == 106) movesMemTop_ = true;
+  if (isNumberConstant(address) && atariFloatToWord(address.value) == 106) movesMemTop_ = true;
   const bool poke = stmt.kind == StmtKind::Poke;
   const std::optional<int64_t> byte = intConstant(value);
   if (poke && byte && *byte >= 0 && *byte <= 255) {
-    emitIntPlace(address, "rt_from");
-    emitOperation("rt_op_poke_byte", pos);
+    emitIntPlace(address, rt_from);
+    emitOperation(rt_op_poke_byte, pos);
     emitByte(static_cast<int>(*byte), pos);
     return;
   }
   if (poke && isIntVariable(value)) {
-    emitIntPlace(address, "rt_from");
-    emitIntVariable("rt_i_pokev", value);
+    emitIntPlace(address, rt_from);
+    emitIntVariable(rt_i_pokev, value);
     return;
   }
   if (needsPlaces(value)) {
     generateIntExpr(value);
-    emitOperation("rt_i_push", pos);
-    emitIntPlace(address, "rt_from");
-    emitOperation("rt_i_pop", pos);
+    emitOperation(rt_i_push, pos);
+    emitIntPlace(address, rt_from);
+    emitOperation(rt_i_pop, pos);
   } else {
-    emitIntPlace(address, "rt_from");
+    emitIntPlace(address, rt_from);
     generateIntExpr(value);
   }
-  emitOperation(poke ? "rt_i_poke" : "rt_i_dpoke", pos);
+  emitOperation(poke ? rt_i_poke : rt_i_dpoke, pos);
 }
 
 void CodeGenerator::generateIntRead(const Stmt& stmt) {
@@ -226,12 +226,12 @@ void CodeGenerator::generateIntRead(const Stmt& stmt) {
     const SourcePos& pos = target->pos;
     if (isStringTarget(*target)) {
       emitVarAddress(target->varIndex, pos);
-      emitOperation("rt_read_string", pos);
+      emitOperation(rt_read_string, pos);
     } else if (floatVariables.count(target->varIndex)) {
-      emitOperation("rt_read_number", pos);
+      emitOperation(rt_read_number, pos);
       storeNumber(target.get(), pos);
     } else {
-      emitOperation("rt_i_read", pos);
+      emitOperation(rt_i_read, pos);
       emitIntStore(target.get(), pos);
     }
   }
@@ -253,17 +253,15 @@ void CodeGenerator::generateIntFor(const Stmt& stmt) {
     auto floatInto = [&](const Expr& e, int32_t where) {
       warnWholeDivision(e);
       generateFloatPart(e);
-      setAddress(where, pos);
-      emitCall("FST0R", pos);
+      emitStoreFr0(where, pos);
     };
     floatInto(*stmt.forStart, label);
-    floatInto(*stmt.forLimit, runtimeSymbol("rt_for_limit"));
+    floatInto(*stmt.forLimit, runtimeSymbol(rt_for_limit));
     if (stmt.forStep) {
-      floatInto(*stmt.forStep, runtimeSymbol("rt_for_step"));
+      floatInto(*stmt.forStep, runtimeSymbol(rt_for_step));
     } else {
       loadConstant(kFloatOne, pos);
-      setAddress(runtimeSymbol("rt_for_step"), pos);
-      emitCall("FST0R", pos);
+      emitStoreFr0(runtimeSymbol(rt_for_step), pos);
     }
   } else {
     if (stmt.forStep && isFloatExpr(*stmt.forStep) && !intConstant(*stmt.forStep)) {
@@ -274,20 +272,20 @@ void CodeGenerator::generateIntFor(const Stmt& stmt) {
       return;
     }
     generateIntExpr(*stmt.forStart);
-    emitOperation("rt_i_set", pos);
+    emitOperation(rt_i_set, pos);
     emitByte(slotOf(var), pos);
     generateIntExpr(*stmt.forLimit);
-    emitOperation("rt_i_lim", pos);
+    emitOperation(rt_i_lim, pos);
     if (stmt.forStep) {
       generateIntExpr(*stmt.forStep);
     } else {
-      emitOperation("rt_i_cstb", pos);
+      emitOperation(rt_i_cstb, pos);
       emitByte(1, pos);
     }
-    emitOperation("rt_i_stp", pos);
+    emitOperation(rt_i_stp, pos);
   }
-  emitVarPointer(label, "rt_var", pos);
-  emitOperation("rt_for_begin", pos);
+  emitVarPointer(label, rt_var, pos);
+  emitOperation(rt_for_begin, pos);
   recordOpen();
 }
 

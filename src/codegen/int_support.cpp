@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "codegen/code_generator.h"
+#include "codegen/expression_predicates.h"
 
 namespace kvl::intgen {
 
@@ -129,15 +130,15 @@ bool isSameCharacter(const Expr& e) {
          isSimpleExpr(*e.args[0]) && sameExpr(*e.args[0], *e.args[1]);
 }
 
-const char* stringComparisonRoutine(TokenSymbol symbol) {
+std::optional<RuntimeEntry> stringComparisonRoutine(TokenSymbol symbol) {
   switch (symbol) {
-    case TokenSymbol::Equal: return "rt_streq";
-    case TokenSymbol::NotEqual: return "rt_strne";
-    case TokenSymbol::Less: return "rt_strlt";
-    case TokenSymbol::Greater: return "rt_strgt";
-    case TokenSymbol::LessEqual: return "rt_strle";
-    case TokenSymbol::GreaterEqual: return "rt_strge";
-    default: return nullptr;
+    case TokenSymbol::Equal: return RuntimeEntry::rt_streq;
+    case TokenSymbol::NotEqual: return RuntimeEntry::rt_strne;
+    case TokenSymbol::Less: return RuntimeEntry::rt_strlt;
+    case TokenSymbol::Greater: return RuntimeEntry::rt_strgt;
+    case TokenSymbol::LessEqual: return RuntimeEntry::rt_strle;
+    case TokenSymbol::GreaterEqual: return RuntimeEntry::rt_strge;
+    default: return std::nullopt;
   }
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "basic/parse_tree.h"
+#include "runtime/runtime_entries.h"
 
 namespace kvl::intgen {
 
@@ -26,7 +27,7 @@ bool isPlainStringVariable(const Expr& e);
 bool isOneCharacter(const Expr& e);
 // A$(i,i) with both subscripts the same simple expression.
 bool isSameCharacter(const Expr& e);
-const char* stringComparisonRoutine(TokenSymbol symbol);
+std::optional<RuntimeEntry> stringComparisonRoutine(TokenSymbol symbol);
 // The outcomes a comparison accepts: 1 less, 2 equal, 4 greater.
 int comparisonMask(TokenSymbol symbol);
 bool isDivision(const Expr& e);

@@ -9,6 +9,8 @@
 
 namespace kvl {
 
+using enum RuntimeEntry;
+
 namespace {
 
 const SourcePos kNoPos{};
@@ -18,7 +20,7 @@ const SourcePos kNoPos{};
 void CodeGenerator::emitLineMap() {
   assembler.splitPoint();
   assembler.comment("where the lines are");
-  assembler.defineLabel(runtimeSymbol("kvl_linemap"), kNoPos);
+  assembler.defineLabel(runtimeSymbol(kvl_linemap), kNoPos);
 
   // The length of every line's code: the bytes of its items up to the next
   // line's first item (the last line's up to the end of the code).
@@ -62,12 +64,12 @@ void CodeGenerator::emitLineMap() {
 
 void CodeGenerator::emitCarriedFiles() {
   if (options.files.empty()) {
-    defineEquateNumber("kvl_files", 0);
+    defineEquateNumber(kvl_files, 0);
     return;
   }
   assembler.splitPoint();
   assembler.comment("files carried in the program");
-  assembler.defineLabel(runtimeSymbol("kvl_files"), kNoPos);
+  assembler.defineLabel(runtimeSymbol(kvl_files), kNoPos);
   assembler.bytes({static_cast<uint8_t>(options.files.front().device)}, kNoPos);
   std::vector<std::pair<int32_t, int32_t>> bounds;
   for (const CarriedFile& file : options.files) {

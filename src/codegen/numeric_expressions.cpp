@@ -7,84 +7,49 @@
 #include <string>
 
 #include "codegen/code_generator.h"
+#include "codegen/expression_predicates.h"
 #include "codegen/int_support.h"
 
 namespace kvl {
 
+using enum RuntimeEntry;
+
 namespace {
 
-bool isNumberConstant(const Expr& e) { return e.kind == ExprKind::Number && !e.isString; }
-
-std::string keywordName(KeywordCode code) {
-  const Keyword* keyword = keywordByCode(static_cast<unsigned>(code));
-  return keyword ? std::string(keyword->name) : std::string();
-}
-
 // The routine of a binary operator, or none.
-const char* operatorRoutine(const Expr& e) {
+std::optional<RuntimeEntry> operatorRoutine(const Expr& e) {
   if (e.wordOperator) {
     switch (e.keyword) {
-      case KeywordCode::And: return "rt_and";
-      case KeywordCode::Or: return "rt_or";
-      case KeywordCode::Div: return "rt_div";
-      case KeywordCode::Mod: return "rt_mod";
-      case KeywordCode::Exor: return "rt_bit_eor";
-      default: return nullptr;
+      case KeywordCode::And: return rt_and;
+      case KeywordCode::Or: return rt_or;
+      case KeywordCode::Div: return rt_div;
+      case KeywordCode::Mod: return rt_mod;
+      case KeywordCode::Exor: return rt_bit_eor;
+      default: return std::nullopt;
     }
   }
   switch (e.symbol) {
-    case TokenSymbol::Plus: return "rt_fadd";
-    case TokenSymbol::Minus: return "rt_fsub";
-    case TokenSymbol::Star: return "rt_fmul";
-    case TokenSymbol::Slash: return "rt_fdiv";
-    case TokenSymbol::Caret: return "rt_power";
-    case TokenSymbol::Equal: return "rt_eq";
-    case TokenSymbol::NotEqual: return "rt_ne";
-    case TokenSymbol::Less: return "rt_lt";
-    case TokenSymbol::Greater: return "rt_gt";
-    case TokenSymbol::LessEqual: return "rt_le";
-    case TokenSymbol::GreaterEqual: return "rt_ge";
-    case TokenSymbol::Ampersand: return "rt_bit_and";
-    case TokenSymbol::Exclamation: return "rt_bit_or";
-    default: return nullptr;
+    case TokenSymbol::Plus: return rt_fadd;
+    case TokenSymbol::Minus: return rt_fsub;
+    case TokenSymbol::Star: return rt_fmul;
+    case TokenSymbol::Slash: return rt_fdiv;
+    case TokenSymbol::Caret: return rt_power;
+    case TokenSymbol::Equal: return rt_eq;
+    case TokenSymbol::NotEqual: return rt_ne;
+    case TokenSymbol::Less: return rt_lt;
+    case TokenSymbol::Greater: return rt_gt;
+    case TokenSymbol::LessEqual: return rt_le;
+    case TokenSymbol::GreaterEqual: return rt_ge;
+    case TokenSymbol::Ampersand: return rt_bit_and;
+    case TokenSymbol::Exclamation: return rt_bit_or;
+    default: return std::nullopt;
   }
-}
-
-bool isSimpleOperand(const Expr* e) {
-  return e && (isNumberConstant(*e) || isPlainNumericVariable(*e));
 }
 
 }  // namespace
 
-bool isComparison(const Expr& e) {
-  if (e.kind != ExprKind::Binary || e.wordOperator) return false;
-  const auto s = static_cast<int>(e.symbol);
-  return s >= static_cast<int>(TokenSymbol::Equal) &&
-         s <= static_cast<int>(TokenSymbol::GreaterEqual);
-}
-
-bool isPlainNumericVariable(const Expr& e) {
-  return e.kind == ExprKind::Variable && !e.isString && e.varKind == VariableKind::Number &&
-         e.args.empty() && e.varIndex >= 0;
-}
-
-bool isConstantTwo(const Expr& e) {
-  static const AtariFloat two{{0x40, 0x02, 0, 0, 0, 0}};
-  return isNumberConstant(e) && e.value == two;
-}
-
-bool isSimpleCondition(const Expr& e) {
-  if (e.kind != ExprKind::Binary || !e.left || !e.right) return false;
-  if (e.wordOperator)
-    return (e.keyword == KeywordCode::And || e.keyword == KeywordCode::Or) &&
-           isSimpleCondition(*e.left) && isSimpleCondition(*e.right);
-  return isComparison(e) && !e.left->isString && !e.right->isString &&
-         isSimpleOperand(e.left.get()) && isSimpleOperand(e.right.get());
-}
-
 void CodeGenerator::loadConstant(const AtariFloat& value, const SourcePos& pos) {
-  setAddress(constantSymbol(value), pos);
-  emitCall("FLD0R", pos);
+  emitLoadFr0(constantSymbol(value), pos);
 }
 
 std::optional<int32_t> CodeGenerator::operandSymbol(const Expr& e) {
@@ -122,7 +87,7 @@ void CodeGenerator::generateNumericExpr(const Expr& e) {
   if (options.intMode && !(insideFloat && ((e.kind == ExprKind::Number && !e.isString) ||
                                            e.isString || isFloatExpr(e)))) {
     generateIntExpr(e);
-    emitOperation("rt_i_tofp", e.pos);
+    emitOperation(rt_i_tofp, e.pos);
     return;
   }
   if (std::optional<WholeDivision> division = matchWholeDivision(e)) {
@@ -136,24 +101,23 @@ void CodeGenerator::generateNumericExpr(const Expr& e) {
       if (e.varIndex < 0) return;
       if (e.varKind == VariableKind::Array) {
         emitElementAddress(e);
-        emitOperation("rt_op_ld0_ptr", e.pos);
-        emitPlace("rt_src", e.pos);
+        emitOperation(rt_op_ld0_ptr, e.pos);
+        emitPlace(rt_src, e.pos);
       } else if (e.isString || e.varKind == VariableKind::String) {
         diagnostics.error(99, e.pos, "this use of a string is not implemented yet");
       } else {
-        setAddress(variableSymbol(e.varIndex), e.pos);
-        emitCall("FLD0R", e.pos);
+        emitLoadFr0(variableSymbol(e.varIndex), e.pos);
       }
       return;
     case ExprKind::Unary:
       if (e.left) generateNumericExpr(*e.left);
       if (e.wordOperator) {
         if (e.keyword == KeywordCode::Not)
-          emitOperation("rt_not", e.pos);
+          emitOperation(rt_not, e.pos);
         else
           diagnostics.error(99, e.pos, keywordName(e.keyword) + " is not implemented yet");
       } else if (e.symbol == TokenSymbol::Minus) {
-        emitOperation("rt_negate", e.pos);
+        emitOperation(rt_negate, e.pos);
       }
       return;
     case ExprKind::Binary: generateBinary(e); return;
@@ -161,9 +125,9 @@ void CodeGenerator::generateNumericExpr(const Expr& e) {
   }
 }
 
-void CodeGenerator::emitOperator(std::string_view routine, const Expr& e) {
+void CodeGenerator::emitOperator(RuntimeEntry routine, const Expr& e) {
   if (pendingCondition.node == &e) {
-    emitOperation("rt_op_ifcmp", e.pos);
+    emitOperation(rt_op_ifcmp, e.pos);
     emitByte(conditionCode(e), e.pos);
     emitWord(AsmExpr::of(pendingCondition.label), e.pos);
     pendingCondition = PendingCondition{};
@@ -176,20 +140,21 @@ void CodeGenerator::generateBinary(const Expr& e) {
   const SourcePos& pos = e.pos;
   // 1. Two strings: a comparison.
   if (e.left && e.right && e.left->isString && e.right->isString) {
-    const char* routine = e.wordOperator ? nullptr : intgen::stringComparisonRoutine(e.symbol);
+    const std::optional<RuntimeEntry> routine =
+        e.wordOperator ? std::nullopt : intgen::stringComparisonRoutine(e.symbol);
     if (!routine) {
       diagnostics.error(42, pos, "strings can only be compared, not calculated with");
       return;
     }
     generateStringExpr(*e.left);
-    emitOperation("rt_str_push", pos);
+    emitOperation(rt_str_push, pos);
     generateStringExpr(*e.right);
-    emitOperation("rt_str_swap", pos);
-    emitOperation(routine, pos);
+    emitOperation(rt_str_swap, pos);
+    emitOperation(*routine, pos);
     return;
   }
   // 2. The operation.
-  const char* routine = operatorRoutine(e);
+  std::optional<RuntimeEntry> routine = operatorRoutine(e);
   if (!routine) {
     if (e.wordOperator) {
       const std::string name = keywordName(e.keyword);
@@ -209,7 +174,7 @@ void CodeGenerator::generateBinary(const Expr& e) {
                                                  : nullptr;
     if (other && !other->isString) {
       generateNumericExpr(*other);
-      emitOperation("rt_fdouble", pos);
+      emitOperation(rt_fdouble, pos);
       return;
     }
   }
@@ -217,7 +182,7 @@ void CodeGenerator::generateBinary(const Expr& e) {
   std::optional<int32_t> right;
   if (!e.wordOperator && e.symbol == TokenSymbol::Slash && isNumberConstant(*e.right)) {
     right = divideByConstant(e);
-    if (right) routine = "rt_fmulk";
+    if (right) routine = rt_fmulk;
   }
   if (!right && !e.right->isString) right = operandSymbol(*e.right);
   // 5. With a right symbol: the left operand and the symbol into FR1.
@@ -227,7 +192,7 @@ void CodeGenerator::generateBinary(const Expr& e) {
     if (isPlainNumericVariable(*e.left) && !options.intMode && (rightVar || rightConst)) {
       const int left = slotOf(e.left->varIndex);
       if (pendingCondition.node == &e) {
-        emitOperation(rightVar ? "rt_op_vv_if" : "rt_op_vc_if", pos);
+        emitOperation(rightVar ? rt_op_vv_if : rt_op_vc_if, pos);
         emitByte(left, pos);
         emitByte(rightVar ? *rightVar : *rightConst, pos);
         emitByte(conditionCode(e), pos);
@@ -235,23 +200,22 @@ void CodeGenerator::generateBinary(const Expr& e) {
         pendingCondition = PendingCondition{};
         return;
       }
-      emitOperation(rightVar ? "rt_op_var_var1" : "rt_op_var_cst1", pos);
+      emitOperation(rightVar ? rt_op_var_var1 : rt_op_var_cst1, pos);
       emitByte(left, pos);
       emitByte(rightVar ? *rightVar : *rightConst, pos);
     } else {
       generateNumericExpr(*e.left);
-      setAddress(*right, pos);
-      emitCall("FLD1R", pos);
+      emitLoadFr1(*right, pos);
     }
   } else {
     // 6. Without one: the left operand waits on the stack.
     generateNumericExpr(*e.left);
-    emitOperation("rt_push", pos);
+    emitOperation(rt_push, pos);
     generateNumericExpr(*e.right);
-    emitOperation("rt_binop", pos);
+    emitOperation(rt_binop, pos);
   }
   // 7. The operator, or the compare-and-branch of a pending condition.
-  emitOperator(routine, e);
+  emitOperator(*routine, e);
 }
 
 void CodeGenerator::branchUnless(const Expr& condition, int32_t label, const SourcePos& pos) {
@@ -269,10 +233,10 @@ void CodeGenerator::branchUnless(const Expr& condition, int32_t label, const Sou
       condition.right && condition.left->isString &&
       (condition.symbol == TokenSymbol::Equal || condition.symbol == TokenSymbol::NotEqual) &&
       condition.right->kind == ExprKind::String && condition.right->text.size() < 256 &&
-      !isFetchedText(condition.right->text)) {
+      !texts.isFetched(condition.right->text)) {
     const SourcePos& at = condition.pos;
     generateStringExpr(*condition.left);
-    emitOperation("rt_op_seq_if", at);
+    emitOperation(rt_op_seq_if, at);
     emitWord(AsmExpr::of(textSymbol(condition.right->text)), at);
     emitByte(static_cast<int>(condition.right->text.size()), at);
     emitByte(condition.symbol == TokenSymbol::Equal ? 1 : 0, at);
@@ -290,7 +254,7 @@ void CodeGenerator::branchUnless(const Expr& condition, int32_t label, const Sou
   } else {
     generateNumericExpr(condition);
   }
-  emitOperation("rt_op_if", condition.pos);
+  emitOperation(rt_op_if, condition.pos);
   emitWord(AsmExpr::of(label), condition.pos);
 }
 

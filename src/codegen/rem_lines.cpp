@@ -11,6 +11,8 @@
 
 namespace kvl {
 
+using enum RuntimeEntry;
+
 namespace {
 
 constexpr size_t kMaxRemark = 249;
@@ -102,7 +104,7 @@ void CodeGenerator::emitRemLines() {
   }
 
   assembler.comment("REM lines, as the interpreter would hold them");
-  assembler.defineLabel(runtimeSymbol("kvl_stmtab"), SourcePos{});
+  assembler.defineLabel(runtimeSymbol(kvl_stmtab), SourcePos{});
   bool any = false;
   for (size_t i = 0; i < lines.size(); ++i) {
     if (!keep[i]) continue;

@@ -11,6 +11,8 @@
 
 namespace kvl {
 
+using enum RuntimeEntry;
+
 namespace {
 
 constexpr int kMaxThreading = 15;
@@ -65,21 +67,18 @@ void CodeGenerator::generateStatement(const Stmt& stmt) {
   stackOverflowReported = false;
   warnStackWrite(stmt, diagnostics);
   if (options.intMode && generateIntStatement(stmt)) return;
+  if (generateFlowStatement(stmt)) return;
+  if (generateDeviceStatement(stmt)) return;
+  generateValueStatement(stmt);
+}
+
+// The statements that change where the program goes on: jumps, blocks,
+// loops, procedures, TRAP, RUN and the ends; false for any other.
+bool CodeGenerator::generateFlowStatement(const Stmt& stmt) {
   const SourcePos& pos = stmt.pos;
   switch (stmt.kind) {
-    case StmtKind::Rem:
-    case StmtKind::Data: break;
-    case StmtKind::Print: generatePrint(stmt); break;
-    case StmtKind::Let: generateLet(stmt); break;
-    case StmtKind::Dim: generateDim(stmt); break;
-    case StmtKind::Poke: generatePoke(stmt); break;
-    case StmtKind::Input: generateInput(stmt); break;
-    case StmtKind::Read: generateRead(stmt); break;
-    case StmtKind::Restore: generateRestore(stmt); break;
-    case StmtKind::Deg: emitOperation("rt_deg_on", pos); break;
-    case StmtKind::Rad: emitOperation("rt_deg_off", pos); break;
-    case StmtKind::Trap: generateTrap(stmt); break;
-    case StmtKind::On: generateOn(stmt); break;
+    case StmtKind::Trap: generateTrap(stmt); return true;
+    case StmtKind::On: generateOn(stmt); return true;
     case StmtKind::Repeat:
     case StmtKind::Until:
     case StmtKind::While:
@@ -88,34 +87,50 @@ void CodeGenerator::generateStatement(const Stmt& stmt) {
     case StmtKind::Loop:
     case StmtKind::BlockIf:
     case StmtKind::Else:
-    case StmtKind::Endif: generateBlock(stmt); break;
-    case StmtKind::Exit: generateExit(stmt); break;
+    case StmtKind::Endif: generateBlock(stmt); return true;
+    case StmtKind::Exit: generateExit(stmt); return true;
     case StmtKind::Label:
       if (declareName(stmt.name, "#", pos)) assembler.defineLabel(procSymbol(stmt.name), pos);
-      break;
+      return true;
     case StmtKind::GoLabel:
       referencedNames.emplace(stmt.name, pos);
       emitJump(procSymbol(stmt.name), pos);
-      break;
-    case StmtKind::Proc: generateProc(stmt); break;
-    case StmtKind::EndProc: generateEndProc(stmt); break;
-    case StmtKind::Exec: generateExec(stmt); break;
+      return true;
+    case StmtKind::Proc: generateProc(stmt); return true;
+    case StmtKind::EndProc: generateEndProc(stmt); return true;
+    case StmtKind::Exec: generateExec(stmt); return true;
     case StmtKind::Clr:
-      emitOperation("rt_clr", pos);
-      if (!binaryLoopVariables.empty()) emitOperation("rt_lv_clear", pos);
-      break;
+      emitOperation(rt_clr, pos);
+      if (!wholeNumbers.binaryLoopVariables.empty()) emitOperation(rt_lv_clear, pos);
+      return true;
     case StmtKind::Run:
       if (stmt.value) {
         diagnostics.error(99, pos,
                           "RUN with a file name is not implemented: a compiled program has no "
                           "interpreter to load another program into");
-        break;
+        return true;
       }
-      if (!binaryLoopVariables.empty()) emitOperation("rt_lv_clear", pos);
-      emitOperation("rt_op_restart", pos);
-      break;
+      if (!wholeNumbers.binaryLoopVariables.empty()) emitOperation(rt_lv_clear, pos);
+      emitOperation(rt_op_restart, pos);
+      return true;
     case StmtKind::Bye:
-    case StmtKind::End: emitOperation("rt_op_end", pos); break;
+    case StmtKind::End: emitOperation(rt_op_end, pos); return true;
+    case StmtKind::Goto: generateGoto(stmt, false); return true;
+    case StmtKind::Gosub: generateGoto(stmt, true); return true;
+    case StmtKind::Return: emitOperation(rt_op_return, pos); return true;
+    case StmtKind::If: generateIfThen(stmt); return true;
+    case StmtKind::For: generateFor(stmt); return true;
+    case StmtKind::Next: generateNextStatement(stmt); return true;
+    case StmtKind::Pop: emitOperation(rt_op_pop, pos); return true;
+    case StmtKind::Stop: emitOperation(rt_stopped, pos); return true;
+    default: return false;
+  }
+}
+
+// The statements on channels, memory, the disk, the screen, sound,
+// extended memory and player/missile graphics; false for any other.
+bool CodeGenerator::generateDeviceStatement(const Stmt& stmt) {
+  switch (stmt.kind) {
     case StmtKind::Open:
     case StmtKind::Close:
     case StmtKind::Get:
@@ -128,29 +143,23 @@ void CodeGenerator::generateStatement(const Stmt& stmt) {
     case StmtKind::Bput:
     case StmtKind::Xbget:
     case StmtKind::Xbput:
-    case StmtKind::Xprint: generateIo(stmt); break;
+    case StmtKind::Xprint: generateIo(stmt); return true;
     case StmtKind::Dpoke:
     case StmtKind::Move:
     case StmtKind::MinusMove:
     case StmtKind::Pause:
-    case StmtKind::TimeAssign: generateMemoryStatement(stmt); break;
-    case StmtKind::ErrorLine: emitOperation("rt_garbage", pos); break;
-    case StmtKind::Cls: generateCls(stmt); break;
-    case StmtKind::PercentPut: generatePercentPut(stmt); break;
-    case StmtKind::PercentGet: generatePercentGet(stmt); break;
+    case StmtKind::TimeAssign: generateMemoryStatement(stmt); return true;
+    case StmtKind::Cls: generateCls(stmt); return true;
+    case StmtKind::PercentPut: generatePercentPut(stmt); return true;
+    case StmtKind::PercentGet: generatePercentGet(stmt); return true;
     case StmtKind::Dir:
     case StmtKind::Delete:
     case StmtKind::Rename:
     case StmtKind::Lock:
     case StmtKind::Unlock:
     case StmtKind::Bload:
-    case StmtKind::Brun: generateDosStatement(stmt); break;
-    case StmtKind::EditorCommand: generateEditorCommand(stmt); break;
-    case StmtKind::Trace:
-      emitOperation(stmt.switchOn ? "rt_trace_on" : "rt_trace_off", pos);
-      break;
-    case StmtKind::StarF: emitOperation(stmt.switchOn ? "rt_for_on" : "rt_for_off", pos); break;
-    case StmtKind::StarB: emitOperation(stmt.switchOn ? "rt_brk_on" : "rt_brk_off", pos); break;
+    case StmtKind::Brun: generateDosStatement(stmt); return true;
+    case StmtKind::EditorCommand: generateEditorCommand(stmt); return true;
     case StmtKind::Graphics:
     case StmtKind::Color:
     case StmtKind::Plot:
@@ -164,7 +173,7 @@ void CodeGenerator::generateStatement(const Stmt& stmt) {
     case StmtKind::Fillto:
     case StmtKind::Circle:
     case StmtKind::Paint:
-    case StmtKind::Text: generateGraphicsStatement(stmt); break;
+    case StmtKind::Text: generateGraphicsStatement(stmt); return true;
     case StmtKind::Xpoke:
     case StmtKind::Xdpoke:
     case StmtKind::Xmove:
@@ -172,7 +181,7 @@ void CodeGenerator::generateStatement(const Stmt& stmt) {
     case StmtKind::Xput:
     case StmtKind::Xbank:
     case StmtKind::Xantic:
-    case StmtKind::Xunpack: generateXmemStatement(stmt); break;
+    case StmtKind::Xunpack: generateXmemStatement(stmt); return true;
     case StmtKind::Pmgraphics:
     case StmtKind::Pmcreate:
     case StmtKind::Pmshape:
@@ -184,15 +193,34 @@ void CodeGenerator::generateStatement(const Stmt& stmt) {
     case StmtKind::Pmcolor:
     case StmtKind::Pmpriority:
     case StmtKind::Hitclr:
-    case StmtKind::Pmwait: generatePmStatement(stmt); break;
-    case StmtKind::Goto: generateGoto(stmt, false); break;
-    case StmtKind::Gosub: generateGoto(stmt, true); break;
-    case StmtKind::Return: emitOperation("rt_op_return", pos); break;
-    case StmtKind::If: generateIfThen(stmt); break;
-    case StmtKind::For: generateFor(stmt); break;
-    case StmtKind::Next: generateNextStatement(stmt); break;
-    case StmtKind::Pop: emitOperation("rt_op_pop", pos); break;
-    case StmtKind::Stop: emitOperation("rt_stopped", pos); break;
+    case StmtKind::Pmwait: generatePmStatement(stmt); return true;
+    default: return false;
+  }
+}
+
+// The statements on values and DATA and the switches (DEG, TRACE, *F,
+// *B); REM and DATA make nothing. False for any other.
+bool CodeGenerator::generateValueStatement(const Stmt& stmt) {
+  const SourcePos& pos = stmt.pos;
+  switch (stmt.kind) {
+    case StmtKind::Rem:
+    case StmtKind::Data: return true;
+    case StmtKind::Print: generatePrint(stmt); return true;
+    case StmtKind::Let: generateLet(stmt); return true;
+    case StmtKind::Dim: generateDim(stmt); return true;
+    case StmtKind::Poke: generatePoke(stmt); return true;
+    case StmtKind::Input: generateInput(stmt); return true;
+    case StmtKind::Read: generateRead(stmt); return true;
+    case StmtKind::Restore: generateRestore(stmt); return true;
+    case StmtKind::Deg: emitOperation(rt_deg_on, pos); return true;
+    case StmtKind::Rad: emitOperation(rt_deg_off, pos); return true;
+    case StmtKind::ErrorLine: emitOperation(rt_garbage, pos); return true;
+    case StmtKind::Trace:
+      emitOperation(stmt.switchOn ? rt_trace_on : rt_trace_off, pos);
+      return true;
+    case StmtKind::StarF: emitOperation(stmt.switchOn ? rt_for_on : rt_for_off, pos); return true;
+    case StmtKind::StarB: emitOperation(stmt.switchOn ? rt_brk_on : rt_brk_off, pos); return true;
+    default: return false;
   }
 }
 
@@ -230,17 +258,17 @@ void CodeGenerator::generateGoto(const Stmt& stmt, bool gosub) {
   const SourcePos& pos = stmt.pos;
   if (stmt.lineIsConstant) {
     if (!lineNumbers.count(stmt.line)) {
-      emitOperation("rt_bad_line", pos);
+      emitOperation(rt_bad_line, pos);
       return;
     }
-    emitOperation(gosub ? "rt_op_gosub" : "rt_op_jump", pos);
+    emitOperation(gosub ? rt_op_gosub : rt_op_jump, pos);
     emitWord(AsmExpr::of(lineSymbol(threadTarget(stmt.line))), pos);
     return;
   }
   if (!stmt.jumpTarget) return;
   computedJumps = true;
-  storeWhole(*stmt.jumpTarget, "rt_tmp16");
-  emitOperation(gosub ? "rt_gosub_line" : "rt_goto_line", pos);
+  storeWhole(*stmt.jumpTarget, rt_tmp16);
+  emitOperation(gosub ? rt_gosub_line : rt_goto_line, pos);
 }
 
 void CodeGenerator::generateRestore(const Stmt& stmt) {
@@ -261,32 +289,32 @@ void CodeGenerator::generateRestore(const Stmt& stmt) {
     }
     index = found->second;
   } else if (stmt.jumpTarget) {
-    storeWhole(*stmt.jumpTarget, "rt_tmp16");
-    emitOperation("rt_restore_line", pos);
+    storeWhole(*stmt.jumpTarget, rt_tmp16);
+    emitOperation(rt_restore_line, pos);
     return;
   }
   if (index == 0) {
-    emitOperation("rt_restore", pos);
+    emitOperation(rt_restore, pos);
     return;
   }
   dataIndicesNeedingLabel.insert(index);
-  emitSetPointerLabel("rt_data", dataSymbol(index), pos);
+  emitSetPointerLabel(rt_data, dataSymbol(index), pos);
 }
 
 void CodeGenerator::generateTrap(const Stmt& stmt) {
   const SourcePos& pos = stmt.pos;
   if (stmt.labelForm) {
     referencedNames.emplace(stmt.name, pos);
-    emitSetPointerLabel("rt_trap", procSymbol(stmt.name), pos);
+    emitSetPointerLabel(rt_trap, procSymbol(stmt.name), pos);
   } else if (stmt.lineIsConstant) {
     if (stmt.line <= 32767 && lineNumbers.count(stmt.line))
-      emitSetPointerLabel("rt_trap", lineSymbol(stmt.line), pos);
+      emitSetPointerLabel(rt_trap, lineSymbol(stmt.line), pos);
     else
-      emitSetPointer("rt_trap", 0, pos);
+      emitSetPointer(rt_trap, 0, pos);
   } else if (stmt.jumpTarget) {
     computedJumps = true;
-    storeWhole(*stmt.jumpTarget, "rt_tmp16");
-    emitOperation("rt_set_trap", pos);
+    storeWhole(*stmt.jumpTarget, rt_tmp16);
+    emitOperation(rt_set_trap, pos);
   }
 }
 
@@ -303,7 +331,7 @@ void CodeGenerator::generateOn(const Stmt& stmt) {
   const SourcePos& pos = stmt.pos;
   generateNumericExpr(*stmt.value);
   const int32_t table = assembler.newLabel("");
-  emitOperation(stmt.onGosub || stmt.onExec ? "rt_op_on_gosub" : "rt_op_on_goto", pos);
+  emitOperation(stmt.onGosub || stmt.onExec ? rt_op_on_gosub : rt_op_on_goto, pos);
   emitWord(AsmExpr::of(table), pos);
   emitByte(static_cast<int>(count), pos);
   if (byName) {
@@ -319,7 +347,7 @@ void CodeGenerator::generateOn(const Stmt& stmt) {
     emitJump(after, pos);
     assembler.defineLabel(stub, pos);
     list.badLineStub = stub;
-    emitOperation("rt_bad_line", pos);
+    emitOperation(rt_bad_line, pos);
     assembler.defineLabel(after, pos);
     break;
   }
@@ -331,7 +359,7 @@ void CodeGenerator::generateOnComputed(const Stmt& stmt) {
   generateNumericExpr(*stmt.value);
   const int32_t table = assembler.newLabel("");
   const int32_t end = assembler.newLabel("");
-  emitOperation("rt_op_on_goto", pos);
+  emitOperation(rt_op_on_goto, pos);
   emitWord(AsmExpr::of(table), pos);
   emitByte(static_cast<int>(stmt.onTargets.size()), pos);
   emitJump(end, pos);
@@ -342,8 +370,8 @@ void CodeGenerator::generateOnComputed(const Stmt& stmt) {
     list.stubs.push_back(stub);
     assembler.defineLabel(stub, pos);
     if (target) {
-      storeWhole(*target, "rt_tmp16");
-      emitOperation(stmt.onGosub ? "rt_gosub_line" : "rt_goto_line", pos);
+      storeWhole(*target, rt_tmp16);
+      emitOperation(stmt.onGosub ? rt_gosub_line : rt_goto_line, pos);
     }
     if (stmt.onGosub) emitJump(end, pos);
   }
@@ -354,11 +382,11 @@ void CodeGenerator::generateOnComputed(const Stmt& stmt) {
 void CodeGenerator::generateEditorCommand(const Stmt& stmt) {
   const SourcePos& pos = stmt.pos;
   switch (stmt.code) {
-    case KeywordCode::List: emitOperation("rt_list", pos); break;
+    case KeywordCode::List: emitOperation(rt_list, pos); break;
     case KeywordCode::Cont: break;
-    case KeywordCode::New: emitOperation("rt_op_end", pos); break;
-    case KeywordCode::Dos: emitOperation("rt_dos", pos); break;
-    default: emitOperation("rt_notavail", pos); break;
+    case KeywordCode::New: emitOperation(rt_op_end, pos); break;
+    case KeywordCode::Dos: emitOperation(rt_dos, pos); break;
+    default: emitOperation(rt_notavail, pos); break;
   }
 }
 

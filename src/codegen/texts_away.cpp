@@ -7,7 +7,6 @@
 #include <functional>
 #include <map>
 
-#include "codegen/code_generator.h"
 #include "codegen/texts_away.h"
 #include "support/files.h"
 
@@ -146,8 +145,8 @@ PairDictionary buildPairDictionary(const std::vector<std::string>& texts) {
   return result;
 }
 
-void CodeGenerator::packTexts() {
-  const std::vector<std::string> candidates = packingCandidates(*program);
+void TextPlacement::pack(const Program& program) {
+  const std::vector<std::string> candidates = packingCandidates(program);
   if (candidates.empty()) return;
   PairDictionary built = buildPairDictionary(candidates);
   uint64_t before = 0, after = 0;
@@ -161,37 +160,42 @@ void CodeGenerator::packTexts() {
     }
   }
   if (before < after + packed.size() + built.dictionary.size() + 200 || packed.empty()) return;
-  packedCodes = std::move(packed);
-  pairDictionary = std::move(built.dictionary);
-  packedTextCount_ = packedCodes.size();
-  packedBytesBefore_ = before;
-  packedBytesAfter_ = after + pairDictionary.size();
+  packedCodes_ = std::move(packed);
+  dictionary_ = std::move(built.dictionary);
+  packedBefore_ = before;
+  packedAfter_ = after + dictionary_.size();
 }
 
-bool CodeGenerator::isFetchedText(const std::string& text) const {
-  if (isLongText(text) && (options.textUnderRom || options.textInBanks > 0)) return true;
-  return packedCodes.count(text) != 0;
+bool TextPlacement::isFetched(const std::string& text) const {
+  if (isLongText(text) && (options_.textUnderRom || options_.textInBanks > 0)) return true;
+  return packedCodes_.count(text) != 0;
 }
 
-void CodeGenerator::buildFreeAreas() {
-  freeAreasBuilt = true;
-  if (options.textUnderRom) {
-    freeAreas.push_back({0, 0xE400, 0xFFFA});
-    freeAreas.push_back({0, 0xD800, 0xE000});
-    freeAreas.push_back({0, 0xC000, 0xD000});
+const std::vector<uint8_t>* TextPlacement::packedCodes(const std::string& text) const {
+  const auto packed = packedCodes_.find(text);
+  return packed != packedCodes_.end() ? &packed->second : nullptr;
+}
+
+void TextPlacement::buildFreeAreas() {
+  freeAreasBuilt_ = true;
+  if (options_.textUnderRom) {
+    freeAreas_.push_back({0, 0xE400, 0xFFFA});
+    freeAreas_.push_back({0, 0xD800, 0xE000});
+    freeAreas_.push_back({0, 0xC000, 0xD000});
   }
-  for (int bank = 1; bank <= options.textInBanks; ++bank) freeAreas.push_back({bank, 0x4000, 0x8000});
-  for (const EmbedSpec& embed : options.embed) {
+  for (int bank = 1; bank <= options_.textInBanks; ++bank)
+    freeAreas_.push_back({bank, 0x4000, 0x8000});
+  for (const EmbedSpec& embed : options_.embed) {
     if (!embed.inBankOrUnderRom()) continue;
     std::error_code error;
-    const std::filesystem::path path = resolveProgramPath(options, embed.file);
+    const std::filesystem::path path = resolveProgramPath(options_, embed.file);
     const auto size = std::filesystem::file_size(path, error);
     if (error) continue;
     const int bank = embed.bank ? *embed.bank : 0;
     const int from = embed.address ? *embed.address : 0;
     const int to = from + static_cast<int>(size);
     std::vector<FreeArea> split;
-    for (const FreeArea& area : freeAreas) {
+    for (const FreeArea& area : freeAreas_) {
       if (area.bank != bank || area.to <= from || area.from >= to) {
         split.push_back(area);
         continue;
@@ -199,18 +203,19 @@ void CodeGenerator::buildFreeAreas() {
       if (area.from < from) split.push_back({bank, area.from, from});
       if (area.to > to) split.push_back({bank, to, area.to});
     }
-    freeAreas = std::move(split);
+    freeAreas_ = std::move(split);
   }
 }
 
-std::optional<TextPlace> CodeGenerator::placeText(const std::string& text) {
-  if (!isLongText(text) || !(options.textUnderRom || options.textInBanks > 0)) return std::nullopt;
-  if (!freeAreasBuilt) buildFreeAreas();
-  auto packed = packedCodes.find(text);
-  const std::vector<uint8_t> bytes = packed != packedCodes.end()
-                                         ? packed->second
-                                         : std::vector<uint8_t>(text.begin(), text.end());
-  for (FreeArea& area : freeAreas) {
+std::optional<TextPlace> TextPlacement::place(const std::string& text) {
+  if (!isLongText(text) || !(options_.textUnderRom || options_.textInBanks > 0))
+    return std::nullopt;
+  if (const auto placed = places_.find(text); placed != places_.end()) return placed->second;
+  if (!freeAreasBuilt_) buildFreeAreas();
+  const std::vector<uint8_t>* packed = packedCodes(text);
+  const std::vector<uint8_t> bytes =
+      packed ? *packed : std::vector<uint8_t>(text.begin(), text.end());
+  for (FreeArea& area : freeAreas_) {
     if (area.to - area.from < static_cast<int>(bytes.size())) continue;
     if (bankData_.empty() || bankData_.back().bank != area.bank ||
         bankData_.back().address + bankData_.back().bytes.size() != static_cast<size_t>(area.from))
@@ -218,11 +223,10 @@ std::optional<TextPlace> CodeGenerator::placeText(const std::string& text) {
     bankData_.back().bytes.insert(bankData_.back().bytes.end(), bytes.begin(), bytes.end());
     const TextPlace place{area.bank, static_cast<uint16_t>(area.from)};
     area.from += static_cast<int>(bytes.size());
-    if (area.bank != 0) usesBanks = true;
-    textPlaces.emplace(text, place);
+    places_.emplace(text, place);
     return place;
   }
-  if (textsWithoutRoom.insert(text).second) textBytesLeft_ += bytes.size();
+  if (withoutRoom_.insert(text).second) bytesLeft_ += bytes.size();
   return std::nullopt;
 }
 

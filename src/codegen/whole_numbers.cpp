@@ -10,15 +10,16 @@
 #include <functional>
 
 #include "codegen/code_generator.h"
+#include "codegen/expression_predicates.h"
 
 namespace kvl {
+
+using enum RuntimeEntry;
 
 namespace {
 
 constexpr int64_t kWholeLimit = 8388607;  // 24 bits, either way
 constexpr uint16_t kByteDivisor = 256;
-
-bool isNumberConstant(const Expr& e) { return e.kind == ExprKind::Number && !e.isString; }
 
 // Whether the number has no digit after the point (0 is whole).
 bool isWholeNumber(const AtariFloat& f) {
@@ -83,16 +84,6 @@ void forEachStatement(const std::vector<std::unique_ptr<Stmt>>& statements,
 
 }  // namespace
 
-bool mentionsVariable(const Expr* e) {
-  if (!e) return false;
-  switch (e->kind) {
-    case ExprKind::Variable: return true;
-    case ExprKind::Unary: return mentionsVariable(e->left.get());
-    case ExprKind::Binary: return mentionsVariable(e->left.get()) || mentionsVariable(e->right.get());
-    default: return false;
-  }
-}
-
 std::optional<WholeRange> CodeGenerator::integerRange(const Expr& e) const {
   if (e.isString) return std::nullopt;
   switch (e.kind) {
@@ -103,7 +94,7 @@ std::optional<WholeRange> CodeGenerator::integerRange(const Expr& e) const {
     }
     case ExprKind::Variable:
       if (options.optimizeLevel == 2 && isPlainNumericVariable(e) &&
-          !fractionalVariables.count(e.varIndex))
+          !wholeNumbers.fractionalVariables.count(e.varIndex))
         return WholeRange{-65535, 65535};
       return std::nullopt;
     case ExprKind::Unary: {
@@ -153,28 +144,28 @@ void CodeGenerator::generateWholeExpr(const Expr& e) {
   const SourcePos& pos = e.pos;
   const bool o2 = options.optimizeLevel == 2;
   if (isNumberConstant(e)) {
-    emitOperation("rt_ia_word", pos);
+    emitOperation(rt_ia_word, pos);
     emitWord(AsmExpr::number(*atariFloatToWord(e.value)), pos);
     return;
   }
   if (isPlainNumericVariable(e)) {
     const bool kept = isBinaryLoopVariable(e);
-    emitOperation(kept ? "rt_iv_lvar" : "rt_iv_var", pos);
+    emitOperation(kept ? rt_iv_lvar : rt_iv_var, pos);
     emitByte(slotOf(e.varIndex), pos);
     return;
   }
   if (e.kind == ExprKind::Unary) {
     generateWholeExpr(*e.left);
     if (e.symbol == TokenSymbol::Minus)
-      emitOperation(mentionsVariable(e.left.get()) ? "rt_iv_neg" : "rt_ia_neg", pos);
+      emitOperation(mentionsVariable(e.left.get()) ? rt_iv_neg : rt_ia_neg, pos);
     return;
   }
   if (e.kind == ExprKind::Binary) {
-    static const char* const kWord[] = {"rt_iv_addw", "rt_iv_subw", "rt_iv_mulw"};
-    static const char* const kVar[] = {"rt_iv_addv", "rt_iv_subv", "rt_iv_mulv"};
-    static const char* const kLoopVar[] = {"rt_iv_laddv", "rt_iv_lsubv", "rt_iv_lmulv"};
-    static const char* const kIv[] = {"rt_iv_add", "rt_iv_sub", "rt_iv_mul"};
-    static const char* const kIa[] = {"rt_ia_add", "rt_ia_sub", "rt_ia_mul"};
+    static const RuntimeEntry kWord[] = {rt_iv_addw, rt_iv_subw, rt_iv_mulw};
+    static const RuntimeEntry kVar[] = {rt_iv_addv, rt_iv_subv, rt_iv_mulv};
+    static const RuntimeEntry kLoopVar[] = {rt_iv_laddv, rt_iv_lsubv, rt_iv_lmulv};
+    static const RuntimeEntry kIv[] = {rt_iv_add, rt_iv_sub, rt_iv_mul};
+    static const RuntimeEntry kIa[] = {rt_ia_add, rt_ia_sub, rt_ia_mul};
     const int op = e.symbol == TokenSymbol::Plus ? 0 : e.symbol == TokenSymbol::Minus ? 1 : 2;
     if (o2 && isNumberConstant(*e.right)) {
       generateWholeExpr(*e.left);
@@ -189,9 +180,9 @@ void CodeGenerator::generateWholeExpr(const Expr& e) {
       return;
     }
     generateWholeExpr(*e.left);
-    emitOperation("rt_push", pos);
+    emitOperation(rt_push, pos);
     generateWholeExpr(*e.right);
-    emitOperation("rt_binop", pos);
+    emitOperation(rt_binop, pos);
     emitOperation(mentionsVariable(&e) ? kIv[op] : kIa[op], pos);
     return;
   }
@@ -203,17 +194,17 @@ void CodeGenerator::generateWholeExpr(const Expr& e) {
       generateWholeExpr(*arg);
     } else {
       generateNumericExpr(*arg);
-      emitOperation("rt_ia_fpi", pos);
+      emitOperation(rt_ia_fpi, pos);
     }
     const bool peek = e.keyword == KeywordCode::Peek;
     if (ranged && mentionsVariable(arg))
-      emitOperation(peek ? "rt_iv_peek" : "rt_iv_dpeek", pos);
+      emitOperation(peek ? rt_iv_peek : rt_iv_dpeek, pos);
     else
-      emitOperation(peek ? "rt_ia_peek" : "rt_ia_dpeek", pos);
+      emitOperation(peek ? rt_ia_peek : rt_ia_dpeek, pos);
     return;
   }
   generateStringExpr(*arg);
-  emitOperation(e.keyword == KeywordCode::Asc ? "rt_ia_asc" : "rt_ia_len", pos);
+  emitOperation(e.keyword == KeywordCode::Asc ? rt_ia_asc : rt_ia_len, pos);
 }
 
 bool CodeGenerator::mayHoldFraction(const Expr* e) const {
@@ -222,7 +213,7 @@ bool CodeGenerator::mayHoldFraction(const Expr* e) const {
     case ExprKind::Number: return !isWholeNumber(e->value);
     case ExprKind::String: return false;
     case ExprKind::Variable:
-      return isPlainNumericVariable(*e) && fractionalVariables.count(e->varIndex);
+      return isPlainNumericVariable(*e) && wholeNumbers.fractionalVariables.count(e->varIndex);
     case ExprKind::Unary: return !e->wordOperator && mayHoldFraction(e->left.get());
     case ExprKind::Binary:
       if (e->wordOperator || !e->left || !e->right) return false;
@@ -266,7 +257,7 @@ void CodeGenerator::findFractionalVariables() {
       });
     bool joined = false;
     for (const auto& [var, whole] : wholeAssignment)
-      if (!whole && fractionalVariables.insert(var).second) joined = true;
+      if (!whole && wholeNumbers.fractionalVariables.insert(var).second) joined = true;
     if (!joined) return;
   }
 }
@@ -280,142 +271,176 @@ void CodeGenerator::findFractionalVariables() {
 // to the six bytes even where the variable is whole do not count: the
 // value of POKE, two plain subscripts of an element, A$(I,I), the operands
 // of a whole division.
+namespace {
+
+// For the loop variables' analysis: counts the reads of each plain numeric
+// variable that take its whole-number copy, following how the generator
+// works each value out, and notes a PEEK or DPEEK of 134 or 135, which
+// reads where the variables' values are.
+class CopyReads {
+ public:
+  explicit CopyReads(const CodeGenerator& generator) : generator_(generator) {}
+
+  void statement(const Stmt& s);
+  int count(int var) { return counts_[var]; }
+  bool readsVariableTable() const { return readsTable_; }
+
+ private:
+  void read(const Expr& e) {
+    if (isPlainNumericVariable(e)) ++counts_[e.varIndex];
+  }
+  const Expr* peekArgument(const Expr& e);
+  void floating(const Expr& e);
+  void floatingOne(const std::unique_ptr<Expr>& e) {
+    if (e) floating(*e);
+  }
+  void element(const Expr& e);
+  void place(const Expr* e, bool plainReadsCopy);
+  void whole(const Expr& e);
+  void functionArgument(const Expr& e, bool wholeWhereItCan);
+
+  const CodeGenerator& generator_;
+  std::map<int, int> counts_;
+  bool readsTable_ = false;
+};
+
+// The argument of a PEEK or DPEEK; null for any other expression.
+const Expr* CopyReads::peekArgument(const Expr& e) {
+  if (!isFunction(e, KeywordCode::Peek) && !isFunction(e, KeywordCode::Dpeek)) return nullptr;
+  const Expr* arg = onlyArgument(e);
+  if (arg && isNumberConstant(*arg)) {
+    const std::optional<uint16_t> a = atariFloatToWord(arg->value);
+    if (a && (*a == 134 || *a == 135)) readsTable_ = true;
+  }
+  return arg;
+}
+
+// Worked out in floating point: its variables are read from their six
+// bytes; the places inside it are worked out whole.
+void CopyReads::floating(const Expr& e) {
+  switch (e.kind) {
+    case ExprKind::Variable: element(e); break;
+    case ExprKind::Unary:
+      if (e.left) floating(*e.left);
+      break;
+    case ExprKind::Binary:
+      if (e.left) floating(*e.left);
+      if (e.right) floating(*e.right);
+      break;
+    case ExprKind::Function: functionArgument(e, false); break;
+    default: break;
+  }
+}
+
+// A function's arguments in floating point, but PEEK's address into a
+// place: whole where it has a range, where `wholeWhereItCan`, else through
+// place().
+void CopyReads::functionArgument(const Expr& e, bool wholeWhereItCan) {
+  if (const Expr* arg = peekArgument(e)) {
+    if (!wholeWhereItCan)
+      place(arg, true);
+    else if (generator_.integerRange(*arg))
+      whole(*arg);
+    else
+      floating(*arg);
+    return;
+  }
+  for (const auto& arg : e.args)
+    if (arg) floating(*arg);
+}
+
+// The subscripts of an element or the positions of a substring.
+void CopyReads::element(const Expr& e) {
+  const Expr* first = argumentAt(e, 0);
+  const Expr* second = argumentAt(e, 1);
+  if (first && second && isPlainNumericVariable(*first) && isPlainNumericVariable(*second)) {
+    const bool stringVariable = e.isString || e.varKind == VariableKind::String;
+    if (!stringVariable || first->varIndex == second->varIndex) return;
+  }
+  for (const auto& arg : e.args) place(arg.get(), true);
+}
+
+// A value that goes into a runtime place: a plain variable from its copy
+// (where `plainReadsCopy`), an expression with a range worked out whole,
+// any other in floating point.
+void CopyReads::place(const Expr* e, bool plainReadsCopy) {
+  if (!e) return;
+  if (isPlainNumericVariable(*e)) {
+    if (plainReadsCopy) read(*e);
+    return;
+  }
+  if (generator_.integerRange(*e))
+    whole(*e);
+  else
+    floating(*e);
+}
+
+// Worked out whole, as generateWholeExpr works it out.
+void CopyReads::whole(const Expr& e) {
+  switch (e.kind) {
+    case ExprKind::Variable: read(e); break;
+    case ExprKind::Unary:
+      if (e.left) whole(*e.left);
+      break;
+    case ExprKind::Binary:
+      if (e.left) whole(*e.left);
+      if (e.right) whole(*e.right);
+      break;
+    case ExprKind::Function: functionArgument(e, true); break;
+    default: break;
+  }
+}
+
+void CopyReads::statement(const Stmt& s) {
+  for (const PrintItem& item : s.printItems) floatingOne(item.expr);
+  for (const DimItem& item : s.dimItems) {
+    floatingOne(item.size1);
+    floatingOne(item.size2);
+  }
+  for (const auto& v : s.variables) floatingOne(v);
+  for (const auto& v : s.onTargets) place(v.get(), true);
+  for (const auto& v : s.values) place(v.get(), true);
+  floatingOne(s.channel);
+  floatingOne(s.target);
+  floatingOne(s.prompt);
+  floatingOne(s.jumpTarget);
+  floatingOne(s.condition);
+  floatingOne(s.forStart);
+  floatingOne(s.forLimit);
+  floatingOne(s.forStep);
+  if (s.kind == StmtKind::Poke || s.kind == StmtKind::Dpoke) {
+    place(s.address.get(), true);
+    // POKE's value goes whole, but a plain variable from its bytes;
+    // DPOKE's in floating point.
+    if (s.kind == StmtKind::Poke && s.value && !isPlainNumericVariable(*s.value))
+      place(s.value.get(), false);
+    else
+      floatingOne(s.value);
+  } else {
+    floatingOne(s.address);
+    floatingOne(s.value);
+  }
+}
+
+}  // namespace
+
 void CodeGenerator::findLoopVariables() {
   if (program->readsNamePointers) return;
   std::set<int> candidates, assigned;
-  std::map<int, int> copyReads;
-  bool stop = false;
-
-  auto read = [&](const Expr& e) {
-    if (isPlainNumericVariable(e)) ++copyReads[e.varIndex];
-  };
-  // PEEK or DPEEK of 134 or 135 reads where the variables' values are.
-  auto peekArgument = [&](const Expr& e) -> const Expr* {
-    if (!isFunction(e, KeywordCode::Peek) && !isFunction(e, KeywordCode::Dpeek)) return nullptr;
-    const Expr* arg = onlyArgument(e);
-    if (arg && isNumberConstant(*arg)) {
-      const std::optional<uint16_t> a = atariFloatToWord(arg->value);
-      if (a && (*a == 134 || *a == 135)) stop = true;
-    }
-    return arg;
-  };
-  std::function<void(const Expr&)> floating, whole, element;
-  std::function<void(const Expr*, bool)> place;
-  // Worked out in floating point: its variables are read from their six
-  // bytes; the places inside it are worked out whole.
-  floating = [&](const Expr& e) {
-    switch (e.kind) {
-      case ExprKind::Variable: element(e); break;
-      case ExprKind::Unary:
-        if (e.left) floating(*e.left);
-        break;
-      case ExprKind::Binary:
-        if (e.left) floating(*e.left);
-        if (e.right) floating(*e.right);
-        break;
-      case ExprKind::Function:
-        if (const Expr* arg = peekArgument(e)) {
-          place(arg, true);
-          break;
-        }
-        for (const auto& arg : e.args)
-          if (arg) floating(*arg);
-        break;
-      default: break;
-    }
-  };
-  // The subscripts of an element or the positions of a substring.
-  element = [&](const Expr& e) {
-    const Expr* first = e.args.empty() ? nullptr : e.args[0].get();
-    const Expr* second = e.args.size() > 1 ? e.args[1].get() : nullptr;
-    if (first && second && isPlainNumericVariable(*first) && isPlainNumericVariable(*second)) {
-      const bool stringVariable = e.isString || e.varKind == VariableKind::String;
-      if (!stringVariable || first->varIndex == second->varIndex) return;
-    }
-    for (const auto& arg : e.args) place(arg.get(), true);
-  };
-  // A value that goes into a runtime place: a plain variable from its copy
-  // (where `plainReadsCopy`), an expression with a range worked out whole,
-  // any other in floating point.
-  place = [&](const Expr* e, bool plainReadsCopy) {
-    if (!e) return;
-    if (isPlainNumericVariable(*e)) {
-      if (plainReadsCopy) read(*e);
-      return;
-    }
-    if (integerRange(*e))
-      whole(*e);
-    else
-      floating(*e);
-  };
-  // Worked out whole, as generateWholeExpr works it out.
-  whole = [&](const Expr& e) {
-    switch (e.kind) {
-      case ExprKind::Variable: read(e); break;
-      case ExprKind::Unary:
-        if (e.left) whole(*e.left);
-        break;
-      case ExprKind::Binary:
-        if (e.left) whole(*e.left);
-        if (e.right) whole(*e.right);
-        break;
-      case ExprKind::Function:
-        if (const Expr* arg = peekArgument(e)) {
-          if (integerRange(*arg))
-            whole(*arg);
-          else
-            floating(*arg);
-          break;
-        }
-        for (const auto& arg : e.args)
-          if (arg) floating(*arg);
-        break;
-      default: break;
-    }
-  };
-  auto floatingOne = [&](const std::unique_ptr<Expr>& e) {
-    if (e) floating(*e);
-  };
-
+  CopyReads copyReads(*this);
   for (const BasicLine& line : program->lines)
     forEachStatement(line.statements, [&](const Stmt& s) {
       if (s.kind == StmtKind::For && s.loopVariable >= 0) candidates.insert(s.loopVariable);
       if (s.target && isPlainNumericVariable(*s.target)) assigned.insert(s.target->varIndex);
       for (const auto& v : s.variables)
         if (v && isPlainNumericVariable(*v)) assigned.insert(v->varIndex);
-      for (const PrintItem& item : s.printItems) floatingOne(item.expr);
-      for (const DimItem& item : s.dimItems) {
-        floatingOne(item.size1);
-        floatingOne(item.size2);
-      }
-      for (const auto& v : s.variables) floatingOne(v);
-      for (const auto& v : s.onTargets) place(v.get(), true);
-      for (const auto& v : s.values) place(v.get(), true);
-      floatingOne(s.channel);
-      floatingOne(s.target);
-      floatingOne(s.prompt);
-      floatingOne(s.jumpTarget);
-      floatingOne(s.condition);
-      floatingOne(s.forStart);
-      floatingOne(s.forLimit);
-      floatingOne(s.forStep);
-      if (s.kind == StmtKind::Poke || s.kind == StmtKind::Dpoke) {
-        place(s.address.get(), true);
-        // POKE's value goes whole, but a plain variable from its bytes;
-        // DPOKE's in floating point.
-        if (s.kind == StmtKind::Poke && s.value && !isPlainNumericVariable(*s.value))
-          place(s.value.get(), false);
-        else
-          floatingOne(s.value);
-      } else {
-        floatingOne(s.address);
-        floatingOne(s.value);
-      }
+      copyReads.statement(s);
     });
-  if (stop) return;
+  if (copyReads.readsVariableTable()) return;
   for (int var : candidates)
-    if (!assigned.count(var) && !fractionalVariables.count(var) && copyReads[var] > 0)
-      binaryLoopVariables.insert(var);
+    if (!assigned.count(var) && !wholeNumbers.fractionalVariables.count(var) &&
+        copyReads.count(var) > 0)
+      wholeNumbers.binaryLoopVariables.insert(var);
 }
 
 namespace {
@@ -433,7 +458,7 @@ std::optional<WholeDivision> CodeGenerator::matchWholeDivision(const Expr& e) co
     return std::nullopt;
 
   auto wholeVariable = [&](const Expr* x) {
-    return x && isPlainNumericVariable(*x) && !fractionalVariables.count(x->varIndex);
+    return x && isPlainNumericVariable(*x) && !wholeNumbers.fractionalVariables.count(x->varIndex);
   };
   auto divisor = [&](const Expr* y, Quotient& q) {
     if (!y) return false;
@@ -485,7 +510,7 @@ std::optional<WholeDivision> CodeGenerator::matchWholeDivision(const Expr& e) co
   };
   auto byteDivisorBlocked = [&](const Quotient& q) {
     return q.divisorVariable < 0 && q.divisorConstant == kByteDivisor &&
-           !divisionQuestionsPresent;
+           !wholeNumbers.divisionQuestionsPresent;
   };
   auto result = [&](const Quotient& q, uint8_t question) {
     return WholeDivision{q.dividend, q.divisorVariable, q.divisorConstant, question};
@@ -552,7 +577,7 @@ void CodeGenerator::prescanWholeExprs() {
         if (!found && scan(e)) found = true;
       });
       if (found) {
-        divisionQuestionsPresent = true;
+        wholeNumbers.divisionQuestionsPresent = true;
         return;
       }
     }
@@ -562,10 +587,10 @@ void CodeGenerator::emitWholeDivision(const Expr& e, const WholeDivision& divisi
   const SourcePos& pos = e.pos;
   const int32_t done = assembler.newLabel("");
   if (division.divisorVariable >= 0) {
-    emitOperation("rt_op_whole", pos);
+    emitOperation(rt_op_whole, pos);
     emitByte(slotOf(division.divisorVariable), pos);
   } else {
-    emitOperation("rt_op_wholek", pos);
+    emitOperation(rt_op_wholek, pos);
     emitWord(AsmExpr::number(division.divisorConstant), pos);
   }
   emitByte(slotOf(division.dividend), pos);

@@ -22,6 +22,7 @@
 #include "driver/program_listing.h"
 #include "driver/source_loading.h"
 #include "driver/source_options.h"
+#include "runtime/program_labels.h"
 #include "sim/run.h"
 #include "support/files.h"
 #include "support/paths.h"
@@ -174,8 +175,8 @@ bool checkOutputsAgainstReads(const Options& options, Diagnostics& diagnostics,
 // line about the file and the --sim run of its segments, each only while no
 // error has been counted (a file that could not be written is one).
 void deliverExecutable(const Options& options, const Assembler& assembler,
-                       const WrittenExecutable& written, CompileResult& result,
-                       Diagnostics& diagnostics) {
+                       const ProgramLabels& labels, const WrittenExecutable& written,
+                       CompileResult& result, Diagnostics& diagnostics) {
   if (!written.memoryReport.empty()) result.stderrText = written.memoryReport;
   if (diagnostics.errors != 0) return;
   if (!options.atr.empty()) result.runTarget = runStoreOnAtr(options, written.xex, diagnostics);
@@ -185,7 +186,7 @@ void deliverExecutable(const Options& options, const Assembler& assembler,
   }
   if (!options.sim || diagnostics.errors != 0) return;
   std::optional<uint16_t> end;
-  if (const std::optional<int32_t> value = assembler.valueOf("kvl_end"))
+  if (const std::optional<int32_t> value = assembler.labelValue(labels.programEnd))
     end = static_cast<uint16_t>(*value);
   runInSimulator(options, written.segments, assembler.runAddress(), end, result, diagnostics);
 }
@@ -322,22 +323,24 @@ bool compileProgram(Options& options, const SourceFile& program, InputFiles& inp
   Assembler assembler(diagnostics);
   if (!assemblerInput) assembler.programMemory = ProgramMemory{options.ramtop, options.origin};
   CompileOutput output;
-  if (assemblerInput)
+  if (assemblerInput) {
     assembleSource(program, assembler, diagnostics);
-  else
+    output.labels = programLabelsByName(assembler);
+  } else {
     output = compileBasic(options, program, lines, usedCharmap, inputs, assembler, diagnostics);
+  }
 
   // 9. The layout.
   const std::vector<AddressRange> reserved = reservedRanges(options);
-  layoutProgram(options, reserved, assembler, diagnostics);
+  layoutProgram(options, reserved, output.labels, assembler, diagnostics);
 
   // 10. The final assembly, the checks and the text outputs.
   auto image = std::make_unique<MemoryImage>();
   bool assembled = false;
   if (diagnostics.errors == 0 && assembler.assemble(*image)) {
-    checkMemoryTop(options, assembler, diagnostics);
+    checkMemoryTop(options, assembler, output.labels, diagnostics);
     checkXmRoutines(assembler, diagnostics);
-    if (output.movesMemTop) warnPoke106(assembler, diagnostics);
+    if (output.movesMemTop) warnPoke106(assembler, output.labels, diagnostics);
     if (!options.listing.empty()) writeTextFile(options.listing, assembler.listing(), diagnostics);
     if (!options.map.empty()) writeTextFile(options.map, assembler.symbolList(), diagnostics);
     if (!options.labels.empty()) writeTextFile(options.labels, assembler.labelTable(), diagnostics);
@@ -361,11 +364,11 @@ bool compileProgram(Options& options, const SourceFile& program, InputFiles& inp
   // 13. The file, then what becomes of an executable.
   if (assembled && diagnostics.errors == 0) {
     if (options.dataOnly) {
-      writeDataOnly(options, assembler, *image, output.bankData, diagnostics);
+      writeDataOnly(options, assembler, *image, output, diagnostics);
     } else {
       const WrittenExecutable written =
           writeExecutable(options, assembler, *image, output, reserved, hasBankData, diagnostics);
-      deliverExecutable(options, assembler, written, result, diagnostics);
+      deliverExecutable(options, assembler, output.labels, written, result, diagnostics);
     }
   }
   return true;

@@ -38,6 +38,7 @@ CompileOutput generateProgram(const Options& options, const Program& program, In
   generator.generate(program);
 
   CompileOutput output;
+  output.labels = generator.programLabels();
   output.movesMemTop = generator.movesMemTop();
   output.bankData = generator.bankData();
   output.textBytesInProgram = generator.textBytesLeftInProgram();

@@ -13,6 +13,7 @@
 #include "asm/bank_segments.h"
 #include "asm/segments.h"
 #include "helpers/test_files.h"
+#include "runtime/program_labels.h"
 #include "support/source_file.h"
 
 namespace kvl {
@@ -39,6 +40,8 @@ class BankSegments : public ::testing::Test {
     if (withLoader) file.lines.insert(file.lines.end(), {"rt_xm_load RTS", "rt_xm_loadinit RTS"});
     assembleSource(file, assembler, diagnostics);
   }
+  // The fixture's labels as a compiled program hands them on.
+  ProgramLabels labels() const { return programLabelsByName(assembler); }
   EmbedSpec embed(const std::string& name, size_t size, std::optional<uint16_t> address,
                   std::optional<int> bank = {}) {
     std::string bytes;
@@ -85,8 +88,8 @@ TEST_F(BankSegments, TheFirstInitFindsTheBanksBeforeAnyPiece) {
   Options options;
   options.embed.push_back(embed("font.fnt", 1024, 0xE400));
   std::vector<Segment> segments;
-  EXPECT_TRUE(addBankAndRomData(options, assembler, {BankData{0x4000, {9, 8}, 1}}, segments,
-                                diagnostics));
+  EXPECT_TRUE(addBankAndRomData(options, assembler, labels(), {BankData{0x4000, {9, 8}, 1}},
+                                segments, diagnostics));
   ASSERT_EQ(segments.size(), 1u + 2u + 2u * 9u);  // 1024 bytes are nine pieces
   EXPECT_EQ(segments[0].bytes, initTo(kLoadInit));
   EXPECT_EQ(segments[1].bytes, (Bytes{1, 0x00, 0x40, 2, 9, 8}));
@@ -100,8 +103,8 @@ TEST_F(BankSegments, WithoutTheLoaderNothingIsAddedOrSaid) {
   Options options;
   options.embed.push_back(embed("font.fnt", 1024, 0xE000));  // would be refused
   std::vector<Segment> segments;
-  EXPECT_FALSE(addBankAndRomData(options, assembler, {BankData{0x4000, {9}, 1}}, segments,
-                                 diagnostics));
+  EXPECT_FALSE(addBankAndRomData(options, assembler, labels(), {BankData{0x4000, {9}, 1}},
+                                 segments, diagnostics));
   EXPECT_TRUE(segments.empty());
   EXPECT_TRUE(lines.empty());
 }
@@ -140,7 +143,7 @@ TEST_F(BankSegments, FilesThatDoNotFitTheirPlace) {
     const EmbedSpec spec = embed("f.bin", c.size, c.address, c.bank);
     options.embed.push_back(spec);
     std::vector<Segment> segments;
-    const bool ok = addBankAndRomData(options, assembler, {}, segments, diagnostics);
+    const bool ok = addBankAndRomData(options, assembler, labels(), {}, segments, diagnostics);
     EXPECT_EQ(ok, c.problem.empty());
     if (c.problem.empty()) {
       EXPECT_TRUE(lines.empty()) << lines.front();
@@ -209,7 +212,7 @@ TEST_F(BankSegments, NothingMayLoadIntoLbuff) {
   Options options;
   std::vector<Segment> segments = {Segment{0x0500, Bytes(256), false},
                                    Segment{0x0400, Bytes(0x180), false}};
-  addBankTexts(options, assembler, {BankData{0xC000, {1}, 0}}, segments, diagnostics);
+  addBankTexts(options, assembler, labels(), {BankData{0xC000, {1}, 0}}, segments, diagnostics);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0],
             "Korvale: error KVL201: something loads at $0500, in LBUFF ($0580-$05FF), which the "
@@ -228,6 +231,7 @@ TEST_F(BankSegments, TheLoadOrder) {
   options.embed.push_back(embed("b.bin", 4, 0x4000, 1));
   options.patch.push_back({0x5001, {0xEE}});
   CompileOutput output;
+  output.labels = labels();
   output.bankData.push_back(BankData{0xC000, {5}, 0});
   const std::vector<Segment> segments =
       buildSegments(options, assembler, *image, output, true, diagnostics);

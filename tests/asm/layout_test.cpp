@@ -13,6 +13,7 @@
 #include "asm/assembler.h"
 #include "asm/layout.h"
 #include "helpers/test_files.h"
+#include "runtime/program_labels.h"
 
 namespace kvl {
 namespace {
@@ -149,7 +150,7 @@ TEST(LayoutProgram, Cases) {
     options.reserve = c.reserve;
     options.basicScreen = c.basicScreen;
     const std::vector<AddressRange> reserved = reservedRanges(options);
-    layoutProgram(options, reserved, l.as, l.diags);
+    layoutProgram(options, reserved, programLabelsByName(l.as), l.as, l.diags);
     EXPECT_EQ(l.errorText(), c.error);
     EXPECT_EQ(l.orgCount(), c.orgs);
     for (const Diagnostic& d : l.diags.all) {
@@ -197,7 +198,7 @@ TEST(LayoutProgram, TheImageEndsBelowTheScreen) {
     Options options;
     options.reserve = c.reserve;
     options.basicScreen = c.basicScreen;
-    layoutProgram(options, reservedRanges(options), l.as, l.diags);
+    layoutProgram(options, reservedRanges(options), programLabelsByName(l.as), l.as, l.diags);
     ASSERT_TRUE(l.assemble()) << l.errorText();
     EXPECT_EQ(l.value("kvl_heap"), c.heap);
     EXPECT_EQ(l.value("kvl_image_end"), c.imageEnd);
@@ -218,7 +219,7 @@ TEST(LayoutProgram, DoesNothingForAssemblerSourceOrAfterAnError) {
       l.diags.error(220, SourcePos{1, 1, 1}, "earlier");
     }
     const size_t items = l.as.items.size();
-    layoutProgram(options, reservedRanges(options), l.as, l.diags);
+    layoutProgram(options, reservedRanges(options), programLabelsByName(l.as), l.as, l.diags);
     EXPECT_EQ(l.as.items.size(), items);
     EXPECT_FALSE(l.as.labels[static_cast<size_t>(*l.as.findLabel("kvl_heaptop"))].expr.isNumber());
     EXPECT_EQ(l.diags.errors, assemblerInput ? 0 : 1);
@@ -234,7 +235,7 @@ TEST(LayoutProgram, WithoutHeapLabelsOnlyBlocksMove) {
   l.as.bytes(Bytes(0x10, 1), {});
   Options options;
   options.reserve = {{0x2010, 0x2FFF}};
-  layoutProgram(options, reservedRanges(options), l.as, l.diags);
+  layoutProgram(options, reservedRanges(options), programLabelsByName(l.as), l.as, l.diags);
   EXPECT_EQ(l.errorText(), "");
   ASSERT_TRUE(l.assemble());
   EXPECT_EQ(l.value("table0"), 0x3000);
@@ -247,7 +248,7 @@ TEST(LayoutProgram, AnAssemblyErrorEndsTheLayout) {
   l.as.word(AsmExpr::of(l.as.label("missing")), SourcePos{1, 7, 1});
   Options options;
   options.reserve = {{0x2100, 0x21FF}};
-  layoutProgram(options, reservedRanges(options), l.as, l.diags);
+  layoutProgram(options, reservedRanges(options), programLabelsByName(l.as), l.as, l.diags);
   EXPECT_EQ(l.errorText(), "221 undefined label 'missing'\n");
   EXPECT_EQ(l.orgCount(), 1);
 }
@@ -285,7 +286,7 @@ TEST(PlaceHeap, NeedsTheHeapLabelAndASplitPoint) {
   MemoryImage scratch;
   ASSERT_TRUE(l.as.assemble(scratch));
   Options options;
-  placeHeap(options, {{0x3000, 0x30FF}}, l.as, scratch);
+  placeHeap(options, {{0x3000, 0x30FF}}, programLabelsByName(l.as), l.as, scratch);
   EXPECT_EQ(l.orgCount(), 1);
 }
 

@@ -19,6 +19,7 @@
 #include "helpers/run_program.h"
 #include "helpers/source_lines.h"
 #include "helpers/test_files.h"
+#include "runtime/program_labels.h"
 
 namespace kvl {
 namespace {
@@ -272,7 +273,7 @@ TEST_F(MadsCheck, LaidOutProgramAssemblesToTheSameImage) {
 
   Options options;
   options.reserve = {{0x2300, 0x23FF}};
-  layoutProgram(options, reservedRanges(options), as, diags);
+  layoutProgram(options, reservedRanges(options), programLabelsByName(as), as, diags);
   ASSERT_EQ(diags.errors, 0) << messages();
   int origins = 0;
   for (const AsmItem& item : as.items) origins += item.kind == AsmItemKind::Org;

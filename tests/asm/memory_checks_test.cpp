@@ -11,6 +11,7 @@
 
 #include "asm/asm_source.h"
 #include "asm/memory_checks.h"
+#include "runtime/program_labels.h"
 #include "support/source_file.h"
 
 namespace kvl {
@@ -93,7 +94,8 @@ TEST(MemoryChecks, HeapAgainstRamtop) {
     Options options;
     options.origin = c.origin;
     options.basicScreen = c.basicScreen;
-    checkMemoryTop(options, program.assembler, program.diagnostics);
+    checkMemoryTop(options, program.assembler, programLabelsByName(program.assembler),
+                   program.diagnostics);
     if (*c.expected == 0) {
       EXPECT_TRUE(program.lines.empty());
     } else {
@@ -105,7 +107,8 @@ TEST(MemoryChecks, HeapAgainstRamtop) {
 
 TEST(MemoryChecks, NoHeapLabelPasses) {
   Checked program(" ORG $F000\n NOP\n");
-  checkMemoryTop(Options{}, program.assembler, program.diagnostics);
+  checkMemoryTop(Options{}, program.assembler, programLabelsByName(program.assembler),
+                 program.diagnostics);
   EXPECT_EQ(program.diagnostics.errors, 0);
 }
 
@@ -159,7 +162,7 @@ TEST(MemoryChecks, ExtendedMemoryRoutinesBelowTheWindow) {
 
 TEST(MemoryChecks, Poke106Warning) {
   Checked withHeap(heapAt(0x3A10));
-  warnPoke106(withHeap.assembler, withHeap.diagnostics);
+  warnPoke106(withHeap.assembler, programLabelsByName(withHeap.assembler), withHeap.diagnostics);
   ASSERT_EQ(withHeap.lines.size(), 1u);
   EXPECT_EQ(withHeap.lines[0],
             "Korvale: warning KVL230: this program moves the top of memory (POKE 106); the "
@@ -168,7 +171,8 @@ TEST(MemoryChecks, Poke106Warning) {
 
   Checked withoutHeap(" ORG $2000\n NOP\n");
   withoutHeap.diagnostics.warningsAsErrors = true;
-  warnPoke106(withoutHeap.assembler, withoutHeap.diagnostics);
+  warnPoke106(withoutHeap.assembler, programLabelsByName(withoutHeap.assembler),
+              withoutHeap.diagnostics);
   ASSERT_EQ(withoutHeap.lines.size(), 1u);
   EXPECT_EQ(withoutHeap.lines[0],
             "Korvale: error KVL230: this program moves the top of memory (POKE 106)");

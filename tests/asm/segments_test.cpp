@@ -10,6 +10,7 @@
 
 #include "asm/asm_source.h"
 #include "asm/segments.h"
+#include "runtime/program_labels.h"
 #include "support/files.h"
 #include "support/source_file.h"
 
@@ -157,6 +158,7 @@ TEST(Segments, CodeOnlyLeavesTheBankDataOut) {
   options.embed.push_back({"x.bin", 0x4000, 1});
   options.embed.push_back({"y.bin", 0xC800, {}});
   CompileOutput output;
+  output.labels = programLabelsByName(assembler);
   output.bankData.push_back(BankData{0xC000, {1, 2, 3}, 0});
   const std::vector<Segment> segments =
       buildSegments(options, assembler, *image, output, true, diagnostics);
@@ -186,7 +188,10 @@ TEST(Segments, DataOnlyFile) {
   ASSERT_TRUE(assembler.assemble(*image));
   Options options;
   options.output = output.path;
-  writeDataOnly(options, assembler, *image, {BankData{0xC000, {1, 2, 3}, 0}}, diagnostics);
+  CompileOutput program;
+  program.labels = programLabelsByName(assembler);
+  program.bankData = {BankData{0xC000, {1, 2, 3}, 0}};
+  writeDataOnly(options, assembler, *image, program, diagnostics);
   EXPECT_EQ(diagnostics.errors, 0);
   EXPECT_TRUE(lines.empty());
   std::string error;

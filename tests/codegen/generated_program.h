@@ -33,9 +33,10 @@ struct Generated {
       const AsmItem& item = assembler.items[i];
       switch (item.kind) {
         case AsmItemKind::Byte:
-          if (item.operand.label == generator.optabLabel)
-            out.push_back("op " + generator.operationNames.at(
-                                      static_cast<size_t>(item.operand.constant / 2)));
+          if (item.operand.label == generator.operationTable.tableLabel())
+            out.push_back("op " + std::string(runtimeLabel(
+                                      generator.operationTable.routines().at(
+                                          static_cast<size_t>(item.operand.constant / 2)))));
           else
             out.push_back("b " + assembler.expressionText(item.operand, item.part));
           break;
@@ -52,6 +53,13 @@ struct Generated {
       }
     }
     return out;
+  }
+
+  // The labels of the operations, in number order.
+  std::vector<std::string> operationNames() const {
+    std::vector<std::string> names;
+    for (RuntimeEntry entry : generator.operationTable.routines()) names.emplace_back(runtimeLabel(entry));
+    return names;
   }
 
   // The code of the program's lines, from kvl_code to the final end.

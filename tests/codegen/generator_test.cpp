@@ -47,14 +47,14 @@ TEST(Generator, OperationsAreNumberedInTheOrderOfFirstUse) {
                           "L line_10", "op rt_op_str", "w str_0", "b 1", "op rt_print_src",
                           "op rt_print_eol", "L line_20", "op rt_op_str", "w str_1", "b 1",
                           "op rt_print_src", "op rt_print_eol", "op rt_op_end"}));
-  EXPECT_EQ(g.generator.operationNames,
+  EXPECT_EQ(g.operationNames(),
             (std::vector<std::string>{"rt_op_str", "rt_print_src", "rt_print_eol", "rt_op_end"}));
   // The table: a reserve that keeps its 8 bytes in one page, the label,
   // one word per operation in number order.
   size_t at = 0;
   while (at < g.assembler.items.size() &&
          !(g.assembler.items[at].kind == AsmItemKind::Label &&
-           g.assembler.items[at].label == g.generator.optabLabel))
+           g.assembler.items[at].label == g.generator.operationTable.tableLabel()))
     ++at;
   ASSERT_LT(at, g.assembler.items.size());
   EXPECT_EQ(g.assembler.items[at - 1].kind, AsmItemKind::Reserve);
@@ -66,8 +66,14 @@ TEST(Generator, OperationsAreNumberedInTheOrderOfFirstUse) {
 
 TEST(Generator, The129thOperationIsAnError) {
   Generated g("10 END\n", atariOptions());  // rt_op_end is operation 0
-  for (int i = 0; i < 129; ++i) g.generator.emitOperation("rt_x" + std::to_string(i), SourcePos{});
-  EXPECT_EQ(g.generator.operationNames.size(), 128u);
+  int emitted = 0;
+  for (size_t i = 0; i < kRuntimeEntryCount && emitted < 129; ++i) {
+    const auto entry = static_cast<RuntimeEntry>(i);
+    if (entry == RuntimeEntry::rt_op_end) continue;
+    g.generator.emitOperation(entry, SourcePos{});
+    ++emitted;
+  }
+  EXPECT_EQ(g.generator.operationTable.routines().size(), 128u);
   EXPECT_EQ(g.parse.diagnostics->errors, 2);
   EXPECT_NE(g.parse.messages().find("error KVL099: this program needs more than 128 different operations"),
             std::string::npos)
@@ -176,7 +182,7 @@ TEST(Generator, LoopVariablesInBinaryWhereAUseReadsTheCopy) {
     Generated g(c.source, options, settings);
     ASSERT_EQ(g.parse.diagnostics->errors, 0) << g.parse.messages();
     std::string kept;
-    for (int var : g.generator.binaryLoopVariables)
+    for (int var : g.generator.wholeNumbers.binaryLoopVariables)
       kept += g.parse.program.variables[static_cast<size_t>(var)].name;
     EXPECT_EQ(kept, c.kept);
     EXPECT_EQ(g.equate("kvl_next"), c.kept.empty() ? "rt_nx_fast" : "rt_lv_next");

@@ -1,0 +1,48 @@
+#pragma once
+// Questions about the parse tree's expressions and statements that need
+// nothing of the generator's state: which constant an expression is,
+// whether it is a plain variable, a comparison or a simple condition, and
+// the n-th argument or value of a node that may have fewer. Every part of
+// the generator asks them here.
+
+#include <cstddef>
+
+#include "basic/parse_tree.h"
+
+namespace kvl {
+
+// A number written in the program (not a string).
+inline bool isNumberConstant(const Expr& e) {
+  return e.kind == ExprKind::Number && !e.isString;
+}
+
+// A number constant of value 0.
+bool isConstantZero(const Expr& e);
+// A number constant of value 2.
+bool isConstantTwo(const Expr& e);
+// A numeric variable without subscripts that has its slot.
+bool isPlainNumericVariable(const Expr& e);
+// A comparison of two values (=, <>, <, >, <=, >=).
+bool isComparison(const Expr& e);
+// A comparison of constants and plain variables, or AND / OR of such.
+bool isSimpleCondition(const Expr& e);
+// Whether a variable appears in the expression, through unary and binary
+// operators only.
+bool mentionsVariable(const Expr* e);
+
+// The i-th argument of a call; null when it has fewer.
+inline const Expr* argumentAt(const Expr& e, size_t i) {
+  return i < e.args.size() ? e.args[i].get() : nullptr;
+}
+
+// The i-th value of a statement; null when it has fewer.
+inline const Expr* valueAt(const Stmt& stmt, size_t i) {
+  return i < stmt.values.size() ? stmt.values[i].get() : nullptr;
+}
+
+// The i-th variable of a statement; null when it has fewer.
+inline const Expr* variableAt(const Stmt& stmt, size_t i) {
+  return i < stmt.variables.size() ? stmt.variables[i].get() : nullptr;
+}
+
+}  // namespace kvl
