@@ -6,6 +6,7 @@
 #include <string>
 
 #include "codegen/code_generator.h"
+#include "support/text.h"
 
 namespace kvl {
 
@@ -172,8 +173,7 @@ void CodeGenerator::defineRuntimeEquates() {
   // --rom-fp, the runtime's without; Turbo-BASIC XL has exponentials of
   // its own, whatever --rom-fp says.
   for (std::string_view name : {"log", "log10", "exp", "exp10", "plyevl", "redrng"}) {
-    std::string upper;
-    for (char c : name) upper += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    const std::string upper = toUpper(name);
     std::string target;
     if (turbo() && upper.rfind("EXP", 0) == 0)
       target = "rt_tb_" + std::string(name);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "output/disk_image.h"
+#include "support/diagnostics.h"
 #include "support/files.h"
 #include "support/paths.h"
 #include "support/text.h"
@@ -17,7 +18,10 @@ namespace kvl::output {
 
 namespace {
 
-const std::string kErrorStart = "Korvale: error KVL001: ";
+// The line of error 1 about the image `name`.
+std::string errorLine(const std::string& name, const std::string& text) {
+  return programErrorLine(1, name + ": " + text) + "\n";
+}
 
 // A directory waiting to be listed: its path and where it begins on the disk.
 struct PendingDirectory {
@@ -30,7 +34,7 @@ struct PendingDirectory {
 int listDisk(const std::filesystem::path& image, std::string& out, std::string& err) {
   const std::string name = pathText(image);
   if (!std::ifstream(image, std::ios::binary)) {
-    err += kErrorStart + name + ": cannot open\n";
+    err += errorLine(name, "cannot open");
     return 1;
   }
   std::string error;
@@ -40,7 +44,7 @@ int listDisk(const std::filesystem::path& image, std::string& out, std::string& 
   std::unique_ptr<DiskFileSystem> fileSystem;
   if (disk) fileSystem = openFileSystem(*disk, error);
   if (!fileSystem) {
-    err += kErrorStart + name + ": " + error + "\n";
+    err += errorLine(name, error);
     return 1;
   }
 
@@ -55,7 +59,7 @@ int listDisk(const std::filesystem::path& image, std::string& out, std::string& 
     queue.pop_front();
     const auto entries = fileSystem->listDirectory(directory.path, error);
     if (!entries) {
-      err += kErrorStart + name + ": " + error + "\n";
+      err += errorLine(name, error);
       return 1;
     }
     for (const DirectoryEntry& entry : *entries) {
@@ -69,8 +73,7 @@ int listDisk(const std::filesystem::path& image, std::string& out, std::string& 
       if (listed.insert(entry.firstSector).second) {
         queue.push_back({path, entry.firstSector});
       } else {
-        err += kErrorStart + name + ": " + path +
-               " leads back to a directory already listed (a directory loop)\n";
+        err += errorLine(name, path + " leads back to a directory already listed (a directory loop)");
         status = 1;
       }
     }
