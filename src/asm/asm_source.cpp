@@ -25,9 +25,6 @@ inline bool isLabelStart(unsigned char c) {
   return isLetter(c) || c == '?' || c == '@' || c == '_';
 }
 
-// Two's-complement wrap of a 64-bit result to the 32 bits expressions keep.
-inline int32_t wrap32(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
-
 // Compares a word against an upper-case text without regard to case.
 bool equalsUpper(std::string_view word, std::string_view upperText) {
   if (word.size() != upperText.size()) return false;

@@ -9,10 +9,6 @@ namespace kvl {
 
 namespace {
 
-// Expression arithmetic is carried out in 64 bits and wrapped to 32, so that
-// no combination of constants and label values can overflow.
-int32_t wrap32(int64_t value) { return static_cast<int32_t>(static_cast<uint32_t>(value)); }
-
 bool validMnemonic(Mnemonic m) { return static_cast<int>(m) < kMnemonicCount; }
 bool validMode(AddressMode mode) { return static_cast<int>(mode) < kAddressModeCount; }
 
@@ -21,13 +17,6 @@ bool validMode(AddressMode mode) { return static_cast<int>(mode) < kAddressModeC
 void MemoryImage::clear() {
   std::fill(bytes.begin(), bytes.end(), 0);
   std::fill(used.begin(), used.end(), 0);
-}
-
-std::string formatHex(uint32_t value, int digits) {
-  digits = std::clamp(digits, 0, 16);
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "$%0*X", digits, static_cast<unsigned>(value));
-  return buffer;
 }
 
 // ---- Labels ----

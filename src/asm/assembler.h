@@ -16,6 +16,7 @@
 
 #include "asm/opcodes.h"
 #include "support/diagnostics.h"
+#include "support/text.h"  // formatHex, which the users of the assembler's values print with
 
 namespace kvl {
 
@@ -88,6 +89,11 @@ struct AsmItem {
   bool fence = false;                    // the page-run step moves nothing across this item
 };
 
+// Expression arithmetic is carried out in 64 bits and wrapped to the 32
+// (two's complement) that values keep, so that no combination of constants
+// and label values can overflow.
+inline int32_t wrap32(int64_t value) { return static_cast<int32_t>(static_cast<uint32_t>(value)); }
+
 // The assembled 64 KB and one bit per address where assembly stored a byte
 // (address a at bit a % 64 of word a / 64). Created zeroed.
 struct MemoryImage {
@@ -101,10 +107,6 @@ struct MemoryImage {
   // Zeroes every byte and every used bit.
   void clear();
 };
-
-// "$" and the value in upper-case hexadecimal, zero-padded to at least
-// `digits` digits.
-std::string formatHex(uint32_t value, int digits);
 
 // Where a compiled program's memory stops, for the text of error 227 when
 // its items run past $FFFF. Assembler source has none: its limit is the end

@@ -20,12 +20,6 @@ constexpr uint32_t kWindowLast = 0x7FFF;
 constexpr uint32_t kLowestLoad = 0x0200;  // below: zero page and the stack page
 constexpr uint32_t kRomFirst = 0xC000;    // from here: the OS ROM and the registers
 
-std::string hex4(uint32_t value) {
-  char text[8];
-  std::snprintf(text, sizeof text, "$%04X", static_cast<unsigned>(value & 0xFFFF));
-  return text;
-}
-
 // What keeps a file out of its bank or from under the ROM; empty when it
 // fits. The RAM under the ROM keeps the registers' addresses, the font and
 // the vectors for itself.
@@ -117,7 +111,7 @@ bool addBankAndRomData(const Options& options, const Assembler& assembler,
     const uint32_t address = embed.address.value_or(0);
     const std::string problem = placeProblem(bank, address, bytes->size());
     if (!problem.empty()) {
-      diagnostics.error(201, SourcePos{}, pathText(path) + " at " + hex4(address) + ": " + problem);
+      diagnostics.error(201, SourcePos{}, pathText(path) + " at " + formatAddress(address) + ": " + problem);
       ok = false;
       continue;
     }
@@ -137,11 +131,11 @@ bool loadEmbed(const std::filesystem::path& path, std::optional<uint16_t> addres
   if (address) {
     const uint32_t end = uint32_t{*address} + static_cast<uint32_t>(bytes->size());
     if (bytes->empty() || end > 0x10000) {
-      diagnostics.error(201, SourcePos{}, pathText(path) + ": does not fit at " + hex4(*address));
+      diagnostics.error(201, SourcePos{}, pathText(path) + ": does not fit at " + formatAddress(*address));
       return false;
     }
     if (const std::string problem = directPlaceProblem(*address, end); !problem.empty()) {
-      diagnostics.error(201, SourcePos{}, pathText(path) + " at " + hex4(*address) + ": " + problem);
+      diagnostics.error(201, SourcePos{}, pathText(path) + " at " + formatAddress(*address) + ": " + problem);
       return false;
     }
     segments.push_back(Segment{*address, *bytes, false});
@@ -158,8 +152,8 @@ bool loadEmbed(const std::filesystem::path& path, std::optional<uint16_t> addres
     const uint32_t end = segment.address + static_cast<uint32_t>(segment.bytes.size());
     if (const std::string problem = directPlaceProblem(segment.address, end); !problem.empty()) {
       diagnostics.error(201, SourcePos{},
-                        pathText(path) + ": the segment at " + hex4(segment.address) + "-" +
-                            hex4(end - 1) + " " + problem);
+                        pathText(path) + ": the segment at " + formatAddress(segment.address) + "-" +
+                            formatAddress(end - 1) + " " + problem);
       placed = false;
     }
   }
@@ -228,7 +222,7 @@ void applyPatches(const Options& options, std::vector<Segment>& segments,
       }
       if (!held)
         diagnostics.error(200, SourcePos{},
-                          "--patch " + hex4(address) + ": nothing that --embed loads is there");
+                          "--patch " + formatAddress(address) + ": nothing that --embed loads is there");
     }
   }
 }
@@ -241,7 +235,7 @@ void addBankTexts(const Options& options, const Assembler& assembler,
     const uint32_t last = (uint32_t{segment.address} + segment.bytes.size() - 1) & 0xFFFF;
     if (last >= kLbuff)
       diagnostics.error(201, SourcePos{},
-                        "something loads at " + hex4(segment.address) +
+                        "something loads at " + formatAddress(segment.address) +
                             ", in LBUFF ($0580-$05FF), which the data for the banks and the RAM "
                             "under the ROM load through");
   }
@@ -251,7 +245,7 @@ void addBankTexts(const Options& options, const Assembler& assembler,
     const std::string where =
         block.bank > 0 ? "texts in bank " + std::to_string(block.bank) + ": " : "texts under the ROM: ";
     const uint32_t last = (uint32_t{block.address} + block.bytes.size() - 1) & 0xFFFF;
-    writeStderr(where + hex4(block.address) + "-" + hex4(last) + " (" +
+    writeStderr(where + formatAddress(block.address) + "-" + formatAddress(last) + " (" +
                 std::to_string(block.bytes.size()) + " bytes)\n");
   }
 }

@@ -23,12 +23,6 @@ constexpr uint32_t kAboveProgram = 0xC000;  // segments from here on do not coun
 constexpr size_t kMaxBlocks = 60;           // the decoder's table index never wraps
 constexpr size_t kMaxDecoderBytes = 256;
 
-std::string hex4(uint32_t value) {
-  char text[8];
-  std::snprintf(text, sizeof text, "$%04X", static_cast<unsigned>(value & 0xFFFF));
-  return text;
-}
-
 uint32_t endOf(const Segment& segment) {
   return uint32_t{segment.address} + static_cast<uint32_t>(segment.bytes.size());
 }
@@ -215,7 +209,7 @@ std::vector<Segment> workingList(const std::vector<Segment>& segments, const Xex
 std::optional<std::string> checkSegments(const std::vector<Segment>& working, uint32_t& programEnd) {
   programEnd = 0;
   for (const Segment& segment : working) {
-    const std::string at = "the segment at " + hex4(segment.address);
+    const std::string at = "the segment at " + formatAddress(segment.address);
     if (endOf(segment) > 0x10000) return at + " does not fit into the memory";
     if (setsHalfOf(segment, kRunad)) return at + " sets only half of RUNAD";
     if (setsHalfOf(segment, kInitad)) return at + " sets only half of INITAD";
@@ -338,10 +332,9 @@ std::optional<ScrambleResult> scrambleOutput(const Options& options, std::vector
 void printScrambleReport(const Options& options, const std::optional<ScrambleResult>& result) {
   if (!result || !options.verbose) return;
   const bool two = options.scrambleLevel == "2";
-  char key[8];
-  std::snprintf(key, sizeof key, two ? "$%04X" : "$%02X", static_cast<unsigned>(result->key));
+  const std::string key = formatHex(result->key, two ? 4 : 2);
   writeStderr("scrambled " + std::to_string(result->encodedBytes) + " bytes (level " +
-              (two ? "2" : "1") + ", key " + key + "), decoder at " + hex4(result->decoderAddress) +
+              (two ? "2" : "1") + ", key " + key + "), decoder at " + formatAddress(result->decoderAddress) +
               " (" + std::to_string(result->decoderSize) + " bytes), file " +
               std::to_string(result->growth) + " bytes longer\n");
 }

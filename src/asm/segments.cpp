@@ -118,9 +118,8 @@ void writeDataOnly(const Options& options, const Assembler& assembler, const Mem
       diagnostics.error(202, SourcePos{}, pathText(options.output) + ": " + error);
   }
   if (options.verbose && diagnostics.errors == 0) {
-    char range[32];
-    std::snprintf(range, sizeof range, "$%04X-$%04X", static_cast<unsigned>(low),
-                  static_cast<unsigned>(end - 1));
+    const std::string range = formatHex(static_cast<uint32_t>(low), 4) + "-" +
+                              formatHex(static_cast<uint32_t>(end - 1), 4);
     writeStderr("wrote " + pathText(options.output) + " (" + std::to_string(xex.size()) +
                 " bytes, " + std::to_string(segmentCount) +
                 " segment(s)): the data alone, with the routines at " + range +

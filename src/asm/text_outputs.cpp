@@ -49,13 +49,10 @@ void appendHex4Line(std::string& out, std::string_view prefix, uint32_t value) {
 void listingLine(std::string& out, uint32_t address, const std::vector<uint8_t>& bytes,
                  size_t first, size_t count, std::string_view text) {
   const size_t lineStart = out.size();
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "%04X  ", static_cast<unsigned>(address));
-  out += buffer;
+  out += hexDigits(address, 4) + "  ";
   size_t shown = 0;
   for (size_t k = first; k < bytes.size() && k < first + count; ++k) {
-    std::snprintf(buffer, sizeof buffer, "%02X ", static_cast<unsigned>(bytes[k]));
-    out += buffer;
+    out += hexDigits(bytes[k], 2) + ' ';
     shown += 3;
   }
   if (shown < 16) out.append(16 - shown, ' ');
@@ -209,12 +206,10 @@ std::string Assembler::symbolList() const {
 
 std::string Assembler::labelTable() const {
   std::string out = "mads 2.1.0 (Korvale)\nLabel table:\n";
-  char buffer[16];
   for (size_t id = 0; id < labels.size(); ++id) {
     auto value = labelValue(static_cast<int32_t>(id));
     if (!value) continue;
-    std::snprintf(buffer, sizeof buffer, "00\t%04X\t", static_cast<unsigned>(*value & 0xFFFF));
-    out += buffer;
+    out += "00\t" + hexDigits(static_cast<uint32_t>(*value) & 0xFFFF, 4) + '\t';
     out += labels[id].name;
     out += '\n';
   }
@@ -242,11 +237,7 @@ std::vector<std::string> Assembler::madsNames() const {
         case '+': safe += "_P"; break;
         case '-': safe += "_M"; break;
         default: {
-          static constexpr char kHex[] = "0123456789ABCDEF";
-          const auto byte = static_cast<unsigned char>(c);
-          safe += "_X";
-          safe += kHex[byte >> 4];
-          safe += kHex[byte & 15];
+          safe += "_X" + hexDigits(static_cast<unsigned char>(c), 2);
           break;
         }
       }

@@ -12,12 +12,6 @@ namespace {
 // Suffixes are only ever compared this far: no match is longer.
 constexpr int kSortedPrefix = 256;
 
-uint64_t load64(const uint8_t* at) {
-  uint64_t word = 0;
-  std::memcpy(&word, at, sizeof word);
-  return word;
-}
-
 // One round of prefix doubling: sorts by (rank of i, rank of i + step), stably,
 // and gives equal pairs one class. Returns the number of classes.
 int doubleSortedPrefix(std::vector<int32_t>& sa, std::vector<int32_t>& rank,

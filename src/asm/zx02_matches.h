@@ -13,9 +13,18 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace kvl::zx02 {
+
+// The eight bytes at `at` as one word, in the machine's order: two such
+// words compare eight bytes at once.
+inline uint64_t load64(const uint8_t* at) {
+  uint64_t word = 0;
+  std::memcpy(&word, at, sizeof word);
+  return word;
+}
 
 inline constexpr int kOffsetClasses = 8;
 

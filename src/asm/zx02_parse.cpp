@@ -69,12 +69,6 @@ constexpr std::array<LengthGroup, kLengthGroups> kLiteralGroups = {{
     {32, 63, 11}, {64, 127, 13}, {128, 255, 15}, {256, 256, 17},
 }};
 
-uint64_t load64(const uint8_t* at) {
-  uint64_t word = 0;
-  std::memcpy(&word, at, sizeof word);
-  return word;
-}
-
 // How many bytes up to `end`, going down (at most `limit`), repeat those
 // `offset` back.
 int repeatsEndingAt(const uint8_t* data, int end, int offset, int limit) {
@@ -83,7 +77,7 @@ int repeatsEndingAt(const uint8_t* data, int end, int offset, int limit) {
     // Eight at a time while all eight lie at or after `offset`.
     while (count + 8 <= limit && end - count - 7 >= offset) {
       const uint64_t differ =
-          load64(data + end - count - 7) ^ load64(data + end - count - 7 - offset);
+          zx02::load64(data + end - count - 7) ^ zx02::load64(data + end - count - 7 - offset);
       if (differ != 0) return count + std::countl_zero(differ) / 8;
       count += 8;
     }

@@ -194,28 +194,6 @@ SourceText decodeSourceText(std::span<const std::uint8_t> bytes) {
 }
 
 // ---------------------------------------------------------------------------
-// Paths into images
-
-std::optional<ImagePath> splitImagePath(std::string_view text) {
-  if (text.size() < 5) return std::nullopt;
-  static constexpr std::string_view kMarker = ".atr:";
-  for (std::size_t i = 0; i + kMarker.size() <= text.size(); ++i) {
-    bool match = true;
-    for (std::size_t k = 0; k < kMarker.size(); ++k) {
-      if (toLower(text[i + k]) != kMarker[k]) {
-        match = false;
-        break;
-      }
-    }
-    if (!match) continue;
-    const std::size_t colon = i + kMarker.size() - 1;
-    if (colon + 1 >= text.size()) return std::nullopt;
-    return ImagePath{std::string(text.substr(0, colon)), std::string(text.substr(colon + 1))};
-  }
-  return std::nullopt;
-}
-
-// ---------------------------------------------------------------------------
 // InputFiles
 
 InputFiles::InputFiles() = default;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/diagnostics.h"
+#include "support/files.h"
 #include "support/source_file.h"
 
 namespace kvl {
@@ -32,12 +33,6 @@ struct SourceText {
   std::vector<std::uint8_t> savedProgram;   // the SAVEd bytes as read, up to STARP (only when fromSaved)
   std::size_t savedBytesIgnored = 0;        // the bytes after STARP, which LOAD ignores too
   std::string savedError;                   // why bytes with a SAVEd header cannot be listed
-};
-
-// A path split at ".atr:".
-struct ImagePath {
-  std::string imagePath;                    // up to and including ".atr", case as written
-  std::string innerPath;                    // the text after the colon
 };
 
 // An ATR image opened for input together with the file system found on it.
@@ -77,9 +72,6 @@ SourceText decodeSourceText(std::span<const std::uint8_t> bytes);
 // Whether every byte is tab, LF, CR, $20-$7F or starts a well-formed UTF-8
 // multi-byte sequence.
 bool isCleanText(std::span<const std::uint8_t> bytes);
-
-// Splits "dir/GAMES.ATR:SNAKE.BAS" into the image and the name inside it.
-std::optional<ImagePath> splitImagePath(std::string_view text);
 
 // The file that an INCLUDE directive's name denotes, searched inside the
 // includer's image, beside the includer and in the further places.

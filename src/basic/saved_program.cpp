@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "basic/atari_float.h"
+#include "support/text.h"
 
 namespace kvl {
 
@@ -212,9 +213,7 @@ private:
                     hex = atariFloatToWord(value);
                 }
                 if (hex) {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, *hex < 256 ? "$%02X" : "$%04X", static_cast<unsigned>(*hex));
-                    text += buf;
+                    text += formatHex(*hex, *hex < 256 ? 2 : 4);
                 } else {
                     appendListingWord(text, formatAtariFloat(value));
                 }

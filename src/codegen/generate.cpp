@@ -6,6 +6,7 @@
 #include <string>
 
 #include "codegen/code_generator.h"
+#include "support/text.h"
 
 namespace kvl {
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "driver/option_values.h"
+#include "driver/version.h"
 #include "support/paths.h"
 #include "support/text.h"
 
@@ -492,7 +493,7 @@ std::string buildUsageText() {
 
 const std::string& bannerText() {
   static const std::string banner =
-      "Korvale 1.0.0.208\n"
+      std::string("Korvale ") + kVersionText + "\n"
       "Atari BASIC and Turbo-BASIC XL cross compiler for Atari 8-bit (XEX)\n";
   return banner;
 }

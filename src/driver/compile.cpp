@@ -58,11 +58,6 @@ std::vector<NamedPath> outputsOf(const Options& options) {
   return outputs;
 }
 
-bool pathExists(const fs::path& path) {
-  std::error_code ec;
-  return !path.empty() && fs::exists(path, ec);
-}
-
 // Whether both paths exist and are one file (also through links); never
 // fails.
 bool sameExistingFile(const fs::path& a, const fs::path& b) {

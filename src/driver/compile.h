@@ -27,8 +27,8 @@ CompileResult compile(const Options& options, std::optional<DiagnosticSink> sink
 bool compileProgram(Options& options, const SourceFile& program, InputFiles& inputs,
                     CompileResult& result, Diagnostics& diagnostics);
 
-// The BASIC branch: the parse, then (not built yet) the runtime, the code
-// generator and the optimisation passes.
+// The BASIC branch: the parse, then the runtime, the code generator and the
+// optimisation passes.
 CompileOutput compileBasic(const Options& options, const SourceFile& program,
                            const std::vector<LineRef>& lines, const Charmap* charmap,
                            InputFiles& inputs, Assembler& assembler, Diagnostics& diagnostics);

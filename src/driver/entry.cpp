@@ -28,14 +28,20 @@ void writeStdout(std::string_view text) {
   if (!text.empty()) std::fwrite(text.data(), 1, text.size(), stdout);
 }
 
+// Writes the line of an error of the command line or the run (error 200 or
+// 1) to standard error.
+void writeError(int code, const std::string& message) {
+  writeStderr(programErrorLine(code, message) + "\n");
+}
+
 int commandLineError(const std::string& message) {
-  writeStderr("Korvale: error KVL200: " + message + "\n");
+  writeError(200, message);
   writeStderr("Try 'Korvale --help'.\n");
   return 2;
 }
 
 int runError(const std::string& message) {
-  writeStderr("Korvale: error KVL001: " + message + "\n");
+  writeError(1, message);
   return 1;
 }
 
@@ -43,7 +49,7 @@ int runError(const std::string& message) {
 // output; losing it (a full disk behind a redirection) is a failure.
 int finishStdout(int status) {
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    writeStderr("Korvale: error KVL001: cannot write to standard output\n");
+    writeError(1, "cannot write to standard output");
     return 1;
   }
   return status;
@@ -87,7 +93,7 @@ int runWords(const std::vector<std::string>& arguments) {
   std::vector<std::string> words;
   std::string error;
   if (!expandResponseFiles(arguments, words, error)) {
-    writeStderr("Korvale: error KVL200: " + error + "\n");
+    writeError(200, error);
     return 2;
   }
 
@@ -130,22 +136,13 @@ std::string_view extensionOf(std::string_view name) {
   return name.substr(dot);
 }
 
-// Where a path into a disk image ("dir/games.atr:SNAKE.BAS") splits: the
-// index of the colon after ".atr", or npos.
-std::size_t imageColon(const std::string& text) {
-  const std::string lower = toLower(text);
-  const std::size_t at = lower.find(".atr:");
-  if (at == std::string::npos || at + 5 >= text.size()) return std::string::npos;
-  return at + 4;
-}
-
 }  // namespace
 
 std::string inputExtension(const fs::path& input) {
   const std::string text = pathText(input);
   // A file on a disk image is tested as the image, even when the name inside
   // the image holds a directory.
-  if (imageColon(text) != std::string::npos) return ".atr";
+  if (splitImagePath(text)) return ".atr";
   std::string_view name = std::string_view(text).substr(lastElementStart(text));
   name = name.substr(0, name.find(':'));
   return toLower(extensionOf(name));
@@ -178,13 +175,13 @@ int runMain(int argc, char** argv) {
     // Its diagnostic has been printed already.
     return 1;
   } catch (const std::bad_alloc&) {
-    writeStderr("Korvale: error KVL001: out of memory\n");
+    writeError(1, "out of memory");
     return 1;
   } catch (const std::exception& e) {
-    writeStderr(std::string("Korvale: error KVL001: ") + e.what() + "\n");
+    writeError(1, e.what());
     return 1;
   } catch (...) {
-    writeStderr("Korvale: error KVL001: unexpected failure\n");
+    writeError(1, "unexpected failure");
     return 1;
   }
 }

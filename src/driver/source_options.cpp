@@ -255,7 +255,8 @@ bool applySourceOptions(const SourceFile& program, Options& options, Diagnostics
                             "REM @VERSION counts only before the first statement of the program; "
                             "this one is left out");
       } else if (const std::optional<Version> needed = parseVersion(*version); !needed) {
-        diagnostics.error(232, where, "REM @VERSION needs a version, e.g. REM @VERSION 1.0.0.208");
+        diagnostics.error(232, where,
+                          "REM @VERSION needs a version, e.g. REM @VERSION " + versionText(kOwnVersion));
       } else if (*needed > kOwnVersion) {
         diagnostics.error(232, where,
                           "this program needs Korvale " + versionText(*needed) +

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "driver/version.h"
 #include "support/diagnostics.h"
 #include "support/options.h"
 #include "support/source_file.h"
@@ -24,8 +25,8 @@ struct Version {
   bool operator==(const Version&) const = default;
 };
 
-// The compiler's own version, 1.0.0.208.
-inline constexpr Version kOwnVersion{{1, 0, 0, 208}};
+// The compiler's own version.
+inline constexpr Version kOwnVersion{{kVersionMajor, kVersionMinor, kVersionPatch, kVersionTweak}};
 
 // When the line (an optional line number, then REM or ".") is a REM whose
 // text begins with `keyword` (upper case) followed by a blank or the end of

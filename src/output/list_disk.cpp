@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "output/disk_image.h"
+#include "support/diagnostics.h"
 #include "support/files.h"
 #include "support/paths.h"
 #include "support/text.h"
@@ -16,7 +17,10 @@ namespace kvl::output {
 
 namespace {
 
-const std::string kErrorStart = "Korvale: error KVL001: ";
+// The line of error 1 about the image `name`.
+std::string errorLine(const std::string& name, const std::string& text) {
+  return programErrorLine(1, name + ": " + text) + "\n";
+}
 
 // A directory met by the walk: its name in its parent and where it begins.
 // The directories are kept in the order they are met, which is the order
@@ -76,7 +80,7 @@ class DirectoryPaths {
 int listDisk(const std::filesystem::path& image, const TextSink& out, const TextSink& err) {
   const std::string name = pathText(image);
   if (!std::ifstream(image, std::ios::binary)) {
-    err(kErrorStart + name + ": cannot open\n");
+    err(errorLine(name, "cannot open"));
     return 1;
   }
   std::string error;
@@ -86,7 +90,7 @@ int listDisk(const std::filesystem::path& image, const TextSink& out, const Text
   std::unique_ptr<DiskFileSystem> fileSystem;
   if (disk) fileSystem = openFileSystem(*disk, error);
   if (!fileSystem) {
-    err(kErrorStart + name + ": " + error + "\n");
+    err(errorLine(name, error));
     return 1;
   }
 
@@ -103,13 +107,13 @@ int listDisk(const std::filesystem::path& image, const TextSink& out, const Text
     const std::string directory = paths.of(next);
     const auto entries = walk->list(found[next].first, found[next].name, error);
     if (!entries) {
-      err(kErrorStart + name + ": " + error + "\n");
+      err(errorLine(name, error));
       return 1;
     }
     for (const DirectoryEntry& entry : *entries) {
       line = directory.empty() ? entry.name : directory + ">" + entry.name;
       if (!entry.damage.empty()) {
-        err(kErrorStart + name + ": " + line + ": " + entry.damage + "\n");
+        err(errorLine(name, line + ": " + entry.damage));
         status = 1;
       }
       if (!entry.isDirectory) {
@@ -128,8 +132,7 @@ int listDisk(const std::filesystem::path& image, const TextSink& out, const Text
       if (listed.insert(entry.firstSector).second) {
         found.push_back({next, entry.name, entry.firstSector});
       } else {
-        err(kErrorStart + name + ": " + directoryPath +
-            " leads back to a directory already listed (a directory loop)\n");
+        err(errorLine(name, directoryPath + " leads back to a directory already listed (a directory loop)"));
         status = 1;
       }
     }

@@ -33,11 +33,6 @@ constexpr DosTemplate kTemplates[] = {
     {"wolfdos", "external/dos/WolfDOS/WDOS.atr"},
 };
 
-bool pathExists(const fs::path& path) {
-  std::error_code ec;
-  return fs::exists(path, ec);
-}
-
 bool endsWithAtr(const std::string& text) {
   if (text.size() <= 4) return false;
   const std::string end = text.substr(text.size() - 4);
@@ -194,12 +189,6 @@ bool storeProgram(DiskFileSystem& fileSystem, const AutorunName& name,
   text.insert(text.end(), name.command.begin(), name.command.end());
   text.push_back(kEol);
   return fileSystem.writeFile("STARTUP.BAT", text, error, true);
-}
-
-std::string formatAddress(uint16_t address) {
-  char text[8];
-  std::snprintf(text, sizeof text, "$%04X", static_cast<unsigned>(address));
-  return text;
 }
 
 fs::path storeOnAtr(const Options& options, const std::vector<uint8_t>& xex,

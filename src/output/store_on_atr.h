@@ -66,7 +66,4 @@ AutorunName autorunName(const DiskFileSystem& fileSystem, DosKind kind, const st
 bool storeProgram(DiskFileSystem& fileSystem, const AutorunName& name,
                   const std::vector<uint8_t>& xex, std::string& error);
 
-// "$" and four upper-case hexadecimal digits.
-std::string formatAddress(uint16_t address);
-
 }  // namespace kvl::output

@@ -225,9 +225,7 @@ bool AtariSim::warmStartTrap() {
     exited = true;
     return false;
   }
-  char text[80];
-  std::snprintf(text, sizeof text, "the OS is called at $%04X while its ROM is switched off", cpu.pc);
-  cpu.message = text;
+  cpu.message = osRomSwitchedOffMessage(cpu.pc);
   return false;
 }
 

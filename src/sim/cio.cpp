@@ -411,9 +411,7 @@ uint8_t runCommand(AtariSim& sim, CioCall& call, IocbChannel& channel) {
 
 bool AtariSim::cioTrap() {
   if (memoryKind != Memory::Flat && !(peek(os::PORTB) & 0x01)) {
-    char text[80];
-    std::snprintf(text, sizeof text, "the OS is called at $%04X while its ROM is switched off", cpu.pc);
-    cpu.message = text;
+    cpu.message = osRomSwitchedOffMessage(cpu.pc);
     return false;
   }
   if (handlerCio()) return true;

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "support/text.h"
+
 namespace kvl::sim {
 
 using AM = AddressMode;
@@ -187,7 +189,7 @@ struct CpuExec {
     const uint16_t at = begin(c);
     if constexpr (op == M::BRK) {
       c.pc = at;
-      c.formatMessage("BRK at $%04X", at);
+      c.message = "BRK at " + formatAddress(at);
       return Cpu6502::Break;
     } else {
       const uint16_t ea = address<mode>(c);
@@ -346,7 +348,7 @@ struct CpuExec {
 
   static int illegal(Cpu6502& c) {
     const uint16_t at = c.pc;
-    c.formatMessage("illegal opcode $%02X at $%04X", c.read(at), at);
+    c.message = "illegal opcode " + formatHex(c.read(at), 2) + " at " + formatAddress(at);
     return Cpu6502::Illegal;
   }
 };
@@ -452,15 +454,13 @@ void Cpu6502::resetPages() {
 
 bool Cpu6502::runEndTrap(Cpu6502&) { return false; }
 
-void Cpu6502::formatMessage(const char* format, unsigned first, unsigned second) {
-  char text[96];
-  std::snprintf(text, sizeof text, format, first, second);
-  message.assign(text);
+std::string osRomSwitchedOffMessage(uint16_t at) {
+  return "the OS is called at " + formatAddress(at) + " while its ROM is switched off";
 }
 
 int Cpu6502::runTrap(uint16_t at) {
   if (readPages[at >> 8] != memory.data() + (at & 0xFF00)) {
-    formatMessage("the OS is called at $%04X while its ROM is switched off", at);
+    message = osRomSwitchedOffMessage(at);
     return Stopped;
   }
   const Trap* trap = traps.find(at);
@@ -475,7 +475,7 @@ int Cpu6502::runTrap(uint16_t at) {
     pc = static_cast<uint16_t>((lo | (hi << 8)) + 1);
     return Continue;
   }
-  if (message.empty()) formatMessage("stopped by trap at $%04X", at);
+  if (message.empty()) message = "stopped by trap at " + formatAddress(at);
   return Stopped;
 }
 

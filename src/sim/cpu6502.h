@@ -50,6 +50,10 @@ class TrapTable {
   std::unique_ptr<Trap> retired_;
 };
 
+// The message of a stop at `at`, an entry of the OS, while the RAM under the
+// ROM is switched in in its place.
+std::string osRomSwitchedOffMessage(uint16_t at);
+
 class Cpu6502 {
  public:
   using PortbHandler = std::function<void(uint8_t)>;
@@ -174,7 +178,6 @@ class Cpu6502 {
   int runTrap(uint16_t at);
   void setNZ(uint8_t v) { p = static_cast<uint8_t>((p & ~(flagN | flagZ)) | (v & flagN) | (v == 0 ? flagZ : 0)); }
   void compare(uint8_t reg, uint8_t value);
-  void formatMessage(const char* format, unsigned first, unsigned second = 0);
 
   const Handler* handlers_;
 };

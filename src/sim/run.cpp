@@ -23,12 +23,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string withAddress(const char* format, unsigned address) {
-  char text[96];
-  std::snprintf(text, sizeof text, format, address);
-  return text;
-}
-
 // Whether a segment loads a byte at the address (segments wrap at $FFFF).
 bool covers(const Segment& segment, uint16_t address) {
   return static_cast<uint16_t>(address - segment.address) < segment.bytes.size() ||
@@ -50,7 +44,7 @@ SimResult AtariSim::run(uint16_t address, uint64_t limit) {
   bool stoppedByStep = false;  // the processor stopped, not the run loop
   for (uint64_t steps = 0;; ++steps) {
     if (steps == limit) {
-      cpu.message = withAddress("instruction limit reached at $%04X", cpu.pc);
+      cpu.message = "instruction limit reached at " + formatAddress(cpu.pc);
       break;
     }
     stop = cpu.step();
@@ -66,13 +60,14 @@ SimResult AtariSim::run(uint16_t address, uint64_t limit) {
         if (++b != 0) break;
       }
       if (cpu.tickHandler && !cpu.tickHandler(cpu)) {
-        if (cpu.message.empty()) cpu.message = withAddress("stopped by the tick at $%04X", cpu.pc);
+        if (cpu.message.empty()) cpu.message = "stopped by the tick at " + formatAddress(cpu.pc);
         stop = Cpu6502::Stopped;
         break;
       }
     }
     if (output.size() > cio::kMaxOutputBytes) [[unlikely]] {
-      cpu.message = withAddress("output limit reached at $%04X: more than 16 MiB written to E: and P:", cpu.pc);
+      cpu.message = "output limit reached at " + formatAddress(cpu.pc) +
+                    ": more than 16 MiB written to E: and P:";
       stop = Cpu6502::Stopped;
       break;
     }
@@ -128,7 +123,7 @@ SimResult AtariSim::runXex(const std::vector<Segment>& segments, std::optional<u
         return finish();
       }
       if (!initRun.ok) {
-        result.message = withAddress("INITAD $%04X: ", init) + initRun.message;
+        result.message = "INITAD " + formatAddress(init) + ": " + initRun.message;
         return finish();
       }
     }
@@ -204,10 +199,7 @@ void writeProfile(const fs::path& path, const std::vector<uint64_t>& profile,
   std::string text;
   for (size_t address = 0; address < profile.size(); ++address) {
     if (profile[address] == 0) continue;
-    char line[40];
-    std::snprintf(line, sizeof line, "%04X %llu\n", static_cast<unsigned>(address),
-                  static_cast<unsigned long long>(profile[address]));
-    text += line;
+    text += hexDigits(static_cast<uint32_t>(address), 4) + ' ' + std::to_string(profile[address]) + '\n';
   }
   std::string error;
   if (!writeFileBytes(path, std::vector<uint8_t>(text.begin(), text.end()), error))

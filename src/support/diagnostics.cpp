@@ -180,6 +180,10 @@ std::string Diagnostics::format(const Diagnostic& d) const {
   return line;
 }
 
+std::string programErrorLine(int code, const std::string& text) {
+  return Diagnostics().format({Error, code, SourcePos{}, text});
+}
+
 void Diagnostics::emit(const Diagnostic& d) const {
   if (!sink) return;
   sink(format(d));

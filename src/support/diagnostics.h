@@ -38,6 +38,11 @@ using DiagnosticSink = std::function<void(const std::string&)>;
 // Writes the line and one line feed to standard error.
 void printToStderr(const std::string& line);
 
+// The line of an error that belongs to no source (the command line, a run,
+// a failure of the machine): "Korvale: error KVL001: TEXT" for code 1, as
+// Diagnostics prints it, without a line feed.
+std::string programErrorLine(int code, const std::string& text);
+
 // The standard text of a code; "error" for a code not in the table.
 std::string diagnosticDescription(int code);
 

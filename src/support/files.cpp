@@ -164,14 +164,37 @@ void writeTextFile(const fs::path& path, const std::string& text, Diagnostics& d
     diagnostics.error(202, SourcePos{}, pathText(path) + ": " + error);
 }
 
+std::optional<ImagePath> splitImagePath(std::string_view text) {
+  if (text.size() < 5) return std::nullopt;
+  static constexpr std::string_view kMarker = ".atr:";
+  for (std::size_t i = 0; i + kMarker.size() <= text.size(); ++i) {
+    bool match = true;
+    for (std::size_t k = 0; k < kMarker.size(); ++k) {
+      if (toLower(text[i + k]) != kMarker[k]) {
+        match = false;
+        break;
+      }
+    }
+    if (!match) continue;
+    const std::size_t colon = i + kMarker.size() - 1;
+    if (colon + 1 >= text.size()) return std::nullopt;
+    return ImagePath{std::string(text.substr(0, colon)), std::string(text.substr(colon + 1))};
+  }
+  return std::nullopt;
+}
+
+bool pathExists(const fs::path& path) {
+  std::error_code ec;
+  return !path.empty() && fs::exists(path, ec);
+}
+
 fs::path resolveProgramPath(const Options& options, const fs::path& path) {
   std::error_code ec;
   if (path.empty() || path.is_absolute() || fs::exists(path, ec)) return path;
   // The program's directory; for a program on a disk image (dir/games.atr:X),
   // the directory that holds the image.
   std::string input = pathText(options.input);
-  const std::size_t image = toLower(input).find(".atr:");
-  if (image != std::string::npos && image + 5 < input.size()) input.resize(image + 4);
+  if (const std::optional<ImagePath> split = splitImagePath(input)) input = split->imagePath;
   const fs::path directory = pathFromText(input).parent_path();
   if (directory.empty()) return path;
   const fs::path joined = directory / path;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/options.h"
@@ -41,6 +42,20 @@ std::optional<std::string> readTextFile(const std::filesystem::path& path, std::
 // reported as error 202 "PATH: cannot write file 'PATH'".
 void writeTextFile(const std::filesystem::path& path, const std::string& text,
                    Diagnostics& diagnostics);
+
+// A path into a disk image, split at the first ".atr:" (of either case)
+// that has a name after it: "dir/GAMES.ATR:SNAKE.BAS".
+struct ImagePath {
+  std::string imagePath;                    // up to and including ".atr", case as written
+  std::string innerPath;                    // the text after the colon
+};
+
+// The image and the name inside it; nothing for a path not into an image.
+std::optional<ImagePath> splitImagePath(std::string_view text);
+
+// Whether anything (a file, a folder, a device) is at the path; false for an
+// empty path or when it cannot be told. Never throws.
+bool pathExists(const std::filesystem::path& path);
 
 // The path itself, unless it is relative, does not exist, and exists in the
 // program's directory (the parent of Options::input): then that one.

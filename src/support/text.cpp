@@ -1,5 +1,6 @@
 #include "support/text.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace kvl {
@@ -22,6 +23,15 @@ bool equalIgnoringCase(std::string_view a, std::string_view b) {
     if (toUpper(a[i]) != toUpper(b[i])) return false;
   return true;
 }
+
+std::string hexDigits(uint32_t value, int digits) {
+  digits = std::clamp(digits, 0, 16);
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%0*X", digits, static_cast<unsigned>(value));
+  return buffer;
+}
+
+std::string formatHex(uint32_t value, int digits) { return '$' + hexDigits(value, digits); }
 
 void writeStderr(std::string_view text) {
   if (!text.empty()) std::fwrite(text.data(), 1, text.size(), stderr);

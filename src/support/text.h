@@ -2,6 +2,7 @@
 // The small character and text helpers every part of the compiler shares, on
 // ASCII alone (no locale), and the one writer to standard error.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,15 @@ std::string toLower(std::string_view text);
 // Whether the texts are equal with ASCII letters compared without regard to
 // case.
 bool equalIgnoringCase(std::string_view a, std::string_view b);
+
+// The value in capital hexadecimal, zero-padded to at least `digits` digits
+// (0 to 16): the one hexadecimal writer of messages, listings and reports.
+// formatHex puts "$" in front ("$002A"), hexDigits does not ("002A").
+std::string formatHex(uint32_t value, int digits);
+std::string hexDigits(uint32_t value, int digits);
+
+// A 6502 address as messages show it: its low 16 bits, "$" and four digits.
+inline std::string formatAddress(uint32_t address) { return formatHex(address & 0xFFFF, 4); }
 
 // Writes the text to standard error byte for byte, adding nothing.
 void writeStderr(std::string_view text);

@@ -365,15 +365,6 @@ TEST_F(AssemblerTest, FirstCodePosition) {
   EXPECT_FALSE(as.firstCodePosition(99).has_value());
 }
 
-TEST(FormatHex, PadsToTheGivenDigits) {
-  EXPECT_EQ(formatHex(0x2A, 4), "$002A");
-  EXPECT_EQ(formatHex(0xBEEF, 2), "$BEEF");
-  EXPECT_EQ(formatHex(5, 2), "$05");
-  EXPECT_EQ(formatHex(0, 0), "$0");
-  EXPECT_EQ(formatHex(0x12345, 4), "$12345");
-  EXPECT_EQ(formatHex(0xFFFFFFFFu, 8), "$FFFFFFFF");
-}
-
 TEST(MemoryImage, StartsZeroedAndClears) {
   MemoryImage image;
   ASSERT_EQ(image.bytes.size(), 65536u);

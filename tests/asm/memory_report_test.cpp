@@ -9,6 +9,7 @@
 
 #include "helpers/run_program.h"
 #include "helpers/test_files.h"
+#include "helpers/test_names.h"
 
 namespace kvl::test {
 namespace {
@@ -33,6 +34,9 @@ struct ReportCase {
   std::vector<std::string> options;
   std::string report;
 };
+
+// A failing case shows its name.
+void PrintTo(const ReportCase& c, std::ostream* os) { *os << c.name; }
 
 const std::vector<ReportCase>& cases() {
   static const std::vector<ReportCase> all = {
@@ -131,12 +135,7 @@ TEST_P(MemoryReport, PrintsEveryPiece) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Goldens, MemoryReport, ::testing::ValuesIn(cases()),
-                         [](const ::testing::TestParamInfo<ReportCase>& info) {
-                           std::string name = info.param.name;
-                           for (char& ch : name)
-                             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return name;
-                         });
+                         NameOfCase());
 
 }  // namespace
 }  // namespace kvl::test

@@ -11,6 +11,7 @@
 #include "asm/asm_source.h"
 #include "asm/segments.h"
 #include "runtime/program_labels.h"
+#include "helpers/test_files.h"
 #include "support/files.h"
 #include "support/source_file.h"
 
@@ -18,16 +19,6 @@ namespace kvl {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-// A file name in the temporary directory, removed before and after.
-struct TempPath {
-  explicit TempPath(const std::string& name)
-      : path(std::filesystem::temp_directory_path() / name) {
-    std::filesystem::remove(path);
-  }
-  ~TempPath() { std::filesystem::remove(path); }
-  std::filesystem::path path;
-};
 
 void use(MemoryImage& image, uint32_t from, uint32_t to) {
   for (uint32_t a = from; a < to; ++a) {
@@ -171,7 +162,8 @@ TEST(Segments, CodeOnlyLeavesTheBankDataOut) {
 // next label after the highest, the message for too few banks, the pieces
 // with their INIT calls; no run address and no INIT of its own.
 TEST(Segments, DataOnlyFile) {
-  const TempPath output("kvl-segments-data-only.xex");
+  const test::TempDir dir("kvl-segments");
+  const std::filesystem::path output = dir / "data-only.xex";
   Diagnostics diagnostics;
   std::vector<std::string> lines;
   diagnostics.sink = [&lines](const std::string& line) { lines.push_back(line); };
@@ -187,7 +179,7 @@ TEST(Segments, DataOnlyFile) {
   auto image = std::make_unique<MemoryImage>();
   ASSERT_TRUE(assembler.assemble(*image));
   Options options;
-  options.output = output.path;
+  options.output = output;
   CompileOutput program;
   program.labels = programLabelsByName(assembler);
   program.bankData = {BankData{0xC000, {1, 2, 3}, 0}};
@@ -195,7 +187,7 @@ TEST(Segments, DataOnlyFile) {
   EXPECT_EQ(diagnostics.errors, 0);
   EXPECT_TRUE(lines.empty());
   std::string error;
-  const auto segments = parseXex(readFileBytes(output.path, error).value_or(Bytes{}), error);
+  const auto segments = parseXex(readFileBytes(output, error).value_or(Bytes{}), error);
   ASSERT_TRUE(segments) << error;
   // $2001-$2004: from rt_xm_load to "after"; the message; the first INIT
   // (rt_xm_loadinit), the piece, its INIT (rt_xm_load).

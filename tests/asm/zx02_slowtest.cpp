@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "helpers/shared_files.h"
 #include "helpers/test_data.h"
 #include "helpers/zx02_reference.h"
 
@@ -26,12 +27,12 @@ void expectNoLongerThanExhaustive(const Bytes& data) {
   ::testing::Test::RecordProperty("exhaustive", static_cast<int>(reference.size()));
 }
 
-TEST(Zx02Slow, TypicalAtariData) { expectNoLongerThanExhaustive(test::typicalAtariData(KVL_SHARED_DIR)); }
+TEST(Zx02Slow, TypicalAtariData) { expectNoLongerThanExhaustive(test::typicalAtariData(test::sharedDir())); }
 
 TEST(Zx02Slow, RandomBytes) { expectNoLongerThanExhaustive(test::randomBytes(65535, 1)); }
 
 TEST(Zx02Slow, SixteenKilobytesOfEachKind) {
-  const Bytes typical = test::typicalAtariData(KVL_SHARED_DIR);
+  const Bytes typical = test::typicalAtariData(test::sharedDir());
   Bytes sparse = test::randomBytes(16384, 5);
   for (uint8_t& b : sparse) b = b < 25 ? b : 0;
   for (const Bytes& data : {Bytes(typical.begin(), typical.begin() + 16384),

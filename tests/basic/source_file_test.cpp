@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "helpers/disk_images.h"
+#include "helpers/test_files.h"
 
 namespace kvl {
 namespace {
@@ -281,28 +281,17 @@ TEST(SplitImagePath, Cases) {
 // ---------------------------------------------------------------------------
 // Files on the host
 
-class TempDir : public testing::Test {
+// A fresh directory for each test, and files written into it.
+class HostFiles : public testing::Test {
  protected:
-  void SetUp() override {
-    std::random_device random;
-    dir_ = fs::temp_directory_path() / ("kvl_source_file_" + std::to_string(random()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
   fs::path write(const fs::path& relative, std::string_view content) {
-    const fs::path path = dir_ / relative;
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary);
-    out.write(content.data(), static_cast<std::streamsize>(content.size()));
-    return path;
+    return temp_.write(relative, std::string(content));
   }
-  fs::path dir_;
+  test::TempDir temp_{"kvl-source-file"};
+  const fs::path dir_ = temp_.path();
 };
 
-using InputFilesTest = TempDir;
+using InputFilesTest = HostFiles;
 
 TEST_F(InputFilesTest, LoadsAndNumbersHostFiles) {
   const fs::path path = write("prog.bas", "10 PRINT\r\n20 END\r\n");
@@ -439,7 +428,7 @@ TEST_F(InputFilesTest, MembersOfOneImageShareIt) {
 // ---------------------------------------------------------------------------
 // INCLUDE search
 
-using ResolveIncludeTest = TempDir;
+using ResolveIncludeTest = HostFiles;
 
 SourceFile includerAt(const fs::path& path) {
   SourceFile file;

@@ -89,7 +89,7 @@ TEST(SubscriptCheck, ReportsConstantsPastDim) {
     EXPECT_NE(run.err.find(line), std::string::npos) << line << "\n" << run.err;
 
   // With --quirks the program compiles and runs, which needs the OS ROM.
-  if (sharedRom().empty()) GTEST_SKIP() << kNoRomMessage;
+  if (sharedRom().empty()) KVL_SKIP_WITHOUT_SHARED(kNoRomMessage);
   const BasicRun quirks = runBasic(source, "prog.abas", {"--quirks"});
   EXPECT_EQ(quirks.status, 0) << quirks.err;
   EXPECT_NE(quirks.err.find("prog.abas(2,8): warning KVL230: A(11) is past DIM A(10)"),

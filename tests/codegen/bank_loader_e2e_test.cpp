@@ -42,7 +42,7 @@ std::string checkBlock(int line, int bank, const std::string& address) {
 class BankLoader : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (sharedRom().empty()) GTEST_SKIP() << kNoRomMessage;
+    if (sharedRom().empty()) KVL_SKIP_WITHOUT_SHARED(kNoRomMessage);
     block_ = dir_.write("block.bin", blockBytes()).string();
   }
 
@@ -148,8 +148,6 @@ TEST_F(BankLoader, XunpackGivesBackWhatPackPacked) {
   const auto raw = dir_.write("text.bin", text);
   const auto packed = dir_ / "text.zx2";
   const RunResult pack = runKorvale({raw.string(), "--pack", "-o", packed.string()});
-  if (pack.status != 0 && pack.err.find("KVL099") != std::string::npos)
-    GTEST_SKIP() << "--pack is not built yet";
   ASSERT_EQ(pack.status, 0) << pack.err;
   const BasicRun run = runBasic(
       "10 XUNPACK 1,$4000,0,$C100:XUNPACK 0,$D800,2,$4100:S=0:T=0\n"

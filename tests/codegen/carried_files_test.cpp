@@ -32,7 +32,7 @@ struct Cio {
 class CarriedFileHandler : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (sharedRom().empty()) GTEST_SKIP() << kNoRomMessage;
+    if (sharedRom().empty()) KVL_SKIP_WITHOUT_SHARED(kNoRomMessage);
   }
 
   // Compiles a program carrying the files and installs the handler, after
@@ -201,7 +201,7 @@ TEST_F(CarriedFileHandler, AFreeEntryTakesTheLetterWhenNoneHeldIt) {
 // The vector table's last three bytes are a JMP the OS may call, laid down
 // as data: no level's passes shorten it or leave its target out.
 TEST(CarriedFileTable, EndsWithAJmpToItsInitAtEveryLevel) {
-  if (sharedRom().empty()) GTEST_SKIP() << kNoRomMessage;
+  if (sharedRom().empty()) KVL_SKIP_WITHOUT_SHARED(kNoRomMessage);
   TempDir data("kvl-handler-table");
   const std::string file = data.write("def.bin", "MUSIC").string();
   for (const char* level : {"-O0", "-O1", "-O2"}) {
@@ -218,8 +218,7 @@ TEST(CarriedFileTable, EndsWithAJmpToItsInitAtEveryLevel) {
 // A program that reads a carried file with OPEN and INPUT, as it would read
 // a file on a device; the end of the file and writing give their errors.
 TEST(CarriedFileProgram, ReadsTheFileThroughOpenAndInput) {
-  if (sharedRom().empty()) GTEST_SKIP() << kNoRomMessage;
-  if (runtimeLacks("rt_open")) GTEST_SKIP() << "rt_open is not written yet";
+  if (sharedRom().empty()) KVL_SKIP_WITHOUT_SHARED(kNoRomMessage);
   TempDir data("kvl-carried");
   const std::string file = data.write("data.txt", "LINE ONE\x9bLINE TWO\x9b").string();
   for (const char* level : {"-O0", "-O2"}) {

@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(Files, ChannelTest, ::testing::ValuesIn(cases()), scree
 
 // The bytes a program leaves in a D: file, which passes them unchanged.
 TEST(ChannelFiles, HoldTheBytesWritten) {
-  if (sharedRom().empty()) GTEST_SKIP() << kNoRomMessage;
+  if (sharedRom().empty()) KVL_SKIP_WITHOUT_SHARED(kNoRomMessage);
   const BasicMemoryRun run = runBasicForMemory(
       "10 OPEN #1,8,0,\"D:F.DAT\":%PUT #1,3.14159:PUT #1,155:PUT #1,10:? #1;\"A\";\n"
       "20 BPUT #1,1536,2\n",

@@ -16,8 +16,7 @@
 namespace kvl::test {
 namespace {
 
-const std::filesystem::path kRunXex =
-    std::filesystem::path(KVL_SHARED_DIR) / "tools" / "atari800" / "run_xex.sh";
+const std::filesystem::path kRunXex = sharedEmulatorScript();
 
 struct Case {
   const char* name;
@@ -27,8 +26,8 @@ struct Case {
 
 TEST(Emulator, CompiledProgramsShowTheSimulatorsScreen) {
   if (!shellScriptsRun()) GTEST_SKIP() << kNoShellScripts;
-  if (!std::filesystem::exists(kRunXex)) GTEST_SKIP() << kRunXex << " is absent";
-  if (sharedRom().empty()) GTEST_SKIP() << kNoRomMessage;
+  if (!std::filesystem::exists(kRunXex)) KVL_SKIP_WITHOUT_SHARED(kRunXex << " is absent");
+  if (sharedRom().empty()) KVL_SKIP_WITHOUT_SHARED(kNoRomMessage);
   const std::vector<Case> cases = {
       {"texts and numbers", "10 PRINT \"A\";1,2.5\n20 PRINT \"END\"\n", "END"},
       {"GOSUB and STOP", "10 GOSUB 30\n20 STOP\n30 PRINT \"SUB\":RETURN\n", "STOPPED"},
@@ -57,8 +56,8 @@ struct MachineCase {
 
 TEST(Emulator, ExtendedMemoryAndTheRamUnderTheRom) {
   if (!shellScriptsRun()) GTEST_SKIP() << kNoShellScripts;
-  if (!std::filesystem::exists(kRunXex)) GTEST_SKIP() << kRunXex << " is absent";
-  if (sharedRom().empty()) GTEST_SKIP() << kNoRomMessage;
+  if (!std::filesystem::exists(kRunXex)) KVL_SKIP_WITHOUT_SHARED(kRunXex << " is absent");
+  if (sharedRom().empty()) KVL_SKIP_WITHOUT_SHARED(kNoRomMessage);
   const std::vector<MachineCase> cases = {
       {"banks",
        "10 PRINT XBANKS:XPOKE 4,$7FFF,7:XPUT 1,$4000,\"IN A BANK\"\n"

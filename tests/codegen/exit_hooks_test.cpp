@@ -20,7 +20,7 @@ constexpr uint16_t kSdmctl = 0x022F;
 constexpr uint16_t kDos = 0x1234;  // where DOSVEC points when the program starts
 
 TEST(ExitHooks, GiveBackPortbAndDosvecThroughTheChain) {
-  if (sharedRom().empty()) GTEST_SKIP() << kNoRomMessage;
+  if (sharedRom().empty()) KVL_SKIP_WITHOUT_SHARED(kNoRomMessage);
   RuntimeHarness h("10 XBANK 1:XBANK 0:PMGRAPHICS 1\n", "prog.tbas",
                    {"--xmem", "--modern", "--reserve", "$4000-$7FFF"});
   ASSERT_TRUE(h.ok()) << h.problem();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "helpers/basic_run.h"
+#include "helpers/test_names.h"
 
 namespace kvl::test {
 namespace {
@@ -21,18 +22,8 @@ struct Case {
   const char* screen;  // without the margin of two blanks
 };
 
-std::string withoutMargin(const std::string& screen) {
-  std::string out;
-  size_t start = 0;
-  while (start < screen.size()) {
-    size_t end = screen.find('\n', start);
-    std::string line = screen.substr(start, end - start);
-    if (line.rfind("  ", 0) == 0) line.erase(0, 2);
-    out += line + "\n";
-    start = end + 1;
-  }
-  return out;
-}
+// A failing case shows its name.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 // A routine for USR in a text: it pulls the count into FR0 and the first
 // value's high byte into FR0+1, pulls the rest (two bytes a value for
@@ -151,31 +142,24 @@ class AtariBasicFunctions : public ::testing::TestWithParam<Case> {};
 class TurboBasicFunctions : public ::testing::TestWithParam<Case> {};
 
 TEST_P(AtariBasicFunctions, ShowWhatTheInterpreterShows) {
-  if (sharedRom().empty()) GTEST_SKIP() << kNoRomMessage;
+  if (sharedRom().empty()) KVL_SKIP_WITHOUT_SHARED(kNoRomMessage);
   expectScreen(GetParam(), "prog.abas");
 }
 
 TEST_P(TurboBasicFunctions, ShowWhatTheInterpreterShows) {
-  if (sharedRom().empty()) GTEST_SKIP() << kNoRomMessage;
+  if (sharedRom().empty()) KVL_SKIP_WITHOUT_SHARED(kNoRomMessage);
   expectScreen(GetParam(), "prog.tbas");
 }
 
-std::string caseName(const ::testing::TestParamInfo<Case>& info) {
-  std::string name = info.param.name;
-  for (char& c : name)
-    if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-  return name;
-}
-
 INSTANTIATE_TEST_SUITE_P(Programs, AtariBasicFunctions, ::testing::ValuesIn(atariBasicCases()),
-                         caseName);
+                         NameOfCase());
 INSTANTIATE_TEST_SUITE_P(Programs, TurboBasicFunctions, ::testing::ValuesIn(turboBasicCases()),
-                         caseName);
+                         NameOfCase());
 
 // The same programs below -O2 (rt_fpi_small for FPI) and with the ROM's
 // routines (--rom-fp) show the same screens.
 TEST(FunctionVariants, ShowTheSameScreenBelowO2AndWithTheRomsRoutines) {
-  if (sharedRom().empty()) GTEST_SKIP() << kNoRomMessage;
+  if (sharedRom().empty()) KVL_SKIP_WITHOUT_SHARED(kNoRomMessage);
   const std::pair<const char*, const std::vector<Case>*> dialects[] = {
       {"prog.abas", &atariBasicCases()}, {"prog.tbas", &turboBasicCases()}};
   for (const auto& [file, cases] : dialects) {

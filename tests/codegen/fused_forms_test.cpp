@@ -13,6 +13,7 @@
 
 #include "helpers/run_program.h"
 #include "helpers/test_files.h"
+#include "helpers/test_names.h"
 
 namespace kvl::test {
 namespace {
@@ -24,6 +25,9 @@ struct Case {
   std::vector<std::string> avoids;
   std::vector<std::string> options = {};
 };
+
+// A failing case shows its text.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.source << " " << c.level; }
 
 // The routines of rt_optab, from the listing's ".WORD" lines after it.
 std::set<std::string> operationTable(const std::string& listing) {
@@ -90,10 +94,7 @@ INSTANTIATE_TEST_SUITE_P(Statements, FusedForms, ::testing::ValuesIn(cases()),
                          [](const auto& info) {
                            std::string name = std::string(info.param.source) + info.param.level;
                            for (const std::string& option : info.param.options) name += option;
-                           std::string out;
-                           for (char ch : name)
-                             out += isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-                           return out + "_" + std::to_string(info.index);
+                           return caseName(name) + "_" + std::to_string(info.index);
                          });
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "codegen/screen_memory_cases.h"
 #include "helpers/basic_memory.h"
 #include "helpers/basic_run.h"
+#include "helpers/test_names.h"
 
 namespace kvl::test {
 namespace {
@@ -75,7 +76,7 @@ const std::vector<PictureCase>& pictures() {
 class Pictures : public ::testing::TestWithParam<PictureCase> {};
 
 TEST_P(Pictures, LeaveTheInterpretersScreenMemory) {
-  if (sharedRom().empty()) GTEST_SKIP() << kNoRomMessage;
+  if (sharedRom().empty()) KVL_SKIP_WITHOUT_SHARED(kNoRomMessage);
   const PictureCase& c = GetParam();
   for (const char* level : {"-O0", "-O2"}) {
     SCOPED_TRACE(level);
@@ -95,12 +96,7 @@ TEST_P(Pictures, LeaveTheInterpretersScreenMemory) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Graphics, Pictures, ::testing::ValuesIn(pictures()),
-                         [](const auto& info) {
-                           std::string name = info.param.name;
-                           for (char& ch : name)
-                             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return name;
-                         });
+                         NameOfCase());
 
 // Bytes the statements leave in memory: the sound registers, the colour
 // shadows, the cursor.
@@ -140,7 +136,7 @@ const std::vector<RegisterCase>& registerCases() {
 class Registers : public ::testing::TestWithParam<RegisterCase> {};
 
 TEST_P(Registers, HoldWhatTheStatementsWrote) {
-  if (sharedRom().empty()) GTEST_SKIP() << kNoRomMessage;
+  if (sharedRom().empty()) KVL_SKIP_WITHOUT_SHARED(kNoRomMessage);
   const RegisterCase& c = GetParam();
   for (const char* level : {"-O0", "-O2"}) {
     SCOPED_TRACE(level);
@@ -152,12 +148,7 @@ TEST_P(Registers, HoldWhatTheStatementsWrote) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sound, Registers, ::testing::ValuesIn(registerCases()),
-                         [](const auto& info) {
-                           std::string name = info.param.name;
-                           for (char& ch : name)
-                             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return name;
-                         });
+                         NameOfCase());
 
 // Errors and values the graphics words report.
 class GraphicsScreens : public ::testing::TestWithParam<ScreenCase> {};

@@ -14,6 +14,7 @@
 
 #include "helpers/basic_memory.h"
 #include "helpers/basic_run.h"
+#include "helpers/test_names.h"
 
 namespace kvl::test {
 namespace {
@@ -60,7 +61,7 @@ const char* const kNextSweep =
     "110 PRINT N;\" LOOPS \";C;\" DIFFER\"\n";
 
 TEST(InPlaceSweep, StepsGiveTheSumsOfFadd) {
-  if (sharedRom().empty()) GTEST_SKIP() << kNoRomMessage;
+  if (sharedRom().empty()) KVL_SKIP_WITHOUT_SHARED(kNoRomMessage);
   for (const char* level : kLevels) {
     SCOPED_TRACE(level);
     const BasicRun run = runBasic(kStepSweep, "prog.abas", {level});
@@ -70,7 +71,7 @@ TEST(InPlaceSweep, StepsGiveTheSumsOfFadd) {
 }
 
 TEST(InPlaceSweep, NextGivesTheValuesAndRoundsOfFadd) {
-  if (sharedRom().empty()) GTEST_SKIP() << kNoRomMessage;
+  if (sharedRom().empty()) KVL_SKIP_WITHOUT_SHARED(kNoRomMessage);
   for (const char* level : kLevels) {
     SCOPED_TRACE(level);
     const BasicRun run = runBasic(kNextSweep, "prog.abas", {level, "--sim-limit", "400000000"});
@@ -85,6 +86,9 @@ struct ByteCase {
   const char* variable;
   Bytes bytes;
 };
+
+// A failing case shows its name.
+void PrintTo(const ByteCase& c, std::ostream* os) { *os << c.name; }
 
 const std::vector<ByteCase>& byteCases() {
   static const std::vector<ByteCase> all = {
@@ -108,7 +112,7 @@ const std::vector<ByteCase>& byteCases() {
 class InPlaceBytes : public ::testing::TestWithParam<ByteCase> {};
 
 TEST_P(InPlaceBytes, AreTheBytesOfFadd) {
-  if (sharedRom().empty()) GTEST_SKIP() << kNoRomMessage;
+  if (sharedRom().empty()) KVL_SKIP_WITHOUT_SHARED(kNoRomMessage);
   const ByteCase& c = GetParam();
   for (const char* level : kLevels) {
     SCOPED_TRACE(level);
@@ -119,17 +123,12 @@ TEST_P(InPlaceBytes, AreTheBytesOfFadd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, InPlaceBytes, ::testing::ValuesIn(byteCases()),
-                         [](const auto& info) {
-                           std::string name = info.param.name;
-                           for (char& ch : name)
-                             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return name;
-                         });
+                         NameOfCase());
 
 // POKE through a loop variable, which -O2 keeps in binary beside its BCD
 // bytes: the same addresses get the same bytes at every level.
 TEST(LoopVariableInBinary, PokesTheAddressesTheVariableHolds) {
-  if (sharedRom().empty()) GTEST_SKIP() << kNoRomMessage;
+  if (sharedRom().empty()) KVL_SKIP_WITHOUT_SHARED(kNoRomMessage);
   const char* const source =
       "20 FOR I=1540 TO 1549:POKE I,7:NEXT I\n"
       "30 FOR J=1569 TO 1560 STEP -3:POKE J,8:NEXT J\n"
@@ -156,10 +155,7 @@ TEST(LoopVariableInBinary, PokesTheAddressesTheVariableHolds) {
 }
 
 TEST(LoopVariableInBinary, GivesTheAddressesOfWholeNumberExpressions) {
-  if (sharedRom().empty()) GTEST_SKIP() << kNoRomMessage;
-  for (const char* routine : {"rt_poke", "rt_iv_var", "rt_iv_add", "rt_iv_addw", "rt_iv_store",
-                              "rt_iv_poke", "rt_ia_word"})
-    if (runtimeLacks(routine)) GTEST_SKIP() << routine << " is not written yet";
+  if (sharedRom().empty()) KVL_SKIP_WITHOUT_SHARED(kNoRomMessage);
   const char* const source = "10 FOR I=0 TO 9:POKE 1600+I,I+1:NEXT I\n";
   for (const char* level : kLevels) {
     SCOPED_TRACE(level);
@@ -171,7 +167,7 @@ TEST(LoopVariableInBinary, GivesTheAddressesOfWholeNumberExpressions) {
 }
 
 TEST(LoopVariableInBinary, IsReadFromTheVariableAgainAfterClr) {
-  if (sharedRom().empty()) GTEST_SKIP() << kNoRomMessage;
+  if (sharedRom().empty()) KVL_SKIP_WITHOUT_SHARED(kNoRomMessage);
   const char* const source = "10 FOR M=1800 TO 1800:POKE M,5:NEXT M:CLR:POKE M,6\n";
   for (const char* level : kLevels) {
     SCOPED_TRACE(level);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "codegen/screen_case.h"
+#include "helpers/test_names.h"
 
 namespace kvl::test {
 namespace {
@@ -82,7 +83,7 @@ const std::vector<SameCase>& sameCases() {
 class IntModeSame : public ::testing::TestWithParam<SameCase> {};
 
 TEST_P(IntModeSame, PrintsWhatFloatingPointPrints) {
-  if (sharedRom().empty()) GTEST_SKIP() << kNoRomMessage;
+  if (sharedRom().empty()) KVL_SKIP_WITHOUT_SHARED(kNoRomMessage);
   const SameCase& c = GetParam();
   const BasicRun plain = runBasic(c.source, c.file, {"-O0"});
   ASSERT_EQ(plain.status, 0) << plain.err;
@@ -94,14 +95,7 @@ TEST_P(IntModeSame, PrintsWhatFloatingPointPrints) {
   }
 }
 
-std::string sameName(const ::testing::TestParamInfo<SameCase>& info) {
-  std::string name = info.param.name;
-  for (char& ch : name)
-    if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-  return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Programs, IntModeSame, ::testing::ValuesIn(sameCases()), sameName);
+INSTANTIATE_TEST_SUITE_P(Programs, IntModeSame, ::testing::ValuesIn(sameCases()), NameOfCase());
 
 // Comparisons with a fraction on either side: the operands are worked out in
 // floating point and the result is a whole number, in every place a number
@@ -225,10 +219,13 @@ struct ErrorCase {
   int error;  // 0: the statement runs
 };
 
+// A failing case shows its text.
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.statement; }
+
 class IntModeErrors : public ::testing::TestWithParam<ErrorCase> {};
 
 TEST_P(IntModeErrors, AreRaised) {
-  if (sharedRom().empty()) GTEST_SKIP() << kNoRomMessage;
+  if (sharedRom().empty()) KVL_SKIP_WITHOUT_SHARED(kNoRomMessage);
   const ErrorCase& c = GetParam();
   const BasicRun run = runBasic(trapped(kValues, c.statement), "prog.tbas", {"--int"});
   EXPECT_EQ(run.status, 0) << run.err;
@@ -263,12 +260,15 @@ struct MessageCase {
   const char* file = "prog.abas";
 };
 
+// A failing case shows its text.
+void PrintTo(const MessageCase& c, std::ostream* os) { *os << c.source; }
+
 class IntModeMessages : public ::testing::TestWithParam<MessageCase> {};
 
 TEST_P(IntModeMessages, AreReported) {
   const MessageCase& c = GetParam();
   // A program that compiles also runs, and running needs the OS ROM.
-  if (c.status == 0 && sharedRom().empty()) GTEST_SKIP() << kNoRomMessage;
+  if (c.status == 0 && sharedRom().empty()) KVL_SKIP_WITHOUT_SHARED(kNoRomMessage);
   std::vector<std::string> options = c.options;
   options.push_back("-O2");
   const BasicRun run = runBasic(c.source, c.file, options);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "codegen/runtime_harness.h"
+#include "helpers/test_names.h"
 
 namespace kvl::test {
 namespace {
@@ -27,6 +28,9 @@ struct LineMapCase {
   const char* firstLine;          // the label the start word holds, or none
   std::vector<uint8_t> entries;   // after the start word, the end mark included
 };
+
+// A failing case shows its name.
+void PrintTo(const LineMapCase& c, std::ostream* os) { *os << c.name; }
 
 // PRINT 1;1;... with 99 items is 3 bytes an item and the end of line: 298
 // bytes, and two more PRINTs make 300.
@@ -70,12 +74,7 @@ TEST_P(LineMapTest, LaysTheLinesOut) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, LineMapTest, ::testing::ValuesIn(lineMapCases()),
-                         [](const auto& info) {
-                           std::string name = info.param.name;
-                           for (char& ch : name)
-                             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return name;
-                         });
+                         NameOfCase());
 
 TEST(LineMap, ProgramWithoutLinesHasOnlyTheEndMark) {
   RuntimeHarness h("", "prog.abas", {});

@@ -99,8 +99,7 @@ const std::vector<Case>& forCases() {
        "10 DIM A(10):FOR I=0 TO 10:A(I)=I*I:NEXT I\n"
        "20 FOR I=10 TO 0 STEP -2:PRINT A(I);\" \";:NEXT I:PRINT\n"
        "30 FOR I=1 TO 3:FOR J=1 TO 2:A(I)=A(I)+J:NEXT J:NEXT I:PRINT A(1);\" \";A(3)\n",
-       "100 64 36 16 4 0\n4 12\n", "prog.abas", {},
-       {"rt_dim_array", "rt_array_size", "rt_array_element", "rt_op_elem_v"}},
+       "100 64 36 16 4 0\n4 12\n"},
       {"a loop variable that leaves 0 to 65535 is an address no more",
        "10 TRAP 100:FOR N=65530 TO 65545 STEP 7:POKE N,0:NEXT N\n20 PRINT \"NO ERROR\"\n"
        "30 TRAP 200:FOR M=30 TO 0 STEP -12:NEXT M:POKE M,0\n40 END\n"
@@ -181,7 +180,7 @@ const std::vector<Case>& assignmentCases() {
        "PRINT X\n40 X=7:X=X+0:X=X+100:X=X+1.5:PRINT X\n",
        "10000000 -2 1 1.5\n99 2 0 298\n9999 999901 100000098\n108.5\n"},
       {"POKE of a negative constant is error 3", "10 POKE 1536,-1\n",
-       "\nERROR-   3 AT LINE 10\n", "prog.abas", {}, {"rt_poke"}},
+       "\nERROR-   3 AT LINE 10\n"},
   };
   return all;
 }

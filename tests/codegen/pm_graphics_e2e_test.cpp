@@ -51,7 +51,7 @@ const std::vector<ScreenCase>& pmCases() {
       // GRAPHICS opens the screen with the players' DMA off; it comes back.
       {"the players stay on through GRAPHICS",
        "10 PMGRAPHICS 1:PMPRIORITY 4:GRAPHICS 0:PRINT PEEK(559) MOD 32;\" \";PEEK(623) MOD 64\n",
-       "30 4\n", "prog.tbas", {"--modern"}, {"rt_graphics"}},
+       "30 4\n", "prog.tbas", {"--modern"}},
       {"overlaps by rows and colour clocks",
        "10 DIM S$(4):S$=\"ABCD\":PMGRAPHICS 1:PRINT PMOVERLAP(0,1)\n"
        "20 PMCREATE 0,S$,1,100,30:PMCREATE 1,S$,1,107,30:PRINT PMOVERLAP(0,1);PMOVERLAP(1,0)\n"
@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(Modern, PmGraphics, ::testing::ValuesIn(pmCases()), scr
 // SIZEM cannot be read back: the value the runtime last wrote is kept, and
 // each missile's width takes only its own two bits of it.
 TEST(PmWidths, EachMissileKeepsTheOthersBitsOfSizem) {
-  if (sharedRom().empty()) GTEST_SKIP() << kNoRomMessage;
+  if (sharedRom().empty()) KVL_SKIP_WITHOUT_SHARED(kNoRomMessage);
   const BasicMemoryRun run = runBasicForMemory(
       "10 PMGRAPHICS 1:PMWIDTH 5,4:PMWIDTH 6,2:PMWIDTH 4,4:PMWIDTH 4,1\n", "prog.tbas",
       {"--modern"});

@@ -13,6 +13,7 @@
 #include "helpers/basic_run.h"
 #include "helpers/run_program.h"
 #include "helpers/test_files.h"
+#include "helpers/test_names.h"
 
 namespace kvl::test {
 namespace {
@@ -24,6 +25,9 @@ struct RemCase {
   std::vector<int> bytes;  // at STMTAB, the end mark $FFFF included
   const char* warning;     // empty: none
 };
+
+// A failing case shows its name.
+void PrintTo(const RemCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<int> remLine(int number, const std::string& remark) {
   const int length = static_cast<int>(remark.size()) + 6;
@@ -75,7 +79,7 @@ const std::vector<RemCase>& cases() {
 class RemLines : public ::testing::TestWithParam<RemCase> {};
 
 TEST_P(RemLines, LieWhereStmtabPoints) {
-  if (sharedRom().empty()) GTEST_SKIP() << kNoRomMessage;
+  if (sharedRom().empty()) KVL_SKIP_WITHOUT_SHARED(kNoRomMessage);
   const RemCase& c = GetParam();
   const BasicMemoryRun run = runBasicForMemory(c.source, "prog.tbas", c.options);
   ASSERT_TRUE(run.finished) << run.err;
@@ -93,12 +97,7 @@ TEST_P(RemLines, LieWhereStmtabPoints) {
 }
 
 INSTANTIATE_TEST_SUITE_P(KeepRem, RemLines, ::testing::ValuesIn(cases()),
-                         [](const ::testing::TestParamInfo<RemCase>& info) {
-                           std::string name = info.param.name;
-                           for (char& ch : name)
-                             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return name;
-                         });
+                         NameOfCase());
 
 // The listing shows each BASIC line above its code, without its trailing
 // blanks, a byte outside 32-126 as a period.

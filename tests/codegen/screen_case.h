@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "helpers/basic_run.h"
+#include "helpers/test_names.h"
 
 namespace kvl::test {
 
@@ -18,8 +19,6 @@ struct ScreenCase {
   std::string screen;             // without the margin of two blanks
   const char* file = "prog.abas";  // the extension chooses the dialect
   std::vector<std::string> options = {};
-  std::vector<std::string> needs = {};  // runtime routines the program needs that
-                                        // may still be stubs: the case waits for them
 };
 
 // gtest names a failing case by its name.
@@ -27,9 +26,7 @@ inline void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.name; }
 
 // Runs the case at every optimisation level and compares the screens.
 inline void expectScreenAtEveryLevel(const ScreenCase& c) {
-  if (sharedRom().empty()) GTEST_SKIP() << kNoRomMessage;
-  for (const std::string& routine : c.needs)
-    if (runtimeLacks(routine)) GTEST_SKIP() << routine << " is not written yet";
+  if (sharedRom().empty()) KVL_SKIP_WITHOUT_SHARED(kNoRomMessage);
   for (const char* level : {"-O0", "-O1", "-O2"}) {
     SCOPED_TRACE(level);
     std::vector<std::string> options = c.options;
@@ -42,10 +39,7 @@ inline void expectScreenAtEveryLevel(const ScreenCase& c) {
 
 // The case's name as a test name: letters and digits, the rest '_'.
 inline std::string screenCaseName(const ::testing::TestParamInfo<ScreenCase>& info) {
-  std::string name = info.param.name;
-  for (char& c : name)
-    if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-  return name;
+  return caseName(info.param.name);
 }
 
 }  // namespace kvl::test

@@ -10,6 +10,7 @@
 
 #include "helpers/run_program.h"
 #include "helpers/test_files.h"
+#include "helpers/test_names.h"
 
 namespace kvl::test {
 namespace {
@@ -20,6 +21,9 @@ struct Case {
   std::vector<std::string> messages;  // standard error, in order
   std::vector<std::string> options = {};
 };
+
+// A failing case shows its name.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 const std::vector<Case>& cases() {
   static const std::vector<Case> all = {
@@ -114,12 +118,7 @@ TEST_P(StructureMessages, AreReportedWhereTheyArise) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, StructureMessages, ::testing::ValuesIn(cases()),
-                         [](const auto& info) {
-                           std::string name = info.param.name;
-                           for (char& ch : name)
-                             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return name;
-                         });
+                         NameOfCase());
 
 }  // namespace
 }  // namespace kvl::test

@@ -38,10 +38,13 @@ struct TextPlacement {
   std::string verboseLine;  // a line -v must write
 };
 
+// A failing case shows its name.
+void PrintTo(const TextPlacement& c, std::ostream* os) { *os << c.name; }
+
 class TextsAway : public ::testing::TestWithParam<TextPlacement> {};
 
 TEST_P(TextsAway, RunAsTheyDoInTheProgram) {
-  if (sharedRom().empty()) GTEST_SKIP() << kNoRomMessage;
+  if (sharedRom().empty()) KVL_SKIP_WITHOUT_SHARED(kNoRomMessage);
   const BasicRun plain = runBasic(program(), "prog.tbas", {"--sim-mem", "130xe"});
   ASSERT_EQ(plain.status, 0) << plain.err;
   ASSERT_NE(plain.screen.find("ORDERED"), std::string::npos) << plain.screen;
@@ -77,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
 // An embedded file under the ROM keeps its place: the texts go round it,
 // and its bytes are still there when the texts have been fetched.
 TEST(TextsAwayAndEmbed, TextsGoRoundAnEmbeddedFile) {
-  if (sharedRom().empty()) GTEST_SKIP() << kNoRomMessage;
+  if (sharedRom().empty()) KVL_SKIP_WITHOUT_SHARED(kNoRomMessage);
   TempDir dir("kvl-texts");
   const auto font = dir.write("font.bin", std::string(1024, '\x5A'));
   const BasicRun run = runBasic(
@@ -93,7 +96,7 @@ TEST(TextsAwayAndEmbed, TextsGoRoundAnEmbeddedFile) {
 // in its order, the rest stay in the program and are counted; a text from
 // the first area and one left in the program both print.
 TEST(TextsAwayAndEmbed, TextsThatFindNoRoomStayInTheProgram) {
-  if (sharedRom().empty()) GTEST_SKIP() << kNoRomMessage;
+  if (sharedRom().empty()) KVL_SKIP_WITHOUT_SHARED(kNoRomMessage);
   auto text = [](int i) {
     const std::string number = std::to_string(1000 + i);
     return std::string(246, static_cast<char>('A' + i % 26)) + number;
@@ -117,7 +120,7 @@ TEST(TextsAwayAndEmbed, TextsThatFindNoRoomStayInTheProgram) {
 // the pairs chain into one sixteen deep (A..Q), the deepest the unpacker
 // takes on its stack: packed, they print as they do plain.
 TEST(TextsAwayAndEmbed, PairsSixteenDeepUnpack) {
-  if (sharedRom().empty()) GTEST_SKIP() << kNoRomMessage;
+  if (sharedRom().empty()) KVL_SKIP_WITHOUT_SHARED(kNoRomMessage);
   const std::string letters = "ABCDEFGHIJKLMNOPQRSTU";
   std::vector<std::string> texts;
   for (size_t length = 2; length <= letters.size(); ++length)
@@ -145,7 +148,7 @@ TEST(TextsAwayAndEmbed, PairsSixteenDeepUnpack) {
 // Texts in banks on a machine without them: the program says how many
 // banks it needs and does not run.
 TEST(TextsAwayAndEmbed, TextsInBanksNeedTheBanks) {
-  if (sharedRom().empty()) GTEST_SKIP() << kNoRomMessage;
+  if (sharedRom().empty()) KVL_SKIP_WITHOUT_SHARED(kNoRomMessage);
   const BasicRun run = runBasic("10 PRINT \"A TEXT IN A BANK\"\n", "prog.tbas",
                                 {"--text-in-banks"});
   EXPECT_EQ(withoutMargin(run.screen), "1 BANKS OF EXTENDED MEMORY NEEDED\n") << run.err;

@@ -153,7 +153,7 @@ class WholeRoadTest : public ::testing::Test {
   static void TearDownTestSuite() { harness_.reset(); }
 
   void SetUp() override {
-    if (sharedRom().empty()) GTEST_SKIP() << kNoRomMessage;
+    if (sharedRom().empty()) KVL_SKIP_WITHOUT_SHARED(kNoRomMessage);
     ASSERT_TRUE(harness_->ok()) << harness_->problem();
     h = harness_.get();
     slotA = slotOf(h->address("var_A"));

@@ -95,7 +95,7 @@ const std::vector<ScreenCase>& xmemCases() {
        "20 OPEN #1,8,0,\"H:BLOCK.BIN\":XBPUT #1,1,$4000,300:XBPUT #1,0,$C000,10:CLOSE #1\n"
        "30 OPEN #1,4,0,\"H:BLOCK.BIN\":XBGET #1,2,$5000,300:XBGET #1,0,$C100,10:CLOSE #1\n"
        "40 PRINT XPEEK(2,$5000);\" \";XPEEK(2,$512B);\" \";XPEEK(2,$512C);\" \";XPEEK(0,$C109)\n",
-       "65 66 0 67\n", "prog.tbas", k130xe, {"rt_open"}},
+       "65 66 0 67\n", "prog.tbas", k130xe},
       {"without banks XBANKS is 0 and a bank is error 60",
        "10 PRINT XBANKS:XPOKE 0,$C000,9:PRINT XPEEK(0,$C000)\n20 PRINT XPEEK(1,$4000)\n",
        "0\n9\n\nERROR-   60  AT LINE 20\n", "prog.tbas", {"--xmem"}},
@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(Banks, XmemStatements, ::testing::ValuesIn(xmemCases())
 // whole runtime reaches past $4000 and cannot, so the levels that leave out
 // what is not used are the ones to run.
 TEST(XbankAndXantic, ShowABankToPeekAndPoke) {
-  if (sharedRom().empty()) GTEST_SKIP() << kNoRomMessage;
+  if (sharedRom().empty()) KVL_SKIP_WITHOUT_SHARED(kNoRomMessage);
   for (const char* level : {"-O1", "-O2"}) {
     SCOPED_TRACE(level);
     const BasicRun run = runBasic(
@@ -131,7 +131,7 @@ TEST(XbankAndXantic, ShowABankToPeekAndPoke) {
 // Where bit 5 of PORTB picks banks, ANTIC cannot see a bank of its own:
 // XANTIC of a bank is error 60 there.
 TEST(XbankAndXantic, XanticNeedsAnAnticAccessOfItsOwn) {
-  if (sharedRom().empty()) GTEST_SKIP() << kNoRomMessage;
+  if (sharedRom().empty()) KVL_SKIP_WITHOUT_SHARED(kNoRomMessage);
   const std::pair<const char*, const char*> kinds[] = {
       {"130xe", "SHOWN"}, {"compy320", "SHOWN"}, {"rambo320", "NONE 60"}, {"576", "NONE 60"}};
   for (const auto& [kind, screen] : kinds) {
@@ -151,10 +151,13 @@ struct MemoryKind {
   int banks;
 };
 
+// A failing case shows its text.
+void PrintTo(const MemoryKind& c, std::ostream* os) { *os << c.kind; }
+
 class BankSearch : public ::testing::TestWithParam<MemoryKind> {};
 
 TEST_P(BankSearch, FindsEveryBankOnce) {
-  if (sharedRom().empty()) GTEST_SKIP() << kNoRomMessage;
+  if (sharedRom().empty()) KVL_SKIP_WITHOUT_SHARED(kNoRomMessage);
   const MemoryKind& m = GetParam();
   const BasicRun run = runBasic(
       "10 B=XBANKS:S=0:IF B=0 THEN 30\n"

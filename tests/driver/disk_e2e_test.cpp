@@ -72,7 +72,7 @@ std::vector<ProgramDisk> programDisks(const std::string& program) {
 }
 
 TEST_F(Disks, ProgramsCompiledFromEveryFileSystem) {
-  if (test::sharedRom().empty()) GTEST_SKIP() << test::kNoRomMessage;
+  if (test::sharedRom().empty()) KVL_SKIP_WITHOUT_SHARED(test::kNoRomMessage);
   for (ProgramDisk& disk : programDisks("10 PRINT \"SNAKE\";6*7\n20 END\n")) {
     SCOPED_TRACE(disk.name);
     test::writeAtr(dir / "games.atr", disk.image);
@@ -108,7 +108,7 @@ TEST_F(Disks, AnEntryWhoseFirstSectorIsZeroIsNoEmptyProgram) {
 }
 
 TEST_F(Disks, IncludeFromInsideAnImage) {
-  if (test::sharedRom().empty()) GTEST_SKIP() << test::kNoRomMessage;
+  if (test::sharedRom().empty()) KVL_SKIP_WITHOUT_SHARED(test::kNoRomMessage);
   // The main program in GAMES, its INCLUDE files beside it and in GAMES>LIB.
   const std::string main =
       "INCLUDE \"LIB>UTIL\"\n"
@@ -188,7 +188,7 @@ uint16_t endLabel(const std::string& labels) {
 }
 
 TEST_F(Disks, StoredProgramsStartFromTheDisk) {
-  if (test::sharedRom().empty()) GTEST_SKIP() << test::kNoRomMessage;
+  if (test::sharedRom().empty()) KVL_SKIP_WITHOUT_SHARED(test::kNoRomMessage);
   struct Case {
     const char* dos;
     const char* file;
@@ -359,7 +359,7 @@ TEST_F(Disks, ProgramInsideAnXex) {
   EXPECT_EQ(test::readBytes(dir / "game.bas"), saved);
   EXPECT_FALSE(fs::exists(dir / "game.xex.xex"));
 
-  if (test::sharedRom().empty()) GTEST_SKIP() << test::kNoRomMessage;
+  if (test::sharedRom().empty()) KVL_SKIP_WITHOUT_SHARED(test::kNoRomMessage);
   const RunResult r = simulate("game.xex");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "  HELLO\n  42\n");

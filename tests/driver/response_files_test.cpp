@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "driver/response_files.h"
+#include "helpers/test_files.h"
 
 namespace kvl {
 namespace {
@@ -49,19 +50,11 @@ TEST(ResponseFile, Split) {
 
 class ResponseFileExpand : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("kvl_rsp_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
   std::string write(const std::string& name, const std::string& content) {
-    const std::filesystem::path path = dir_ / name;
-    std::ofstream(path, std::ios::binary) << content;
-    return path.string();
+    return temp_.write(name, content).string();
   }
-  std::filesystem::path dir_;
+  test::TempDir temp_{"kvl-rsp"};
+  const std::filesystem::path dir_ = temp_.path();
 };
 
 TEST_F(ResponseFileExpand, ReplacesTheWordInPlaceOnce) {

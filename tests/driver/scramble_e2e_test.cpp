@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -47,7 +48,7 @@ END
 const char* kBasic =
     "10 PRINT \"SCRAMBLED \";6*7\n20 PRINT \"A\";1,2.5;-3/4\n30 PRINT \"DONE\"\n";
 
-const fs::path kRunXex = fs::path(KVL_SHARED_DIR) / "tools" / "atari800" / "run_xex.sh";
+const fs::path kRunXex = test::sharedEmulatorScript();
 
 // The effects with both levels: level "2" for the odd ones, "1" for the rest.
 std::vector<std::string> levelFor(int effect) {
@@ -86,18 +87,30 @@ TEST(Scramble, AssemblerProgramRunsWithEveryEffectAndLevel) {
     }
 }
 
+// The names of the files in the folder, sorted.
+std::vector<std::string> filesIn(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 TEST(Scramble, KeysAreChecked) {
   const test::TempDir dir("kvl-scramble");
   test::writeFile(dir / "hello.asm", kHello);
+  // A refused key writes nothing: neither the output the command names nor
+  // the one it would make of the input's name (hello.xex), nor anything else.
   RunResult r = test::runKorvale({"hello.asm", "--scramble-key", "$100"}, dir.path());
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(r.hasLine("Korvale: error KVL200: --scramble-key for --scramble-level 1 is a byte from $01 to $FF"))
       << r.err;
-  EXPECT_FALSE(fs::exists(dir / "hello.xex"));
-  r = test::runKorvale({"hello.asm", "--scramble-level", "2", "--scramble-key", "0"}, dir.path());
+  EXPECT_EQ(filesIn(dir), std::vector<std::string>{"hello.asm"});
+  r = test::runKorvale({"hello.asm", "--scramble-level", "2", "--scramble-key", "0", "-o", "named.xex"},
+                       dir.path());
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(r.hasLine("Korvale: error KVL200: --scramble-key must not be 0 with --scramble-level 2"))
       << r.err;
+  EXPECT_EQ(filesIn(dir), std::vector<std::string>{"hello.asm"});
   // A given key gives the same file each time.
   ASSERT_EQ(test::runKorvale({"hello.asm", "--scramble-level", "2", "--scramble-key", "$1234", "-o", "a.xex"}, dir.path()).status, 0);
   ASSERT_EQ(test::runKorvale({"hello.asm", "--scramble-level", "2", "--scramble-key", "$1234", "-o", "b.xex"}, dir.path()).status, 0);
@@ -105,7 +118,7 @@ TEST(Scramble, KeysAreChecked) {
 }
 
 TEST(Scramble, BasicProgramShowsTheSameScreenWithEveryEffect) {
-  if (test::sharedRom().empty()) GTEST_SKIP() << test::kNoRomMessage;
+  if (test::sharedRom().empty()) KVL_SKIP_WITHOUT_SHARED(test::kNoRomMessage);
   const test::BasicRun plain = test::runBasic(kBasic, "prog.abas");
   ASSERT_EQ(plain.status, 0) << plain.err;
   ASSERT_NE(plain.screen.find("SCRAMBLED 42"), std::string::npos) << plain.screen;
@@ -120,8 +133,8 @@ TEST(Scramble, BasicProgramShowsTheSameScreenWithEveryEffect) {
 
 TEST(Scramble, RealEmulatorRunsScrambledPrograms) {
   if (!test::shellScriptsRun()) GTEST_SKIP() << test::kNoShellScripts;
-  if (!fs::exists(kRunXex)) GTEST_SKIP() << kRunXex << " is absent";
-  if (test::sharedRom().empty()) GTEST_SKIP() << test::kNoRomMessage;
+  if (!fs::exists(kRunXex)) KVL_SKIP_WITHOUT_SHARED(kRunXex << " is absent");
+  if (test::sharedRom().empty()) KVL_SKIP_WITHOUT_SHARED(test::kNoRomMessage);
   for (const int effect : {0, 5, 11, 13}) {
     SCOPED_TRACE(kScrambleEffects[effect]);
     const test::TempDir dir("kvl-scramble-emu");

@@ -128,7 +128,7 @@ std::vector<Program> programsToCompare() {
     const fs::path source = fs::path(KVL_SOURCE_DIR) / "examples" / name;
     programs.push_back({"examples_" + source.stem().string() + "_" + source.extension().string().substr(1), source, {}});
   }
-  const fs::path oracle = fs::path(KVL_SHARED_DIR) / "oracle";
+  const fs::path oracle = sharedOracle();
   std::error_code ec;
   std::vector<fs::path> sources;
   for (const auto& entry : fs::directory_iterator(oracle, ec))
@@ -168,8 +168,8 @@ INSTANTIATE_TEST_SUITE_P(Examples, SameAsLinux, ::testing::ValuesIn(programsToCo
                          [](const ::testing::TestParamInfo<Program>& info) { return info.param.name; });
 
 TEST(WindowsCheck, OracleProgramsAreThere) {
-  if (!fs::is_directory(fs::path(KVL_SHARED_DIR) / "oracle"))
-    GTEST_SKIP() << "../shared/oracle is absent: only the examples are compared";
+  if (!fs::is_directory(sharedOracle()))
+    KVL_SKIP_WITHOUT_SHARED(kNoOracleMessage << ": only the examples are compared");
   EXPECT_GT(programsToCompare().size(), 2u);
 }
 

@@ -6,15 +6,8 @@
 
 #include "helpers/run_program.h"
 #include "helpers/test_files.h"
-#include "runtime/runtime_text.h"
 
 namespace kvl::test {
-
-std::filesystem::path sharedRom() {
-  const std::filesystem::path rom =
-      std::filesystem::path(KVL_SHARED_DIR) / "roms" / "altirraos-xl.rom";
-  return std::filesystem::exists(rom) ? rom : std::filesystem::path();
-}
 
 std::string trimScreen(const std::string& screen) {
   std::vector<std::string> lines;
@@ -42,19 +35,6 @@ std::string withoutMargin(const std::string& screen) {
     start = end + 1;
   }
   return out;
-}
-
-bool runtimeLacks(const std::string& routine) {
-  std::istringstream text{std::string(runtimeText())};
-  std::string line;
-  while (std::getline(text, line)) {
-    std::istringstream words(line);
-    std::string label, mnemonic, operand;
-    if (words >> label >> mnemonic >> operand && label == routine && mnemonic == "JMP" &&
-        operand == "rt_unbuilt")
-      return true;
-  }
-  return false;
 }
 
 BasicRun runBasic(const std::string& source, const std::string& name,

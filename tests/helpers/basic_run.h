@@ -8,15 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "helpers/shared_files.h"  // the OS ROM the runs need
+
 namespace kvl::test {
-
-// The free replacement OS ROM under ../shared/roms; empty when it is absent.
-std::filesystem::path sharedRom();
-
-// The message a test skips with when the ROM is absent.
-inline constexpr const char* kNoRomMessage =
-    "../shared/roms/altirraos-xl.rom is absent: programs that compute need the OS "
-    "floating-point package";
 
 struct BasicRun {
   int status = -1;               // korvale's exit status
@@ -39,10 +33,5 @@ std::string trimScreen(const std::string& screen);
 
 // The lines of a screen, each without the two blanks of the left margin.
 std::string withoutMargin(const std::string& screen);
-
-// Whether the runtime text still has the routine only as a stub that stops
-// with error 99 (a routine not written yet): a test of a program that needs
-// it has nothing to check until it is.
-bool runtimeLacks(const std::string& routine);
 
 }  // namespace kvl::test

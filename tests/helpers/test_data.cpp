@@ -6,6 +6,7 @@
 #include <string>
 
 #include "driver/compile.h"
+#include "helpers/shared_files.h"
 #include "support/options.h"
 
 namespace kvl::test {
@@ -79,7 +80,7 @@ std::vector<uint8_t> randomBytes(size_t count, uint32_t seed) {
 
 std::vector<uint8_t> typicalAtariData(const fs::path& shared) {
   std::vector<uint8_t> out;
-  append(out, fileBytes(shared / "roms" / "altirraos-xl.rom"));
+  append(out, fileBytes(shared / kSharedRomPath));
   for (const fs::path& screen : filesIn(shared / "oracle", {".screen"})) append(out, screenCodes(screen));
   std::vector<fs::path> programs = filesIn(shared / "oracle", {".abas", ".tbas"});
   for (const fs::path& program : filesIn(shared / "bench", {".abas"})) programs.push_back(program);

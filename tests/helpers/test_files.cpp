@@ -43,6 +43,10 @@ fs::path TempDir::write(const fs::path& name, const std::string& bytes) const {
   return path;
 }
 
+fs::path TempDir::write(const fs::path& name, const std::vector<std::uint8_t>& bytes) const {
+  return write(name, std::string(bytes.begin(), bytes.end()));
+}
+
 bool makeSymlink(const fs::path& target, const fs::path& link) {
   std::error_code ec;
   fs::create_symlink(target, link, ec);

@@ -30,6 +30,8 @@ class TempDir {
   // Writes a file below the directory, making the folders on its way, and
   // returns its path.
   std::filesystem::path write(const std::filesystem::path& name, const std::string& bytes) const;
+  std::filesystem::path write(const std::filesystem::path& name,
+                              const std::vector<std::uint8_t>& bytes) const;
 
  private:
   std::filesystem::path path_;

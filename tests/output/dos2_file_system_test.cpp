@@ -100,16 +100,12 @@ TEST(Dos2, NamesAndPaths) {
     const char* path;
     std::string message;
   };
+  // (What SpartaDOS refuses too is in file_systems_test.cpp.)
   const Case writes[] = {
-      {"", "no file name given"},
       {"D1:", "no file name given"},
-      {"TOOLONGNAME.BAS",
-       "invalid file name 'TOOLONGNAME.BAS' (1-8 letters or digits starting with a letter, "
-       "optional .EXT of up to 3)"},
       {"MY_FILE",
        "invalid file name 'MY_FILE' (1-8 letters or digits starting with a letter, optional .EXT "
        "of up to 3)"},
-      {"GAMES>X.BAS", "directory not found on the disk: GAMES"},
   };
   for (const Case& c : writes) {
     SCOPED_TRACE(c.path);
@@ -123,10 +119,6 @@ TEST(Dos2, NamesAndPaths) {
   rootEntry(disk.image, 1)[7] = '_';
   EXPECT_EQ(disk.names(), (std::vector<std::string>{"ABCDEFGH.XYZ", "MY_FILE"}));
   EXPECT_EQ(disk.read("MY_FILE"), "lenient");
-  EXPECT_FALSE(disk.read("NOFILE"));
-  EXPECT_EQ(disk.error, "file not found on the disk: NOFILE");
-  EXPECT_FALSE(disk.read("ABCDEFGH.XYZ>X"));
-  EXPECT_EQ(disk.error, "ABCDEFGH.XYZ is not a directory");
 }
 
 TEST(Dos2, ReplacingKeepsThePlaceAndTheLock) {
@@ -225,6 +217,8 @@ TEST(Dos2, MyDosLinkWidths) {
   }
 }
 
+// (Files in subdirectories, on MyDOS as on SpartaDOS, are in
+// file_systems_test.cpp.)
 TEST(Dos2, MyDosSubdirectories) {
   DiskImage image = formatDos2(720, 128, true);
   ASSERT_TRUE(test::makeDirectory(image, "GAMES"));
@@ -232,19 +226,6 @@ TEST(Dos2, MyDosSubdirectories) {
   OpenDisk disk(image);
   ASSERT_TRUE(disk.write("GAMES>SNAKE.BAS", "snake")) << disk.error;
   ASSERT_TRUE(disk.write("D1:GAMES>OLD>PONG", "pong")) << disk.error;
-  EXPECT_EQ(disk.read("GAMES/SNAKE.BAS"), "snake");
-  EXPECT_EQ(disk.read("GAMES\\OLD:PONG"), "pong");
-  const std::vector<DirectoryEntry> root = disk.list();
-  ASSERT_EQ(root.size(), 1u);
-  EXPECT_TRUE(root[0].isDirectory);
-  EXPECT_EQ(disk.names("GAMES"), (std::vector<std::string>{"OLD", "SNAKE.BAS"}));
-  EXPECT_FALSE(disk.read("GAMES"));
-  EXPECT_EQ(disk.error, "GAMES is a directory");
-  EXPECT_FALSE(disk.write("GAMES", "x"));
-  EXPECT_EQ(disk.error, "GAMES is a directory");
-  bool ok = false;
-  EXPECT_EQ(disk.check(ok), "");
-  EXPECT_TRUE(ok);
 
   // A directory entry whose first sector is 0 is broken for every path.
   rootEntry(disk.image, 0)[3] = 0;

@@ -105,21 +105,7 @@ TEST(Sparta, Refusals) {
     const char* path;
     std::string message;
   };
-  const Case cases[] = {
-      {"", "no file name given"},
-      {"NONAME>X", "directory not found on the disk: NONAME"},
-      {"SAFE>X", "SAFE is not a directory"},
-      {"TOOLONGNAME",
-       "invalid file name 'TOOLONGNAME' (1-8 letters or digits starting with a letter, optional "
-       ".EXT of up to 3)"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.path);
-    EXPECT_FALSE(disk.write(c.path, "x"));
-    EXPECT_EQ(disk.error, c.message);
-  }
-  EXPECT_FALSE(disk.read("MISSING"));
-  EXPECT_EQ(disk.error, "file not found on the disk: MISSING");
+  // (The names and paths DOS 2 refuses too are in file_systems_test.cpp.)
 
   const DiskImage before = disk.image;
   const unsigned free = disk.fs->freeSectors();
@@ -189,29 +175,20 @@ TEST(Sparta, Subdirectories) {
   OpenDisk disk(image);
   ASSERT_TRUE(disk.write("GAMES>SNAKE.BAS", "snake")) << disk.error;
   ASSERT_TRUE(disk.write("GAMES>OLD>PONG", "pong")) << disk.error;
-  EXPECT_EQ(disk.read("D:GAMES>SNAKE.BAS"), "snake");
-  EXPECT_EQ(disk.read("GAMES/OLD/PONG"), "pong");
+  // (Reading, listing and refusing in the tree, as on MyDOS, are in
+  // file_systems_test.cpp.)
   const std::vector<DirectoryEntry> root = disk.list();
   ASSERT_EQ(root.size(), 1u);
-  EXPECT_TRUE(root[0].isDirectory);
   EXPECT_FALSE(root[0].size);
-  EXPECT_EQ(disk.names("GAMES"), (std::vector<std::string>{"OLD", "SNAKE.BAS"}));
   // The parent follows the subdirectory's length.
   EXPECT_EQ(rootEntry(disk.image, 1)[3], 3 * 23);
-  EXPECT_FALSE(disk.read("GAMES"));
-  EXPECT_EQ(disk.error, "GAMES is a directory");
-  EXPECT_FALSE(disk.write("GAMES", "x"));
-  EXPECT_EQ(disk.error, "GAMES is a directory");
-  bool ok = false;
-  EXPECT_EQ(disk.check(ok), "");
-  EXPECT_TRUE(ok);
 
   // OLD's map made the root's: a directory loop.
   uint8_t* games = disk.image.sector(word16At(disk.image.sector(root[0].firstSector) + 4));
   const uint32_t rootMap = word16At(disk.image.sector(1) + 9);
   games[23 + 1] = static_cast<uint8_t>(rootMap);
   games[23 + 2] = static_cast<uint8_t>(rootMap >> 8);
-  ok = true;
+  bool ok = true;
   const std::string report = disk.check(ok);
   EXPECT_FALSE(ok);
   EXPECT_NE(report.find("GAMES>OLD>: directory loop (sector map " + std::to_string(rootMap) + " again)\n"),

@@ -159,11 +159,6 @@ TEST(StoreProgram, LockedFiles) {
   EXPECT_EQ(sparta.read("STARTUP.BAT"), "X32\x9BG\x9B");
 }
 
-TEST(FormatAddress, FourDigits) {
-  EXPECT_EQ(formatAddress(0x700), "$0700");
-  EXPECT_EQ(formatAddress(0xBC20), "$BC20");
-}
-
 // storeOnAtr with templates in a folder of the test's own, found by a finder
 // that looks only there.
 class StoreOnAtr : public ::testing::Test {

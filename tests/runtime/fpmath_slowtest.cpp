@@ -22,7 +22,7 @@ constexpr std::size_t kCases = 150000;
 class FpMathSlowTest : public ::testing::TestWithParam<FpRoutine> {
  protected:
   void SetUp() override {
-    if (sharedRom().empty()) GTEST_SKIP() << kNoRomMessage;
+    if (sharedRom().empty()) KVL_SKIP_WITHOUT_SHARED(kNoRomMessage);
     routines_ = std::make_unique<RuntimeRoutines>(sharedRom());
     ASSERT_TRUE(routines_->ready()) << routines_->error();
   }

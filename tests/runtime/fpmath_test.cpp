@@ -24,7 +24,7 @@ class FpMathTest : public ::testing::Test {
   }
   static void TearDownTestSuite() { routines_.reset(); }
   void SetUp() override {
-    if (!routines_) GTEST_SKIP() << kNoRomMessage;
+    if (!routines_) KVL_SKIP_WITHOUT_SHARED(kNoRomMessage);
     ASSERT_TRUE(routines_->ready()) << routines_->error();
   }
   static std::unique_ptr<RuntimeRoutines> routines_;

@@ -42,7 +42,7 @@ class TranscendTest : public ::testing::Test {
   }
   static void TearDownTestSuite() { routines_.reset(); }
   void SetUp() override {
-    if (!routines_) GTEST_SKIP() << kNoRomMessage;
+    if (!routines_) KVL_SKIP_WITHOUT_SHARED(kNoRomMessage);
     ASSERT_TRUE(routines_->ready()) << routines_->error();
   }
 

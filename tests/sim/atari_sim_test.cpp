@@ -9,6 +9,9 @@
 #include <type_traits>
 #include <vector>
 
+#include "helpers/shared_files.h"
+#include "helpers/test_files.h"
+
 namespace kvl::sim {
 namespace {
 
@@ -347,29 +350,6 @@ std::vector<uint8_t> syntheticRom(size_t size) {
   return rom;
 }
 
-class TempDir {
- public:
-  TempDir() {
-    path_ = std::filesystem::temp_directory_path() /
-            ("kvl-sim-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  std::filesystem::path write(const std::string& name, const std::vector<uint8_t>& bytes) const {
-    const auto file = path_ / name;
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
-    return file;
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 TEST_F(AtariSimTest, FullRomImageLeavesTheIoAreaOut) {
   std::vector<uint8_t> rom = syntheticRom(16384);
@@ -411,8 +391,8 @@ TEST_F(AtariSimTest, RomImagesOfOtherSizesAreRefused) {
   EXPECT_EQ(error, "not an OS ROM (expected 16384 or 10240 bytes, got 8192)");
   EXPECT_EQ(sim->cpu.memory[0xE000], 0);
 
-  TempDir dir;
-  const auto small = dir.write("small.rom", {1, 2, 3, 4, 5});
+  test::TempDir dir("kvl-sim");
+  const auto small = dir.write("small.rom", std::vector<uint8_t>{1, 2, 3, 4, 5});
   EXPECT_FALSE(sim->loadOsRom(small, error));
   EXPECT_EQ(error, small.string() + ": not an OS ROM (expected 16384 or 10240 bytes, got 5)");
   const auto missing = dir.path() / "missing.rom";
@@ -423,7 +403,7 @@ TEST_F(AtariSimTest, RomImagesOfOtherSizesAreRefused) {
   EXPECT_EQ(sim->cpu.memory[0xE000], 0);
 
   // A file that cannot be opened is "cannot open file", whatever its size.
-  const auto locked = dir.write("locked.rom", {1, 2, 3});
+  const auto locked = dir.write("locked.rom", std::vector<uint8_t>{1, 2, 3});
   std::filesystem::permissions(locked, std::filesystem::perms::none);
   if (!std::ifstream(locked, std::ios::binary)) {
     EXPECT_FALSE(sim->loadOsRom(locked, error));
@@ -439,8 +419,8 @@ TEST_F(AtariSimTest, RomImagesOfOtherSizesAreRefused) {
 // The floating-point package of a real OS ROM runs on the processor
 // (decimal mode throughout).
 TEST_F(AtariSimTest, RunsTheFloatingPointPackageOfAnOsRom) {
-  const std::filesystem::path rom = std::filesystem::path(KVL_SHARED_DIR) / "roms" / "altirraos-xl.rom";
-  if (!std::filesystem::exists(rom)) GTEST_SKIP() << "no OS ROM at " << rom.string();
+  const std::filesystem::path rom = test::sharedRom();
+  if (rom.empty()) KVL_SKIP_WITHOUT_SHARED(test::kNoRomMessage);
   std::string error;
   ASSERT_TRUE(sim->loadOsRom(rom, error)) << error;
   constexpr uint16_t FR0 = 0xD4, FR1 = 0xE0, IFP = 0xD9AA, FPI = 0xD9D2, FADD = 0xDA66, FASC = 0xD8E6;

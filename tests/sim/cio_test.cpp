@@ -16,6 +16,7 @@
 namespace kvl::sim {
 namespace {
 namespace fs = std::filesystem;
+using test::TempDir;
 
 constexpr uint16_t kNameAt = 0x0600;
 constexpr uint16_t kDataAt = 0x0700;
@@ -70,30 +71,6 @@ class CioTest : public ::testing::Test {
     status = cio(channel, command, kBufferAt, length);
     return bytesAt(kBufferAt, count(channel));
   }
-};
-
-// A fresh directory for one test, removed afterwards.
-class TempDir {
- public:
-  TempDir() {
-    root_ = test::makeTempDirectory("kvl-cio");
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
-  const fs::path& path() const { return root_; }
-  void write(const fs::path& relative, const std::string& bytes) const {
-    fs::create_directories((root_ / relative).parent_path());
-    std::ofstream(root_ / relative, std::ios::binary) << bytes;
-  }
-  std::string read(const fs::path& relative) const {
-    std::ifstream in(root_ / relative, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-
- private:
-  fs::path root_;
 };
 
 // ---------------------------------------------------------------------------
@@ -428,7 +405,7 @@ TEST_F(CioTest, DiskFilesComeFromTheHostOnceAndStayInMemory) {
   EXPECT_EQ(write(1, "NEW", 11), 1);
   close(1);
   EXPECT_EQ(sim->files.at("DATA.TXT"), "NEW");
-  EXPECT_EQ(dir.read("data.txt"), "HELLO");  // nothing goes back to the host
+  EXPECT_EQ(test::readFile(dir / "data.txt"), "HELLO");  // nothing goes back to the host
 
   EXPECT_EQ(open(1, "D:DATA.TXT", 9), 1);  // append
   EXPECT_EQ(sim->channels[1].position, 3u);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "asm/asm_source.h"
+#include "helpers/shared_files.h"
 #include "helpers/test_files.h"
 #include "sim/atari_sim.h"
 #include "sim/cio.h"
@@ -82,12 +83,10 @@ Segment wordSegment(uint16_t address, uint16_t value) {
   return Segment{address, {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)}, false};
 }
 
-std::string sharedRom() { return std::string(KVL_SHARED_DIR) + "/roms/altirraos-xl.rom"; }
-
 // The shared OS ROM when it is there, else an image of zeros: enough for
 // every program here that does not calculate, and no warning either way.
 fs::path testRom() {
-  if (fs::exists(sharedRom())) return sharedRom();
+  if (const fs::path rom = test::sharedRom(); !rom.empty()) return rom;
   // Made once, removed when the test program ends.
   struct ZeroRom {
     fs::path path = fs::temp_directory_path() / ("kvl-run-zero-rom-" + std::to_string(getpid()) + ".rom");
@@ -101,34 +100,21 @@ fs::path testRom() {
   return zeros.path;
 }
 
-// A fresh directory for one test, removed afterwards; the current directory
-// is restored too.
-class TempDir {
+// A fresh directory for one test, which it may run in: the current
+// directory is restored when it goes.
+class TempDir : public test::TempDir {
  public:
-  TempDir() {
-    root_ = test::makeTempDirectory("kvl-run");
-    saved_ = fs::current_path();
-  }
+  TempDir() : test::TempDir("kvl-run") {}
   ~TempDir() {
     std::error_code ec;
     fs::current_path(saved_, ec);
-    fs::remove_all(root_, ec);
-  }
-  const fs::path& path() const { return root_; }
-  void write(const fs::path& relative, const std::string& bytes) const {
-    fs::create_directories((root_ / relative).parent_path());
-    std::ofstream(root_ / relative, std::ios::binary) << bytes;
   }
 
  private:
-  fs::path root_;
-  fs::path saved_;
+  fs::path saved_ = fs::current_path();
 };
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using test::readFile;
 
 // One --sim step with its own diagnostics; the ROM is the shared one unless
 // the test sets another.
@@ -784,7 +770,7 @@ TEST(RunInSimulator, SimMemGivesExtendedMemory) {
 }
 
 TEST(RunInSimulator, FloatingPointThroughTheOsRom) {
-  if (!fs::exists(sharedRom())) GTEST_SKIP() << "no OS ROM at " << sharedRom();
+  if (test::sharedRom().empty()) KVL_SKIP_WITHOUT_SHARED(test::kNoRomMessage);
   // IFP of 1234, then FASC: INBUFF points at the digits, the last with bit 7.
   auto program = assemble(
       "FR0    = $D4\n"

@@ -1,5 +1,5 @@
 ; ======================================================================
-; Files carried in the program (--file); TIME$, INKEY$, PAUSE and CLS.
+; CLS, the clock (TIME$ and TIME$=), INKEY$ and PAUSE.
 ; The clock is the OS's frame counter RTCLOK (three bytes, highest first);
 ; TIME$ counts fifty frames a second on every machine.
 ; ======================================================================

@@ -16,11 +16,12 @@
 
 #include "helpers/basic_run.h"
 #include "helpers/test_files.h"
+#include "helpers/test_names.h"
 
 namespace kvl::test {
 namespace {
 
-const std::filesystem::path kOracle = std::filesystem::path(KVL_SHARED_DIR) / "oracle";
+const std::filesystem::path kOracle = sharedOracle();
 
 // Programs whose statements the compiler does not carry yet.
 const std::set<std::string> kNotYet = {};
@@ -91,8 +92,8 @@ class OracleTest : public ::testing::TestWithParam<OracleParam> {};
 
 TEST_P(OracleTest, ShowsTheInterpretersScreen) {
   const auto& [file, level] = GetParam();
-  if (file == "(none)") GTEST_SKIP() << "../shared/oracle is absent";
-  if (sharedRom().empty()) GTEST_SKIP() << kNoRomMessage;
+  if (file == "(none)") KVL_SKIP_WITHOUT_SHARED(kNoOracleMessage);
+  if (sharedRom().empty()) KVL_SKIP_WITHOUT_SHARED(kNoRomMessage);
   const std::filesystem::path program = kOracle / file;
   const std::string stem = program.stem().string();
   std::vector<std::string> options = {level};
@@ -121,11 +122,7 @@ INSTANTIATE_TEST_SUITE_P(Programs, OracleTest,
                          ::testing::Combine(::testing::ValuesIn(oraclePrograms()),
                                             ::testing::Values("-O0", "-O1", "-O2", "--rom-fp")),
                          [](const auto& info) {
-                           std::string name =
-                               std::get<0>(info.param) + std::get<1>(info.param);
-                           for (char& c : name)
-                             if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-                           return name;
+                           return caseName(std::get<0>(info.param) + std::get<1>(info.param));
                          });
 
 }  // namespace
