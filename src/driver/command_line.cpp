@@ -1,8 +1,5 @@
 #include "driver/command_line.h"
 
-#include <cstring>
-#include <utility>
-
 #include "driver/option_table.h"
 #include "support/paths.h"
 #include "support/text.h"
@@ -36,7 +33,8 @@ void addSwitch(SwitchTable& table, const std::vector<const char*>& names,
 }
 
 void buildSwitchTable(SwitchTable& table) {
-  for (const OptionSpec& option : optionTable()) addSwitch(table, option.names, option.reader.handler);
+  for (const OptionSpec& option : optionTable())
+    addSwitch(table, option.names, option.reader.handler);
 }
 
 const SwitchTable& switchTable() {
