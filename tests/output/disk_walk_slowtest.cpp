@@ -3,7 +3,9 @@
 // listed (--dir) and written to, with the times printed.
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <chrono>
 #include <cstdio>
@@ -31,11 +33,16 @@ double secondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// The most memory the process has held so far, in bytes.
+// The most memory the process has held so far, in bytes (0 on Windows,
+// which has no getrusage: there the growth is not measured).
 long peakMemory() {
+#ifdef _WIN32
+  return 0;
+#else
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return usage.ru_maxrss * 1024L;
+#endif
 }
 
 // A listing counted, not kept: its lines and bytes.
