@@ -1,6 +1,7 @@
 #pragma once
-// The option table and the parser that turns the words of a command line (or
-// of a program's REM @COMPILE lines) into an Options.
+// The parser that turns the words of a command line (or of a program's REM
+// @COMPILE lines) into an Options, by a lookup table made from the options'
+// list (option_table.h), and the usage text made from the same list.
 
 #include <cstddef>
 #include <filesystem>
@@ -30,23 +31,29 @@ struct Switch {
 using SwitchHandler = std::function<bool(const Switch&)>;
 using SwitchTable = std::map<std::string, SwitchHandler>;
 
-// The option table, built on the first call and kept for the process.
+// The lookup table from each option name to its handler, built on the first
+// call and kept for the process.
 const SwitchTable& switchTable();
 
-// Fills an empty table with every option's handler, in the table's order.
+// Fills an empty table with the handler of every name of the options' list.
 void buildSwitchTable(SwitchTable& table);
 
 // Inserts each name with a copy of the handler; a name already in the table
 // keeps its first handler.
-void addSwitch(SwitchTable& table, std::initializer_list<const char*> names,
+void addSwitch(SwitchTable& table, const std::vector<const char*>& names,
                const SwitchHandler& handler);
+
+// The key under which an option is recorded in Options::given: its name, or
+// "-o#" for "-o" followed by a digit.
+std::string givenKey(const std::string& name);
 
 // Takes the words in order into `options`; false with the message in `error`
 // at the first word that fails (the options keep what earlier words set).
 bool parseCommandLine(const std::vector<std::string>& words, Options& options,
                       std::string& error);
 
-// The 32 option names that a program's REM @COMPILE lines may give, in order.
+// The 32 option names that a program's REM @COMPILE lines may give, in their
+// places in the options' list.
 const std::vector<std::string>& sourceOptionNames();
 
 // Whether the command line's given set holds the key, or `differs` is true.

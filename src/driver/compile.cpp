@@ -264,7 +264,7 @@ CompileOutput compileBasic(const Options& options, const SourceFile& program,
   return generateProgram(options, parsed, inputs, assembler, diagnostics);
 }
 
-bool compileProgram(Options& options, const SourceFile& program, InputFiles& inputs,
+bool compileProgram(const Options& options, const SourceFile& program, InputFiles& inputs,
                     CompileResult& result, Diagnostics& diagnostics) {
   const bool assemblerInput = options.inputKind.value == InputKind::Assembler;
 
@@ -287,10 +287,7 @@ bool compileProgram(Options& options, const SourceFile& program, InputFiles& inp
   if (diagnostics.errors != 0) return false;
   if (checkOutputsAgainstIncludes(options, inputs, program, diagnostics)) return false;
 
-  // 4. The files carried for H: and D:.
-  for (CarriedFile& carried : options.files) carried.file = resolveProgramPath(options, carried.file);
-
-  // 5. What is being read.
+  // 4. What is being read.
   if (options.verbose) {
     const char* language =
         assemblerInput ? "assembler source" : dialectName(options.dialect.value);
@@ -307,14 +304,14 @@ bool compileProgram(Options& options, const SourceFile& program, InputFiles& inp
                     " lines)\n");
   }
 
-  // 6. --save and --list; their errors keep the assembly below from running.
+  // 5. --save and --list; their errors keep the assembly below from running.
   writeSaved(options, program, diagnostics);
   writeList(options, lines, usedCharmap, diagnostics);
 
-  // 7. Listing or saving an XEX's program is the whole job.
+  // 6. Listing or saving an XEX's program is the whole job.
   if (options.xexListOnly) return true;
 
-  // 8. The code.
+  // 7. The code.
   Assembler assembler(diagnostics);
   if (!assemblerInput) assembler.programMemory = ProgramMemory{options.ramtop, options.origin};
   CompileOutput output;
@@ -325,11 +322,11 @@ bool compileProgram(Options& options, const SourceFile& program, InputFiles& inp
     output = compileBasic(options, program, lines, usedCharmap, inputs, assembler, diagnostics);
   }
 
-  // 9. The layout.
+  // 8. The layout.
   const std::vector<AddressRange> reserved = reservedRanges(options);
   layoutProgram(options, reserved, output.labels, assembler, diagnostics);
 
-  // 10. The final assembly, the checks and the text outputs.
+  // 9. The final assembly, the checks and the text outputs.
   auto image = std::make_unique<MemoryImage>();
   bool assembled = false;
   if (diagnostics.errors == 0 && assembler.assemble(*image)) {
@@ -343,12 +340,12 @@ bool compileProgram(Options& options, const SourceFile& program, InputFiles& inp
     assembled = true;
   }
 
-  // 11. Whether anything goes into the banks or under the ROM.
+  // 10. Whether anything goes into the banks or under the ROM.
   bool hasBankData = !output.bankData.empty();
   for (const EmbedSpec& embed : options.embed)
     if (embed.inBankOrUnderRom()) hasBankData = true;
 
-  // 12. --data-only and --code-only.
+  // 11. --data-only and --code-only.
   if (options.dataOnly && options.codeOnly)
     diagnostics.error(200, SourcePos{}, "--data-only and --code-only are two files, one each");
   else if (options.dataOnly && assembled && !hasBankData)
@@ -356,7 +353,7 @@ bool compileProgram(Options& options, const SourceFile& program, InputFiles& inp
                       "--data-only: this program puts nothing into the banks or under the ROM "
                       "(--embed FILE@BANK:ADDR, --text-under-rom, --text-in-banks)");
 
-  // 13. The file, then what becomes of an executable.
+  // 12. The file, then what becomes of an executable.
   if (assembled && diagnostics.errors == 0) {
     if (options.dataOnly) {
       writeDataOnly(options, assembler, *image, output, diagnostics);
@@ -433,6 +430,10 @@ CompileResult compile(const Options& original, std::optional<DiagnosticSink> sin
       if (diagnostics.errors != 0) return finish(false);
     }
 
+    // The last change to the copy: the files carried for H: and D:, found as
+    // the program's paths are. From here on the options are only read.
+    for (CarriedFile& carried : options.files)
+      carried.file = resolveProgramPath(options, carried.file);
     if (!compileProgram(options, *program, inputs, result, diagnostics)) return finish(false);
   } catch (const CompilationAborted&) {
   }

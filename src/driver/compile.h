@@ -24,7 +24,7 @@ CompileResult compile(const Options& options, std::optional<DiagnosticSink> sink
 // the layout, the checks, the text outputs and the executable. False when it
 // stopped before the program was compiled (a --charmap problem, errors in the
 // INCLUDE expansion, an output that names an INCLUDE file).
-bool compileProgram(Options& options, const SourceFile& program, InputFiles& inputs,
+bool compileProgram(const Options& options, const SourceFile& program, InputFiles& inputs,
                     CompileResult& result, Diagnostics& diagnostics);
 
 // The BASIC branch: the parse, then the runtime, the code generator and the

@@ -6,7 +6,7 @@
 #include "basic/input_files.h"
 #include "driver/command_line.h"
 #include "driver/entry.h"
-#include "driver/option_values.h"
+#include "driver/option_table.h"
 #include "support/paths.h"
 #include "support/text.h"
 
@@ -28,13 +28,10 @@ bool onlyBlanks(std::string_view text) {
   return std::all_of(text.begin(), text.end(), isSpaceOrTab);
 }
 
-// The options whose value is the next word when the word holds no "=".
-bool takesNextWord(std::string_view name) {
-  static constexpr std::string_view kNames[] = {
-      "--dialect", "--origin", "--ramtop",      "--reserve",        "--embed",
-      "--patch",   "--file",   "--line-delay",  "--atr",            "--dos",
-      "--charmap", "--scramble-fx", "--scramble-level", "--scramble-key"};
-  return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
+// The entry of an option that a program may give, or null.
+const OptionSpec* programOption(const std::string& name) {
+  const OptionSpec* option = findOption(name);
+  return option && option->program ? option : nullptr;
 }
 
 // Words separated by spaces and tabs outside double quotes; a quote toggles
@@ -59,11 +56,6 @@ std::vector<std::string> splitOptionWords(std::string_view text) {
   }
   if (inWord) words.push_back(std::move(word));
   return words;
-}
-
-template <typename T>
-void prependList(const std::vector<T>& program, std::vector<T>& commandLine) {
-  commandLine.insert(commandLine.begin(), program.begin(), program.end());
 }
 
 // The directory that relative paths in the program are taken from: the one
@@ -159,7 +151,6 @@ std::string versionText(const Version& version) {
 
 bool parseSourceOptions(std::string_view text, Options& programOptions, std::string& error) {
   const std::vector<std::string> words = splitOptionWords(text);
-  const std::vector<std::string>& allowed = sourceOptionNames();
   for (std::size_t i = 0; i < words.size(); ++i) {
     const std::string& word = words[i];
     if (word.empty() || word[0] != '-' || word == "-") {
@@ -168,7 +159,8 @@ bool parseSourceOptions(std::string_view text, Options& programOptions, std::str
     }
     const std::size_t equals = word.find('=');
     const std::string name = toLower(word.substr(0, equals));
-    if (std::find(allowed.begin(), allowed.end(), name) == allowed.end()) {
+    const OptionSpec* option = programOption(name);
+    if (!option) {
       error = "'" + word +
               "' cannot be given in the program, only on the command line (REM @COMPILE takes "
               "--dialect, -O0/1/2, --quirks, --strict, --xmem, --modern, --text-under-rom, "
@@ -178,58 +170,34 @@ bool parseSourceOptions(std::string_view text, Options& programOptions, std::str
               "--scramble-level, --scramble-key, --int)";
       return false;
     }
-    if (equals == std::string::npos && takesNextWord(name)) ++i;
+    if (equals == std::string::npos && option->reader.form == ValueForm::Word) ++i;
   }
   return parseCommandLine(words, programOptions, error);
 }
 
+namespace {
+
+// The options a program may give, in the order of the merge: those with one
+// value first, so that the overrides are reported in their places.
+const std::vector<const OptionSpec*>& optionsInMergeOrder() {
+  static const std::vector<const OptionSpec*> ordered = [] {
+    std::vector<const OptionSpec*> options = programOptions();
+    std::stable_sort(options.begin(), options.end(), [](const OptionSpec* a, const OptionSpec* b) {
+      return a->program->merge.kind < b->program->merge.kind;
+    });
+    return options;
+  }();
+  return ordered;
+}
+
+}  // namespace
+
 std::vector<std::string> mergeSourceOptions(const Options& program, Options& commandLine) {
   const Options defaults;
   std::vector<std::string> overridden;
-
-  mergeOption(program, commandLine, defaults, "-o#", &Options::optimizeLevel, overridden);
-  mergeOption(program, commandLine, defaults, "--origin", &Options::origin, overridden);
-  mergeOption(program, commandLine, defaults, "--ramtop", &Options::ramtop, overridden);
-  mergePathOption(program, commandLine, defaults, "--atr", &Options::atr, overridden);
-  mergeStringOption(program, commandLine, defaults, "--dos", &Options::dos, overridden);
-  mergePathOption(program, commandLine, defaults, "--charmap", &Options::charmap, overridden);
-  mergeStringOption(program, commandLine, defaults, "--scramble-fx", &Options::scrambleFx,
-                    overridden);
-  mergeStringOption(program, commandLine, defaults, "--scramble-level", &Options::scrambleLevel,
-                    overridden);
-  mergeOption(program, commandLine, defaults, "--scramble-key", &Options::scrambleKey, overridden);
-
-  if (program.dialect.set && !commandLine.dialect.set) {
-    commandLine.dialect = {program.dialect.value, true};
-  } else if (program.dialect.set && commandLine.dialect.set &&
-             program.dialect.value != commandLine.dialect.value) {
-    overridden.push_back("--dialect");
-  }
-
-  if (program.given.count("--keep-rem")) {
-    if (!commandLine.given.count("--keep-rem") && commandLine.keepRem == defaults.keepRem) {
-      commandLine.keepRem = program.keepRem;
-      commandLine.keepRemLines = program.keepRemLines;
-    } else if (commandLine.keepRem != program.keepRem ||
-               commandLine.keepRemLines != program.keepRemLines) {
-      overridden.push_back("--keep-rem");
-    }
-  }
-
-  for (bool Options::*flag :
-       {&Options::quirks, &Options::strict, &Options::xmem, &Options::modern,
-        &Options::textUnderRom, &Options::packText, &Options::romFp, &Options::basicScreen,
-        &Options::exitToDos, &Options::noLineNumbers, &Options::screenCodes, &Options::scramble,
-        &Options::intMode})
-    commandLine.*flag = commandLine.*flag || program.*flag;
-
-  commandLine.textInBanks = std::max(commandLine.textInBanks, program.textInBanks);
-
-  prependList(program.embed, commandLine.embed);
-  prependList(program.reserve, commandLine.reserve);
-  prependList(program.files, commandLine.files);
-  prependList(program.patch, commandLine.patch);
-  prependList(program.lineDelays, commandLine.lineDelays);
+  for (const OptionSpec* option : optionsInMergeOrder())
+    option->program->merge.step(program, commandLine, defaults, givenKey(option->names.front()),
+                                overridden);
   return overridden;
 }
 

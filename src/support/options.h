@@ -1,7 +1,10 @@
 #pragma once
 // Every setting of one run of Korvale, with its defaults. main fills one
-// Options from the command line; a compilation copies it, merges the
-// program's REM @COMPILE options into the copy and then only reads it.
+// Options from the command line (the options' list is driver/option_table.h);
+// a compilation copies it and completes the copy: it merges the program's REM
+// @COMPILE options in, writes the chosen dialect and the paths of the carried
+// files into it, and from then on only reads it (everything after takes it
+// const).
 
 #include <cstdint>
 #include <filesystem>
