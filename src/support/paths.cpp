@@ -1,5 +1,7 @@
 #include "support/paths.h"
 
+#include <type_traits>
+
 namespace kvl {
 namespace fs = std::filesystem;
 
@@ -22,7 +24,10 @@ std::string pathText(const fs::path& path) {
     // A UTF-16 name with a lone surrogate: shown with '?' for what is not
     // ASCII.
     std::string text;
-    for (const auto unit : path.native()) text += unit > 0 && unit < 0x80 ? static_cast<char>(unit) : '?';
+    for (const auto unit : path.native()) {
+      const auto code = static_cast<std::make_unsigned_t<std::decay_t<decltype(unit)>>>(unit);
+      text += code > 0 && code < 0x80 ? static_cast<char>(code) : '?';
+    }
     return text;
   }
 }

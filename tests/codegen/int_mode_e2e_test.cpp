@@ -132,7 +132,7 @@ std::vector<SameCase> fractionCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(FractionComparisons, IntModeSame, ::testing::ValuesIn(fractionCases()),
-                         sameName);
+                         NameOfCase());
 
 // A line that TRAPs its own error and prints E and the error number.
 std::string trapped(const std::string& setup, const std::string& statement) {
