@@ -7,6 +7,7 @@
 // digits above 9, as POKE can make them.
 
 #include <cstdint>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -20,6 +21,9 @@ enum class FpRoutine { Fmul, Fmulk, Fdiv, Ifp, Fpi, FpiSmall };
 // The runtime's label of a routine, and the ROM's routine it stands for.
 const char* runtimeLabel(FpRoutine routine);
 const char* romLabel(FpRoutine routine);
+
+// A case of a suite over the routines shows the runtime's label.
+inline void PrintTo(FpRoutine routine, std::ostream* os) { *os << runtimeLabel(routine); }
 
 struct FpCase {
   FpRoutine routine = FpRoutine::Fmul;
