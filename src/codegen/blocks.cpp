@@ -1,9 +1,9 @@
 // Structures: IF ... THEN, the block IF with ELSE and ENDIF, REPEAT ...
 // UNTIL, WHILE ... WEND, DO ... LOOP, EXIT, FOR ... NEXT, and PROC, ENDPROC
-// and EXEC. They are matched in program order across lines, on two stacks
-// (open blocks, open FOR loops) and a list of PROCs, and what is left open
-// is reported at the end of the program.
+// and EXEC. ControlFlow (control_flow.h) keeps what is open across lines;
+// here each statement's code is written.
 
+#include <optional>
 #include <string>
 
 #include "codegen/code_generator.h"
@@ -15,7 +15,7 @@ using enum RuntimeEntry;
 
 namespace {
 
-enum BlockKind { kRepeat = 0, kWhile = 1, kDo = 2, kIf = 3 };
+using BlockKind = ControlFlow::BlockKind;
 
 const AtariFloat kOne{{0x40, 0x01, 0, 0, 0, 0}};
 
@@ -41,21 +41,22 @@ void CodeGenerator::generateIfThen(const Stmt& stmt) {
 void CodeGenerator::generateBlock(const Stmt& stmt) {
   const SourcePos& pos = stmt.pos;
   auto nothingToClose = [&]() {
-    if (!openBlocks.empty()) return false;
+    if (!flow.noBlockOpen()) return false;
     diagnostics.error(23, pos, "there is nothing for this to close");
     return true;
   };
   switch (stmt.kind) {
     case StmtKind::BlockIf: {
-      OpenBlock block{kIf, -1, assembler.newLabel(""), assembler.newLabel(""), false, pos};
-      openBlocks.push_back(block);
+      const ControlFlow::Block block{BlockKind::If, -1, assembler.newLabel(""),
+                                     assembler.newLabel(""), false, pos};
+      flow.openBlock(block);
       if (stmt.condition) generateIf(*stmt.condition, block.elseLabel, pos);
       return;
     }
     case StmtKind::Else: {
       if (nothingToClose()) return;
-      OpenBlock& top = openBlocks.back();
-      if (top.kind != kIf || top.elseSeen) {
+      ControlFlow::Block& top = flow.innermostBlock();
+      if (top.kind != BlockKind::If || top.elseSeen) {
         diagnostics.error(25, pos, "ELSE without IF");
         return;
       }
@@ -66,53 +67,52 @@ void CodeGenerator::generateBlock(const Stmt& stmt) {
     }
     case StmtKind::Endif: {
       if (nothingToClose()) return;
-      if (openBlocks.back().kind != kIf) {
+      if (flow.innermostBlock().kind != BlockKind::If) {
         diagnostics.error(25, pos, "ENDIF without IF");
         return;
       }
-      const OpenBlock top = openBlocks.back();
-      openBlocks.pop_back();
+      const ControlFlow::Block top = flow.closeBlock();
       if (!top.elseSeen) assembler.defineLabel(top.elseLabel, pos);
       assembler.defineLabel(top.endLabel, pos);
       return;
     }
     case StmtKind::Repeat:
     case StmtKind::Do: {
-      OpenBlock block{stmt.kind == StmtKind::Repeat ? kRepeat : kDo, assembler.newLabel(""),
-                      assembler.newLabel(""), -1, false, pos};
-      openBlocks.push_back(block);
+      const ControlFlow::Block block{
+          stmt.kind == StmtKind::Repeat ? BlockKind::Repeat : BlockKind::Do,
+          assembler.newLabel(""), assembler.newLabel(""), -1, false, pos};
+      flow.openBlock(block);
       assembler.defineLabel(block.startLabel, pos);
       return;
     }
     case StmtKind::Until: {
       if (nothingToClose()) return;
-      if (openBlocks.back().kind != kRepeat) {
+      if (flow.innermostBlock().kind != BlockKind::Repeat) {
         diagnostics.error(23, pos, "UNTIL without REPEAT");
         return;
       }
-      const OpenBlock top = openBlocks.back();
-      openBlocks.pop_back();
+      const ControlFlow::Block top = flow.closeBlock();
       if (stmt.condition) generateIf(*stmt.condition, top.startLabel, pos);
       assembler.defineLabel(top.endLabel, pos);
       return;
     }
     case StmtKind::While: {
-      OpenBlock block{kWhile, assembler.newLabel(""), assembler.newLabel(""), -1, false, pos};
+      const ControlFlow::Block block{BlockKind::While, assembler.newLabel(""),
+                                     assembler.newLabel(""), -1, false, pos};
       assembler.defineLabel(block.startLabel, pos);
       if (stmt.condition) generateIf(*stmt.condition, block.endLabel, pos);
-      openBlocks.push_back(block);
+      flow.openBlock(block);
       return;
     }
     case StmtKind::Wend:
     case StmtKind::Loop: {
       if (nothingToClose()) return;
       const bool wend = stmt.kind == StmtKind::Wend;
-      if (openBlocks.back().kind != (wend ? kWhile : kDo)) {
+      if (flow.innermostBlock().kind != (wend ? BlockKind::While : BlockKind::Do)) {
         diagnostics.error(23, pos, wend ? "WEND without WHILE" : "LOOP without DO");
         return;
       }
-      const OpenBlock top = openBlocks.back();
-      openBlocks.pop_back();
+      const ControlFlow::Block top = flow.closeBlock();
       emitJump(top.startLabel, pos);
       assembler.defineLabel(top.endLabel, pos);
       return;
@@ -123,21 +123,19 @@ void CodeGenerator::generateBlock(const Stmt& stmt) {
 
 void CodeGenerator::generateExit(const Stmt& stmt) {
   const SourcePos& pos = stmt.pos;
-  const size_t floor = openFors.empty() ? 0 : openFors.back().openBlocks;
-  for (size_t i = openBlocks.size(); i-- > floor;) {
-    if (openBlocks[i].kind == kIf) continue;
-    emitJump(openBlocks[i].endLabel, pos);
+  if (const std::optional<int32_t> end = flow.exitOfInnermostBlockLoop()) {
+    emitJump(*end, pos);
     return;
   }
-  if (openFors.empty() || openFors.back().varIndex < 0) {
+  ControlFlow::ForLoop* loop = flow.innermostFor();
+  if (!loop || loop->varIndex < 0) {
     diagnostics.error(30, pos, "EXIT outside a loop");
     return;
   }
-  OpenFor& loop = openFors.back();
-  if (loop.exitLabel < 0) loop.exitLabel = assembler.newLabel("");
-  emitVarPointer(variableSymbol(loop.varIndex), rt_var, pos);
+  if (loop->exitLabel < 0) loop->exitLabel = assembler.newLabel("");
+  emitVarPointer(variableSymbol(loop->varIndex), rt_var, pos);
   emitOperation(rt_op_exit_for, pos);
-  emitWord(AsmExpr::of(loop.exitLabel), pos);
+  emitWord(AsmExpr::of(loop->exitLabel), pos);
 }
 
 void CodeGenerator::generateFor(const Stmt& stmt) {
@@ -167,7 +165,7 @@ void CodeGenerator::generateFor(const Stmt& stmt) {
   } else {
     emitOperation(rt_for_begin, pos);
   }
-  openFors.push_back({var, pos, exitLabel, openBlocks.size()});
+  flow.openFor(var, pos, exitLabel);
 }
 
 void CodeGenerator::generateNextStatement(const Stmt& stmt) {
@@ -184,7 +182,8 @@ void CodeGenerator::generateNextStatement(const Stmt& stmt) {
     else
       emitOperation(rt_next, pos);
   };
-  if (openFors.empty()) {
+  const ControlFlow::ForLoop* innermost = flow.innermostFor();
+  if (!innermost) {
     if (!options.quirks) {
       diagnostics.quirkError(13, pos, "NEXT without FOR");
       return;
@@ -193,9 +192,9 @@ void CodeGenerator::generateNextStatement(const Stmt& stmt) {
     emitLooseNext();
     return;
   }
-  const OpenFor top = openFors.back();
+  const ControlFlow::ForLoop top = *innermost;
   if (named < 0 || named == top.varIndex) {
-    openFors.pop_back();
+    flow.closeFor();
     emitNext(named >= 0 ? named : top.varIndex, pos);
     if (top.exitLabel >= 0) assembler.defineLabel(top.exitLabel, pos);
     return;
@@ -213,18 +212,16 @@ void CodeGenerator::generateNextStatement(const Stmt& stmt) {
 void CodeGenerator::generateProc(const Stmt& stmt) {
   if (declareName(stmt.name, "PROC ", stmt.pos))
     assembler.defineLabel(procSymbol(stmt.name), stmt.pos);
-  procs.push_back({stmt.name, stmt.pos, false});
+  flow.openProc(stmt.name, stmt.pos);
 }
 
 void CodeGenerator::generateEndProc(const Stmt& stmt) {
-  if (procs.empty()) {
+  if (!flow.closeProc()) {
     if (!options.quirks)
       diagnostics.quirkError(26, stmt.pos, "ENDPROC without PROC");
     else
       diagnostics.warning(230, stmt.pos,
                           "ENDPROC without PROC; it will fail when it is reached");
-  } else {
-    procs.back().closed = true;
   }
   emitOperation(rt_op_return, stmt.pos);
 }

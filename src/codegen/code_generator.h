@@ -11,6 +11,8 @@
 //                                       entries' labels, rt_optab's label
 //   TextPlacement (texts_away.h)        where long texts lie away from the
 //                                       code, the packed texts, their bank data
+//   ControlFlow (control_flow.h)        the open blocks and FOR loops, the
+//                                       PROCs, what is left open at the end
 //   expression_predicates.h             questions about expressions that need
 //                                       no state
 // The rest of its work is split by topic over the files of this folder:
@@ -30,6 +32,7 @@
 //   tables.cpp              the tables after the code
 //   line_map.cpp            the line map and the carried files
 //   texts_away.cpp          TextPlacement and the pair dictionary
+//   control_flow.cpp        ControlFlow
 //   rem_lines.cpp           line comments and the REM lines kept in memory
 //   int_*.cpp               --int
 
@@ -46,6 +49,7 @@
 #include "asm/assembler.h"
 #include "basic/atari_float.h"
 #include "basic/parse_tree.h"
+#include "codegen/control_flow.h"
 #include "codegen/operation_table.h"
 #include "codegen/texts_away.h"
 #include "runtime/program_labels.h"
@@ -455,29 +459,8 @@ class CodeGenerator {
   std::map<std::string, int> dataOfLabel;        // #label -> DATA item index
   std::set<int> dataIndicesNeedingLabel;
 
-  // Blocks, loops and procedures.
-  struct OpenBlock {
-    int kind = 0;  // 0 REPEAT, 1 WHILE, 2 DO, 3 IF
-    int32_t startLabel = -1;
-    int32_t endLabel = -1;
-    int32_t elseLabel = -1;
-    bool elseSeen = false;
-    SourcePos pos;
-  };
-  struct OpenFor {
-    int varIndex = -1;
-    SourcePos pos;
-    int32_t exitLabel = -1;
-    size_t openBlocks = 0;
-  };
-  struct ProcEntry {
-    std::string name;
-    SourcePos pos;
-    bool closed = false;
-  };
-  std::vector<OpenBlock> openBlocks;
-  std::vector<OpenFor> openFors;
-  std::vector<ProcEntry> procs;
+  // The blocks, FOR loops and PROCs open at the current statement.
+  ControlFlow flow;
 
   // The comparison that is to become a compare-and-branch.
   struct PendingCondition {

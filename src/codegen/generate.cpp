@@ -88,7 +88,7 @@ bool CodeGenerator::generate(const Program& parsed) {
   for (const BasicLine& line : parsed.lines) generateLine(line);
 
   // 7. Exit labels of FOR loops left open, then the final end.
-  for (const OpenFor& open : openFors)
+  for (const ControlFlow::ForLoop& open : flow.openFors())
     if (open.exitLabel >= 0) assembler.defineLabel(open.exitLabel, kNoPos);
   emitOperation(rt_op_end, kNoPos);
   codeEnd = assembler.itemCount();
@@ -274,22 +274,7 @@ void CodeGenerator::endChecks() {
   for (const auto& [name, pos] : referencedNames)
     if (!declaredNames.count(name))
       diagnostics.error(28, pos, "there is no PROC or #" + name + " in this program");
-  for (const ProcEntry& proc : procs)
-    if (!proc.closed) diagnostics.error(26, proc.pos, "PROC without ENDPROC");
-  static const char* const kBlockTexts[] = {"REPEAT without UNTIL", "WHILE without WEND",
-                                            "DO without LOOP", "IF without ENDIF"};
-  for (const OpenBlock& block : openBlocks)
-    diagnostics.error(24, block.pos, kBlockTexts[block.kind]);
-  for (const OpenFor& open : openFors) {
-    std::string name = "?";
-    if (open.varIndex >= 0 && static_cast<size_t>(open.varIndex) < program->variables.size())
-      name = program->variables[static_cast<size_t>(open.varIndex)].name;
-    const std::string text = "FOR " + name + " has no NEXT";
-    if (options.quirks)
-      diagnostics.warning(230, open.pos, text);
-    else
-      diagnostics.quirkError(24, open.pos, text);
-  }
+  flow.reportLeftOpen(diagnostics, *program, options.quirks);
 }
 
 }  // namespace kvl

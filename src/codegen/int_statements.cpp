@@ -242,7 +242,7 @@ void CodeGenerator::generateIntFor(const Stmt& stmt) {
   const int var = stmt.loopVariable;
   // A loop that cannot be compiled is still recorded as open, so that its
   // NEXT does not add an error of its own.
-  auto recordOpen = [&] { openFors.push_back({var, pos, -1, openBlocks.size()}); };
+  auto recordOpen = [&] { flow.openFor(var, pos, -1); };
   if (hasStarF) {
     notInIntMode(pos, "*F");
     recordOpen();

@@ -1,0 +1,50 @@
+// ControlFlow: the open blocks, FOR loops and PROCs, and what is left open.
+
+#include "codegen/control_flow.h"
+
+namespace kvl {
+
+ControlFlow::Block ControlFlow::closeBlock() {
+  const Block top = blocks_.back();
+  blocks_.pop_back();
+  return top;
+}
+
+std::optional<int32_t> ControlFlow::exitOfInnermostBlockLoop() const {
+  const size_t floor = fors_.empty() ? 0 : fors_.back().blocksBelow;
+  for (size_t i = blocks_.size(); i-- > floor;)
+    if (blocks_[i].kind != BlockKind::If) return blocks_[i].endLabel;
+  return std::nullopt;
+}
+
+void ControlFlow::openFor(int varIndex, const SourcePos& pos, int32_t exitLabel) {
+  fors_.push_back({varIndex, pos, exitLabel, blocks_.size()});
+}
+
+bool ControlFlow::closeProc() {
+  if (procs_.empty()) return false;
+  procs_.back().closed = true;
+  return true;
+}
+
+void ControlFlow::reportLeftOpen(Diagnostics& diagnostics, const Program& program,
+                                 bool quirks) const {
+  for (const Proc& proc : procs_)
+    if (!proc.closed) diagnostics.error(26, proc.pos, "PROC without ENDPROC");
+  static const char* const kBlockTexts[] = {"REPEAT without UNTIL", "WHILE without WEND",
+                                            "DO without LOOP", "IF without ENDIF"};
+  for (const Block& block : blocks_)
+    diagnostics.error(24, block.pos, kBlockTexts[static_cast<int>(block.kind)]);
+  for (const ForLoop& open : fors_) {
+    std::string name = "?";
+    if (open.varIndex >= 0 && static_cast<size_t>(open.varIndex) < program.variables.size())
+      name = program.variables[static_cast<size_t>(open.varIndex)].name;
+    const std::string text = "FOR " + name + " has no NEXT";
+    if (quirks)
+      diagnostics.warning(230, open.pos, text);
+    else
+      diagnostics.quirkError(24, open.pos, text);
+  }
+}
+
+}  // namespace kvl
