@@ -32,7 +32,7 @@ bool CodeGenerator::isCheapWhole(const Expr& e) const {
       if (e.args.size() != 1 || !e.args[0]) return false;
       const Expr& arg = *e.args[0];
       if (e.keyword == KeywordCode::Peek || e.keyword == KeywordCode::Dpeek)
-        return integerRange(arg) ? isCheapWhole(arg) : isCheap(arg);
+        return wholeNumbers().integerRange(arg) ? isCheapWhole(arg) : isCheap(arg);
       return (arg.kind == ExprKind::String || arg.kind == ExprKind::Variable) && isCheap(arg);
     }
     default: return isCheap(e);
@@ -71,7 +71,7 @@ void CodeGenerator::assignArguments(const std::vector<PlaceAssignment>& pairs, c
   std::vector<bool> whole;
   for (const PlaceAssignment& pair : pairs) {
     const bool isWhole = !options.romFp && !isPlainNumericVariable(*pair.value) &&
-                         integerRange(*pair.value).has_value();
+                         wholeNumbers().integerRange(*pair.value).has_value();
     whole.push_back(isWhole);
     if (isWhole)
       generateWholeExpr(*pair.value);

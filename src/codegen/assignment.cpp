@@ -125,7 +125,7 @@ void CodeGenerator::storeWhole(const Expr& e, RuntimeEntry place) {
   }
   const SourcePos& pos = e.pos;
   if (!options.romFp && !isPlainNumericVariable(e)) {
-    if (const std::optional<WholeRange> range = integerRange(e)) {
+    if (const std::optional<WholeRange> range = wholeNumbers().integerRange(e)) {
       if (isNumberConstant(e)) {
         emitSetPointer(place, static_cast<int>(range->low), pos);
       } else {
@@ -191,7 +191,7 @@ void CodeGenerator::generatePoke(const Stmt& stmt) {
     emitByte(slotOf(value.varIndex), pos);
     return;
   }
-  if (options.romFp || !integerRange(value)) {
+  if (options.romFp || !wholeNumbers().integerRange(value)) {
     generatePokeOperands(stmt);
     emitOperation(rt_poke, pos);
     return;

@@ -22,7 +22,7 @@ const AtariFloat kOne{{0x40, 0x01, 0, 0, 0, 0}};
 }  // namespace
 
 bool CodeGenerator::isBinaryLoopVariable(const Expr& e) {
-  return isPlainNumericVariable(e) && wholeNumbers.binaryLoopVariables.count(e.varIndex) &&
+  return isPlainNumericVariable(e) && wholeNumbers().keepsInBinary(e.varIndex) &&
          slotOf(e.varIndex) != 255;
 }
 
@@ -145,7 +145,7 @@ void CodeGenerator::generateFor(const Stmt& stmt) {
   const int32_t label = variableSymbol(var);
   generateNumericExpr(*stmt.forStart);
   emitStoreFr0(label, pos);
-  if (wholeNumbers.binaryLoopVariables.count(var) && slotOf(var) != 255) {
+  if (wholeNumbers().keepsInBinary(var) && slotOf(var) != 255) {
     emitOperation(rt_op_lv_for, pos);
     emitByte(slotOf(var), pos);
   }

@@ -13,6 +13,11 @@
 //                                       code, the packed texts, their bank data
 //   ControlFlow (control_flow.h)        the open blocks and FOR loops, the
 //                                       PROCs, what is left open at the end
+//   WholeNumberFacts                    what the whole-number analysis of -O2
+//     (whole_number_facts.h)            found (WholeNumberAnalysis,
+//                                       whole_number_analysis.h, run first):
+//                                       ranges, fractional variables, division
+//                                       questions, FOR variables in binary
 //   expression_predicates.h             questions about expressions that need
 //                                       no state
 // The rest of its work is split by topic over the files of this folder:
@@ -25,7 +30,7 @@
 //   numeric_expressions.cpp numbers, operators, functions, conditions
 //   string_expressions.cpp  strings and string assignment
 //   assignment.cpp          LET, POKE, whole numbers into runtime places
-//   whole_numbers.cpp       the whole-number analyses and code
+//   whole_numbers.cpp       whole-number expressions and division questions
 //   arrays.cpp              DIM, elements, INPUT and READ
 //   arguments.cpp           statement arguments into runtime places
 //   symbols.cpp             constants, texts, variables, lines, names
@@ -33,6 +38,8 @@
 //   line_map.cpp            the line map and the carried files
 //   texts_away.cpp          TextPlacement and the pair dictionary
 //   control_flow.cpp        ControlFlow
+//   whole_number_facts.cpp  WholeNumberFacts: its questions
+//   whole_number_analysis.cpp WholeNumberAnalysis
 //   rem_lines.cpp           line comments and the REM lines kept in memory
 //   int_*.cpp               --int
 
@@ -52,6 +59,7 @@
 #include "codegen/control_flow.h"
 #include "codegen/operation_table.h"
 #include "codegen/texts_away.h"
+#include "codegen/whole_number_facts.h"
 #include "runtime/program_labels.h"
 #include "runtime/runtime_entries.h"
 #include "support/compile_result.h"
@@ -87,20 +95,6 @@ struct DimInfo {
 struct PlaceAssignment {
   const Expr* value = nullptr;
   RuntimeEntry place{};              // a zero-page place: rt_from, rt_to ...
-};
-
-// A whole-number range: the least and the greatest value.
-struct WholeRange {
-  int64_t low = 0;
-  int64_t high = 0;
-};
-
-// A division question the runtime can answer in binary (rt_op_whole).
-struct WholeDivision {
-  int dividend = -1;                   // variable index
-  int divisorVariable = -1;            // variable index, or -1 for a constant
-  uint16_t divisorConstant = 0;
-  uint8_t question = 0;                // 0 divides, 1 does not, 2 remainder, 3 quotient
 };
 
 // The two operations of a --int constant: with four bytes, and with one for
@@ -276,16 +270,15 @@ class CodeGenerator {
   void generatePoke(const Stmt& stmt);
   void generatePokeOperands(const Stmt& stmt);
 
-  // ---- Whole numbers at -O2 (whole_numbers.cpp) ----
+  // ---- Whole numbers (whole_numbers.cpp) ----
 
-  void findFractionalVariables();
-  void prescanWholeExprs();
-  void findLoopVariables();
-  std::optional<WholeRange> integerRange(const Expr& expr) const;
+  // What the whole-number analysis found; read only.
+  const WholeNumberFacts& wholeNumbers() const { return *wholeNumbers_; }
   void generateWholeExpr(const Expr& expr);
-  std::optional<WholeDivision> matchWholeDivision(const Expr& expr) const;
+  // The division question of the expression, as the facts match it; none
+  // inside the floating-point way of a question being emitted.
+  std::optional<WholeDivision> wholeDivisionToEmit(const Expr& expr) const;
   void emitWholeDivision(const Expr& expr, const WholeDivision& division);
-  bool mayHoldFraction(const Expr* expr) const;
 
   // ---- Arrays, DIM, INPUT and READ (arrays.cpp) ----
 
@@ -420,6 +413,9 @@ class CodeGenerator {
   bool turbo() const;
   bool startupCallsXmInit() const;
 
+  // What WholeNumberAnalysis found, made once at the start of generate().
+  std::optional<const WholeNumberFacts> wholeNumbers_;
+
  public:
   // ---- State shared by the topic files ----
 
@@ -484,7 +480,6 @@ class CodeGenerator {
   // A PMGRAPHICS that may choose double-line resolution, in which ANTIC
   // reads the block from 384 on.
   bool pmDoubleLine = false;
-  bool divisionMatchingOff = false;
 
   // Item positions.
   size_t codeStart = 0;                                  // first item after kvl_code
@@ -497,14 +492,10 @@ class CodeGenerator {
   int waitingValues = 0;
   bool stackOverflowReported = false;
 
-  // What the whole-number analyses of -O2 find before the first operation
-  // (findFractionalVariables, prescanWholeExprs, findLoopVariables); the
-  // code of the lines only reads it.
-  struct WholeNumberFacts {
-    std::set<int> fractionalVariables;      // variables that may hold a fraction
-    std::set<int> binaryLoopVariables;      // FOR variables kept in binary beside their bytes
-    bool divisionQuestionsPresent = false;  // a division the runtime answers in binary
-  } wholeNumbers;
+  // Set while emitWholeDivision generates the floating-point way of its
+  // expression, so that neither it nor a part of it becomes a division
+  // question again.
+  bool divisionMatchingOff = false;
 
   // Texts away from the code and packed texts: where each lies.
   TextPlacement texts;

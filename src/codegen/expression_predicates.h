@@ -30,6 +30,22 @@ bool isSimpleCondition(const Expr& e);
 // operators only.
 bool mentionsVariable(const Expr* e);
 
+// A call of the function `code`.
+inline bool isFunction(const Expr& e, KeywordCode code) {
+  return e.kind == ExprKind::Function && e.keyword == code;
+}
+
+// The argument of a call of exactly one argument; null otherwise.
+inline const Expr* onlyArgument(const Expr& e) {
+  return e.args.size() == 1 && e.args[0] ? e.args[0].get() : nullptr;
+}
+
+// A binary operator written as a symbol (not AND, OR, DIV, MOD ...) with
+// both operands.
+inline bool isBinarySymbol(const Expr& e, TokenSymbol symbol) {
+  return e.kind == ExprKind::Binary && !e.wordOperator && e.symbol == symbol && e.left && e.right;
+}
+
 // The i-th argument of a call; null when it has fewer.
 inline const Expr* argumentAt(const Expr& e, size_t i) {
   return i < e.args.size() ? e.args[i].get() : nullptr;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "codegen/code_generator.h"
+#include "codegen/whole_number_analysis.h"
 #include "support/text.h"
 
 namespace kvl {
@@ -71,11 +72,7 @@ bool CodeGenerator::generate(const Program& parsed) {
 
   // 1-3. What must be known before the first operation.
   if (!parsed.floatDirectives.empty()) collectFloatVariables();
-  if (options.optimizeLevel == 2 && !options.intMode) {
-    findFractionalVariables();
-    prescanWholeExprs();
-    if (!options.romFp) findLoopVariables();
-  }
+  wholeNumbers_.emplace(WholeNumberAnalysis(parsed, options).run());
   if (options.packText) texts.pack(*program);
 
   // 4. The start-up code and the runtime equates.
@@ -155,7 +152,7 @@ void CodeGenerator::emitStartup() {
 
   defineRuntimeEquates();
 
-  if (!wholeNumbers.binaryLoopVariables.empty()) store(255, rt_lv_slot);
+  if (wholeNumbers().anyKeptInBinary()) store(255, rt_lv_slot);
   const AsmExpr code = sym(kvl_code);
   ins(Mnemonic::LDA, AddressMode::Immediate, code, OperandPart::Low);
   ins(Mnemonic::STA, AddressMode::Absolute, sym(rt_pc));
@@ -186,7 +183,7 @@ void CodeGenerator::defineRuntimeEquates() {
   if (rom)
     defineEquate(kvl_next, rt_next_slow);
   else
-    defineEquate(kvl_next, wholeNumbers.binaryLoopVariables.empty() ? rt_nx_fast : rt_lv_next);
+    defineEquate(kvl_next, wholeNumbers().anyKeptInBinary() ? rt_lv_next : rt_nx_fast);
   defineEquate(kvl_ifp, rom ? ROMIFP : IFP);
   // log, log10, exp, exp10, plyevl and redrng: the ROM's routine with
   // --rom-fp, the runtime's without; Turbo-BASIC XL has exponentials of

@@ -90,7 +90,7 @@ void CodeGenerator::generateNumericExpr(const Expr& e) {
     emitOperation(rt_i_tofp, e.pos);
     return;
   }
-  if (std::optional<WholeDivision> division = matchWholeDivision(e)) {
+  if (std::optional<WholeDivision> division = wholeDivisionToEmit(e)) {
     emitWholeDivision(e, *division);
     return;
   }
@@ -246,7 +246,7 @@ void CodeGenerator::branchUnless(const Expr& condition, int32_t label, const Sou
   // A comparison of two numbers: a compare-and-branch when it can be one.
   if (isComparison(condition) && condition.left && condition.right &&
       !condition.left->isString && !condition.right->isString &&
-      !matchWholeDivision(condition)) {
+      !wholeDivisionToEmit(condition)) {
     pendingCondition = {&condition, label, false};
     generateBinary(condition);
     if (pendingCondition.node == nullptr) return;

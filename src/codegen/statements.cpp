@@ -101,7 +101,7 @@ bool CodeGenerator::generateFlowStatement(const Stmt& stmt) {
     case StmtKind::Exec: generateExec(stmt); return true;
     case StmtKind::Clr:
       emitOperation(rt_clr, pos);
-      if (!wholeNumbers.binaryLoopVariables.empty()) emitOperation(rt_lv_clear, pos);
+      if (wholeNumbers().anyKeptInBinary()) emitOperation(rt_lv_clear, pos);
       return true;
     case StmtKind::Run:
       if (stmt.value) {
@@ -110,7 +110,7 @@ bool CodeGenerator::generateFlowStatement(const Stmt& stmt) {
                           "interpreter to load another program into");
         return true;
       }
-      if (!wholeNumbers.binaryLoopVariables.empty()) emitOperation(rt_lv_clear, pos);
+      if (wholeNumbers().anyKeptInBinary()) emitOperation(rt_lv_clear, pos);
       emitOperation(rt_op_restart, pos);
       return true;
     case StmtKind::Bye:

@@ -166,7 +166,9 @@ void CodeGenerator::generateStringLet(const Stmt& stmt) {
   if (!first) return;
   const bool two = target.args.size() >= 2 && second;
   const RuntimeEntry put = two ? rt_string_put_part : rt_string_put;
-  const bool whole = !options.romFp && integerRange(*first) && (!two || integerRange(*second));
+  const WholeNumberFacts& facts = wholeNumbers();
+  const bool whole =
+      !options.romFp && facts.integerRange(*first) && (!two || facts.integerRange(*second));
   if (whole) {
     if (two && isPlainNumericVariable(*first) && isPlainNumericVariable(*second) &&
         first->varIndex == second->varIndex && isCheap(value)) {

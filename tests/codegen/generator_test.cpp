@@ -182,7 +182,7 @@ TEST(Generator, LoopVariablesInBinaryWhereAUseReadsTheCopy) {
     Generated g(c.source, options, settings);
     ASSERT_EQ(g.parse.diagnostics->errors, 0) << g.parse.messages();
     std::string kept;
-    for (int var : g.generator.wholeNumbers.binaryLoopVariables)
+    for (int var : g.generator.wholeNumbers().binaryLoopVariables())
       kept += g.parse.program.variables[static_cast<size_t>(var)].name;
     EXPECT_EQ(kept, c.kept);
     EXPECT_EQ(g.equate("kvl_next"), c.kept.empty() ? "rt_nx_fast" : "rt_lv_next");
