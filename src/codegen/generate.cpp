@@ -70,7 +70,7 @@ bool CodeGenerator::generate(const Program& parsed) {
   operationTable.start();
 
   // 1-3. What must be known before the first operation.
-  if (!parsed.floatDirectives.empty()) collectFloatVariables();
+  if (!parsed.floatDirectives.empty()) ints.collectFloatVariables();
   if (options.optimizeLevel == 2 && !options.intMode) {
     findFractionalVariables();
     prescanWholeExprs();
