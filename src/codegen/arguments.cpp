@@ -51,7 +51,7 @@ void CodeGenerator::evaluateArguments(const Stmt& stmt, const std::vector<Runtim
 void CodeGenerator::assignArguments(const std::vector<PlaceAssignment>& pairs, const SourcePos& pos,
                                     const Expr* string) {
   if (options.intMode) {
-    evaluateIntArguments(pairs, pos, string);
+    ints.evaluateArguments(pairs, pos, string);
     return;
   }
   bool direct = true;

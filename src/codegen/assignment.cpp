@@ -120,7 +120,7 @@ void CodeGenerator::generateLet(const Stmt& stmt) {
 
 void CodeGenerator::storeWhole(const Expr& e, RuntimeEntry place) {
   if (options.intMode) {
-    emitIntPlace(e, place);
+    ints.emitIntoPlace(e, place);
     return;
   }
   const SourcePos& pos = e.pos;
@@ -149,9 +149,9 @@ void CodeGenerator::storeWhole(const Expr& e, RuntimeEntry place) {
 
 void CodeGenerator::storeNumber(const Expr* target, const SourcePos& pos) {
   if (!target || target->varIndex < 0) return;
-  if (options.intMode && !floatVariables.count(target->varIndex)) {
+  if (options.intMode && !ints.isFloatVariable(target->varIndex)) {
     emitOperation(rt_i_fromfp, pos);
-    emitIntStore(target, pos);
+    ints.emitStore(target, pos);
     return;
   }
   if (target->varKind == VariableKind::Array) {

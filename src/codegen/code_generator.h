@@ -18,6 +18,9 @@
 //                                       whole_number_analysis.h, run first):
 //                                       ranges, fractional variables, division
 //                                       questions, FOR variables in binary
+//   IntGenerator (int_generator.h)      --int: the statements compiled whole,
+//                                       the hooks of the numbers, places and
+//                                       strings; the REM @FLOAT variables
 //   expression_predicates.h             questions about expressions that need
 //                                       no state
 // The rest of its work is split by topic over the files of this folder:
@@ -41,7 +44,7 @@
 //   whole_number_facts.cpp  WholeNumberFacts: its questions
 //   whole_number_analysis.cpp WholeNumberAnalysis
 //   rem_lines.cpp           line comments and the REM lines kept in memory
-//   int_*.cpp               --int
+//   int_*.cpp               IntGenerator
 
 #include <array>
 #include <cstdint>
@@ -57,6 +60,7 @@
 #include "basic/atari_float.h"
 #include "basic/parse_tree.h"
 #include "codegen/control_flow.h"
+#include "codegen/int_generator.h"
 #include "codegen/operation_table.h"
 #include "codegen/texts_away.h"
 #include "codegen/whole_number_facts.h"
@@ -95,20 +99,6 @@ struct DimInfo {
 struct PlaceAssignment {
   const Expr* value = nullptr;
   RuntimeEntry place{};              // a zero-page place: rt_from, rt_to ...
-};
-
-// The two operations of a --int constant: with four bytes, and with one for
-// 0 to 255 (rt_i_cst and rt_i_cstb).
-struct IntConstantForms {
-  RuntimeEntry word;
-  RuntimeEntry byte;
-};
-
-// The two operations on the character A$(I,I) of --int: with the position
-// in IA, and with the position a plain variable (rt_i_chget, rt_i_chget_v).
-struct CharacterForms {
-  RuntimeEntry inIa;
-  RuntimeEntry atVariable;
 };
 
 class CodeGenerator {
@@ -342,62 +332,8 @@ class CodeGenerator {
   void emitRemLines();
   std::string lineComment(const BasicLine& line) const;
 
-  // ---- --int (int_*.cpp) ----
-
-  // int_statements.cpp: REM @FLOAT and the statements compiled whole.
-  void collectFloatVariables();
-  bool generateIntStatement(const Stmt& stmt);
-  void generateIntLet(const Stmt& stmt);
-  void generateIntDim(const Stmt& stmt);
-  void generateIntPoke(const Stmt& stmt);
-  void generateIntRead(const Stmt& stmt);
-  void generateIntFor(const Stmt& stmt);
-  // Warning 233 at every / between whole operands that feeds floating point.
-  void warnWholeDivision(const Expr& expr);
-
-  // int_expressions.cpp: numbers into IA (the whole-number accumulator).
-  bool isIntVariable(const Expr& expr) const;
-  bool isFloatExpr(const Expr& expr) const;
-  // Whether working the expression out may change the runtime's places.
-  bool needsPlaces(const Expr& expr) const;
-  std::optional<int64_t> intConstant(const Expr& expr) const;
-  std::optional<int64_t> fittingConstant(const Expr& expr) const;
-  void generateIntExpr(const Expr& expr);
-  void generateIntTruth(const Expr& expr);
-  // The ordinary generator with insideFloat set: the value into FR0.
-  void generateFloatPart(const Expr& expr);
-  void generateIntIf(const Expr& condition, int32_t label, const SourcePos& pos);
-  void emitIntPlace(const Expr& expr, RuntimeEntry place);
-  void evaluateIntArguments(const std::vector<PlaceAssignment>& pairs, const SourcePos& pos,
-                            const Expr* string);
-  void emitIntStore(const Expr* target, const SourcePos& pos);
-  void emitIntConstant(const IntConstantForms& forms, int64_t value, const SourcePos& pos,
-                       std::optional<int> extra);
-  void emitIntBinary(const Expr& right, RuntimeEntry op, const SourcePos& pos);
-  void emitIntElementAddress(const Expr& element);
-  // The operation and the variable's slot.
-  void emitIntVariable(RuntimeEntry op, const Expr& variable);
-  bool generateDivisibilityTest(const Expr& comparison, std::optional<int32_t> label);
-  void notInIntMode(const SourcePos& pos, const std::string& what);
-
-  // int_strings.cpp: strings with whole-number positions.
-  void generateIntStringExpr(const Expr& expr);
-  void generateIntStringLet(const Stmt& stmt);
-  void emitIntCharOp(const Expr& variable, const CharacterForms& forms);
-  void emitIntBounds(const Expr& variable);
-
  private:
   void emitLoad(int32_t label, bool intoFr1, const SourcePos& pos);
-
-  // int_expressions.cpp
-  void generateIntValue(const Expr& expr);
-  void generateIntVariable(const Expr& expr);
-  void generateIntFunction(const Expr& expr);
-  void generateIntStringComparison(const Expr& expr);
-  void generateIntBinaryOp(const Expr& expr);
-  void generateIntSum(const Expr& expr);
-  void generateIntProduct(const Expr& expr);
-  bool emitShortForm(const Expr& operand, int64_t constant, bool product);
 
   // generate.cpp
   void emitStartup();
@@ -500,10 +436,9 @@ class CodeGenerator {
   // Texts away from the code and packed texts: where each lies.
   TextPlacement texts;
 
-  // --int.
-  std::set<int> floatVariables;
-  bool insideFloat = false;
-  const Expr* markedProduct = nullptr;  // the N*(X/N) of X-X/N*N: no warning
+  // --int: the statements compiled whole and the hooks of the ordinary
+  // generator's numbers, places and strings.
+  IntGenerator ints{*this};
 
   // Whether the start-up code calls kvl_xm_init.
   bool callsXmInit = false;

@@ -71,7 +71,7 @@ bool CodeGenerator::generate(const Program& parsed) {
   operationTable.start();
 
   // 1-3. What must be known before the first operation.
-  if (!parsed.floatDirectives.empty()) collectFloatVariables();
+  if (!parsed.floatDirectives.empty()) ints.collectFloatVariables();
   wholeNumbers_.emplace(WholeNumberAnalysis(parsed, options).run());
   if (options.packText) texts.pack(*program);
 

@@ -8,6 +8,7 @@
 
 #include "codegen/code_generator.h"
 #include "codegen/expression_predicates.h"
+#include "codegen/int_generator.h"
 #include "codegen/int_support.h"
 
 namespace kvl {
@@ -25,56 +26,68 @@ constexpr IntConstantForms kVariablePlusConstant{rt_i_vaddk, rt_i_vaddkb};
 constexpr IntConstantForms kVariableMinusConstant{rt_i_vsubk, rt_i_vsubkb};
 constexpr IntConstantForms kVariableAgainstConstant{rt_i_vk_if, rt_i_vk_ifb};
 
+// Gives a flag a value for as long as it lives, then puts back the one it had.
+class FlagScope {
+ public:
+  FlagScope(bool& flag, bool value) : flag_(flag), saved_(flag) { flag_ = value; }
+  FlagScope(const FlagScope&) = delete;
+  FlagScope& operator=(const FlagScope&) = delete;
+  ~FlagScope() { flag_ = saved_; }
+
+ private:
+  bool& flag_;
+  bool saved_;
+};
+
 }  // namespace
 
 // ---- Emitting --------------------------------------------------------------
 
-void CodeGenerator::emitIntConstant(const IntConstantForms& forms, int64_t value,
-                                    const SourcePos& pos, std::optional<int> extra) {
+void IntGenerator::emitConstant(const IntConstantForms& forms, int64_t value,
+                                const SourcePos& pos, std::optional<int> extra) {
   const bool small = value >= 0 && value <= 255;
-  emitOperation(small ? forms.byte : forms.word, pos);
-  if (extra) emitByte(*extra, pos);
+  gen.emitOperation(small ? forms.byte : forms.word, pos);
+  if (extra) gen.emitByte(*extra, pos);
   if (small) {
-    emitByte(static_cast<int>(value), pos);
+    gen.emitByte(static_cast<int>(value), pos);
     return;
   }
   const auto bits = static_cast<uint32_t>(static_cast<int32_t>(value));
-  assembler.bytes({static_cast<uint8_t>(bits), static_cast<uint8_t>(bits >> 8),
-                   static_cast<uint8_t>(bits >> 16), static_cast<uint8_t>(bits >> 24)},
-                  pos);
+  gen.assembler.bytes({static_cast<uint8_t>(bits), static_cast<uint8_t>(bits >> 8),
+                       static_cast<uint8_t>(bits >> 16), static_cast<uint8_t>(bits >> 24)},
+                      pos);
 }
 
-void CodeGenerator::emitIntVariable(RuntimeEntry op, const Expr& variable) {
-  emitOperation(op, variable.pos);
-  emitByte(slotOf(variable.varIndex), variable.pos);
+void IntGenerator::emitVariable(RuntimeEntry op, const Expr& variable) {
+  gen.emitOperation(op, variable.pos);
+  gen.emitByte(gen.slotOf(variable.varIndex), variable.pos);
 }
 
-void CodeGenerator::emitIntBinary(const Expr& right, RuntimeEntry op, const SourcePos& pos) {
+void IntGenerator::emitBinary(const Expr& right, RuntimeEntry op, const SourcePos& pos) {
   if (const std::optional<int64_t> c = fittingConstant(right)) {
-    emitIntConstant(kConstantIntoIb, *c, pos, std::nullopt);
+    emitConstant(kConstantIntoIb, *c, pos, std::nullopt);
   } else if (isIntVariable(right)) {
-    emitIntVariable(rt_i_var1, right);
+    emitVariable(rt_i_var1, right);
   } else {
-    emitOperation(rt_i_push, pos);
-    generateIntExpr(right);
-    emitOperation(rt_i_binop, pos);
+    gen.emitOperation(rt_i_push, pos);
+    generateExpr(right);
+    gen.emitOperation(rt_i_binop, pos);
   }
-  emitOperation(op, pos);
+  gen.emitOperation(op, pos);
 }
 
 // ---- Classifying -----------------------------------------------------------
 
-bool CodeGenerator::isIntVariable(const Expr& e) const {
-  return isPlainNumericVariable(e) && !floatVariables.count(e.varIndex);
+bool IntGenerator::isIntVariable(const Expr& e) const {
+  return isPlainNumericVariable(e) && !isFloatVariable(e.varIndex);
 }
 
-bool CodeGenerator::isFloatExpr(const Expr& e) const {
+bool IntGenerator::isFloatExpr(const Expr& e) const {
   if (e.isString) return false;
   switch (e.kind) {
     case ExprKind::Number: return hasFloatText(e) || !wholeOfFloat(e.value);
     case ExprKind::Variable:
-      return e.varIndex >= 0 && e.varKind != VariableKind::String &&
-             floatVariables.count(e.varIndex) > 0;
+      return e.varIndex >= 0 && e.varKind != VariableKind::String && isFloatVariable(e.varIndex);
     case ExprKind::Unary: return !e.wordOperator && e.left && isFloatExpr(*e.left);
     case ExprKind::Binary:
       if (e.wordOperator || !e.left || !e.right) return false;
@@ -98,14 +111,14 @@ bool CodeGenerator::isFloatExpr(const Expr& e) const {
   }
 }
 
-bool CodeGenerator::needsPlaces(const Expr& e) const {
+bool IntGenerator::needsPlaces(const Expr& e) const {
   if (e.isString) return true;
   switch (e.kind) {
     case ExprKind::Number: return hasFloatText(e) || !wholeOfFloat(e.value);
     case ExprKind::String: return true;
     case ExprKind::Variable:
       if (e.args.size() >= 2) return true;
-      if (e.varKind == VariableKind::Array && floatVariables.count(e.varIndex)) return true;
+      if (e.varKind == VariableKind::Array && isFloatVariable(e.varIndex)) return true;
       for (const auto& a : e.args)
         if (a && needsPlaces(*a)) return true;
       return false;
@@ -125,7 +138,7 @@ bool CodeGenerator::needsPlaces(const Expr& e) const {
   return true;
 }
 
-std::optional<int64_t> CodeGenerator::intConstant(const Expr& e) const {
+std::optional<int64_t> IntGenerator::intConstant(const Expr& e) const {
   if (e.isString) return std::nullopt;
   if (e.kind == ExprKind::Number) return foldNumber(e);
   if (e.kind == ExprKind::Unary && !e.wordOperator && e.left) {
@@ -142,7 +155,7 @@ std::optional<int64_t> CodeGenerator::intConstant(const Expr& e) const {
   return foldArithmetic(e.symbol, *a, *b);
 }
 
-std::optional<int64_t> CodeGenerator::fittingConstant(const Expr& e) const {
+std::optional<int64_t> IntGenerator::fittingConstant(const Expr& e) const {
   const std::optional<int64_t> v = intConstant(e);
   if (v && fits32(*v)) return v;
   return std::nullopt;
@@ -150,37 +163,33 @@ std::optional<int64_t> CodeGenerator::fittingConstant(const Expr& e) const {
 
 // ---- Numbers into IA -------------------------------------------------------
 
-void CodeGenerator::generateFloatPart(const Expr& e) {
-  const bool saved = insideFloat;
-  insideFloat = true;
+void IntGenerator::generateFloatPart(const Expr& e) {
+  const FlagScope floatPart(insideFloat_, true);
   // A comparison is no floating-point expression itself (its result is 1 or
   // 0), so generateNumericExpr would hand it back to the whole-number side,
   // which would send it here again: it goes to the ordinary comparison at
   // once, whose operands then take the floating-point way.
   if (e.kind == ExprKind::Binary && isComparison(e))
-    generateBinary(e);
+    gen.generateBinary(e);
   else
-    generateNumericExpr(e);
-  insideFloat = saved;
+    gen.generateNumericExpr(e);
 }
 
-void CodeGenerator::generateIntTruth(const Expr& e) {
+void IntGenerator::generateTruth(const Expr& e) {
   if (isFloatExpr(e)) {
     generateFloatPart(e);
-    emitOperation(rt_i_fbool, e.pos);
+    gen.emitOperation(rt_i_fbool, e.pos);
     return;
   }
-  generateIntExpr(e);
+  generateExpr(e);
 }
 
-void CodeGenerator::generateIntExpr(const Expr& e) {
-  const bool saved = insideFloat;
-  insideFloat = false;
-  generateIntValue(e);
-  insideFloat = saved;
+void IntGenerator::generateExpr(const Expr& e) {
+  const FlagScope wholePart(insideFloat_, false);
+  generateValue(e);
 }
 
-void CodeGenerator::generateIntValue(const Expr& e) {
+void IntGenerator::generateValue(const Expr& e) {
   const SourcePos& pos = e.pos;
   if (e.isString || e.kind == ExprKind::String) {
     notInIntMode(pos, "a string where a number goes");
@@ -188,21 +197,21 @@ void CodeGenerator::generateIntValue(const Expr& e) {
   }
   if (isFloatExpr(e)) {
     generateFloatPart(e);
-    emitOperation(rt_i_fromfp, pos);
+    gen.emitOperation(rt_i_fromfp, pos);
     return;
   }
   if (const std::optional<int64_t> v = intConstant(e)) {
     if (fits32(*v))
-      emitIntConstant(kConstantIntoIa, *v, pos, std::nullopt);
+      emitConstant(kConstantIntoIa, *v, pos, std::nullopt);
     else
-      diagnostics.error(11, pos, std::to_string(*v) + " does not fit in 32 bits");
+      gen.diagnostics.error(11, pos, std::to_string(*v) + " does not fit in 32 bits");
     return;
   }
   switch (e.kind) {
     case ExprKind::Number:
       notInIntMode(pos, "a number that is not whole (" + formatAtariFloat(e.value) + ")");
       return;
-    case ExprKind::Variable: generateIntVariable(e); return;
+    case ExprKind::Variable: generateVariable(e); return;
     case ExprKind::Unary:
       if (!e.left) return;
       if (e.wordOperator) {
@@ -210,23 +219,23 @@ void CodeGenerator::generateIntValue(const Expr& e) {
           notInIntMode(pos, keywordText(e.keyword));
           return;
         }
-        generateIntTruth(*e.left);
-        emitOperation(rt_i_not, pos);
+        generateTruth(*e.left);
+        gen.emitOperation(rt_i_not, pos);
         return;
       }
-      generateIntExpr(*e.left);
-      if (e.symbol == TokenSymbol::Minus) emitOperation(rt_i_neg, pos);
+      generateExpr(*e.left);
+      if (e.symbol == TokenSymbol::Minus) gen.emitOperation(rt_i_neg, pos);
       return;
-    case ExprKind::Function: generateIntFunction(e); return;
-    case ExprKind::Binary: generateIntBinaryOp(e); return;
+    case ExprKind::Function: generateFunction(e); return;
+    case ExprKind::Binary: generateBinaryOp(e); return;
     default: return;
   }
 }
 
-void CodeGenerator::generateIntVariable(const Expr& e) {
+void IntGenerator::generateVariable(const Expr& e) {
   if (e.varIndex < 0) return;
   if (isIntVariable(e)) {
-    emitIntVariable(rt_i_var, e);
+    emitVariable(rt_i_var, e);
     return;
   }
   if (e.varKind != VariableKind::Array) {
@@ -234,42 +243,42 @@ void CodeGenerator::generateIntVariable(const Expr& e) {
     return;
   }
   if (e.args.empty() || e.args.size() > 2) {
-    diagnostics.error(9, e.pos, "an array has one or two subscripts");
+    gen.diagnostics.error(9, e.pos, "an array has one or two subscripts");
     return;
   }
   if (e.args.size() == 2) {
-    emitIntElementAddress(e);
-    emitOperation(rt_i_eld, e.pos);
+    emitElementAddress(e);
+    gen.emitOperation(rt_i_eld, e.pos);
     return;
   }
-  checkSubscripts(e);
+  gen.checkSubscripts(e);
   const Expr& subscript = *e.args[0];
   if (isIntVariable(subscript)) {
-    emitIntVariable(rt_i_elem_v, subscript);
-    emitByte(slotOf(e.varIndex), e.pos);
+    emitVariable(rt_i_elem_v, subscript);
+    gen.emitByte(gen.slotOf(e.varIndex), e.pos);
     return;
   }
-  generateIntExpr(subscript);
-  emitIntVariable(rt_i_elem_ld, e);
+  generateExpr(subscript);
+  emitVariable(rt_i_elem_ld, e);
 }
 
-void CodeGenerator::generateIntFunction(const Expr& e) {
+void IntGenerator::generateFunction(const Expr& e) {
   const SourcePos& pos = e.pos;
   const bool one = e.args.size() == 1 && e.args[0];
   const Expr* arg = one ? e.args[0].get() : nullptr;
   auto ofString = [&](RuntimeEntry op) {
-    generateIntStringExpr(*arg);
-    emitOperation(op, pos);
+    generateStringExpr(*arg);
+    gen.emitOperation(op, pos);
   };
   auto ofNumber = [&](RuntimeEntry op) {
-    generateIntExpr(*arg);
-    emitOperation(op, pos);
+    generateExpr(*arg);
+    gen.emitOperation(op, pos);
   };
   switch (e.keyword) {
     case KeywordCode::Len:
       if (!one) return;
       if (isPlainStringVariable(*arg)) {
-        emitIntVariable(rt_i_lenv, *arg);
+        emitVariable(rt_i_lenv, *arg);
         return;
       }
       ofString(rt_i_len);
@@ -280,8 +289,8 @@ void CodeGenerator::generateIntFunction(const Expr& e) {
       if (!one) return;
       const std::optional<int64_t> address = intConstant(*arg);
       if (address && *address >= 0 && *address <= 65535) {
-        emitOperation(rt_i_peekk, pos);
-        emitWord(AsmExpr::number(static_cast<int32_t>(*address)), pos);
+        gen.emitOperation(rt_i_peekk, pos);
+        gen.emitWord(AsmExpr::number(static_cast<int32_t>(*address)), pos);
         return;
       }
       ofNumber(rt_i_peek);
@@ -293,77 +302,77 @@ void CodeGenerator::generateIntFunction(const Expr& e) {
     case KeywordCode::Int:
       if (!one) return;
       if (isDivision(*arg))
-        diagnostics.warning(233, pos, "with --int, / leaves no fraction, and INT(A/B) is A/B");
-      generateIntExpr(*arg);
+        gen.diagnostics.warning(233, pos, "with --int, / leaves no fraction, and INT(A/B) is A/B");
+      generateExpr(*arg);
       return;
     default:
-      generateFunction(e);
-      emitOperation(rt_i_fromfp, pos);
+      gen.generateFunction(e);
+      gen.emitOperation(rt_i_fromfp, pos);
       return;
   }
 }
 
-void CodeGenerator::generateIntStringComparison(const Expr& e) {
+void IntGenerator::generateStringComparison(const Expr& e) {
   const SourcePos& pos = e.pos;
   const bool equality =
       !e.wordOperator && (e.symbol == TokenSymbol::Equal || e.symbol == TokenSymbol::NotEqual);
   const int answer = e.symbol == TokenSymbol::Equal ? 1 : 0;
   if (equality && e.left->isString && isPlainStringVariable(*e.right)) {
-    generateIntStringExpr(*e.left);
-    emitIntVariable(rt_i_sveq, *e.right);
-    emitByte(answer, pos);
+    generateStringExpr(*e.left);
+    emitVariable(rt_i_sveq, *e.right);
+    gen.emitByte(answer, pos);
     return;
   }
   if (equality && isSameCharacter(*e.left) && isOneCharacter(*e.right)) {
-    emitIntCharOp(*e.left, {rt_i_cheq, rt_i_cheq_v});
-    emitByte(static_cast<uint8_t>(e.right->text[0]), pos);
-    emitByte(answer, pos);
+    emitCharOp(*e.left, {rt_i_cheq, rt_i_cheq_v});
+    gen.emitByte(static_cast<uint8_t>(e.right->text[0]), pos);
+    gen.emitByte(answer, pos);
     return;
   }
   const std::optional<RuntimeEntry> routine =
       e.wordOperator ? std::nullopt : stringComparisonRoutine(e.symbol);
   if (!routine || !e.left->isString || !e.right->isString) {
-    diagnostics.error(42, pos, "strings can only be compared, not calculated with");
+    gen.diagnostics.error(42, pos, "strings can only be compared, not calculated with");
     return;
   }
-  generateIntStringExpr(*e.left);
-  emitOperation(rt_str_push, pos);
-  generateIntStringExpr(*e.right);
-  emitOperation(rt_str_swap, pos);
-  emitOperation(*routine, pos);
-  emitOperation(rt_i_fbool, pos);
+  generateStringExpr(*e.left);
+  gen.emitOperation(rt_str_push, pos);
+  generateStringExpr(*e.right);
+  gen.emitOperation(rt_str_swap, pos);
+  gen.emitOperation(*routine, pos);
+  gen.emitOperation(rt_i_fbool, pos);
 }
 
-void CodeGenerator::generateIntBinaryOp(const Expr& e) {
+void IntGenerator::generateBinaryOp(const Expr& e) {
   const SourcePos& pos = e.pos;
   if (!e.left || !e.right) return;
   if (e.left->isString || e.right->isString) {
-    generateIntStringComparison(e);
+    generateStringComparison(e);
     return;
   }
   if (e.wordOperator) {
     switch (e.keyword) {
-      case KeywordCode::Div: generateIntExpr(*e.left); emitIntBinary(*e.right, rt_i_div, pos); return;
-      case KeywordCode::Mod: generateIntExpr(*e.left); emitIntBinary(*e.right, rt_i_mod, pos); return;
-      case KeywordCode::Exor: generateIntExpr(*e.left); emitIntBinary(*e.right, rt_i_beor, pos); return;
+      case KeywordCode::Div: generateExpr(*e.left); emitBinary(*e.right, rt_i_div, pos); return;
+      case KeywordCode::Mod: generateExpr(*e.left); emitBinary(*e.right, rt_i_mod, pos); return;
+      case KeywordCode::Exor: generateExpr(*e.left); emitBinary(*e.right, rt_i_beor, pos); return;
       case KeywordCode::And:
       case KeywordCode::Or:
-        generateIntTruth(*e.left);
-        emitOperation(rt_i_push, pos);
-        generateIntTruth(*e.right);
-        emitOperation(rt_i_binop, pos);
-        emitOperation(e.keyword == KeywordCode::And ? rt_i_and : rt_i_or, pos);
+        generateTruth(*e.left);
+        gen.emitOperation(rt_i_push, pos);
+        generateTruth(*e.right);
+        gen.emitOperation(rt_i_binop, pos);
+        gen.emitOperation(e.keyword == KeywordCode::And ? rt_i_and : rt_i_or, pos);
         return;
       default: notInIntMode(pos, keywordText(e.keyword)); return;
     }
   }
   switch (e.symbol) {
     case TokenSymbol::Plus:
-    case TokenSymbol::Minus: generateIntSum(e); return;
+    case TokenSymbol::Minus: generateSum(e); return;
     case TokenSymbol::Star:
-    case TokenSymbol::Slash: generateIntProduct(e); return;
-    case TokenSymbol::Ampersand: generateIntExpr(*e.left); emitIntBinary(*e.right, rt_i_band, pos); return;
-    case TokenSymbol::Exclamation: generateIntExpr(*e.left); emitIntBinary(*e.right, rt_i_bor, pos); return;
+    case TokenSymbol::Slash: generateProduct(e); return;
+    case TokenSymbol::Ampersand: generateExpr(*e.left); emitBinary(*e.right, rt_i_band, pos); return;
+    case TokenSymbol::Exclamation: generateExpr(*e.left); emitBinary(*e.right, rt_i_bor, pos); return;
     default: break;
   }
   if (!isComparison(e)) {
@@ -372,134 +381,137 @@ void CodeGenerator::generateIntBinaryOp(const Expr& e) {
   }
   if (isFloatExpr(*e.left) || isFloatExpr(*e.right)) {
     generateFloatPart(e);
-    emitOperation(rt_i_fbool, pos);
+    gen.emitOperation(rt_i_fbool, pos);
     return;
   }
   if (generateDivisibilityTest(e, std::nullopt)) return;
-  generateIntExpr(*e.left);
-  emitIntBinary(*e.right, rt_i_cmpv, pos);
-  emitByte(comparisonMask(e.symbol), pos);
+  generateExpr(*e.left);
+  emitBinary(*e.right, rt_i_cmpv, pos);
+  gen.emitByte(comparisonMask(e.symbol), pos);
 }
 
-void CodeGenerator::generateIntSum(const Expr& e) {
+void IntGenerator::generateSum(const Expr& e) {
   const SourcePos& pos = e.pos;
   const bool add = e.symbol == TokenSymbol::Plus;
-  if (!add && isRemainderProduct(*e.left, *e.right)) markedProduct = e.right.get();
+  if (!add && isRemainderProduct(*e.left, *e.right)) markedProduct_ = e.right.get();
   const std::optional<int64_t> c = fittingConstant(*e.right);
   if (isIntVariable(*e.left) && c) {
-    emitIntConstant(add ? kVariablePlusConstant : kVariableMinusConstant, *c, pos, slotOf(e.left->varIndex));
+    emitConstant(add ? kVariablePlusConstant : kVariableMinusConstant, *c, pos,
+                 gen.slotOf(e.left->varIndex));
     return;
   }
   if (isIntVariable(*e.left) && isIntVariable(*e.right)) {
-    emitIntVariable(add ? rt_i_vaddv : rt_i_vsubv, *e.left);
-    emitByte(slotOf(e.right->varIndex), pos);
+    emitVariable(add ? rt_i_vaddv : rt_i_vsubv, *e.left);
+    gen.emitByte(gen.slotOf(e.right->varIndex), pos);
     return;
   }
-  generateIntExpr(*e.left);
+  generateExpr(*e.left);
   if (c)
-    emitIntConstant(add ? kAddConstant : kSubtractConstant, *c, pos, std::nullopt);
+    emitConstant(add ? kAddConstant : kSubtractConstant, *c, pos, std::nullopt);
   else if (isIntVariable(*e.right))
-    emitIntVariable(add ? rt_i_addv : rt_i_subv, *e.right);
+    emitVariable(add ? rt_i_addv : rt_i_subv, *e.right);
   else
-    emitIntBinary(*e.right, add ? rt_i_add : rt_i_sub, pos);
+    emitBinary(*e.right, add ? rt_i_add : rt_i_sub, pos);
 }
 
-bool CodeGenerator::emitShortForm(const Expr& operand, int64_t c, bool product) {
+bool IntGenerator::emitShortForm(const Expr& operand, int64_t c, bool product) {
   const auto u = static_cast<uint64_t>(c);
   const int power = powerOfTwo(u);
   const SourcePos& pos = operand.pos;
   if (u == 1) {
-    generateIntExpr(operand);
+    generateExpr(operand);
   } else if (power >= 1 && power <= 30) {
-    generateIntExpr(operand);
-    emitOperation(product ? rt_i_shl : rt_i_sar, pos);
-    emitByte(power, pos);
+    generateExpr(operand);
+    gen.emitOperation(product ? rt_i_shl : rt_i_sar, pos);
+    gen.emitByte(power, pos);
   } else if (product && u >= 3 && u <= 255) {
-    generateIntExpr(operand);
-    emitOperation(rt_i_mulk, pos);
-    emitByte(static_cast<int>(u), pos);
+    generateExpr(operand);
+    gen.emitOperation(rt_i_mulk, pos);
+    gen.emitByte(static_cast<int>(u), pos);
   } else {
     return false;
   }
   return true;
 }
 
-void CodeGenerator::generateIntProduct(const Expr& e) {
+void IntGenerator::generateProduct(const Expr& e) {
   const bool product = e.symbol == TokenSymbol::Star;
-  if (product && (isDivision(*e.left) || isDivision(*e.right)) && markedProduct != &e)
-    diagnostics.warning(233, e.pos,
-                        "with --int, / leaves no fraction for the * to multiply; multiplying "
-                        "first (C*A/B rather than A/B*C) keeps it");
+  if (product && (isDivision(*e.left) || isDivision(*e.right)) && markedProduct_ != &e)
+    gen.diagnostics.warning(233, e.pos,
+                            "with --int, / leaves no fraction for the * to multiply; multiplying "
+                            "first (C*A/B rather than A/B*C) keeps it");
   if (const std::optional<int64_t> c = intConstant(*e.right))
     if (emitShortForm(*e.left, *c, product)) return;
   if (product)
     if (const std::optional<int64_t> c = intConstant(*e.left))
       if (emitShortForm(*e.right, *c, product)) return;
-  generateIntExpr(*e.left);
-  emitIntBinary(*e.right, product ? rt_i_mul : rt_i_div, e.pos);
+  generateExpr(*e.left);
+  emitBinary(*e.right, product ? rt_i_mul : rt_i_div, e.pos);
 }
 
-bool CodeGenerator::generateDivisibilityTest(const Expr& e, std::optional<int32_t> label) {
+bool IntGenerator::generateDivisibilityTest(const Expr& e, std::optional<int32_t> label) {
   const std::optional<DivisibilityForm> form = matchDivisibility(e);
   if (!form) return false;
   const SourcePos& pos = e.pos;
   if (e.symbol != TokenSymbol::Equal && e.symbol != TokenSymbol::NotEqual) {
-    diagnostics.error(40, pos, "with --int, / divides whole numbers and this comparison is always the same");
+    gen.diagnostics.error(
+        40, pos, "with --int, / divides whole numbers and this comparison is always the same");
     return true;
   }
-  const bool turboDialect = options.dialect.value == Dialect::TurboBasic;
-  diagnostics.warning(233, pos,
-                      std::string("with --int this asks whether N divides X, and is compiled so; ") +
-                          (turboDialect ? "X MOD N=0 says it plainly" : "X-X/N*N=0 says it plainly"));
-  generateIntExpr(*form->dividend);
-  emitIntBinary(*form->divisor, rt_i_mod, pos);
-  emitOperation(rt_i_cst1b, pos);
-  emitByte(0, pos);
-  emitOperation(label ? rt_i_ifcmp : rt_i_cmpv, pos);
-  emitByte(comparisonMask(e.symbol), pos);
-  if (label) emitWord(AsmExpr::of(*label), pos);
+  const bool turboDialect = gen.options.dialect.value == Dialect::TurboBasic;
+  gen.diagnostics.warning(
+      233, pos,
+      std::string("with --int this asks whether N divides X, and is compiled so; ") +
+          (turboDialect ? "X MOD N=0 says it plainly" : "X-X/N*N=0 says it plainly"));
+  generateExpr(*form->dividend);
+  emitBinary(*form->divisor, rt_i_mod, pos);
+  gen.emitOperation(rt_i_cst1b, pos);
+  gen.emitByte(0, pos);
+  gen.emitOperation(label ? rt_i_ifcmp : rt_i_cmpv, pos);
+  gen.emitByte(comparisonMask(e.symbol), pos);
+  if (label) gen.emitWord(AsmExpr::of(*label), pos);
   return true;
 }
 
 // ---- Conditions ------------------------------------------------------------
 
-void CodeGenerator::generateIntIf(const Expr& c, int32_t label, const SourcePos& pos) {
+void IntGenerator::generateIf(const Expr& c, int32_t label, const SourcePos& pos) {
   (void)pos;
   const SourcePos& at = c.pos;
   const bool binary = c.kind == ExprKind::Binary && c.left && c.right;
   const bool equality = binary && !c.wordOperator &&
                         (c.symbol == TokenSymbol::Equal || c.symbol == TokenSymbol::NotEqual);
   const int answer = c.symbol == TokenSymbol::Equal ? 1 : 0;
-  auto jumpWord = [&] { emitWord(AsmExpr::of(label), at); };
+  auto jumpWord = [&] { gen.emitWord(AsmExpr::of(label), at); };
   if (equality && c.left->isString && isPlainStringVariable(*c.right)) {
-    generateIntStringExpr(*c.left);
-    emitIntVariable(rt_i_sveq_if, *c.right);
-    emitByte(answer, at);
+    generateStringExpr(*c.left);
+    emitVariable(rt_i_sveq_if, *c.right);
+    gen.emitByte(answer, at);
     jumpWord();
     return;
   }
   if (equality && isSameCharacter(*c.left) && isOneCharacter(*c.right)) {
-    emitIntCharOp(*c.left, {rt_i_chif, rt_i_chif_v});
-    emitByte(static_cast<uint8_t>(c.right->text[0]), at);
-    emitByte(answer, at);
+    emitCharOp(*c.left, {rt_i_chif, rt_i_chif_v});
+    gen.emitByte(static_cast<uint8_t>(c.right->text[0]), at);
+    gen.emitByte(answer, at);
     jumpWord();
     return;
   }
   if (equality && c.left->isString && c.right->kind == ExprKind::String &&
-      c.right->text.size() < 256 && !texts.isFetched(c.right->text)) {
-    generateIntStringExpr(*c.left);
-    emitOperation(rt_op_seq_if, at);
-    emitWord(AsmExpr::of(textSymbol(c.right->text)), at);
-    emitByte(static_cast<int>(c.right->text.size()), at);
-    emitByte(answer, at);
+      c.right->text.size() < 256 && !gen.texts.isFetched(c.right->text)) {
+    generateStringExpr(*c.left);
+    gen.emitOperation(rt_op_seq_if, at);
+    gen.emitWord(AsmExpr::of(gen.textSymbol(c.right->text)), at);
+    gen.emitByte(static_cast<int>(c.right->text.size()), at);
+    gen.emitByte(answer, at);
     jumpWord();
     return;
   }
   const bool numberComparison =
       binary && isComparison(c) && !c.left->isString && !c.right->isString;
   if (!numberComparison || isFloatExpr(*c.left) || isFloatExpr(*c.right)) {
-    generateIntTruth(c);
-    emitOperation(rt_i_if, at);
+    generateTruth(c);
+    gen.emitOperation(rt_i_if, at);
     jumpWord();
     return;
   }
@@ -507,93 +519,92 @@ void CodeGenerator::generateIntIf(const Expr& c, int32_t label, const SourcePos&
   const std::optional<int64_t> k = fittingConstant(*c.right);
   if (isIntVariable(*c.left) && (k || isIntVariable(*c.right))) {
     if (k) {
-      emitIntConstant(kVariableAgainstConstant, *k, at, slotOf(c.left->varIndex));
+      emitConstant(kVariableAgainstConstant, *k, at, gen.slotOf(c.left->varIndex));
     } else {
-      emitIntVariable(rt_i_vv_if, *c.left);
-      emitByte(slotOf(c.right->varIndex), at);
+      emitVariable(rt_i_vv_if, *c.left);
+      gen.emitByte(gen.slotOf(c.right->varIndex), at);
     }
   } else {
-    generateIntExpr(*c.left);
-    emitIntBinary(*c.right, rt_i_ifcmp, at);
+    generateExpr(*c.left);
+    emitBinary(*c.right, rt_i_ifcmp, at);
   }
-  emitByte(comparisonMask(c.symbol), at);
+  gen.emitByte(comparisonMask(c.symbol), at);
   jumpWord();
 }
 
 // ---- Places and targets ----------------------------------------------------
 
-void CodeGenerator::emitIntPlace(const Expr& e, RuntimeEntry place) {
+void IntGenerator::emitIntoPlace(const Expr& e, RuntimeEntry place) {
   const SourcePos& pos = e.pos;
   const std::optional<int64_t> v = intConstant(e);
   if (v && *v >= 0 && *v <= 65535) {
-    emitSetPointer(place, static_cast<int>(*v), pos);
+    gen.emitSetPointer(place, static_cast<int>(*v), pos);
     return;
   }
   if (isIntVariable(e)) {
-    emitIntVariable(rt_i_var_addr, e);
+    emitVariable(rt_i_var_addr, e);
   } else {
-    generateIntExpr(e);
-    emitOperation(rt_i_toidx, pos);
+    generateExpr(e);
+    gen.emitOperation(rt_i_toidx, pos);
   }
-  emitPlace(place, pos);
+  gen.emitPlace(place, pos);
 }
 
-void CodeGenerator::evaluateIntArguments(const std::vector<PlaceAssignment>& pairs,
-                                         const SourcePos& pos, const Expr* string) {
+void IntGenerator::evaluateArguments(const std::vector<PlaceAssignment>& pairs,
+                                     const SourcePos& pos, const Expr* string) {
   bool careful = false;
   for (size_t i = 1; i < pairs.size(); ++i)
     if (needsPlaces(*pairs[i].value)) careful = true;
-  if (string && !(string->kind == ExprKind::String && !texts.isFetched(string->text)) &&
+  if (string && !(string->kind == ExprKind::String && !gen.texts.isFetched(string->text)) &&
       !isPlainStringVariable(*string))
     careful = true;
   if (careful) {
     for (const PlaceAssignment& pair : pairs) {
-      generateIntExpr(*pair.value);
-      emitOperation(rt_i_push, pos);
+      generateExpr(*pair.value);
+      gen.emitOperation(rt_i_push, pos);
     }
-    if (string) generateIntStringExpr(*string);
+    if (string) generateStringExpr(*string);
     for (size_t i = pairs.size(); i-- > 0;) {
-      emitOperation(rt_i_pop, pos);
-      emitOperation(rt_i_toidx, pos);
-      emitPlace(pairs[i].place, pos);
+      gen.emitOperation(rt_i_pop, pos);
+      gen.emitOperation(rt_i_toidx, pos);
+      gen.emitPlace(pairs[i].place, pos);
     }
     return;
   }
   if (pairs.size() == 2 && sameExpr(*pairs[0].value, *pairs[1].value) &&
       isSimpleExpr(*pairs[0].value) && !intConstant(*pairs[0].value) &&
       !isIntVariable(*pairs[0].value)) {
-    generateIntExpr(*pairs[0].value);
+    generateExpr(*pairs[0].value);
     for (const PlaceAssignment& pair : pairs) {
-      emitOperation(rt_i_toidx, pos);
-      emitPlace(pair.place, pos);
+      gen.emitOperation(rt_i_toidx, pos);
+      gen.emitPlace(pair.place, pos);
     }
   } else {
-    for (const PlaceAssignment& pair : pairs) emitIntPlace(*pair.value, pair.place);
+    for (const PlaceAssignment& pair : pairs) emitIntoPlace(*pair.value, pair.place);
   }
-  if (string) generateIntStringExpr(*string);
+  if (string) generateStringExpr(*string);
 }
 
-void CodeGenerator::emitIntElementAddress(const Expr& e) {
-  checkSubscripts(e);
+void IntGenerator::emitElementAddress(const Expr& e) {
+  gen.checkSubscripts(e);
   if (e.args.size() == 2 && e.args[0] && e.args[1]) {
-    evaluateIntArguments({{e.args[0].get(), rt_from}, {e.args[1].get(), rt_to}}, e.pos,
-                         nullptr);
-    emitIntVariable(rt_i_elem2, e);
+    evaluateArguments({{e.args[0].get(), rt_from}, {e.args[1].get(), rt_to}}, e.pos, nullptr);
+    emitVariable(rt_i_elem2, e);
   } else if (e.args.size() == 1 && e.args[0]) {
-    generateIntExpr(*e.args[0]);
-    emitIntVariable(rt_i_elem, e);
+    generateExpr(*e.args[0]);
+    emitVariable(rt_i_elem, e);
   }
 }
 
-void CodeGenerator::emitIntStore(const Expr* target, const SourcePos& pos) {
+void IntGenerator::emitStore(const Expr* target, const SourcePos& pos) {
   if (!target || target->varIndex < 0) return;
-  if (target->varKind != VariableKind::String && floatVariables.count(target->varIndex)) {
-    emitOperation(rt_i_tofp, pos);
-    storeNumber(target, pos);
+  if (target->varKind != VariableKind::String && isFloatVariable(target->varIndex)) {
+    gen.emitOperation(rt_i_tofp, pos);
+    gen.storeNumber(target, pos);
     return;
   }
   if (isIntVariable(*target)) {
-    emitIntVariable(rt_i_set, *target);
+    emitVariable(rt_i_set, *target);
     return;
   }
   if (target->varKind != VariableKind::Array) {
@@ -601,17 +612,17 @@ void CodeGenerator::emitIntStore(const Expr* target, const SourcePos& pos) {
     return;
   }
   if (target->args.empty() || target->args.size() > 2) {
-    diagnostics.error(9, pos, "an array has one or two subscripts");
+    gen.diagnostics.error(9, pos, "an array has one or two subscripts");
     return;
   }
-  emitOperation(rt_i_push, pos);
-  emitIntElementAddress(*target);
-  emitOperation(rt_i_pop, pos);
-  emitOperation(rt_i_est, pos);
+  gen.emitOperation(rt_i_push, pos);
+  emitElementAddress(*target);
+  gen.emitOperation(rt_i_pop, pos);
+  gen.emitOperation(rt_i_est, pos);
 }
 
-void CodeGenerator::notInIntMode(const SourcePos& pos, const std::string& what) {
-  diagnostics.error(99, pos, what + " is not supported in int mode yet (--int)");
+void IntGenerator::notInIntMode(const SourcePos& pos, const std::string& what) {
+  gen.diagnostics.error(99, pos, what + " is not supported in int mode yet (--int)");
 }
 
 }  // namespace kvl

@@ -8,6 +8,7 @@
 
 #include "codegen/code_generator.h"
 #include "codegen/expression_predicates.h"
+#include "codegen/int_generator.h"
 #include "codegen/int_support.h"
 
 namespace kvl {
@@ -25,105 +26,105 @@ bool isStringTarget(const Expr& e) {
 
 }  // namespace
 
-void CodeGenerator::collectFloatVariables() {
-  const std::vector<FloatDirective>& names = program->floatDirectives;
+void IntGenerator::collectFloatVariables() {
+  const std::vector<FloatDirective>& names = gen.program->floatDirectives;
   if (names.empty()) return;
-  if (!options.intMode) {
-    diagnostics.warning(232, names.front().pos,
-                        "REM @FLOAT is for --int; without it every number is floating point");
+  if (!gen.options.intMode) {
+    gen.diagnostics.warning(232, names.front().pos,
+                            "REM @FLOAT is for --int; without it every number is floating point");
     return;
   }
   for (const FloatDirective& d : names) {
     if (!d.atStart) {
-      diagnostics.warning(232, d.pos,
-                          "REM @FLOAT counts only before the first statement of the program; "
-                          "this one is left out");
+      gen.diagnostics.warning(232, d.pos,
+                              "REM @FLOAT counts only before the first statement of the program; "
+                              "this one is left out");
       continue;
     }
     if (!d.name.empty() && d.name.back() == '$') {
-      diagnostics.error(42, d.pos, "REM @FLOAT " + d.name + ": a string is not a number");
+      gen.diagnostics.error(42, d.pos, "REM @FLOAT " + d.name + ": a string is not a number");
       continue;
     }
     bool found = false;
-    for (const VariableInfo& v : program->variables) {
+    for (const VariableInfo& v : gen.program->variables) {
       const std::string name = v.kind == VariableKind::Array    ? v.name + "("
                                : v.kind == VariableKind::Number ? v.name
                                                                 : std::string();
       if (!name.empty() && name == d.name) {
-        floatVariables.insert(v.index);
+        floatVariables_.insert(v.index);
         found = true;
       }
     }
     if (!found) {
       std::string text = "REM @FLOAT " + d.name + ": the program has no such variable";
       if (d.name.empty() || d.name.back() != '(') text += " (an array is written A()";
-      diagnostics.warning(232, d.pos, text);
+      gen.diagnostics.warning(232, d.pos, text);
     }
   }
 }
 
-bool CodeGenerator::generateIntStatement(const Stmt& stmt) {
+bool IntGenerator::generateStatement(const Stmt& stmt) {
   switch (stmt.kind) {
-    case StmtKind::Print: generatePrint(stmt); return true;
+    case StmtKind::Print: gen.generatePrint(stmt); return true;
     case StmtKind::Let:
       if (!stmt.target || stmt.target->varIndex < 0 || !stmt.value) return false;
-      generateIntLet(stmt);
+      generateLet(stmt);
       return true;
-    case StmtKind::Dim: generateIntDim(stmt); return true;
+    case StmtKind::Dim: generateDim(stmt); return true;
     case StmtKind::Poke:
     case StmtKind::Dpoke:
       if (!stmt.address || !stmt.value) return false;
-      generateIntPoke(stmt);
+      generatePoke(stmt);
       return true;
-    case StmtKind::Read: generateIntRead(stmt); return true;
+    case StmtKind::Read: generateRead(stmt); return true;
     case StmtKind::If: {
       if (!stmt.condition) return false;
-      const int32_t after = assembler.newLabel("");
-      generateIntIf(*stmt.condition, after, stmt.pos);
-      generateStatements(stmt.body);
-      assembler.defineLabel(after, stmt.pos);
+      const int32_t after = gen.assembler.newLabel("");
+      generateIf(*stmt.condition, after, stmt.pos);
+      gen.generateStatements(stmt.body);
+      gen.assembler.defineLabel(after, stmt.pos);
       return true;
     }
     case StmtKind::For:
       if (stmt.loopVariable < 0 || !stmt.forStart || !stmt.forLimit) return false;
-      generateIntFor(stmt);
+      generateFor(stmt);
       return true;
     default: return false;
   }
 }
 
-void CodeGenerator::warnWholeDivision(const Expr& e) {
+void IntGenerator::warnWholeDivision(const Expr& e) {
   if (isDivision(e) && !isFloatExpr(*e.left) && !isFloatExpr(*e.right))
-    diagnostics.warning(233, e.pos,
-                        "with --int, / between whole numbers divides whole, also into a floating "
-                        "point variable; a point makes it floating point (X/2.0)");
+    gen.diagnostics.warning(233, e.pos,
+                            "with --int, / between whole numbers divides whole, also into a "
+                            "floating point variable; a point makes it floating point (X/2.0)");
   if (e.left) warnWholeDivision(*e.left);
   if (e.right) warnWholeDivision(*e.right);
   for (const auto& a : e.args)
     if (a) warnWholeDivision(*a);
 }
 
-void CodeGenerator::generateIntLet(const Stmt& stmt) {
+void IntGenerator::generateLet(const Stmt& stmt) {
   const Expr& target = *stmt.target;
   const Expr& value = *stmt.value;
   const SourcePos& pos = stmt.pos;
   if (isStringTarget(target)) {
-    generateIntStringLet(stmt);
+    generateStringLet(stmt);
     return;
   }
   const bool element = target.varKind == VariableKind::Array;
   if (element && (target.args.empty() || target.args.size() > 2)) {
-    diagnostics.error(9, pos, "an array has one or two subscripts");
+    gen.diagnostics.error(9, pos, "an array has one or two subscripts");
     return;
   }
-  if (floatVariables.count(target.varIndex)) {
+  if (isFloatVariable(target.varIndex)) {
     warnWholeDivision(value);
     generateFloatPart(value);
-    storeNumber(&target, pos);
+    gen.storeNumber(&target, pos);
     return;
   }
   const std::string name =
-      program->variables[static_cast<size_t>(target.varIndex)].name + (element ? "(" : "");
+      gen.program->variables[static_cast<size_t>(target.varIndex)].name + (element ? "(" : "");
   const Expr* literal = &value;
   if (value.kind == ExprKind::Unary && !value.wordOperator && value.left) literal = value.left.get();
   if (isNumberConstant(*literal) && (hasFloatText(*literal) || !wholeOfFloat(literal->value)) &&
@@ -131,161 +132,160 @@ void CodeGenerator::generateIntLet(const Stmt& stmt) {
     std::string shown;
     if (literal != &value && value.symbol == TokenSymbol::Minus) shown = "-";
     shown += formatAtariFloat(literal->value);
-    diagnostics.error(11, value.pos,
-                      "with --int, " + shown + " is no whole number of 32 bits; add " + name +
+    gen.diagnostics.error(11, value.pos,
+                          "with --int, " + shown + " is no whole number of 32 bits; add " + name +
                           " to REM @FLOAT");
     return;
   }
   if (value.kind == ExprKind::Function && value.keyword == KeywordCode::Rnd)
-    diagnostics.warning(233, value.pos,
-                        "with --int, " + name + "=RND(...) is always 0; add " + name +
+    gen.diagnostics.warning(233, value.pos,
+                            "with --int, " + name + "=RND(...) is always 0; add " + name +
                             " to REM @FLOAT");
   if (element && !isFloatExpr(value) && (isIntVariable(value) || fittingConstant(value))) {
-    emitIntElementAddress(target);
-    generateIntExpr(value);
-    emitOperation(rt_i_est, pos);
+    emitElementAddress(target);
+    generateExpr(value);
+    gen.emitOperation(rt_i_est, pos);
     return;
   }
-  generateIntExpr(value);
-  emitIntStore(&target, pos);
+  generateExpr(value);
+  emitStore(&target, pos);
 }
 
-void CodeGenerator::generateIntDim(const Stmt& stmt) {
+void IntGenerator::generateDim(const Stmt& stmt) {
   for (const DimItem& item : stmt.dimItems) {
     if (item.varIndex < 0 || !item.size1) continue;
     const SourcePos& pos = item.pos;
-    const VariableInfo& info = program->variables[static_cast<size_t>(item.varIndex)];
-    const int slot = slotOf(item.varIndex);
+    const VariableInfo& info = gen.program->variables[static_cast<size_t>(item.varIndex)];
+    const int slot = gen.slotOf(item.varIndex);
     if (info.kind == VariableKind::String) {
-      emitIntPlace(*item.size1, rt_size);
-      emitVarAddress(item.varIndex, pos);
-      emitOperation(rt_dim_string, pos);
-    } else if (!floatVariables.count(item.varIndex)) {
+      emitIntoPlace(*item.size1, rt_size);
+      gen.emitVarAddress(item.varIndex, pos);
+      gen.emitOperation(rt_dim_string, pos);
+    } else if (!isFloatVariable(item.varIndex)) {
       if (item.size2) {
-        evaluateIntArguments({{item.size1.get(), rt_from}, {item.size2.get(), rt_to}}, pos,
-                             nullptr);
-        emitOperation(rt_i_dim2, pos);
+        evaluateArguments({{item.size1.get(), rt_from}, {item.size2.get(), rt_to}}, pos, nullptr);
+        gen.emitOperation(rt_i_dim2, pos);
       } else {
-        generateIntExpr(*item.size1);
-        emitOperation(rt_i_dim, pos);
+        generateExpr(*item.size1);
+        gen.emitOperation(rt_i_dim, pos);
       }
-      emitByte(slot, pos);
+      gen.emitByte(slot, pos);
     } else {
       auto sizePlusOne = [&](const Expr& size, RuntimeEntry place) {
-        generateIntExpr(size);
-        emitOperation(rt_i_addkb, pos);
-        emitByte(1, pos);
-        emitOperation(rt_i_toidx, pos);
-        emitPlace(place, pos);
+        generateExpr(size);
+        gen.emitOperation(rt_i_addkb, pos);
+        gen.emitByte(1, pos);
+        gen.emitOperation(rt_i_toidx, pos);
+        gen.emitPlace(place, pos);
       };
       sizePlusOne(*item.size1, rt_from);
       if (item.size2)
         sizePlusOne(*item.size2, rt_to);
       else
-        emitSetPointer(rt_to, 1, pos);
-      emitOperation(rt_array_size, pos);
-      emitVarAddress(item.varIndex, pos);
-      emitOperation(rt_dim_array, pos);
+        gen.emitSetPointer(rt_to, 1, pos);
+      gen.emitOperation(rt_array_size, pos);
+      gen.emitVarAddress(item.varIndex, pos);
+      gen.emitOperation(rt_dim_array, pos);
     }
   }
 }
 
-void CodeGenerator::generateIntPoke(const Stmt& stmt) {
+void IntGenerator::generatePoke(const Stmt& stmt) {
   const SourcePos& pos = stmt.pos;
   const Expr& address = *stmt.address;
   const Expr& value = *stmt.value;
-  if (isNumberConstant(address) && atariFloatToWord(address.value) == 106) movesMemTop_ = true;
+  if (isNumberConstant(address) && atariFloatToWord(address.value) == 106) gen.movesMemTop_ = true;
   const bool poke = stmt.kind == StmtKind::Poke;
   const std::optional<int64_t> byte = intConstant(value);
   if (poke && byte && *byte >= 0 && *byte <= 255) {
-    emitIntPlace(address, rt_from);
-    emitOperation(rt_op_poke_byte, pos);
-    emitByte(static_cast<int>(*byte), pos);
+    emitIntoPlace(address, rt_from);
+    gen.emitOperation(rt_op_poke_byte, pos);
+    gen.emitByte(static_cast<int>(*byte), pos);
     return;
   }
   if (poke && isIntVariable(value)) {
-    emitIntPlace(address, rt_from);
-    emitIntVariable(rt_i_pokev, value);
+    emitIntoPlace(address, rt_from);
+    emitVariable(rt_i_pokev, value);
     return;
   }
   if (needsPlaces(value)) {
-    generateIntExpr(value);
-    emitOperation(rt_i_push, pos);
-    emitIntPlace(address, rt_from);
-    emitOperation(rt_i_pop, pos);
+    generateExpr(value);
+    gen.emitOperation(rt_i_push, pos);
+    emitIntoPlace(address, rt_from);
+    gen.emitOperation(rt_i_pop, pos);
   } else {
-    emitIntPlace(address, rt_from);
-    generateIntExpr(value);
+    emitIntoPlace(address, rt_from);
+    generateExpr(value);
   }
-  emitOperation(poke ? rt_i_poke : rt_i_dpoke, pos);
+  gen.emitOperation(poke ? rt_i_poke : rt_i_dpoke, pos);
 }
 
-void CodeGenerator::generateIntRead(const Stmt& stmt) {
+void IntGenerator::generateRead(const Stmt& stmt) {
   for (const auto& target : stmt.variables) {
     if (!target || target->varIndex < 0) continue;
     const SourcePos& pos = target->pos;
     if (isStringTarget(*target)) {
-      emitVarAddress(target->varIndex, pos);
-      emitOperation(rt_read_string, pos);
-    } else if (floatVariables.count(target->varIndex)) {
-      emitOperation(rt_read_number, pos);
-      storeNumber(target.get(), pos);
+      gen.emitVarAddress(target->varIndex, pos);
+      gen.emitOperation(rt_read_string, pos);
+    } else if (isFloatVariable(target->varIndex)) {
+      gen.emitOperation(rt_read_number, pos);
+      gen.storeNumber(target.get(), pos);
     } else {
-      emitOperation(rt_i_read, pos);
-      emitIntStore(target.get(), pos);
+      gen.emitOperation(rt_i_read, pos);
+      emitStore(target.get(), pos);
     }
   }
 }
 
-void CodeGenerator::generateIntFor(const Stmt& stmt) {
+void IntGenerator::generateFor(const Stmt& stmt) {
   const SourcePos& pos = stmt.pos;
   const int var = stmt.loopVariable;
   // A loop that cannot be compiled is still recorded as open, so that its
   // NEXT does not add an error of its own.
-  auto recordOpen = [&] { flow.openFor(var, pos, -1); };
-  if (hasStarF) {
+  auto recordOpen = [&] { gen.flow.openFor(var, pos, -1); };
+  if (gen.hasStarF) {
     notInIntMode(pos, "*F");
     recordOpen();
     return;
   }
-  const int32_t label = variableSymbol(var);
-  if (floatVariables.count(var)) {
+  const int32_t label = gen.variableSymbol(var);
+  if (isFloatVariable(var)) {
     auto floatInto = [&](const Expr& e, int32_t where) {
       warnWholeDivision(e);
       generateFloatPart(e);
-      emitStoreFr0(where, pos);
+      gen.emitStoreFr0(where, pos);
     };
     floatInto(*stmt.forStart, label);
-    floatInto(*stmt.forLimit, runtimeSymbol(rt_for_limit));
+    floatInto(*stmt.forLimit, gen.runtimeSymbol(rt_for_limit));
     if (stmt.forStep) {
-      floatInto(*stmt.forStep, runtimeSymbol(rt_for_step));
+      floatInto(*stmt.forStep, gen.runtimeSymbol(rt_for_step));
     } else {
-      loadConstant(kFloatOne, pos);
-      emitStoreFr0(runtimeSymbol(rt_for_step), pos);
+      gen.loadConstant(kFloatOne, pos);
+      gen.emitStoreFr0(gen.runtimeSymbol(rt_for_step), pos);
     }
   } else {
     if (stmt.forStep && isFloatExpr(*stmt.forStep) && !intConstant(*stmt.forStep)) {
-      diagnostics.error(11, stmt.forStep->pos,
-                        "with --int, a STEP with a fraction needs a floating point loop "
-                        "variable (REM @FLOAT)");
+      gen.diagnostics.error(11, stmt.forStep->pos,
+                            "with --int, a STEP with a fraction needs a floating point loop "
+                            "variable (REM @FLOAT)");
       recordOpen();
       return;
     }
-    generateIntExpr(*stmt.forStart);
-    emitOperation(rt_i_set, pos);
-    emitByte(slotOf(var), pos);
-    generateIntExpr(*stmt.forLimit);
-    emitOperation(rt_i_lim, pos);
+    generateExpr(*stmt.forStart);
+    gen.emitOperation(rt_i_set, pos);
+    gen.emitByte(gen.slotOf(var), pos);
+    generateExpr(*stmt.forLimit);
+    gen.emitOperation(rt_i_lim, pos);
     if (stmt.forStep) {
-      generateIntExpr(*stmt.forStep);
+      generateExpr(*stmt.forStep);
     } else {
-      emitOperation(rt_i_cstb, pos);
-      emitByte(1, pos);
+      gen.emitOperation(rt_i_cstb, pos);
+      gen.emitByte(1, pos);
     }
-    emitOperation(rt_i_stp, pos);
+    gen.emitOperation(rt_i_stp, pos);
   }
-  emitVarPointer(label, rt_var, pos);
-  emitOperation(rt_for_begin, pos);
+  gen.emitVarPointer(label, rt_var, pos);
+  gen.emitOperation(rt_for_begin, pos);
   recordOpen();
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "codegen/code_generator.h"
+#include "codegen/int_generator.h"
 #include "codegen/int_support.h"
 
 namespace kvl {
@@ -26,119 +27,119 @@ bool isSubstring(const Expr& e) {
 
 }  // namespace
 
-void CodeGenerator::emitIntCharOp(const Expr& var, const CharacterForms& forms) {
-  checkSubscripts(var);
+void IntGenerator::emitCharOp(const Expr& var, const CharacterForms& forms) {
+  gen.checkSubscripts(var);
   const Expr& position = *var.args[0];
   if (isIntVariable(position)) {
-    emitIntVariable(forms.atVariable, position);
-    emitByte(slotOf(var.varIndex), var.pos);
+    emitVariable(forms.atVariable, position);
+    gen.emitByte(gen.slotOf(var.varIndex), var.pos);
     return;
   }
-  generateIntExpr(position);
-  emitIntVariable(forms.inIa, var);
+  generateExpr(position);
+  emitVariable(forms.inIa, var);
 }
 
 // The bounds of A$(i) or A$(i,j) into rt_from and rt_to.
-void CodeGenerator::emitIntBounds(const Expr& var) {
-  checkSubscripts(var);
+void IntGenerator::emitBounds(const Expr& var) {
+  gen.checkSubscripts(var);
   if (var.args.size() == 1) {
-    emitIntPlace(*var.args[0], rt_from);
-    emitSetPointer(rt_to, 0xFFFF, var.pos);
+    emitIntoPlace(*var.args[0], rt_from);
+    gen.emitSetPointer(rt_to, 0xFFFF, var.pos);
   } else {
-    evaluateIntArguments({{var.args[0].get(), rt_from}, {var.args[1].get(), rt_to}}, var.pos,
-                         nullptr);
+    evaluateArguments({{var.args[0].get(), rt_from}, {var.args[1].get(), rt_to}}, var.pos,
+                      nullptr);
   }
 }
 
-void CodeGenerator::generateIntStringExpr(const Expr& e) {
+void IntGenerator::generateStringExpr(const Expr& e) {
   const SourcePos& pos = e.pos;
   if (isPlainStringVariable(e)) {
-    emitIntVariable(rt_i_sget, e);
+    emitVariable(rt_i_sget, e);
     return;
   }
   if (isSameCharacter(e)) {
-    emitIntCharOp(e, {rt_i_chget, rt_i_chget_v});
+    emitCharOp(e, {rt_i_chget, rt_i_chget_v});
     return;
   }
   if (isSubstring(e)) {
-    emitIntBounds(e);
-    emitIntVariable(rt_i_ssub, e);
+    emitBounds(e);
+    emitVariable(rt_i_ssub, e);
     return;
   }
   const bool strOrChr = e.kind == ExprKind::Function &&
                         (e.keyword == KeywordCode::StrS || e.keyword == KeywordCode::ChrS) &&
                         e.args.size() == 1 && e.args[0];
   if (!strOrChr) {
-    generateStringExpr(e);
+    gen.generateStringExpr(e);
     return;
   }
   const Expr& arg = *e.args[0];
   if (e.keyword == KeywordCode::StrS && isFloatExpr(arg)) {
     generateFloatPart(arg);
-    emitOperation(rt_str, pos);
+    gen.emitOperation(rt_str, pos);
     return;
   }
-  generateIntExpr(arg);
-  emitOperation(e.keyword == KeywordCode::StrS ? rt_i_str : rt_i_chr, pos);
+  generateExpr(arg);
+  gen.emitOperation(e.keyword == KeywordCode::StrS ? rt_i_str : rt_i_chr, pos);
 }
 
-void CodeGenerator::generateIntStringLet(const Stmt& stmt) {
+void IntGenerator::generateStringLet(const Stmt& stmt) {
   const Expr& target = *stmt.target;
   const Expr& value = *stmt.value;
   const SourcePos& pos = stmt.pos;
   if (!value.isString) {
-    diagnostics.error(42, value.pos, "expected a string");
+    gen.diagnostics.error(42, value.pos, "expected a string");
     return;
   }
-  checkSubscripts(target);
+  gen.checkSubscripts(target);
   if (isSameCharacter(target) && isOneCharacter(value)) {
-    emitIntCharOp(target, {rt_i_chput, rt_i_chput_v});
-    emitByte(static_cast<uint8_t>(value.text[0]), pos);
+    emitCharOp(target, {rt_i_chput, rt_i_chput_v});
+    gen.emitByte(static_cast<uint8_t>(value.text[0]), pos);
     return;
   }
   if (isSubstring(target)) {
     const bool two = target.args.size() == 2;
-    if (!isTextInProgram(*this, value) && !isPlainStringVariable(value)) {
-      generateIntExpr(*target.args[0]);
-      emitOperation(rt_i_push, pos);
+    if (!isTextInProgram(gen, value) && !isPlainStringVariable(value)) {
+      generateExpr(*target.args[0]);
+      gen.emitOperation(rt_i_push, pos);
       if (two) {
-        generateIntExpr(*target.args[1]);
-        emitOperation(rt_i_push, pos);
+        generateExpr(*target.args[1]);
+        gen.emitOperation(rt_i_push, pos);
       }
-      generateIntStringExpr(value);
+      generateStringExpr(value);
       if (two) {
-        emitOperation(rt_i_pop, pos);
-        emitOperation(rt_i_toidx, pos);
-        emitPlace(rt_to, pos);
+        gen.emitOperation(rt_i_pop, pos);
+        gen.emitOperation(rt_i_toidx, pos);
+        gen.emitPlace(rt_to, pos);
       }
-      emitOperation(rt_i_pop, pos);
-      emitOperation(rt_i_toidx, pos);
-      emitPlace(rt_from, pos);
+      gen.emitOperation(rt_i_pop, pos);
+      gen.emitOperation(rt_i_toidx, pos);
+      gen.emitPlace(rt_from, pos);
     } else {
       std::vector<PlaceAssignment> pairs{{target.args[0].get(), rt_from}};
       if (two) pairs.push_back({target.args[1].get(), rt_to});
-      evaluateIntArguments(pairs, pos, &value);
+      evaluateArguments(pairs, pos, &value);
     }
-    emitIntVariable(two ? rt_i_sputp : rt_i_sputf, target);
+    emitVariable(two ? rt_i_sputp : rt_i_sputf, target);
     return;
   }
   if (isPlainStringVariable(value)) {
-    emitIntVariable(rt_i_slet, value);
-    emitByte(slotOf(target.varIndex), pos);
+    emitVariable(rt_i_slet, value);
+    gen.emitByte(gen.slotOf(target.varIndex), pos);
     return;
   }
   if (isSubstring(value) && !isSameCharacter(value)) {
-    emitIntBounds(value);
+    emitBounds(value);
     if (value.varIndex == target.varIndex) {
-      emitIntVariable(rt_i_sself, target);
+      emitVariable(rt_i_sself, target);
     } else {
-      emitIntVariable(rt_i_sslet, value);
-      emitByte(slotOf(target.varIndex), pos);
+      emitVariable(rt_i_sslet, value);
+      gen.emitByte(gen.slotOf(target.varIndex), pos);
     }
     return;
   }
-  generateIntStringExpr(value);
-  emitIntVariable(rt_i_sput, target);
+  generateStringExpr(value);
+  emitVariable(rt_i_sput, target);
 }
 
 }  // namespace kvl

@@ -5,7 +5,7 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "codegen/code_generator.h"
+#include "basic/keywords.h"
 #include "codegen/expression_predicates.h"
 
 namespace kvl::intgen {

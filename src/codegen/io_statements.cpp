@@ -39,7 +39,7 @@ void CodeGenerator::generatePrint(const Stmt& stmt) {
       const Expr& e = *item.expr;
       if (e.isString) {
         if (options.intMode)
-          generateIntStringExpr(e);
+          ints.generateStringExpr(e);
         else
           generateStringExpr(e);
         emitOperation(rt_print_src, e.pos);
@@ -60,11 +60,11 @@ void CodeGenerator::generatePrint(const Stmt& stmt) {
 // One number of a PRINT: with --int a whole expression prints as a whole
 // number, the rest through floating point.
 void CodeGenerator::generatePrintedNumber(const Expr& e) {
-  if (options.intMode && !isFloatExpr(e)) {
-    generateIntExpr(e);
+  if (options.intMode && !ints.isFloatExpr(e)) {
+    ints.generateExpr(e);
     emitOperation(rt_i_print, e.pos);
   } else if (options.intMode) {
-    generateFloatPart(e);
+    ints.generateFloatPart(e);
     emitOperation(rt_print_number, e.pos);
   } else {
     generateNumericExpr(e);

@@ -84,9 +84,9 @@ uint8_t CodeGenerator::conditionCode(const Expr& e) const {
 void CodeGenerator::generateNumericExpr(const Expr& e) {
   // --int: whole numbers, converted to floating point here; inside a
   // floating-point part only its literals and floating parts stay here.
-  if (options.intMode && !(insideFloat && ((e.kind == ExprKind::Number && !e.isString) ||
-                                           e.isString || isFloatExpr(e)))) {
-    generateIntExpr(e);
+  if (options.intMode && !(ints.insideFloat() && ((e.kind == ExprKind::Number && !e.isString) ||
+                                                  e.isString || ints.isFloatExpr(e)))) {
+    ints.generateExpr(e);
     emitOperation(rt_i_tofp, e.pos);
     return;
   }
@@ -220,7 +220,7 @@ void CodeGenerator::generateBinary(const Expr& e) {
 
 void CodeGenerator::branchUnless(const Expr& condition, int32_t label, const SourcePos& pos) {
   if (options.intMode) {
-    generateIntIf(condition, label, pos);
+    ints.generateIf(condition, label, pos);
     return;
   }
   // An AND/OR tree of simple comparisons: short-circuit branches.

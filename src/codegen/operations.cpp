@@ -111,7 +111,7 @@ void CodeGenerator::emitJump(int32_t label, const SourcePos& pos) {
 
 void CodeGenerator::emitNext(int varIndex, const SourcePos& pos) {
   const int slot = slotOf(varIndex);
-  const bool wholeNext = options.intMode && !floatVariables.count(varIndex);
+  const bool wholeNext = options.intMode && !ints.isFloatVariable(varIndex);
   emitOperation(wholeNext ? rt_i_next : rt_op_next, pos);
   emitByte(slot, pos);
 }

@@ -66,7 +66,7 @@ void CodeGenerator::generateStatement(const Stmt& stmt) {
   waitingValues = 0;
   stackOverflowReported = false;
   warnStackWrite(stmt, diagnostics);
-  if (options.intMode && generateIntStatement(stmt)) return;
+  if (options.intMode && ints.generateStatement(stmt)) return;
   if (generateFlowStatement(stmt)) return;
   if (generateDeviceStatement(stmt)) return;
   generateValueStatement(stmt);

@@ -88,7 +88,7 @@ void CodeGenerator::generateStringVariable(const Expr& e) {
   if (e.varIndex < 0) return;
   // --int: positions are whole numbers, not six-byte values.
   if (options.intMode) {
-    generateIntStringExpr(e);
+    ints.generateStringExpr(e);
     return;
   }
   if (e.args.empty()) {
