@@ -46,7 +46,7 @@ void CodeGenerator::emitIntConstant(const IntConstantForms& forms, int64_t value
 
 void CodeGenerator::emitIntVariable(RuntimeEntry op, const Expr& variable) {
   emitOperation(op, variable.pos);
-  emitByte(slotOf(variable.varIndex), variable.pos);
+  emitByte(symbols.slotOf(variable.varIndex), variable.pos);
 }
 
 void CodeGenerator::emitIntBinary(const Expr& right, RuntimeEntry op, const SourcePos& pos) {
@@ -246,7 +246,7 @@ void CodeGenerator::generateIntVariable(const Expr& e) {
   const Expr& subscript = *e.args[0];
   if (isIntVariable(subscript)) {
     emitIntVariable(rt_i_elem_v, subscript);
-    emitByte(slotOf(e.varIndex), e.pos);
+    emitByte(symbols.slotOf(e.varIndex), e.pos);
     return;
   }
   generateIntExpr(subscript);
@@ -387,12 +387,13 @@ void CodeGenerator::generateIntSum(const Expr& e) {
   if (!add && isRemainderProduct(*e.left, *e.right)) markedProduct = e.right.get();
   const std::optional<int64_t> c = fittingConstant(*e.right);
   if (isIntVariable(*e.left) && c) {
-    emitIntConstant(add ? kVariablePlusConstant : kVariableMinusConstant, *c, pos, slotOf(e.left->varIndex));
+    emitIntConstant(add ? kVariablePlusConstant : kVariableMinusConstant, *c, pos,
+                    symbols.slotOf(e.left->varIndex));
     return;
   }
   if (isIntVariable(*e.left) && isIntVariable(*e.right)) {
     emitIntVariable(add ? rt_i_vaddv : rt_i_vsubv, *e.left);
-    emitByte(slotOf(e.right->varIndex), pos);
+    emitByte(symbols.slotOf(e.right->varIndex), pos);
     return;
   }
   generateIntExpr(*e.left);
@@ -489,7 +490,7 @@ void CodeGenerator::generateIntIf(const Expr& c, int32_t label, const SourcePos&
       c.right->text.size() < 256 && !texts.isFetched(c.right->text)) {
     generateIntStringExpr(*c.left);
     emitOperation(rt_op_seq_if, at);
-    emitWord(AsmExpr::of(textSymbol(c.right->text)), at);
+    emitWord(AsmExpr::of(symbols.textSymbol(c.right->text)), at);
     emitByte(static_cast<int>(c.right->text.size()), at);
     emitByte(answer, at);
     jumpWord();
@@ -507,10 +508,10 @@ void CodeGenerator::generateIntIf(const Expr& c, int32_t label, const SourcePos&
   const std::optional<int64_t> k = fittingConstant(*c.right);
   if (isIntVariable(*c.left) && (k || isIntVariable(*c.right))) {
     if (k) {
-      emitIntConstant(kVariableAgainstConstant, *k, at, slotOf(c.left->varIndex));
+      emitIntConstant(kVariableAgainstConstant, *k, at, symbols.slotOf(c.left->varIndex));
     } else {
       emitIntVariable(rt_i_vv_if, *c.left);
-      emitByte(slotOf(c.right->varIndex), at);
+      emitByte(symbols.slotOf(c.right->varIndex), at);
     }
   } else {
     generateIntExpr(*c.left);

@@ -155,7 +155,7 @@ void CodeGenerator::generateIntDim(const Stmt& stmt) {
     if (item.varIndex < 0 || !item.size1) continue;
     const SourcePos& pos = item.pos;
     const VariableInfo& info = program->variables[static_cast<size_t>(item.varIndex)];
-    const int slot = slotOf(item.varIndex);
+    const int slot = symbols.slotOf(item.varIndex);
     if (info.kind == VariableKind::String) {
       emitIntPlace(*item.size1, rt_size);
       emitVarAddress(item.varIndex, pos);
@@ -248,7 +248,7 @@ void CodeGenerator::generateIntFor(const Stmt& stmt) {
     recordOpen();
     return;
   }
-  const int32_t label = variableSymbol(var);
+  const int32_t label = symbols.variableSymbol(var);
   if (floatVariables.count(var)) {
     auto floatInto = [&](const Expr& e, int32_t where) {
       warnWholeDivision(e);
@@ -273,7 +273,7 @@ void CodeGenerator::generateIntFor(const Stmt& stmt) {
     }
     generateIntExpr(*stmt.forStart);
     emitOperation(rt_i_set, pos);
-    emitByte(slotOf(var), pos);
+    emitByte(symbols.slotOf(var), pos);
     generateIntExpr(*stmt.forLimit);
     emitOperation(rt_i_lim, pos);
     if (stmt.forStep) {

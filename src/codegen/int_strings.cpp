@@ -31,7 +31,7 @@ void CodeGenerator::emitIntCharOp(const Expr& var, const CharacterForms& forms) 
   const Expr& position = *var.args[0];
   if (isIntVariable(position)) {
     emitIntVariable(forms.atVariable, position);
-    emitByte(slotOf(var.varIndex), var.pos);
+    emitByte(symbols.slotOf(var.varIndex), var.pos);
     return;
   }
   generateIntExpr(position);
@@ -124,7 +124,7 @@ void CodeGenerator::generateIntStringLet(const Stmt& stmt) {
   }
   if (isPlainStringVariable(value)) {
     emitIntVariable(rt_i_slet, value);
-    emitByte(slotOf(target.varIndex), pos);
+    emitByte(symbols.slotOf(target.varIndex), pos);
     return;
   }
   if (isSubstring(value) && !isSameCharacter(value)) {
@@ -133,7 +133,7 @@ void CodeGenerator::generateIntStringLet(const Stmt& stmt) {
       emitIntVariable(rt_i_sself, target);
     } else {
       emitIntVariable(rt_i_sslet, value);
-      emitByte(slotOf(target.varIndex), pos);
+      emitByte(symbols.slotOf(target.varIndex), pos);
     }
     return;
   }
