@@ -100,13 +100,13 @@ void CodeGenerator::emitElementAddress(const Expr& node) {
   if (!options.intMode && firstPlain && secondPlain) {
     if (second) {
       emitOperation(rt_op_elem_vv, pos);
-      emitByte(slotOf(first->varIndex), pos);
-      emitByte(slotOf(second->varIndex), pos);
+      emitByte(symbols.slotOf(first->varIndex), pos);
+      emitByte(symbols.slotOf(second->varIndex), pos);
     } else {
       emitOperation(isBinaryLoopVariable(*first) ? rt_op_elem_lv : rt_op_elem_v, pos);
-      emitByte(slotOf(first->varIndex), pos);
+      emitByte(symbols.slotOf(first->varIndex), pos);
     }
-    emitByte(slotOf(node.varIndex), pos);
+    emitByte(symbols.slotOf(node.varIndex), pos);
     return;
   }
   if (!second) {

@@ -56,7 +56,7 @@ void CodeGenerator::generateLet(const Stmt& stmt) {
     const std::optional<uint16_t> n = atariFloatToWord(value.right->value);
     if (n && *n >= 1 && *n <= 99) {
       emitOperation(rt_op_step, pos);
-      emitByte(slotOf(target.varIndex), pos);
+      emitByte(symbols.slotOf(target.varIndex), pos);
       emitByte(((*n / 10) << 4) | (*n % 10), pos);
       emitByte(value.symbol == TokenSymbol::Plus ? 0x00 : 0x80, pos);
       return;
@@ -71,8 +71,8 @@ void CodeGenerator::generateLet(const Stmt& stmt) {
                                                      : nullptr;
     if (other && isPlainNumericVariable(*other)) {
       emitOperation(rt_op_v_dbl_set, pos);
-      emitByte(slotOf(other->varIndex), pos);
-      emitByte(slotOf(target.varIndex), pos);
+      emitByte(symbols.slotOf(other->varIndex), pos);
+      emitByte(symbols.slotOf(target.varIndex), pos);
       return;
     }
   }
@@ -87,15 +87,15 @@ void CodeGenerator::generateLet(const Stmt& stmt) {
     }
     if (!right) right = operandSymbol(*value.right);
     if (right) {
-      const std::optional<int> rightVar = variableSlot(*right);
-      const std::optional<int> rightConst = constantNumber(*right);
+      const std::optional<int> rightVar = symbols.variableSlot(*right);
+      const std::optional<int> rightConst = symbols.constantNumber(*right);
       if (rightVar || rightConst) {
-        const int left = slotOf(value.left->varIndex);
+        const int left = symbols.slotOf(value.left->varIndex);
         emitOperation(reciprocal ? rt_op_vc_rcp_set : oneOperation(value.symbol, rightVar.has_value()),
                       pos);
         emitByte(left, pos);
         emitByte(rightVar ? *rightVar : *rightConst, pos);
-        emitByte(slotOf(target.varIndex), pos);
+        emitByte(symbols.slotOf(target.varIndex), pos);
         return;
       }
     }
@@ -104,18 +104,18 @@ void CodeGenerator::generateLet(const Stmt& stmt) {
   if (o2 && (isPlainNumericVariable(value) || isNumberConstant(value))) {
     // V = W and V = c: six bytes copied.
     const std::optional<int32_t> source = operandSymbol(value);
-    const std::optional<int> sourceVar = source ? variableSlot(*source) : std::nullopt;
-    const std::optional<int> sourceConst = source ? constantNumber(*source) : std::nullopt;
+    const std::optional<int> sourceVar = source ? symbols.variableSlot(*source) : std::nullopt;
+    const std::optional<int> sourceConst = source ? symbols.constantNumber(*source) : std::nullopt;
     if (sourceVar || sourceConst) {
       emitOperation(sourceVar ? rt_op_var_set : rt_op_cst_set, pos);
       emitByte(sourceVar ? *sourceVar : *sourceConst, pos);
-      emitByte(slotOf(target.varIndex), pos);
+      emitByte(symbols.slotOf(target.varIndex), pos);
       return;
     }
   }
 
   generateNumericExpr(value);
-  emitStoreFr0(variableSymbol(target.varIndex), pos);
+  emitStoreFr0(symbols.variableSymbol(target.varIndex), pos);
 }
 
 void CodeGenerator::storeWhole(const Expr& e, RuntimeEntry place) {
@@ -137,7 +137,7 @@ void CodeGenerator::storeWhole(const Expr& e, RuntimeEntry place) {
     }
   }
   if (isPlainNumericVariable(e)) {
-    const int slot = slotOf(e.varIndex);
+    const int slot = symbols.slotOf(e.varIndex);
     emitOperation(isBinaryLoopVariable(e) ? rt_op_lv_toint : rt_op_var_toint, pos);
     emitByte(slot, pos);
     emitPlace(place, pos);
@@ -163,7 +163,7 @@ void CodeGenerator::storeNumber(const Expr* target, const SourcePos& pos) {
     emitPlace(rt_src, pos);
     return;
   }
-  emitStoreFr0(variableSymbol(target->varIndex), pos);
+  emitStoreFr0(symbols.variableSymbol(target->varIndex), pos);
 }
 
 void CodeGenerator::generatePoke(const Stmt& stmt) {
@@ -188,7 +188,7 @@ void CodeGenerator::generatePoke(const Stmt& stmt) {
   if (isPlainNumericVariable(value)) {
     storeWhole(address, rt_from);
     emitOperation(rt_op_var_poke, pos);
-    emitByte(slotOf(value.varIndex), pos);
+    emitByte(symbols.slotOf(value.varIndex), pos);
     return;
   }
   if (options.romFp || !wholeNumbers().integerRange(value)) {

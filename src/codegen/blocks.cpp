@@ -23,7 +23,7 @@ const AtariFloat kOne{{0x40, 0x01, 0, 0, 0, 0}};
 
 bool CodeGenerator::isBinaryLoopVariable(const Expr& e) {
   return isPlainNumericVariable(e) && wholeNumbers().keepsInBinary(e.varIndex) &&
-         slotOf(e.varIndex) != 255;
+         symbols.slotOf(e.varIndex) != 255;
 }
 
 void CodeGenerator::generateIf(const Expr& condition, int32_t label, const SourcePos& pos) {
@@ -133,7 +133,7 @@ void CodeGenerator::generateExit(const Stmt& stmt) {
     return;
   }
   if (loop->exitLabel < 0) loop->exitLabel = assembler.newLabel("");
-  emitVarPointer(variableSymbol(loop->varIndex), rt_var, pos);
+  emitVarPointer(symbols.variableSymbol(loop->varIndex), rt_var, pos);
   emitOperation(rt_op_exit_for, pos);
   emitWord(AsmExpr::of(loop->exitLabel), pos);
 }
@@ -142,12 +142,12 @@ void CodeGenerator::generateFor(const Stmt& stmt) {
   if (stmt.loopVariable < 0 || !stmt.forStart || !stmt.forLimit) return;
   const SourcePos& pos = stmt.pos;
   const int var = stmt.loopVariable;
-  const int32_t label = variableSymbol(var);
+  const int32_t label = symbols.variableSymbol(var);
   generateNumericExpr(*stmt.forStart);
   emitStoreFr0(label, pos);
-  if (wholeNumbers().keepsInBinary(var) && slotOf(var) != 255) {
+  if (wholeNumbers().keepsInBinary(var) && symbols.slotOf(var) != 255) {
     emitOperation(rt_op_lv_for, pos);
-    emitByte(slotOf(var), pos);
+    emitByte(symbols.slotOf(var), pos);
   }
   generateNumericExpr(*stmt.forLimit);
   emitStoreFr0(runtimeSymbol(rt_for_limit), pos);
@@ -210,8 +210,8 @@ void CodeGenerator::generateNextStatement(const Stmt& stmt) {
 }
 
 void CodeGenerator::generateProc(const Stmt& stmt) {
-  if (declareName(stmt.name, "PROC ", stmt.pos))
-    assembler.defineLabel(procSymbol(stmt.name), stmt.pos);
+  if (symbols.declareName(stmt.name, "PROC ", stmt.pos))
+    assembler.defineLabel(symbols.procSymbol(stmt.name), stmt.pos);
   flow.openProc(stmt.name, stmt.pos);
 }
 
@@ -227,9 +227,9 @@ void CodeGenerator::generateEndProc(const Stmt& stmt) {
 }
 
 void CodeGenerator::generateExec(const Stmt& stmt) {
-  referencedNames.emplace(stmt.name, stmt.pos);
+  symbols.referToName(stmt.name, stmt.pos);
   emitOperation(rt_op_gosub, stmt.pos);
-  emitWord(AsmExpr::of(procSymbol(stmt.name)), stmt.pos);
+  emitWord(AsmExpr::of(symbols.procSymbol(stmt.name)), stmt.pos);
 }
 
 }  // namespace kvl

@@ -21,6 +21,10 @@
 //   IntGenerator (int_generator.h)      --int: the statements compiled whole,
 //                                       the hooks of the numbers, places and
 //                                       strings; the REM @FLOAT variables
+//   SymbolTable (symbol_table.h)        the labels of constants, texts,
+//                                       variables, lines, PROCs and DATA, the
+//                                       slots and constant numbers, the PROC
+//                                       and # names declared and referred to
 //   expression_predicates.h             questions about expressions that need
 //                                       no state
 // The rest of its work is split by topic over the files of this folder:
@@ -36,17 +40,16 @@
 //   whole_numbers.cpp       whole-number expressions and division questions
 //   arrays.cpp              DIM, elements, INPUT and READ
 //   arguments.cpp           statement arguments into runtime places
-//   symbols.cpp             constants, texts, variables, lines, names
 //   tables.cpp              the tables after the code
 //   line_map.cpp            the line map and the carried files
 //   texts_away.cpp          TextPlacement and the pair dictionary
 //   control_flow.cpp        ControlFlow
 //   whole_number_facts.cpp  WholeNumberFacts: its questions
 //   whole_number_analysis.cpp WholeNumberAnalysis
+//   symbol_table.cpp        SymbolTable
 //   rem_lines.cpp           line comments and the REM lines kept in memory
 //   int_*.cpp               IntGenerator
 
-#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -62,6 +65,7 @@
 #include "codegen/control_flow.h"
 #include "codegen/int_generator.h"
 #include "codegen/operation_table.h"
+#include "codegen/symbol_table.h"
 #include "codegen/texts_away.h"
 #include "codegen/whole_number_facts.h"
 #include "runtime/program_labels.h"
@@ -150,22 +154,6 @@ class CodeGenerator {
   void emitSetPointerLabel(RuntimeEntry place, int32_t label, const SourcePos& pos);
   void emitChannel0(const SourcePos& pos);
   void emitOperationTable();
-
-  // ---- Symbols (symbols.cpp) ----
-
-  int32_t constantSymbol(const AtariFloat& value);
-  int32_t textSymbol(const std::string& text);
-  int32_t variableSymbol(int varIndex);
-  int32_t lineSymbol(uint32_t line);
-  int32_t procSymbol(const std::string& name);
-  int32_t dataSymbol(int index);
-  bool declareName(const std::string& name, const std::string& prefix, const SourcePos& pos);
-  // The number of a constant label (the first 256 constants) and the slot
-  // of a variable label; none for other labels.
-  std::optional<int> constantNumber(int32_t label) const;
-  std::optional<int> variableSlot(int32_t label) const;
-  // The slot of a variable, giving it its symbol first.
-  int slotOf(int varIndex);
 
   // ---- Statements (statements.cpp) ----
 
@@ -363,26 +351,13 @@ class CodeGenerator {
   // The operations' numbers and the runtime entries' labels.
   OperationTable operationTable;
 
-  // Symbols.
-  std::map<std::array<uint8_t, 6>, int32_t> constantLabels;
-  std::vector<std::pair<AtariFloat, int32_t>> constantList;  // in first-use order
-  std::map<int32_t, int> constantNumbers;                    // label -> number (first 256)
-  std::map<std::string, int32_t> textLabels;
-  std::vector<std::pair<std::string, int32_t>> textList;
-  std::map<int, int32_t> variableLabels;  // variable index -> label
-  std::map<int, int> variableSlots;       // variable index -> slot
-  std::map<int32_t, int> slotByLabel;
-  std::vector<std::pair<int, int32_t>> slotList;  // slot order: variable index, label
-  std::map<uint32_t, int32_t> lineLabels;
-  std::map<std::string, int32_t> procLabels;
-  std::map<std::string, SourcePos> declaredNames;
-  std::map<std::string, int32_t> packedTextLabels;
-  std::vector<std::pair<std::string, int32_t>> packedTextList;
+  // The labels of constants, texts, variables, lines, PROCs and DATA, the
+  // slots and constant numbers, the declared names.
+  SymbolTable symbols;
 
   // Lines and jumps.
   std::set<uint32_t> lineNumbers;
   std::map<uint32_t, uint32_t> gotoOnly;
-  std::map<std::string, SourcePos> referencedNames;
   std::vector<OnTargetList> onTargetLists;
   std::vector<OnExecTargetList> onExecTargetLists;
 

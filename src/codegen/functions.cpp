@@ -138,7 +138,7 @@ void CodeGenerator::emitLiteralWithFollower(const Expr& literal, uint8_t followe
   const size_t length = std::min<size_t>(text.size(), 255);
   text += static_cast<char>(follower);
   emitOperation(rt_op_str, literal.pos);
-  emitWord(AsmExpr::of(textSymbol(text)), literal.pos);
+  emitWord(AsmExpr::of(symbols.textSymbol(text)), literal.pos);
   emitByte(static_cast<int>(length), literal.pos);
 }
 

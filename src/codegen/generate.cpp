@@ -60,7 +60,7 @@ bool anyEmbedInBank(const std::vector<EmbedSpec>& embed) {
 CodeGenerator::CodeGenerator(Assembler& assembler, Diagnostics& diagnostics,
                              const Options& options)
     : assembler(assembler), diagnostics(diagnostics), options(options), operationTable(assembler),
-      texts(options) {}
+      symbols(assembler, diagnostics), texts(options) {}
 
 CodeGenerator::~CodeGenerator() = default;
 
@@ -69,6 +69,7 @@ bool CodeGenerator::turbo() const { return options.dialect.value == Dialect::Tur
 bool CodeGenerator::generate(const Program& parsed) {
   program = &parsed;
   operationTable.start();
+  symbols.start(parsed.variables);
 
   // 1-3. What must be known before the first operation.
   if (!parsed.floatDirectives.empty()) ints.collectFloatVariables();
@@ -95,7 +96,7 @@ bool CodeGenerator::generate(const Program& parsed) {
   endChecks();
 
   // 10. Every variable gets its symbol, in table order.
-  for (size_t i = 0; i < parsed.variables.size(); ++i) variableSymbol(static_cast<int>(i));
+  for (size_t i = 0; i < parsed.variables.size(); ++i) symbols.variableSymbol(static_cast<int>(i));
 
   // 11-13. Extended memory.
   if (options.codeOnly && anyEmbedInBank(options.embed)) usesBanks = true;
@@ -247,7 +248,7 @@ void CodeGenerator::collectDataBookkeeping() {
 
 void CodeGenerator::generateLine(const BasicLine& line) {
   assembler.comment(lineComment(line));
-  assembler.defineLabel(lineSymbol(line.number), line.pos);
+  assembler.defineLabel(symbols.lineSymbol(line.number), line.pos);
   lineStarts.emplace_back(line.number, assembler.itemCount());
   const int delay = options.lineDelay(static_cast<int>(line.number));
   if (delay != 0) {
@@ -267,10 +268,7 @@ void CodeGenerator::checkCodeIsOperations() {
 }
 
 void CodeGenerator::endChecks() {
-  // Names used and never declared, once each, in byte order.
-  for (const auto& [name, pos] : referencedNames)
-    if (!declaredNames.count(name))
-      diagnostics.error(28, pos, "there is no PROC or #" + name + " in this program");
+  symbols.reportUndeclaredNames();
   flow.reportLeftOpen(diagnostics, *program, options.quirks);
 }
 

@@ -60,7 +60,7 @@ void IntGenerator::emitConstant(const IntConstantForms& forms, int64_t value,
 
 void IntGenerator::emitVariable(RuntimeEntry op, const Expr& variable) {
   gen.emitOperation(op, variable.pos);
-  gen.emitByte(gen.slotOf(variable.varIndex), variable.pos);
+  gen.emitByte(gen.symbols.slotOf(variable.varIndex), variable.pos);
 }
 
 void IntGenerator::emitBinary(const Expr& right, RuntimeEntry op, const SourcePos& pos) {
@@ -255,7 +255,7 @@ void IntGenerator::generateVariable(const Expr& e) {
   const Expr& subscript = *e.args[0];
   if (isIntVariable(subscript)) {
     emitVariable(rt_i_elem_v, subscript);
-    gen.emitByte(gen.slotOf(e.varIndex), e.pos);
+    gen.emitByte(gen.symbols.slotOf(e.varIndex), e.pos);
     return;
   }
   generateExpr(subscript);
@@ -397,12 +397,12 @@ void IntGenerator::generateSum(const Expr& e) {
   const std::optional<int64_t> c = fittingConstant(*e.right);
   if (isIntVariable(*e.left) && c) {
     emitConstant(add ? kVariablePlusConstant : kVariableMinusConstant, *c, pos,
-                 gen.slotOf(e.left->varIndex));
+                 gen.symbols.slotOf(e.left->varIndex));
     return;
   }
   if (isIntVariable(*e.left) && isIntVariable(*e.right)) {
     emitVariable(add ? rt_i_vaddv : rt_i_vsubv, *e.left);
-    gen.emitByte(gen.slotOf(e.right->varIndex), pos);
+    gen.emitByte(gen.symbols.slotOf(e.right->varIndex), pos);
     return;
   }
   generateExpr(*e.left);
@@ -501,7 +501,7 @@ void IntGenerator::generateIf(const Expr& c, int32_t label, const SourcePos& pos
       c.right->text.size() < 256 && !gen.texts.isFetched(c.right->text)) {
     generateStringExpr(*c.left);
     gen.emitOperation(rt_op_seq_if, at);
-    gen.emitWord(AsmExpr::of(gen.textSymbol(c.right->text)), at);
+    gen.emitWord(AsmExpr::of(gen.symbols.textSymbol(c.right->text)), at);
     gen.emitByte(static_cast<int>(c.right->text.size()), at);
     gen.emitByte(answer, at);
     jumpWord();
@@ -519,10 +519,10 @@ void IntGenerator::generateIf(const Expr& c, int32_t label, const SourcePos& pos
   const std::optional<int64_t> k = fittingConstant(*c.right);
   if (isIntVariable(*c.left) && (k || isIntVariable(*c.right))) {
     if (k) {
-      emitConstant(kVariableAgainstConstant, *k, at, gen.slotOf(c.left->varIndex));
+      emitConstant(kVariableAgainstConstant, *k, at, gen.symbols.slotOf(c.left->varIndex));
     } else {
       emitVariable(rt_i_vv_if, *c.left);
-      gen.emitByte(gen.slotOf(c.right->varIndex), at);
+      gen.emitByte(gen.symbols.slotOf(c.right->varIndex), at);
     }
   } else {
     generateExpr(*c.left);

@@ -156,7 +156,7 @@ void IntGenerator::generateDim(const Stmt& stmt) {
     if (item.varIndex < 0 || !item.size1) continue;
     const SourcePos& pos = item.pos;
     const VariableInfo& info = gen.program->variables[static_cast<size_t>(item.varIndex)];
-    const int slot = gen.slotOf(item.varIndex);
+    const int slot = gen.symbols.slotOf(item.varIndex);
     if (info.kind == VariableKind::String) {
       emitIntoPlace(*item.size1, rt_size);
       gen.emitVarAddress(item.varIndex, pos);
@@ -248,7 +248,7 @@ void IntGenerator::generateFor(const Stmt& stmt) {
     recordOpen();
     return;
   }
-  const int32_t label = gen.variableSymbol(var);
+  const int32_t label = gen.symbols.variableSymbol(var);
   if (isFloatVariable(var)) {
     auto floatInto = [&](const Expr& e, int32_t where) {
       warnWholeDivision(e);
@@ -273,7 +273,7 @@ void IntGenerator::generateFor(const Stmt& stmt) {
     }
     generateExpr(*stmt.forStart);
     gen.emitOperation(rt_i_set, pos);
-    gen.emitByte(gen.slotOf(var), pos);
+    gen.emitByte(gen.symbols.slotOf(var), pos);
     generateExpr(*stmt.forLimit);
     gen.emitOperation(rt_i_lim, pos);
     if (stmt.forStep) {

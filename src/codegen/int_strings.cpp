@@ -32,7 +32,7 @@ void IntGenerator::emitCharOp(const Expr& var, const CharacterForms& forms) {
   const Expr& position = *var.args[0];
   if (isIntVariable(position)) {
     emitVariable(forms.atVariable, position);
-    gen.emitByte(gen.slotOf(var.varIndex), var.pos);
+    gen.emitByte(gen.symbols.slotOf(var.varIndex), var.pos);
     return;
   }
   generateExpr(position);
@@ -125,7 +125,7 @@ void IntGenerator::generateStringLet(const Stmt& stmt) {
   }
   if (isPlainStringVariable(value)) {
     emitVariable(rt_i_slet, value);
-    gen.emitByte(gen.slotOf(target.varIndex), pos);
+    gen.emitByte(gen.symbols.slotOf(target.varIndex), pos);
     return;
   }
   if (isSubstring(value) && !isSameCharacter(value)) {
@@ -134,7 +134,7 @@ void IntGenerator::generateStringLet(const Stmt& stmt) {
       emitVariable(rt_i_sself, target);
     } else {
       emitVariable(rt_i_sslet, value);
-      gen.emitByte(gen.slotOf(target.varIndex), pos);
+      gen.emitByte(gen.symbols.slotOf(target.varIndex), pos);
     }
     return;
   }

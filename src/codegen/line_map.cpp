@@ -41,7 +41,7 @@ void CodeGenerator::emitLineMap() {
   if (mapped.empty())
     assembler.word(AsmExpr::number(0), kNoPos);
   else
-    assembler.word(AsmExpr::of(lineSymbol(mapped.front().number)), kNoPos);
+    assembler.word(AsmExpr::of(symbols.lineSymbol(mapped.front().number)), kNoPos);
   uint32_t previous = 0;
   std::vector<uint8_t> entries;
   for (const Mapped& line : mapped) {

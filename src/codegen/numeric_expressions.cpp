@@ -49,12 +49,12 @@ std::optional<RuntimeEntry> operatorRoutine(const Expr& e) {
 }  // namespace
 
 void CodeGenerator::loadConstant(const AtariFloat& value, const SourcePos& pos) {
-  emitLoadFr0(constantSymbol(value), pos);
+  emitLoadFr0(symbols.constantSymbol(value), pos);
 }
 
 std::optional<int32_t> CodeGenerator::operandSymbol(const Expr& e) {
-  if (isNumberConstant(e)) return constantSymbol(e.value);
-  if (isPlainNumericVariable(e) && !options.intMode) return variableSymbol(e.varIndex);
+  if (isNumberConstant(e)) return symbols.constantSymbol(e.value);
+  if (isPlainNumericVariable(e) && !options.intMode) return symbols.variableSymbol(e.varIndex);
   return std::nullopt;
 }
 
@@ -63,7 +63,7 @@ std::optional<int32_t> CodeGenerator::divideByConstant(const Expr& e) {
       !e.right || !isNumberConstant(*e.right))
     return std::nullopt;
   for (const ReciprocalPair& pair : reciprocalTable())
-    if (pair.divisor == e.right->value) return constantSymbol(pair.reciprocal);
+    if (pair.divisor == e.right->value) return symbols.constantSymbol(pair.reciprocal);
   return std::nullopt;
 }
 
@@ -106,7 +106,7 @@ void CodeGenerator::generateNumericExpr(const Expr& e) {
       } else if (e.isString || e.varKind == VariableKind::String) {
         diagnostics.error(99, e.pos, "this use of a string is not implemented yet");
       } else {
-        emitLoadFr0(variableSymbol(e.varIndex), e.pos);
+        emitLoadFr0(symbols.variableSymbol(e.varIndex), e.pos);
       }
       return;
     case ExprKind::Unary:
@@ -187,10 +187,10 @@ void CodeGenerator::generateBinary(const Expr& e) {
   if (!right && !e.right->isString) right = operandSymbol(*e.right);
   // 5. With a right symbol: the left operand and the symbol into FR1.
   if (right) {
-    const std::optional<int> rightVar = variableSlot(*right);
-    const std::optional<int> rightConst = constantNumber(*right);
+    const std::optional<int> rightVar = symbols.variableSlot(*right);
+    const std::optional<int> rightConst = symbols.constantNumber(*right);
     if (isPlainNumericVariable(*e.left) && !options.intMode && (rightVar || rightConst)) {
-      const int left = slotOf(e.left->varIndex);
+      const int left = symbols.slotOf(e.left->varIndex);
       if (pendingCondition.node == &e) {
         emitOperation(rightVar ? rt_op_vv_if : rt_op_vc_if, pos);
         emitByte(left, pos);
@@ -237,7 +237,7 @@ void CodeGenerator::branchUnless(const Expr& condition, int32_t label, const Sou
     const SourcePos& at = condition.pos;
     generateStringExpr(*condition.left);
     emitOperation(rt_op_seq_if, at);
-    emitWord(AsmExpr::of(textSymbol(condition.right->text)), at);
+    emitWord(AsmExpr::of(symbols.textSymbol(condition.right->text)), at);
     emitByte(static_cast<int>(condition.right->text.size()), at);
     emitByte(condition.symbol == TokenSymbol::Equal ? 1 : 0, at);
     emitWord(AsmExpr::of(label), at);

@@ -62,10 +62,10 @@ void CodeGenerator::emitPlace(RuntimeEntry place, const SourcePos& pos) {
 // A variable by its slot, a numbered constant by its number, any other
 // label by its address.
 void CodeGenerator::emitLoad(int32_t label, bool intoFr1, const SourcePos& pos) {
-  if (const std::optional<int> slot = variableSlot(label)) {
+  if (const std::optional<int> slot = symbols.variableSlot(label)) {
     emitOperation(intoFr1 ? rt_op_var1 : rt_op_var, pos);
     emitByte(*slot, pos);
-  } else if (const std::optional<int> constant = constantNumber(label)) {
+  } else if (const std::optional<int> constant = symbols.constantNumber(label)) {
     emitOperation(intoFr1 ? rt_op_cst1 : rt_op_cst0, pos);
     emitByte(*constant, pos);
   } else {
@@ -79,7 +79,7 @@ void CodeGenerator::emitLoadFr0(int32_t label, const SourcePos& pos) { emitLoad(
 void CodeGenerator::emitLoadFr1(int32_t label, const SourcePos& pos) { emitLoad(label, true, pos); }
 
 void CodeGenerator::emitStoreFr0(int32_t label, const SourcePos& pos) {
-  if (const std::optional<int> slot = variableSlot(label)) {
+  if (const std::optional<int> slot = symbols.variableSlot(label)) {
     emitOperation(rt_op_setvar, pos);
     emitByte(*slot, pos);
   } else {
@@ -89,7 +89,7 @@ void CodeGenerator::emitStoreFr0(int32_t label, const SourcePos& pos) {
 }
 
 void CodeGenerator::emitVarPointer(int32_t label, RuntimeEntry place, const SourcePos& pos) {
-  const std::optional<int> slot = variableSlot(label);
+  const std::optional<int> slot = symbols.variableSlot(label);
   if (slot && place == rt_var) {
     emitOperation(rt_op_varaddr, pos);
     emitByte(*slot, pos);
@@ -99,7 +99,7 @@ void CodeGenerator::emitVarPointer(int32_t label, RuntimeEntry place, const Sour
 }
 
 void CodeGenerator::emitVarAddress(int varIndex, const SourcePos& pos) {
-  const int slot = slotOf(varIndex);
+  const int slot = symbols.slotOf(varIndex);
   emitOperation(rt_op_varaddr, pos);
   emitByte(slot, pos);
 }
@@ -110,7 +110,7 @@ void CodeGenerator::emitJump(int32_t label, const SourcePos& pos) {
 }
 
 void CodeGenerator::emitNext(int varIndex, const SourcePos& pos) {
-  const int slot = slotOf(varIndex);
+  const int slot = symbols.slotOf(varIndex);
   const bool wholeNext = options.intMode && !ints.isFloatVariable(varIndex);
   emitOperation(wholeNext ? rt_i_next : rt_op_next, pos);
   emitByte(slot, pos);

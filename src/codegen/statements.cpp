@@ -90,11 +90,12 @@ bool CodeGenerator::generateFlowStatement(const Stmt& stmt) {
     case StmtKind::Endif: generateBlock(stmt); return true;
     case StmtKind::Exit: generateExit(stmt); return true;
     case StmtKind::Label:
-      if (declareName(stmt.name, "#", pos)) assembler.defineLabel(procSymbol(stmt.name), pos);
+      if (symbols.declareName(stmt.name, "#", pos))
+        assembler.defineLabel(symbols.procSymbol(stmt.name), pos);
       return true;
     case StmtKind::GoLabel:
-      referencedNames.emplace(stmt.name, pos);
-      emitJump(procSymbol(stmt.name), pos);
+      symbols.referToName(stmt.name, pos);
+      emitJump(symbols.procSymbol(stmt.name), pos);
       return true;
     case StmtKind::Proc: generateProc(stmt); return true;
     case StmtKind::EndProc: generateEndProc(stmt); return true;
@@ -262,7 +263,7 @@ void CodeGenerator::generateGoto(const Stmt& stmt, bool gosub) {
       return;
     }
     emitOperation(gosub ? rt_op_gosub : rt_op_jump, pos);
-    emitWord(AsmExpr::of(lineSymbol(threadTarget(stmt.line))), pos);
+    emitWord(AsmExpr::of(symbols.lineSymbol(threadTarget(stmt.line))), pos);
     return;
   }
   if (!stmt.jumpTarget) return;
@@ -298,17 +299,17 @@ void CodeGenerator::generateRestore(const Stmt& stmt) {
     return;
   }
   dataIndicesNeedingLabel.insert(index);
-  emitSetPointerLabel(rt_data, dataSymbol(index), pos);
+  emitSetPointerLabel(rt_data, symbols.dataSymbol(index), pos);
 }
 
 void CodeGenerator::generateTrap(const Stmt& stmt) {
   const SourcePos& pos = stmt.pos;
   if (stmt.labelForm) {
-    referencedNames.emplace(stmt.name, pos);
-    emitSetPointerLabel(rt_trap, procSymbol(stmt.name), pos);
+    symbols.referToName(stmt.name, pos);
+    emitSetPointerLabel(rt_trap, symbols.procSymbol(stmt.name), pos);
   } else if (stmt.lineIsConstant) {
     if (stmt.line <= 32767 && lineNumbers.count(stmt.line))
-      emitSetPointerLabel(rt_trap, lineSymbol(stmt.line), pos);
+      emitSetPointerLabel(rt_trap, symbols.lineSymbol(stmt.line), pos);
     else
       emitSetPointer(rt_trap, 0, pos);
   } else if (stmt.jumpTarget) {
@@ -335,7 +336,7 @@ void CodeGenerator::generateOn(const Stmt& stmt) {
   emitWord(AsmExpr::of(table), pos);
   emitByte(static_cast<int>(count), pos);
   if (byName) {
-    for (const std::string& name : stmt.names) referencedNames.emplace(name, pos);
+    for (const std::string& name : stmt.names) symbols.referToName(name, pos);
     onExecTargetLists.push_back({table, stmt.names, pos});
     return;
   }

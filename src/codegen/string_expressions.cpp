@@ -37,7 +37,7 @@ void CodeGenerator::generateStringConstant(const Expr& e) {
   }
   if (!packed) {
     emitOperation(rt_op_str, e.pos);
-    emitWord(AsmExpr::of(textSymbol(text)), e.pos);
+    emitWord(AsmExpr::of(symbols.textSymbol(text)), e.pos);
     emitByte(static_cast<int>(std::min<size_t>(text.size(), 255)), e.pos);
     return;
   }
@@ -68,15 +68,7 @@ void CodeGenerator::emitFetchedText(const std::string& text, const TextPlace& pl
 void CodeGenerator::emitPackedText(const std::string& text, size_t packedSize,
                                    const SourcePos& pos) {
   const bool more = fetchedTextCount++ > 0;
-  auto label = packedTextLabels.find(text);
-  int32_t packedLabel = 0;
-  if (label != packedTextLabels.end()) {
-    packedLabel = label->second;
-  } else {
-    packedLabel = assembler.newLabel("packed_" + std::to_string(packedTextList.size()));
-    packedTextLabels.emplace(text, packedLabel);
-    packedTextList.emplace_back(text, packedLabel);
-  }
+  const int32_t packedLabel = symbols.packedTextSymbol(text);
   emitOperation(more ? rt_op_pstr_more : rt_op_pstr, pos);
   emitWord(AsmExpr::of(packedLabel), pos);
   emitByte(static_cast<int>(packedSize), pos);
@@ -102,8 +94,8 @@ void CodeGenerator::generateStringVariable(const Expr& e) {
   if (e.args.size() == 2 && first && second && isPlainNumericVariable(*first) &&
       isPlainNumericVariable(*second) && first->varIndex == second->varIndex) {
     emitOperation(rt_op_sget_at, pos);
-    emitByte(slotOf(first->varIndex), pos);
-    emitByte(slotOf(e.varIndex), pos);
+    emitByte(symbols.slotOf(first->varIndex), pos);
+    emitByte(symbols.slotOf(e.varIndex), pos);
     return;
   }
   if (e.args.size() == 1 && first) {
@@ -173,7 +165,7 @@ void CodeGenerator::generateStringLet(const Stmt& stmt) {
     if (two && isPlainNumericVariable(*first) && isPlainNumericVariable(*second) &&
         first->varIndex == second->varIndex && isCheap(value)) {
       emitOperation(rt_op_sput_at, pos);
-      emitByte(slotOf(first->varIndex), pos);
+      emitByte(symbols.slotOf(first->varIndex), pos);
       generateStringExpr(value);
       emitVarAddress(target.varIndex, pos);
       emitOperation(put, pos);

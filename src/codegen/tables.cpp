@@ -168,7 +168,7 @@ void CodeGenerator::emitLineTable() {
   if (computedJumps) {
     for (const BasicLine& line : program->lines) {
       defineTableWord(AsmExpr::number(static_cast<int32_t>(line.number & 0xFFFF)));
-      defineTableWord(AsmExpr::of(lineSymbol(line.number)));
+      defineTableWord(AsmExpr::of(symbols.lineSymbol(line.number)));
     }
   }
   defineTableWord(AsmExpr::number(0xFFFF));
@@ -182,10 +182,7 @@ void CodeGenerator::emitVariableNames() {
   defineTableLabel(kvl_names);
   if (program->readsNamePointers) {
     for (const VariableInfo& info : program->variables) {
-      std::string name = info.name;
-      if (info.kind == VariableKind::String) name += "$";
-      if (info.kind == VariableKind::Array) name += "(";
-      std::vector<uint8_t> bytes = textBytes(name);
+      std::vector<uint8_t> bytes = textBytes(spelledVariableName(info));
       if (!bytes.empty()) bytes.back() |= 0x80;
       assembler.bytes(bytes, kNoPos);
     }
@@ -204,7 +201,7 @@ void CodeGenerator::emitVariables() {
                          : info.kind == VariableKind::Array ? 0x40
                                                             : 0x00;
     assembler.bytes({kind, static_cast<uint8_t>(i)}, kNoPos);
-    assembler.defineLabel(variableSymbol(static_cast<int>(i)), kNoPos);
+    assembler.defineLabel(symbols.variableSymbol(static_cast<int>(i)), kNoPos);
     assembler.bytes({0, 0, 0, 0, 0, 0}, kNoPos);
   }
   defineTableLabel(kvl_vars_end);
@@ -214,23 +211,24 @@ void CodeGenerator::emitVariableAddresses() {
   assembler.splitPoint();
   assembler.comment("where each variable is");
   defineTableLabel(kvl_varlo);
-  for (const auto& [index, varLabel] : slotList)
-    assembler.byte(AsmExpr::of(varLabel), OperandPart::Low, kNoPos);
+  for (const SymbolTable::Variable& variable : symbols.variablesBySlot())
+    assembler.byte(AsmExpr::of(variable.label), OperandPart::Low, kNoPos);
   defineTableLabel(kvl_varhi);
-  for (const auto& [index, varLabel] : slotList)
-    assembler.byte(AsmExpr::of(varLabel), OperandPart::High, kNoPos);
+  for (const SymbolTable::Variable& variable : symbols.variablesBySlot())
+    assembler.byte(AsmExpr::of(variable.label), OperandPart::High, kNoPos);
 }
 
 void CodeGenerator::emitConstantAddresses() {
   assembler.splitPoint();
   assembler.comment("where each constant is");
-  const size_t numbered = std::min<size_t>(constantList.size(), 256);
+  const std::vector<SymbolTable::Constant>& constants = symbols.constants();
+  const size_t numbered = symbols.numberedConstantCount();
   defineTableLabel(kvl_cstlo);
   for (size_t i = 0; i < numbered; ++i)
-    assembler.byte(AsmExpr::of(constantList[i].second), OperandPart::Low, kNoPos);
+    assembler.byte(AsmExpr::of(constants[i].label), OperandPart::Low, kNoPos);
   defineTableLabel(kvl_csthi);
   for (size_t i = 0; i < numbered; ++i)
-    assembler.byte(AsmExpr::of(constantList[i].second), OperandPart::High, kNoPos);
+    assembler.byte(AsmExpr::of(constants[i].label), OperandPart::High, kNoPos);
   assembler.comment("data");
 }
 
@@ -240,7 +238,7 @@ void CodeGenerator::emitDataLines() {
   defineTableLabel(kvl_datalines);
   for (const auto& [line, index] : dataOfLine) {
     defineTableWord(AsmExpr::number(static_cast<int32_t>(line & 0xFFFF)));
-    defineTableWord(AsmExpr::of(dataSymbol(index)));
+    defineTableWord(AsmExpr::of(symbols.dataSymbol(index)));
   }
   defineTableWord(AsmExpr::number(0xFFFF));
 }
@@ -253,7 +251,7 @@ void CodeGenerator::emitDataItems() {
   const std::vector<std::string>& items = program->dataItems;
   for (size_t i = 0; i < items.size(); ++i) {
     if (labelled.count(static_cast<int>(i)))
-      assembler.defineLabel(dataSymbol(static_cast<int>(i)), kNoPos);
+      assembler.defineLabel(symbols.dataSymbol(static_cast<int>(i)), kNoPos);
     const size_t length = std::min<size_t>(items[i].size(), 254);
     std::vector<uint8_t> bytes(length + 1);
     bytes[0] = static_cast<uint8_t>(length);
@@ -261,15 +259,15 @@ void CodeGenerator::emitDataItems() {
     assembler.bytes(bytes, kNoPos);
   }
   if (labelled.count(static_cast<int>(items.size())))
-    assembler.defineLabel(dataSymbol(static_cast<int>(items.size())), kNoPos);
+    assembler.defineLabel(symbols.dataSymbol(static_cast<int>(items.size())), kNoPos);
   defineTableLabel(kvl_data_end);
   assembler.bytes({0xFF}, kNoPos);
 }
 
 void CodeGenerator::emitConstants() {
-  if (constantList.empty()) return;
+  if (symbols.constants().empty()) return;
   assembler.comment("constants");
-  for (const auto& [value, constLabel] : constantList) {
+  for (const auto& [value, constLabel] : symbols.constants()) {
     assembler.splitPoint();
     assembler.defineLabel(constLabel, kNoPos);
     assembler.bytes(std::vector<uint8_t>(value.bytes.begin(), value.bytes.end()), kNoPos);
@@ -277,9 +275,9 @@ void CodeGenerator::emitConstants() {
 }
 
 void CodeGenerator::emitProgramTexts() {
-  if (textList.empty()) return;
+  if (symbols.texts().empty()) return;
   assembler.comment("strings");
-  for (const auto& [text, textLabel] : textList) {
+  for (const auto& [text, textLabel] : symbols.texts()) {
     assembler.splitPoint();
     assembler.defineLabel(textLabel, kNoPos);
     assembler.bytes(textBytes(text), kNoPos);
@@ -295,7 +293,7 @@ void CodeGenerator::emitPackedTexts() {
   assembler.splitPoint();
   defineTableLabel(kvl_textdict);
   assembler.bytes(texts.dictionary(), kNoPos);
-  for (const auto& [text, packedLabel] : packedTextList) {
+  for (const auto& [text, packedLabel] : symbols.packedTexts()) {
     assembler.splitPoint();
     assembler.defineLabel(packedLabel, kNoPos);
     assembler.bytes(*texts.packedCodes(text), kNoPos);
@@ -316,7 +314,7 @@ void CodeGenerator::emitOnExecTargets() {
   for (const OnExecTargetList& list : onExecTargetLists) {
     assembler.defineLabel(list.label, list.pos);
     for (const std::string& name : list.names)
-      assembler.word(AsmExpr::of(procSymbol(name)), list.pos);
+      assembler.word(AsmExpr::of(symbols.procSymbol(name)), list.pos);
   }
 }
 
@@ -327,7 +325,7 @@ void CodeGenerator::emitOnTargets() {
   for (const OnTargetList& list : onTargetLists) {
     assembler.defineLabel(list.label, list.pos);
     for (uint32_t line : list.lines) {
-      const int32_t target = lineNumbers.count(line) ? lineSymbol(line) : list.badLineStub;
+      const int32_t target = lineNumbers.count(line) ? symbols.lineSymbol(line) : list.badLineStub;
       assembler.word(AsmExpr::of(target), list.pos);
     }
     for (int32_t stub : list.stubs) assembler.word(AsmExpr::of(stub), list.pos);

@@ -21,7 +21,7 @@ void CodeGenerator::generateWholeExpr(const Expr& e) {
   if (isPlainNumericVariable(e)) {
     const bool kept = isBinaryLoopVariable(e);
     emitOperation(kept ? rt_iv_lvar : rt_iv_var, pos);
-    emitByte(slotOf(e.varIndex), pos);
+    emitByte(symbols.slotOf(e.varIndex), pos);
     return;
   }
   if (e.kind == ExprKind::Unary) {
@@ -46,7 +46,7 @@ void CodeGenerator::generateWholeExpr(const Expr& e) {
     if (o2 && isPlainNumericVariable(*e.right)) {
       generateWholeExpr(*e.left);
       emitOperation(isBinaryLoopVariable(*e.right) ? kLoopVar[op] : kVar[op], pos);
-      emitByte(slotOf(e.right->varIndex), pos);
+      emitByte(symbols.slotOf(e.right->varIndex), pos);
       return;
     }
     generateWholeExpr(*e.left);
@@ -87,12 +87,12 @@ void CodeGenerator::emitWholeDivision(const Expr& e, const WholeDivision& divisi
   const int32_t done = assembler.newLabel("");
   if (division.divisorVariable >= 0) {
     emitOperation(rt_op_whole, pos);
-    emitByte(slotOf(division.divisorVariable), pos);
+    emitByte(symbols.slotOf(division.divisorVariable), pos);
   } else {
     emitOperation(rt_op_wholek, pos);
     emitWord(AsmExpr::number(division.divisorConstant), pos);
   }
-  emitByte(slotOf(division.dividend), pos);
+  emitByte(symbols.slotOf(division.dividend), pos);
   emitByte(division.question, pos);
   emitWord(AsmExpr::of(done), pos);
   // The floating-point way, taken where a value is not whole: the same

@@ -1,0 +1,121 @@
+// SymbolTable: the labels of constants, texts, variables, lines, PROCs and
+// DATA items, the slots and constant numbers, and the declared names.
+
+#include "codegen/symbol_table.h"
+
+#include <algorithm>
+#include <string>
+
+namespace kvl {
+
+std::string spelledVariableName(const VariableInfo& info) {
+  std::string name = info.name;
+  if (info.kind == VariableKind::String) name += "$";
+  if (info.kind == VariableKind::Array) name += "(";
+  return name;
+}
+
+int32_t SymbolTable::constantSymbol(const AtariFloat& value) {
+  auto found = constantLabels_.find(value.bytes);
+  if (found != constantLabels_.end()) return found->second;
+  const int32_t label = assembler_.newLabel("const_" + formatAtariFloat(value));
+  constantLabels_.emplace(value.bytes, label);
+  if (constants_.size() < kNumberedConstants)
+    constantNumbers_.emplace(label, static_cast<int>(constants_.size()));
+  constants_.push_back({value, label});
+  return label;
+}
+
+int32_t SymbolTable::textSymbol(const std::string& text) {
+  auto found = textLabels_.find(text);
+  if (found != textLabels_.end()) return found->second;
+  const int32_t label = assembler_.newLabel("str_" + std::to_string(texts_.size()));
+  textLabels_.emplace(text, label);
+  texts_.push_back({text, label});
+  return label;
+}
+
+int32_t SymbolTable::packedTextSymbol(const std::string& text) {
+  auto found = packedTextLabels_.find(text);
+  if (found != packedTextLabels_.end()) return found->second;
+  const int32_t label = assembler_.newLabel("packed_" + std::to_string(packedTexts_.size()));
+  packedTextLabels_.emplace(text, label);
+  packedTexts_.push_back({text, label});
+  return label;
+}
+
+int32_t SymbolTable::variableSymbol(int varIndex) {
+  auto found = slotOfVariable_.find(varIndex);
+  if (found != slotOfVariable_.end())
+    return variablesBySlot_[static_cast<size_t>(found->second)].label;
+  std::string name = "var_";
+  if (variables_ && varIndex >= 0 && static_cast<size_t>(varIndex) < variables_->size())
+    name += spelledVariableName((*variables_)[static_cast<size_t>(varIndex)]);
+  const int32_t label = assembler_.newLabel(name);
+  const int slot = static_cast<int>(variablesBySlot_.size());
+  slotOfVariable_.emplace(varIndex, slot);
+  slotOfLabel_.emplace(label, slot);
+  variablesBySlot_.push_back({varIndex, label});
+  return label;
+}
+
+int SymbolTable::slotOf(int varIndex) {
+  variableSymbol(varIndex);
+  return slotOfVariable_.at(varIndex);
+}
+
+int32_t SymbolTable::lineSymbol(uint32_t line) {
+  auto found = lineLabels_.find(line);
+  if (found != lineLabels_.end()) return found->second;
+  const int32_t label = assembler_.newLabel("line_" + std::to_string(line));
+  lineLabels_.emplace(line, label);
+  return label;
+}
+
+int32_t SymbolTable::procSymbol(const std::string& name) {
+  auto found = procLabels_.find(name);
+  if (found != procLabels_.end()) return found->second;
+  const int32_t label = assembler_.newLabel("proc_" + name);
+  procLabels_.emplace(name, label);
+  return label;
+}
+
+int32_t SymbolTable::dataSymbol(int index) {
+  return assembler_.label("kvl_data_" + std::to_string(index));
+}
+
+std::optional<int> SymbolTable::constantNumber(int32_t label) const {
+  auto found = constantNumbers_.find(label);
+  if (found == constantNumbers_.end()) return std::nullopt;
+  return found->second;
+}
+
+std::optional<int> SymbolTable::variableSlot(int32_t label) const {
+  auto found = slotOfLabel_.find(label);
+  if (found == slotOfLabel_.end()) return std::nullopt;
+  return found->second;
+}
+
+bool SymbolTable::declareName(const std::string& name, const std::string& prefix,
+                              const SourcePos& pos) {
+  if (declaredNames_.emplace(name, pos).second) return true;
+  diagnostics_.warning(46, pos,
+                       prefix + name + " is declared twice in this program; the first one counts");
+  return false;
+}
+
+void SymbolTable::referToName(const std::string& name, const SourcePos& pos) {
+  referredNames_.emplace(name, pos);
+}
+
+void SymbolTable::reportUndeclaredNames() const {
+  for (const auto& [name, pos] : referredNames_)
+    if (!declaredNames_.count(name))
+      diagnostics_.error(28, pos, "there is no PROC or #" + name + " in this program");
+}
+
+size_t SymbolTable::numberedConstantCount() const {
+  return std::min(constants_.size(), kNumberedConstants);
+}
+
+}  // namespace kvl

@@ -1,0 +1,123 @@
+#pragma once
+// The program's symbols: one Assembler label for every constant, text,
+// packed text, variable, line, procedure or # label and DATA item the byte
+// code names, made the first time something asks for it. A variable's slot
+// and a constant's number are the one-byte operands by which operations
+// name them: slots go in the order of first use, and so do numbers, for the
+// first 256 constants only (the others are named by address).
+//
+// SymbolTable owns these labels and the names the program declares (PROC
+// and #) and refers to; the generator asks it while it writes the byte
+// code, the tables after the code read its lists, and at the end it
+// reports the names referred to and never declared.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "asm/assembler.h"
+#include "basic/atari_float.h"
+#include "basic/variables.h"
+#include "support/diagnostics.h"
+
+namespace kvl {
+
+// A variable's name as the name table and its label spell it: A, A$ or A(.
+std::string spelledVariableName(const VariableInfo& info);
+
+class SymbolTable {
+ public:
+  // Operations name this many constants by number.
+  static constexpr size_t kNumberedConstants = 256;
+
+  struct Constant {
+    AtariFloat value;
+    int32_t label = -1;
+  };
+  struct Text {
+    std::string text;
+    int32_t label = -1;
+  };
+  struct Variable {
+    int varIndex = -1;
+    int32_t label = -1;
+  };
+
+  SymbolTable(Assembler& assembler, Diagnostics& diagnostics)
+      : assembler_(assembler), diagnostics_(diagnostics) {}
+
+  // The program's variables, whose names the variables' labels carry;
+  // called once, before the first symbol.
+  void start(const std::vector<VariableInfo>& variables) { variables_ = &variables; }
+
+  // ---- Labels, made at the first request ----
+
+  int32_t constantSymbol(const AtariFloat& value);
+  int32_t textSymbol(const std::string& text);
+  // The label of a text's packed codes.
+  int32_t packedTextSymbol(const std::string& text);
+  int32_t variableSymbol(int varIndex);
+  int32_t lineSymbol(uint32_t line);
+  int32_t procSymbol(const std::string& name);
+  // The label of DATA item `index` (one past the last: the end of DATA).
+  int32_t dataSymbol(int index);
+
+  // ---- Operands ----
+
+  // The slot of a variable, giving it its symbol first.
+  int slotOf(int varIndex);
+  // The number of a constant label (the first 256 constants) and the slot
+  // of a variable label; none for other labels.
+  std::optional<int> constantNumber(int32_t label) const;
+  std::optional<int> variableSlot(int32_t label) const;
+
+  // ---- Names of PROCs and # labels ----
+
+  // Records a declared name; false, with warning 46, when it was declared
+  // before (the first one counts). The prefix goes before the name in the
+  // message ("PROC ", "#").
+  bool declareName(const std::string& name, const std::string& prefix, const SourcePos& pos);
+  // Records a use of a name; the first use is where an error points.
+  void referToName(const std::string& name, const SourcePos& pos);
+  // Error 28 for each name referred to and never declared, once each, in
+  // byte order.
+  void reportUndeclaredNames() const;
+
+  // ---- What the tables after the code read ----
+
+  // Every constant in the order of first use; the first
+  // numberedConstantCount() of them are numbered.
+  const std::vector<Constant>& constants() const { return constants_; }
+  size_t numberedConstantCount() const;
+  // The texts and the packed texts in the order of first use.
+  const std::vector<Text>& texts() const { return texts_; }
+  const std::vector<Text>& packedTexts() const { return packedTexts_; }
+  // The variables that have a symbol, in slot order.
+  const std::vector<Variable>& variablesBySlot() const { return variablesBySlot_; }
+
+ private:
+  Assembler& assembler_;
+  Diagnostics& diagnostics_;
+  const std::vector<VariableInfo>* variables_ = nullptr;
+
+  std::map<std::array<uint8_t, 6>, int32_t> constantLabels_;  // value's bytes -> label
+  std::vector<Constant> constants_;
+  std::map<int32_t, int> constantNumbers_;  // label -> number (first 256)
+  std::map<std::string, int32_t> textLabels_;
+  std::vector<Text> texts_;
+  std::map<std::string, int32_t> packedTextLabels_;
+  std::vector<Text> packedTexts_;
+  std::map<int, int> slotOfVariable_;  // variable index -> slot
+  std::map<int32_t, int> slotOfLabel_;
+  std::vector<Variable> variablesBySlot_;
+  std::map<uint32_t, int32_t> lineLabels_;
+  std::map<std::string, int32_t> procLabels_;
+  std::map<std::string, SourcePos> declaredNames_;
+  std::map<std::string, SourcePos> referredNames_;
+};
+
+}  // namespace kvl
