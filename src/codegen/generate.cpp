@@ -6,6 +6,7 @@
 #include <string>
 
 #include "codegen/code_generator.h"
+#include "codegen/table_emitter.h"
 #include "support/text.h"
 
 namespace kvl {
@@ -105,7 +106,7 @@ bool CodeGenerator::generate(const Program& parsed) {
   defineExtendedMemoryEquates();
 
   // 14. The tables.
-  emitTables();
+  TableEmitter(*this, operationTable, assembler, diagnostics).emit();
   return diagnostics.errors == 0;
 }
 

@@ -75,9 +75,11 @@ int32_t CodeGenerator::procSymbol(const std::string& name) {
   return label;
 }
 
-int32_t CodeGenerator::dataSymbol(int index) {
+int32_t dataItemLabel(Assembler& assembler, int index) {
   return assembler.label("kvl_data_" + std::to_string(index));
 }
+
+int32_t CodeGenerator::dataSymbol(int index) { return dataItemLabel(assembler, index); }
 
 bool CodeGenerator::declareName(const std::string& name, const std::string& prefix,
                                 const SourcePos& pos) {
