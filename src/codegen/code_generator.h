@@ -25,11 +25,14 @@
 //                                       variables, lines, PROCs and DATA, the
 //                                       slots and constant numbers, the PROC
 //                                       and # names declared and referred to
+//   TableEmitter (table_emitter.h)      the tables after the code, from what
+//                                       the generator found and made; reads
+//                                       the generator, writes the Assembler
 //   expression_predicates.h             questions about expressions that need
 //                                       no state
 // The rest of its work is split by topic over the files of this folder:
 //   generate.cpp            the entry, start-up code, runtime equates, end checks
-//   operations.cpp          the byte-code emitters and the operation table
+//   operations.cpp          the byte-code emitters
 //   statements.cpp          statement dispatch, jumps, ON, TRAP, RESTORE
 //   blocks.cpp              IF, the Turbo-BASIC XL blocks, FOR/NEXT, PROC
 //   io_statements.cpp       PRINT and the channel statements
@@ -40,14 +43,14 @@
 //   whole_numbers.cpp       whole-number expressions and division questions
 //   arrays.cpp              DIM, elements, INPUT and READ
 //   arguments.cpp           statement arguments into runtime places
-//   tables.cpp              the tables after the code
-//   line_map.cpp            the line map and the carried files
+//   table_emitter.cpp       TableEmitter: the order of the tables, and most of them
+//   line_map.cpp            TableEmitter: the line map and the carried files
 //   texts_away.cpp          TextPlacement and the pair dictionary
 //   control_flow.cpp        ControlFlow
 //   whole_number_facts.cpp  WholeNumberFacts: its questions
 //   whole_number_analysis.cpp WholeNumberAnalysis
 //   symbol_table.cpp        SymbolTable
-//   rem_lines.cpp           line comments and the REM lines kept in memory
+//   rem_lines.cpp           line comments; TableEmitter: the REM lines kept in memory
 //   int_*.cpp               IntGenerator
 
 #include <cstdint>
@@ -126,6 +129,9 @@ class CodeGenerator {
   // The labels the layout, the checks and the reports read.
   ProgramLabels programLabels() const { return programLabelsByName(assembler); }
 
+  // Whether the program is Turbo-BASIC XL.
+  bool turbo() const;
+
   // ---- Operations (operations.cpp) ----
 
   // The operation byte of a runtime routine.
@@ -153,7 +159,6 @@ class CodeGenerator {
   void emitSetPointer(RuntimeEntry place, int value, const SourcePos& pos);
   void emitSetPointerLabel(RuntimeEntry place, int32_t label, const SourcePos& pos);
   void emitChannel0(const SourcePos& pos);
-  void emitOperationTable();
 
   // ---- Statements (statements.cpp) ----
 
@@ -278,46 +283,9 @@ class CodeGenerator {
   bool isCheapWhole(const Expr& expr) const;
   void noteBankUse(const Expr& expr);
 
-  // ---- Tables (tables.cpp, line_map.cpp, rem_lines.cpp) ----
+  // ---- The listing (rem_lines.cpp) ----
 
-  // The tables after the code, in this order: the operation table and the
-  // error return, the extended-memory loader or the data file's check, the
-  // line table and line map, the variables' names, the variables, the
-  // address tables of variables and constants, DATA, the constants, the
-  // texts and packed texts, a fence nothing moves across, the targets of ON,
-  // the REM lines and carried files, the player/missile block and the start
-  // of the heap.
-  void emitTables();
-  struct BanksNeeded {
-    bool any = false;  // some data goes into a bank or under the OS ROM
-    int highest = 0;   // the highest extended-memory bank it needs
-  };
-  void defineTableLabel(RuntimeEntry name);
-  void defineTableWord(const AsmExpr& value);
-  void emitOperationTableAndErrorReturn();
-  BanksNeeded banksNeeded() const;
-  void emitBankTables();
-  std::vector<uint8_t> dataFileSamples() const;
-  void emitDataFileCheck();
-  bool emitBankLoader(const BanksNeeded& needed);
-  void emitLineTable();
-  void emitVariableNames();
-  void emitVariables();
-  void emitVariableAddresses();
-  void emitConstantAddresses();
-  void emitDataLines();
-  void emitDataItems();
-  void emitConstants();
-  void emitProgramTexts();
-  void emitPackedTexts();
-  void emitFence();
-  void emitOnExecTargets();
-  void emitOnTargets();
-  void emitPmBlock();
-  void emitHeapStart();
-  void emitLineMap();
-  void emitCarriedFiles();
-  void emitRemLines();
+  // The comment above a line's code in the listing: the line's source text.
   std::string lineComment(const BasicLine& line) const;
 
  private:
@@ -334,7 +302,6 @@ class CodeGenerator {
   void checkCodeIsOperations();
   void endChecks();
   void defineExtendedMemoryEquates();
-  bool turbo() const;
   bool startupCallsXmInit() const;
 
   // What WholeNumberAnalysis found, made once at the start of generate().

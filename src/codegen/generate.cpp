@@ -7,6 +7,7 @@
 
 #include "codegen/code_generator.h"
 #include "codegen/whole_number_analysis.h"
+#include "codegen/table_emitter.h"
 #include "support/text.h"
 
 namespace kvl {
@@ -103,7 +104,7 @@ bool CodeGenerator::generate(const Program& parsed) {
   defineExtendedMemoryEquates();
 
   // 14. The tables.
-  emitTables();
+  TableEmitter(*this, operationTable, assembler, diagnostics).emit();
   return diagnostics.errors == 0;
 }
 

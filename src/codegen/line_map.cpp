@@ -5,6 +5,7 @@
 #include <string>
 
 #include "codegen/code_generator.h"
+#include "codegen/table_emitter.h"
 #include "support/files.h"
 
 namespace kvl {
@@ -17,10 +18,10 @@ const SourcePos kNoPos{};
 
 }  // namespace
 
-void CodeGenerator::emitLineMap() {
-  assembler.splitPoint();
-  assembler.comment("where the lines are");
-  assembler.defineLabel(runtimeSymbol(kvl_linemap), kNoPos);
+void TableEmitter::emitLineMap() {
+  assembler_.splitPoint();
+  assembler_.comment("where the lines are");
+  assembler_.defineLabel(runtimeSymbol(kvl_linemap), kNoPos);
 
   // The length of every line's code: the bytes of its items up to the next
   // line's first item (the last line's up to the end of the code).
@@ -29,19 +30,20 @@ void CodeGenerator::emitLineMap() {
     size_t length;
   };
   std::vector<Mapped> mapped;
-  for (size_t i = 0; i < lineStarts.size(); ++i) {
-    const size_t from = lineStarts[i].second;
-    const size_t to = i + 1 < lineStarts.size() ? lineStarts[i + 1].second : codeEnd;
+  for (size_t i = 0; i < gen_.lineStarts.size(); ++i) {
+    const size_t from = gen_.lineStarts[i].second;
+    const size_t to =
+        i + 1 < gen_.lineStarts.size() ? gen_.lineStarts[i + 1].second : gen_.codeEnd;
     size_t length = 0;
     for (size_t item = from; item < to; ++item)
-      length += static_cast<size_t>(Assembler::itemSize(assembler.items[item]));
-    if (length != 0) mapped.push_back({lineStarts[i].first, length});
+      length += static_cast<size_t>(Assembler::itemSize(assembler_.items[item]));
+    if (length != 0) mapped.push_back({gen_.lineStarts[i].first, length});
   }
 
   if (mapped.empty())
-    assembler.word(AsmExpr::number(0), kNoPos);
+    assembler_.word(AsmExpr::number(0), kNoPos);
   else
-    assembler.word(AsmExpr::of(symbols.lineSymbol(mapped.front().number)), kNoPos);
+    assembler_.word(AsmExpr::of(lineLabel(mapped.front().number)), kNoPos);
   uint32_t previous = 0;
   std::vector<uint8_t> entries;
   for (const Mapped& line : mapped) {
@@ -59,41 +61,41 @@ void CodeGenerator::emitLineMap() {
     previous = line.number;
   }
   entries.insert(entries.end(), {0, 0, 0});
-  assembler.bytes(entries, kNoPos);
+  assembler_.bytes(entries, kNoPos);
 }
 
-void CodeGenerator::emitCarriedFiles() {
-  if (options.files.empty()) {
+void TableEmitter::emitCarriedFiles() {
+  if (options_.files.empty()) {
     defineEquateNumber(kvl_files, 0);
     return;
   }
-  assembler.splitPoint();
-  assembler.comment("files carried in the program");
-  assembler.defineLabel(runtimeSymbol(kvl_files), kNoPos);
-  assembler.bytes({static_cast<uint8_t>(options.files.front().device)}, kNoPos);
+  assembler_.splitPoint();
+  assembler_.comment("files carried in the program");
+  assembler_.defineLabel(runtimeSymbol(kvl_files), kNoPos);
+  assembler_.bytes({static_cast<uint8_t>(options_.files.front().device)}, kNoPos);
   std::vector<std::pair<int32_t, int32_t>> bounds;
-  for (const CarriedFile& file : options.files) {
+  for (const CarriedFile& file : options_.files) {
     std::vector<uint8_t> name(file.name.begin(), file.name.end());
     name.push_back(0x9B);
-    assembler.bytes(name, kNoPos);
-    const int32_t start = assembler.newLabel("");
-    const int32_t end = assembler.newLabel("");
-    assembler.word(AsmExpr::of(start), kNoPos);
-    assembler.word(AsmExpr::of(end), kNoPos);
+    assembler_.bytes(name, kNoPos);
+    const int32_t start = assembler_.newLabel("");
+    const int32_t end = assembler_.newLabel("");
+    assembler_.word(AsmExpr::of(start), kNoPos);
+    assembler_.word(AsmExpr::of(end), kNoPos);
     bounds.emplace_back(start, end);
   }
-  assembler.bytes({0}, kNoPos);
-  for (size_t i = 0; i < options.files.size(); ++i) {
+  assembler_.bytes({0}, kNoPos);
+  for (size_t i = 0; i < options_.files.size(); ++i) {
     std::string error;
-    const auto bytes = readFileBytes(options.files[i].file, error);
+    const auto bytes = readFileBytes(options_.files[i].file, error);
     if (!bytes) {
-      diagnostics.error(201, kNoPos, "--file: " + error);
+      diagnostics_.error(201, kNoPos, "--file: " + error);
       continue;
     }
-    assembler.splitPoint();
-    assembler.defineLabel(bounds[i].first, kNoPos);
-    assembler.bytes(*bytes, kNoPos);
-    assembler.defineLabel(bounds[i].second, kNoPos);
+    assembler_.splitPoint();
+    assembler_.defineLabel(bounds[i].first, kNoPos);
+    assembler_.bytes(*bytes, kNoPos);
+    assembler_.defineLabel(bounds[i].second, kNoPos);
   }
 }
 

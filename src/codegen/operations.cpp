@@ -1,6 +1,7 @@
 // The byte code's emitters: one operation byte per call of a runtime
 // routine, the inline operands after it, the fusing of a call with an
-// address set up just before it, and the operation table rt_optab.
+// address set up just before it. The table of the operations, rt_optab, is
+// one of the tables after the code (table_emitter.cpp).
 
 #include <algorithm>
 #include <string>
@@ -135,17 +136,5 @@ void CodeGenerator::emitSetPointerLabel(RuntimeEntry place, int32_t label,
 }
 
 void CodeGenerator::emitChannel0(const SourcePos& pos) { emitOperation(rt_op_chan0, pos); }
-
-void CodeGenerator::emitOperationTable() {
-  assembler.comment("what each operation does");
-  AsmItem keepInPage;
-  keepInPage.kind = AsmItemKind::Reserve;
-  keepInPage.operand = AsmExpr::number(0);
-  keepInPage.noPageCross = static_cast<uint16_t>(2 * operationTable.routines().size());
-  assembler.add(std::move(keepInPage));
-  assembler.defineLabel(operationTable.tableLabel(), SourcePos{});
-  for (RuntimeEntry routine : operationTable.routines())
-    emitWord(AsmExpr::of(runtimeSymbol(routine)), SourcePos{});
-}
 
 }  // namespace kvl

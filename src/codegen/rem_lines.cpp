@@ -7,6 +7,7 @@
 #include <string>
 
 #include "codegen/code_generator.h"
+#include "codegen/table_emitter.h"
 #include "support/source_file.h"
 
 namespace kvl {
@@ -59,13 +60,13 @@ std::string CodeGenerator::lineComment(const BasicLine& line) const {
   return comment;
 }
 
-void CodeGenerator::emitRemLines() {
-  const std::vector<BasicLine>& lines = program->lines;
+void TableEmitter::emitRemLines() {
+  const std::vector<BasicLine>& lines = program_.lines;
   size_t leading = 0;
   while (leading < lines.size() && isRemLine(lines[leading])) ++leading;
 
   std::vector<bool> keep(lines.size(), false);
-  switch (options.keepRem) {
+  switch (options_.keepRem) {
     case KeepRemMode::NotGiven: {
       size_t withBytes = lines.size();
       for (size_t i = 0; i < lines.size(); ++i)
@@ -76,7 +77,7 @@ void CodeGenerator::emitRemLines() {
       if (withBytes == lines.size()) break;
       if (withBytes < leading) {
         for (size_t i = 0; i < leading; ++i) keep[i] = true;
-        diagnostics.warning(
+        diagnostics_.warning(
             231, lines[withBytes].pos,
             "this REM line holds bytes rather than text, so the REM lines the program begins "
             "with (" +
@@ -86,10 +87,10 @@ void CodeGenerator::emitRemLines() {
                 "of them, --keep-rem=none none");
       } else {
         for (size_t i = 0; i < lines.size(); ++i) keep[i] = isRemLine(lines[i]);
-        diagnostics.warning(231, lines[withBytes].pos,
-                            "this REM line holds bytes rather than text, so the REM lines are "
-                            "kept in memory the way the interpreter holds them; --keep-rem=LINES "
-                            "says which, --keep-rem=none none");
+        diagnostics_.warning(231, lines[withBytes].pos,
+                             "this REM line holds bytes rather than text, so the REM lines are "
+                             "kept in memory the way the interpreter holds them; --keep-rem=LINES "
+                             "says which, --keep-rem=none none");
       }
       break;
     }
@@ -99,12 +100,12 @@ void CodeGenerator::emitRemLines() {
       break;
     case KeepRemMode::Lines:
       for (size_t i = 0; i < lines.size(); ++i)
-        keep[i] = isRemLine(lines[i]) && inRanges(lines[i].number, options.keepRemLines);
+        keep[i] = isRemLine(lines[i]) && inRanges(lines[i].number, options_.keepRemLines);
       break;
   }
 
-  assembler.comment("REM lines, as the interpreter would hold them");
-  assembler.defineLabel(runtimeSymbol(kvl_stmtab), SourcePos{});
+  assembler_.comment("REM lines, as the interpreter would hold them");
+  assembler_.defineLabel(runtimeSymbol(kvl_stmtab), SourcePos{});
   bool any = false;
   for (size_t i = 0; i < lines.size(); ++i) {
     if (!keep[i]) continue;
@@ -119,13 +120,14 @@ void CodeGenerator::emitRemLines() {
     bytes[4] = 0x00;  // the token of REM
     std::copy(remark.begin(), remark.end(), bytes.begin() + 5);
     bytes.back() = 0x9B;
-    assembler.bytes(bytes, lines[i].pos);
+    assembler_.bytes(bytes, lines[i].pos);
   }
-  assembler.word(AsmExpr::number(0xFFFF), SourcePos{});
-  if (!any && options.keepRem == KeepRemMode::All)
-    diagnostics.warning(230, SourcePos{}, "--keep-rem was asked for, but no line is a REM on its own");
-  if (!any && options.keepRem == KeepRemMode::Lines)
-    diagnostics.warning(230, SourcePos{}, "--keep-rem names no line that is a REM on its own");
+  assembler_.word(AsmExpr::number(0xFFFF), SourcePos{});
+  if (!any && options_.keepRem == KeepRemMode::All)
+    diagnostics_.warning(230, SourcePos{},
+                         "--keep-rem was asked for, but no line is a REM on its own");
+  if (!any && options_.keepRem == KeepRemMode::Lines)
+    diagnostics_.warning(230, SourcePos{}, "--keep-rem names no line that is a REM on its own");
 }
 
 }  // namespace kvl

@@ -80,8 +80,18 @@ int32_t SymbolTable::procSymbol(const std::string& name) {
   return label;
 }
 
-int32_t SymbolTable::dataSymbol(int index) {
-  return assembler_.label("kvl_data_" + std::to_string(index));
+int32_t dataItemLabel(Assembler& assembler, int index) {
+  return assembler.label("kvl_data_" + std::to_string(index));
+}
+
+int32_t SymbolTable::variableLabel(int varIndex) const {
+  return variablesBySlot_[static_cast<size_t>(slotOfVariable_.at(varIndex))].label;
+}
+
+std::optional<int32_t> SymbolTable::procLabel(const std::string& name) const {
+  auto found = procLabels_.find(name);
+  if (found == procLabels_.end()) return std::nullopt;
+  return found->second;
 }
 
 std::optional<int> SymbolTable::constantNumber(int32_t label) const {

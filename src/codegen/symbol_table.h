@@ -29,6 +29,10 @@ namespace kvl {
 // A variable's name as the name table and its label spell it: A, A$ or A(.
 std::string spelledVariableName(const VariableInfo& info);
 
+// The label of DATA item `index` (kvl_data_N): the Assembler's label of that
+// name, made when first asked for, by RESTORE's code or by the DATA tables.
+int32_t dataItemLabel(Assembler& assembler, int index);
+
 class SymbolTable {
  public:
   // Operations name this many constants by number.
@@ -64,7 +68,7 @@ class SymbolTable {
   int32_t lineSymbol(uint32_t line);
   int32_t procSymbol(const std::string& name);
   // The label of DATA item `index` (one past the last: the end of DATA).
-  int32_t dataSymbol(int index);
+  int32_t dataSymbol(int index) { return dataItemLabel(assembler_, index); }
 
   // ---- Operands ----
 
@@ -98,6 +102,12 @@ class SymbolTable {
   const std::vector<Text>& packedTexts() const { return packedTexts_; }
   // The variables that have a symbol, in slot order.
   const std::vector<Variable>& variablesBySlot() const { return variablesBySlot_; }
+  // The labels made before, of a line and of a variable: the generator gives
+  // every line and every variable its label before the tables (std::out_of_range
+  // for one never asked for). A PROC's label: none when nothing named it.
+  int32_t lineLabel(uint32_t line) const { return lineLabels_.at(line); }
+  int32_t variableLabel(int varIndex) const;
+  std::optional<int32_t> procLabel(const std::string& name) const;
 
  private:
   Assembler& assembler_;

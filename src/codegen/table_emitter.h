@@ -1,0 +1,105 @@
+#pragma once
+// The tables after the program's code: what the byte code and the runtime
+// read besides the code. TableEmitter runs once, after the last line's code
+// and the final end: it reads what the generator found and made (the
+// symbols, the operation table's routines, the texts, the DATA bookkeeping,
+// the targets of ON, where each line's code starts, the flags) through a
+// const reference and appends the tables to the Assembler. It owns nothing
+// past one emit() but what it works out on the way (which banks the data
+// needs, the line map's entries, which REM lines are kept).
+//
+// It writes to three things only: the Assembler; the Diagnostics, for the
+// carried files that cannot be read and the REM lines' warnings; and the
+// OperationTable, the owner of the runtime entries' labels, which makes the
+// label of each table and equate the tables are the first to name.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "asm/assembler.h"
+#include "basic/parse_tree.h"
+#include "codegen/operation_table.h"
+#include "runtime/runtime_entries.h"
+#include "support/diagnostics.h"
+#include "support/options.h"
+
+namespace kvl {
+
+class CodeGenerator;
+
+class TableEmitter {
+ public:
+  TableEmitter(const CodeGenerator& generator, OperationTable& operations,
+               Assembler& assembler, Diagnostics& diagnostics);
+
+  // The tables, in this order: the operation table and the error return,
+  // the extended-memory loader or the data file's check, the line table and
+  // line map, the variables' names, the variables, the address tables of
+  // variables and constants, DATA, the constants, the texts and packed
+  // texts, a fence nothing moves across, the targets of ON, the REM lines
+  // and carried files, the player/missile block and the start of the heap.
+  // Every label the runtime text names is defined in every program: a table
+  // that is not needed is an equate of 0.
+  void emit();
+
+ private:
+  // What the data away from the program needs of extended memory.
+  struct BanksNeeded {
+    bool any = false;  // some data goes into a bank or under the OS ROM
+    int highest = 0;   // the highest extended-memory bank it needs
+  };
+
+  // Labels, words and equates of the runtime's entries.
+  int32_t runtimeSymbol(RuntimeEntry entry) { return operations_.symbol(entry); }
+  void defineTableLabel(RuntimeEntry name);
+  void defineTableWord(const AsmExpr& value);
+  void defineEquate(RuntimeEntry name, RuntimeEntry target);
+  void defineEquateNumber(RuntimeEntry name, int32_t value);
+
+  // The labels the code has made already, of a line and of a variable
+  // (the generator gives every line and every variable its label before
+  // the tables). A DATA item's label is the Assembler's, by name, and made
+  // here when the code named none.
+  int32_t lineLabel(uint32_t line) const;
+  int32_t variableLabel(int varIndex) const;
+  int32_t dataLabel(int index);
+
+  // table_emitter.cpp: the steps of emit().
+  void emitOperationTableAndErrorReturn();
+  void emitOperationTable();
+  BanksNeeded banksNeeded() const;
+  void emitBankTables();
+  std::vector<uint8_t> dataFileSamples() const;
+  void emitDataFileCheck();
+  bool emitBankLoader(const BanksNeeded& needed);
+  void emitLineTable();
+  void emitVariableNames();
+  void emitVariables();
+  void emitVariableAddresses();
+  void emitConstantAddresses();
+  void emitDataLines();
+  void emitDataItems();
+  void emitConstants();
+  void emitProgramTexts();
+  void emitPackedTexts();
+  void emitFence();
+  void emitOnExecTargets();
+  void emitOnTargets();
+  void emitPmBlock();
+  void emitHeapStart();
+  // line_map.cpp
+  void emitLineMap();
+  void emitCarriedFiles();
+  // rem_lines.cpp
+  void emitRemLines();
+
+  const CodeGenerator& gen_;
+  const Program& program_;
+  const Options& options_;
+  OperationTable& operations_;
+  Assembler& assembler_;
+  Diagnostics& diagnostics_;
+};
+
+}  // namespace kvl
