@@ -8,10 +8,12 @@
 // past one emit() but what it works out on the way (which banks the data
 // needs, the line map's entries, which REM lines are kept).
 //
-// It writes to three things only: the Assembler; the Diagnostics, for the
-// carried files that cannot be read and the REM lines' warnings; and the
-// OperationTable, the owner of the runtime entries' labels, which makes the
-// label of each table and equate the tables are the first to name.
+// It writes to three things only: the Assembler, which also makes the
+// labels (by name) of the DATA items the code did not name; the
+// Diagnostics, for the carried files that cannot be read and the REM
+// lines' warnings; and the OperationTable, the owner of the runtime
+// entries' labels, which makes the label of each table and equate the
+// tables are the first to name.
 
 #include <cstdint>
 #include <string>
