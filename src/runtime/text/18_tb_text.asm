@@ -1,7 +1,7 @@
 ; ======================================================================
 ; Turbo-BASIC XL's TEXT and CIRCLE on the graphics screen. TEXT writes the
 ; screen memory through the facts of the mode that rt_gfx works out
-; (16_tb_screen.asm); CIRCLE puts its points through the screen handler's
+; (17_tb_screen.asm); CIRCLE puts its points through the screen handler's
 ; own PUT routine, as the interpreter does.
 ; ======================================================================
 

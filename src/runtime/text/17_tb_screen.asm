@@ -1,6 +1,6 @@
 ; ======================================================================
 ; Turbo-BASIC XL's screen words: FCOLOR, FILLTO, DSOUND and PAINT, and the
-; facts of the graphics mode that PAINT and TEXT (16_tb_text.asm) work
+; facts of the graphics mode that PAINT and TEXT (18_tb_text.asm) work
 ; with. PAINT reads and writes the screen memory itself: the row of a
 ; point is reached through one pointer (rt_dst, the row above it, so that
 ; the rows above, at and below it lie 0, one and two rows further on) and

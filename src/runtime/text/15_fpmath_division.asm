@@ -1,6 +1,6 @@
 ; ======================================================================
 ; Division: FDIV, and the table of the divisor's multiples that FMULK
-; shares (the method is described at the head of 14_fpmath.asm).
+; shares (the method is described at the head of 15_fpmath.asm).
 ; ======================================================================
 
 ; rt_fd_table: rt_fdtab holds the multiples of FR1's mantissa: kept when

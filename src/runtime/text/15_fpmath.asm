@@ -1,6 +1,6 @@
 ; ======================================================================
 ; Multiplication and division: FMUL and FMULK here, FDIV in
-; 14_fpmath_division.asm (the conversions are in 14_fpconv.asm). Each
+; 15_fpmath_division.asm (the conversions are in 14_fpconv.asm). Each
 ; gives the very bytes and the carry of the OS ROM's routine, which
 ; truncates and never rounds: a product is the first five bytes of the
 ; whole 20-digit product, a quotient floor(A x 10^10 / B) in twelve
