@@ -13,6 +13,7 @@
 #include <string>
 
 #include "asm/bank_segments.h"
+#include "support/text.h"
 
 namespace kvl {
 
@@ -26,8 +27,6 @@ constexpr int64_t kOsScreen = 0xBC20;
 constexpr int64_t kBasicScreen = 0x9C00;
 // Where free memory begins above the BASIC screen.
 constexpr int64_t kAboveBasicScreen = 0xA000;
-
-std::string hex4(int64_t value) { return formatHex(static_cast<uint32_t>(value), 4); }
 
 // The end of the items [from, to) other than origins: the largest address +
 // size among them, never less than `floor`.
@@ -85,9 +84,10 @@ bool layoutAroundReserve(Assembler& assembler, const std::vector<AddressRange>& 
     for (const AddressRange& range : reserved) {
       if (range.last >= origin && range.first < fixedEnd) {
         diagnostics.error(227, SourcePos{},
-                          "the code runs from " + hex4(origin) + " to " + hex4(fixedEnd) +
-                              " and would have to keep out of " + hex4(range.first) + "-" +
-                              hex4(range.last) +
+                          "the code runs from " + formatHex(origin, 4) + " to " +
+                              formatHex(static_cast<uint32_t>(fixedEnd), 4) +
+                              " and would have to keep out of " + formatHex(range.first, 4) +
+                              "-" + formatHex(range.last, 4) +
                               ", which it cannot: the loop reads it in a row. A lower --origin, "
                               "or less code, makes it fit");
         return false;
@@ -114,8 +114,8 @@ bool layoutAroundReserve(Assembler& assembler, const std::vector<AddressRange>& 
       if (!hit) continue;
       if (hit->last == 0xFFFF) {
         diagnostics.error(227, SourcePos{},
-                          "nothing is left after the reserved " + hex4(hit->first) + "-" +
-                              hex4(hit->last));
+                          "nothing is left after the reserved " + formatHex(hit->first, 4) +
+                              "-" + formatHex(hit->last, 4));
         return false;
       }
       assembler.insertOrg(begin, static_cast<uint16_t>(hit->last + 1));

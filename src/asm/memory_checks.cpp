@@ -1,9 +1,10 @@
 #include "asm/memory_checks.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <optional>
 #include <string_view>
+
+#include "support/text.h"
 
 namespace kvl {
 
@@ -14,15 +15,8 @@ std::optional<int32_t> parseHex(std::string_view text) {
   if (text.empty() || text.size() > 8) return std::nullopt;
   uint32_t value = 0;
   for (const char c : text) {
-    int digit;
-    if (c >= '0' && c <= '9')
-      digit = c - '0';
-    else if (c >= 'A' && c <= 'F')
-      digit = c - 'A' + 10;
-    else if (c >= 'a' && c <= 'f')
-      digit = c - 'a' + 10;
-    else
-      return std::nullopt;
+    const int digit = hexDigitValue(c);
+    if (digit < 0) return std::nullopt;
     value = value * 16 + static_cast<uint32_t>(digit);
   }
   return static_cast<int32_t>(value);
@@ -31,6 +25,10 @@ std::optional<int32_t> parseHex(std::string_view text) {
 // The first byte of the display list and screen of GRAPHICS 0 that the OS
 // makes below RAMTOP $C0.
 constexpr int32_t kOsScreen = 0xBC20;
+
+// What error 227 adds when the program starts above $0700.
+constexpr std::string_view kOriginHint =
+    ". --origin $0700 moves it down, which needs no DOS resident";
 
 // The label right after the last extended-memory routine.
 constexpr std::string_view kXmEnd = "rt_xm_end";
@@ -76,24 +74,18 @@ std::vector<LabelTableEntry> readLabelTable(const Assembler& assembler) {
 }
 
 std::string memoryTopText(int64_t reach, uint16_t ramtop, uint16_t origin) {
-  char buffer[160];
-  std::snprintf(buffer, sizeof buffer,
-                "the program reaches $%04llX and memory stops at $%04X: %lld byte(s) of it would "
-                "land on the ROM and the hardware registers",
-                static_cast<unsigned long long>(reach), static_cast<unsigned>(ramtop),
-                static_cast<long long>(reach - ramtop));
-  std::string text = buffer;
-  if (origin > 0x0700) text += ". --origin $0700 moves it down, which needs no DOS resident";
+  std::string text = "the program reaches " + formatHex(static_cast<uint32_t>(reach), 4) +
+                     " and memory stops at " + formatHex(ramtop, 4) + ": " +
+                     std::to_string(reach - ramtop) +
+                     " byte(s) of it would land on the ROM and the hardware registers";
+  if (origin > 0x0700) text += kOriginHint;
   return text;
 }
 
 std::string addressSpaceText(int64_t reach) {
-  char buffer[160];
-  std::snprintf(buffer, sizeof buffer,
-                "the code reaches $%04llX and memory stops at $10000: %lld byte(s) of it lie past "
-                "the 64 KB that the 6502 addresses",
-                static_cast<unsigned long long>(reach), static_cast<long long>(reach - 0x10000));
-  return buffer;
+  return "the code reaches " + formatHex(static_cast<uint32_t>(reach), 4) +
+         " and memory stops at $10000: " + std::to_string(reach - 0x10000) +
+         " byte(s) of it lie past the 64 KB that the 6502 addresses";
 }
 
 void checkMemoryTop(const Options& options, const Assembler& assembler,
@@ -108,15 +100,13 @@ void checkMemoryTop(const Options& options, const Assembler& assembler,
   // when the program starts; whatever lies there is overwritten. With
   // --basic-screen they lie at $9C20, which the layout keeps free.
   if (options.basicScreen || *heap <= kOsScreen) return;
-  char buffer[200];
-  std::snprintf(buffer, sizeof buffer,
-                "the program reaches $%04X and the screen begins at $%04X: %d byte(s) of it would "
-                "lie under the GRAPHICS 0 screen and its display list, which the OS keeps at "
-                "$%04X-$BFFF below RAMTOP",
-                static_cast<unsigned>(*heap), static_cast<unsigned>(kOsScreen),
-                static_cast<int>(*heap - kOsScreen), static_cast<unsigned>(kOsScreen));
-  std::string text = buffer;
-  if (options.origin > 0x0700) text += ". --origin $0700 moves it down, which needs no DOS resident";
+  std::string text = "the program reaches " + formatHex(static_cast<uint32_t>(*heap), 4) +
+                     " and the screen begins at " + formatHex(kOsScreen, 4) + ": " +
+                     std::to_string(*heap - kOsScreen) +
+                     " byte(s) of it would lie under the GRAPHICS 0 screen and its display "
+                     "list, which the OS keeps at " +
+                     formatHex(kOsScreen, 4) + "-$BFFF below RAMTOP";
+  if (options.origin > 0x0700) text += kOriginHint;
   diagnostics.error(227, SourcePos{}, text);
 }
 
@@ -137,24 +127,19 @@ void checkXmRoutines(const Assembler& assembler, Diagnostics& diagnostics) {
   if (const std::optional<int32_t> end = assembler.valueOf(kXmEnd))
     top = std::max<int64_t>(top, *end);
   if (top <= 0x4000) return;
-  char buffer[160];
-  std::snprintf(buffer, sizeof buffer,
-                "the routines of extended memory reach $%04X, into the window $4000-$7FFF they "
-                "switch; the program has to start lower (--origin)",
-                static_cast<unsigned>(top - 1));
-  diagnostics.error(227, SourcePos{}, buffer);
+  diagnostics.error(227, SourcePos{},
+                    "the routines of extended memory reach " +
+                        formatHex(static_cast<uint32_t>(top - 1), 4) +
+                        ", into the window $4000-$7FFF they switch; the program has to start "
+                        "lower (--origin)");
 }
 
 void warnPoke106(const Assembler& assembler, const ProgramLabels& labels,
                  Diagnostics& diagnostics) {
   std::string text = "this program moves the top of memory (POKE 106)";
   if (const std::optional<int32_t> heap = assembler.labelValue(labels.heap)) {
-    char buffer[128];
-    std::snprintf(buffer, sizeof buffer,
-                  "; the compiled program reaches $%04X, and whatever it reserves below that lands "
-                  "inside it",
-                  static_cast<unsigned>(*heap));
-    text += buffer;
+    text += "; the compiled program reaches " + formatHex(static_cast<uint32_t>(*heap), 4) +
+            ", and whatever it reserves below that lands inside it";
   }
   diagnostics.warning(230, SourcePos{}, text);
 }

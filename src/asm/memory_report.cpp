@@ -1,7 +1,6 @@
 #include "asm/memory_report.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -10,6 +9,7 @@
 #include "asm/bank_segments.h"
 #include "asm/xex.h"
 #include "support/files.h"
+#include "support/text.h"
 
 namespace kvl {
 
@@ -30,6 +30,9 @@ struct Counting {
   uint32_t lo = 0, top = 0;
 };
 
+// The last address counted (0 for an empty range at 0).
+uint32_t lastCounted(const Counting& range) { return range.top == 0 ? 0 : range.top - 1; }
+
 struct Totals {
   uint32_t used = 0, free = 0, heap = 0;
   uint32_t largest = 0, largestAt = 0;
@@ -38,10 +41,11 @@ struct Totals {
   std::map<int, uint32_t> banks;
 };
 
-std::string formatted(const char* format, unsigned a, unsigned b = 0) {
-  char text[160];
-  std::snprintf(text, sizeof text, format, a, b);
-  return text;
+// A count as the report's columns show it: right-aligned in six places.
+std::string counted(uint32_t bytes) {
+  std::string digits = std::to_string(bytes);
+  if (digits.size() < 6) digits.insert(0, 6 - digits.size(), ' ');
+  return digits;
 }
 
 void mark(ClassMap& map, uint32_t from, uint32_t to, Class value) {
@@ -170,34 +174,35 @@ void printSummary(const Totals& totals, const Counting& range, std::ostream& out
   const uint32_t bar = std::min<uint32_t>(30, percent * 30 / 100);
   out << "Korvale: memory [" << std::string(bar, '#') << std::string(30 - bar, '-') << "] "
       << percent << " % full\n";
-  out << formatted("  used by the program:  %6u bytes\n", totals.used);
-  out << formatted("  still free:           %6u bytes\n", totals.free);
-  out << formatted("  of it for DIM:        %6u bytes  (the heap, which FRE(0) shows at the start)\n",
-                   totals.heap);
-  out << formatted("  biggest free piece:   %6u bytes\n", totals.largest);
+  out << "  used by the program:  " << counted(totals.used) << " bytes\n";
+  out << "  still free:           " << counted(totals.free) << " bytes\n";
+  out << "  of it for DIM:        " << counted(totals.heap)
+      << " bytes  (the heap, which FRE(0) shows at the start)\n";
+  out << "  biggest free piece:   " << counted(totals.largest) << " bytes\n";
   if (totals.pm != 0)
-    out << formatted("  PM graphics:          %6u bytes  at $%04X (in \"used\")\n", totals.pm,
-                     totals.pmAt);
+    out << "  PM graphics:          " << counted(totals.pm) << " bytes  at "
+        << formatHex(totals.pmAt, 4) << " (in \"used\")\n";
   if (totals.underRom != 0)
-    out << formatted("  free under the ROM:   %6u bytes\n", freeOf(kUnderRomCapacity, totals.underRom));
+    out << "  free under the ROM:   " << counted(freeOf(kUnderRomCapacity, totals.underRom))
+        << " bytes\n";
   for (const auto& [bank, bytes] : totals.banks) {
-    char line[96];
-    std::snprintf(line, sizeof line, "  bank %-3d              %6u bytes free of 16384\n", bank,
-                  freeOf(kBankSize, bytes));
-    out << line;
+    std::string number = std::to_string(bank);
+    if (number.size() < 3) number.append(3 - number.size(), ' ');
+    out << "  bank " << number << "              " << counted(freeOf(kBankSize, bytes))
+        << " bytes free of 16384\n";
   }
-  out << formatted("  (counted between $%04X and $%04X; --mem-lo and --mem-top change that, "
-                   "--memory-map lists every piece)\n",
-                   range.lo, range.top == 0 ? 0 : range.top - 1);
+  out << "  (counted between " << formatHex(range.lo, 4) << " and "
+      << formatHex(lastCounted(range), 4)
+      << "; --mem-lo and --mem-top change that, --memory-map lists every piece)\n";
 }
 
 }  // namespace
 
 void printMemoryLine(std::ostream& out, const std::string& name, uint32_t start, uint32_t end) {
-  char line[96];
-  std::snprintf(line, sizeof line, "Korvale:   %-8s $%04X-$%04X %6u bytes", name.c_str(), start,
-                end - 1, end - start);
-  out << line;
+  std::string column = name;
+  if (column.size() < 8) column.append(8 - column.size(), ' ');
+  out << "Korvale:   " << column << ' ' << formatHex(start, 4) << '-' << formatHex(end - 1, 4)
+      << ' ' << counted(end - start) << " bytes";
 }
 
 void printMemoryReport(const Options& options, const Assembler& assembler, const MemoryImage& image,
@@ -220,19 +225,17 @@ void printMemoryReport(const Options& options, const Assembler& assembler, const
   }
 
   if (options.memoryMap) {
-    out << formatted("Korvale: memory $%04X-$%04X\n", range.lo, range.top == 0 ? 0 : range.top - 1);
+    out << "Korvale: memory " << formatHex(range.lo, 4) << '-' << formatHex(lastCounted(range), 4)
+        << '\n';
     listOutside(map, range, out);
   }
   Totals totals;
   countRuns(map, range, heap, heapEnd, options.memoryMap, out, totals);
   countOutsideMemory(options, output.bankData, totals);
   if (options.memoryMap) {
-    char line[160];
-    std::snprintf(line, sizeof line,
-                  "Korvale: program %u bytes, free %u bytes (the heap %u), largest block %u bytes "
-                  "at $%04X\n",
-                  totals.used, totals.free, totals.heap, totals.largest, totals.largestAt);
-    out << line;
+    out << "Korvale: program " << totals.used << " bytes, free " << totals.free
+        << " bytes (the heap " << totals.heap << "), largest block " << totals.largest
+        << " bytes at " << formatHex(totals.largestAt, 4) << '\n';
     if (totals.underRom != 0)
       out << "Korvale: under the ROM: " << totals.underRom << " bytes, free "
           << freeOf(kUnderRomCapacity, std::min(totals.underRom, kUnderRomCapacity)) << " bytes\n";

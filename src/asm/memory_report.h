@@ -14,8 +14,9 @@
 
 namespace kvl {
 
-// Writes "Korvale:   %-8s $%04X-$%04X %6u bytes" for [start, end), without
-// a line end.
+// Writes the report's line for [start, end): "Korvale:   ", the name in eight
+// places, the first and the last address ("$2000-$2FFF"), the size in six
+// places and " bytes", without a line end.
 void printMemoryLine(std::ostream& out, const std::string& name, uint32_t start, uint32_t end);
 
 // The report of --memory-map (the list) and --memory (the summary), the list

@@ -5,7 +5,6 @@
 // lie.
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <functional>
 
@@ -779,9 +778,9 @@ bool SpartaFileSystem::deleteFile(std::string_view path, std::string& error) {
 // Description and check
 
 std::string SpartaFileSystem::describe() const {
-  char version[8];
-  std::snprintf(version, sizeof version, "%X.%X", boot()[kVersion] >> 4, boot()[kVersion] & 0x0F);
-  std::string text = std::string("SpartaDOS file system ") + version;
+  const uint8_t version = boot()[kVersion];
+  std::string text = "SpartaDOS file system " + hexDigits(version >> 4, 1) + "." +
+                     hexDigits(version & 0x0F, 1);
   std::size_t length = 8;
   const uint8_t* volume = boot() + kVolumeName;
   while (length > 0 && volume[length - 1] == ' ') --length;
