@@ -30,9 +30,6 @@ constexpr int32_t kOsScreen = 0xBC20;
 constexpr std::string_view kOriginHint =
     ". --origin $0700 moves it down, which needs no DOS resident";
 
-// The label right after the last extended-memory routine.
-constexpr std::string_view kXmEnd = "rt_xm_end";
-
 // True when the name begins with one of the prefixes of the runtime's
 // extended-memory routines and data; `extent` is the bytes counted after it.
 bool isXmRoutineName(const std::string& name, int32_t& extent) {
@@ -110,22 +107,27 @@ void checkMemoryTop(const Options& options, const Assembler& assembler,
   diagnostics.error(227, SourcePos{}, text);
 }
 
-void checkXmRoutines(const Assembler& assembler, Diagnostics& diagnostics) {
-  // Each label counts with the bytes of its table, or two; the end label
-  // rt_xm_end, which follows the last of the routines, tells where the
-  // last one really ends, so that a routine running past $4000 does not
-  // pass because its label lies below it.
+void checkXmRoutines(const Assembler& assembler, const ProgramLabels& labels,
+                     Diagnostics& diagnostics) {
+  // Each label counts with the bytes of its table, or two; the end of the
+  // last extended-memory section (ProgramLabels::xmRoutinesEnd) tells
+  // where the last routine really ends, so that a routine running past
+  // $4000 does not pass because its label lies below it.
+  const std::optional<int32_t> end = assembler.labelValue(labels.xmRoutinesEnd);
+  const std::string_view endName =
+      assembler.validLabel(labels.xmRoutinesEnd)
+          ? std::string_view(assembler.labels[static_cast<size_t>(labels.xmRoutinesEnd)].name)
+          : std::string_view();
   int64_t top = 0;
   bool any = false;
   for (const LabelTableEntry& entry : readLabelTable(assembler)) {
     int32_t extent = 0;
-    if (entry.name == kXmEnd || !isXmRoutineName(entry.name, extent)) continue;
+    if (entry.name == endName || !isXmRoutineName(entry.name, extent)) continue;
     top = std::max<int64_t>(top, int64_t{entry.value} + extent);
     any = true;
   }
   if (!any) return;
-  if (const std::optional<int32_t> end = assembler.valueOf(kXmEnd))
-    top = std::max<int64_t>(top, *end);
+  if (end) top = std::max<int64_t>(top, *end);
   if (top <= 0x4000) return;
   diagnostics.error(227, SourcePos{},
                     "the routines of extended memory reach " +

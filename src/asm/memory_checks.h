@@ -39,8 +39,11 @@ std::string addressSpaceText(int64_t reach);
 void checkMemoryTop(const Options& options, const Assembler& assembler,
                     const ProgramLabels& labels, Diagnostics& diagnostics);
 
-// Error 227 when the extended-memory routines reach $4000 or above.
-void checkXmRoutines(const Assembler& assembler, Diagnostics& diagnostics);
+// Error 227 when the extended-memory routines reach $4000 or above: the
+// labels of their names, and the end of their sections
+// (ProgramLabels::xmRoutinesEnd).
+void checkXmRoutines(const Assembler& assembler, const ProgramLabels& labels,
+                     Diagnostics& diagnostics);
 
 // Warning 230 for a program that POKEs 106, naming where the program ends.
 void warnPoke106(const Assembler& assembler, const ProgramLabels& labels,

@@ -331,7 +331,7 @@ bool compileProgram(const Options& options, const SourceFile& program, InputFile
   bool assembled = false;
   if (diagnostics.errors == 0 && assembler.assemble(*image)) {
     checkMemoryTop(options, assembler, output.labels, diagnostics);
-    checkXmRoutines(assembler, diagnostics);
+    checkXmRoutines(assembler, output.labels, diagnostics);
     if (output.movesMemTop) warnPoke106(assembler, output.labels, diagnostics);
     if (!options.listing.empty()) writeTextFile(options.listing, assembler.listing(), diagnostics);
     if (!options.map.empty()) writeTextFile(options.map, assembler.symbolList(), diagnostics);

@@ -26,6 +26,7 @@ constexpr NamedLabel kNamedLabels[] = {
     {rt_xm_loadinit, &ProgramLabels::bankCheck},
     {kvl_xm_msg, &ProgramLabels::banksMessage},
     {kvl_xm_msglen, &ProgramLabels::banksMessageLength},
+    {rt_xm_end, &ProgramLabels::xmRoutinesEnd},
     {kvl_end, &ProgramLabels::programEnd},
 };
 

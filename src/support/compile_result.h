@@ -29,6 +29,7 @@ struct ProgramLabels {
   int32_t bankCheck = -1;           // the INIT routine that looks for the banks first
   int32_t banksMessage = -1;        // the text for a machine with too few banks
   int32_t banksMessageLength = -1;  // its length, a value (0 without one)
+  int32_t xmRoutinesEnd = -1;       // the byte after the last extended-memory section
   int32_t programEnd = -1;          // where every program ends
 };
 

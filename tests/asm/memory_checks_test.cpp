@@ -146,7 +146,8 @@ TEST(MemoryChecks, ExtendedMemoryRoutinesBelowTheWindow) {
     SCOPED_TRACE(c.source);
     Checked program(c.source);
     ASSERT_TRUE(program.assembled);
-    checkXmRoutines(program.assembler, program.diagnostics);
+    checkXmRoutines(program.assembler, programLabelsByName(program.assembler),
+                    program.diagnostics);
     if (*c.reached == 0) {
       EXPECT_TRUE(program.lines.empty());
     } else {
