@@ -162,7 +162,14 @@ std::unique_ptr<Stmt> Parser::parsePrint() {
 
   if (acceptSymbol(TokenSymbol::Hash)) {
     if (!readNumber(stmt->channel)) return stmt;
-    if (!acceptSymbol(TokenSymbol::Semicolon) && !acceptSymbol(TokenSymbol::Comma)) {
+    // A ',' after the channel is already a comma item, as the interpreters
+    // take it: it moves to the next tab stop before the first item. A ';'
+    // there only ends the channel.
+    if (acceptSymbol(TokenSymbol::Comma)) {
+      PrintItem tab;
+      tab.separator = 2;
+      stmt->printItems.push_back(std::move(tab));
+    } else if (!acceptSymbol(TokenSymbol::Semicolon)) {
       if (statementEnds()) return stmt;
       reportAndSkip("expected ',' or ';' after the channel");
       return stmt;

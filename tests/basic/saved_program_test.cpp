@@ -185,6 +185,10 @@ TEST(SavedProgram, ListsAtariBasicStatementsAndOperands) {
          "10 PRINT 1.5E+20,1.0E-03;0"},
         {"variable beyond the table", {0x20, 0xA0, 0x16}, {}, "10 PRINT V32"},
         {"channel", cat({{0x20, 0x1C}, num("6"), {0x15}, str("HI"), {0x16}}), {}, "10 PRINT #6;\"HI\""},
+        // As the interpreter's SAVE writes PRINT #0,"C": the comma after the
+        // channel is the plain comma token, listed once.
+        {"channel and comma", cat({{0x20, 0x1C}, num("0"), {0x12}, str("C"), {0x16}}), {},
+         "10 PRINT #0,\"C\""},
         {"arithmetic", cat({{0x36, 0x80, 0x2D, 0x2B, 0x81, 0x25, 0x82, 0x2C, 0x24}, num("2"), {0x23, 0x83, 0x16}}), {},
          "10 X=(A+B)*2^I"},
     };

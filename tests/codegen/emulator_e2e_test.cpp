@@ -32,6 +32,16 @@ TEST(Emulator, CompiledProgramsShowTheSimulatorsScreen) {
       {"texts and numbers", "10 PRINT \"A\";1,2.5\n20 PRINT \"END\"\n", "END"},
       {"GOSUB and STOP", "10 GOSUB 30\n20 STOP\n30 PRINT \"SUB\":RETURN\n", "STOPPED"},
       {"an error", "10 PRINT \"X\"\n20 RETURN\n", "ERROR"},
+      {"a comma after the channel",
+       "10 PRINT \"AB\";:PRINT #0,\"C\"\n20 PRINT #0,\"D\";\"E\"\n25 PRINT #0;\"F\"\n"
+       "30 PRINT \"DONE\"\n",
+       "DONE"},
+      {"a comma after #6 in GRAPHICS 1, read back",
+       "10 GRAPHICS 1:PRINT #6,\"AB\":PRINT #6;\"CD\":PRINT #6;\"E\";:PRINT #6,\"F\";,\"G\"\n"
+       "20 S=PEEK(88)+256*PEEK(89):DIM R$(80)\n"
+       "30 FOR I=1 TO 80:C=PEEK(S+I-1):R$(I)=CHR$(C+32*(C<64)):NEXT I\n"
+       "40 GRAPHICS 0:FOR I=0 TO 3:PRINT R$(I*20+1,I*20+20):NEXT I:PRINT \"DONE\"\n",
+       "DONE"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -198,6 +198,9 @@ const std::vector<ScreenCase>& wholeCases() {
        "20 A$=\"HELLO\":A$=A$(3):PRINT A$:A$=A$(1,2):PRINT A$\n"
        "30 I=11:A$(I,I)=\"Y\"\n",
        "5X0\nLLO\nLL\n\nERROR-   5 AT LINE 30\n", "prog.abas", {"--int"}},
+      {"whole numbers after a comma after the channel",
+       "10 A=7:PRINT \"AB\";:PRINT #0,A;A+1\n20 PRINT #0,,A\n30 PRINT \"DONE\"\n",
+       "AB          78\n                    7\nDONE\n", "prog.abas", {"--int"}},
       {"DIM of whole-number arrays past the allocator's limit",
        "10 DIM A(2,100):A(2,100)=7:PRINT A(2,100)\n20 TRAP 40:DIM B(8191)\n30 END\n"
        "40 PRINT \"E\";PEEK(195):DIM C(2,2730)\n",

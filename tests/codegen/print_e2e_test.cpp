@@ -12,6 +12,12 @@
 namespace kvl::test {
 namespace {
 
+// Both interpreters show this screen for it.
+const char* const kCommaAfterTheChannel =
+    "10 PRINT \"AB\";:PRINT #0,\"C\"\n20 PRINT #0,\"D\";\"E\"\n25 PRINT #0;\"F\"\n"
+    "30 PRINT \"DONE\"\n";
+const char* const kCommaAfterTheChannelScreen = "AB          C\n          DE\nF\nDONE\n";
+
 const std::vector<ScreenCase>& cases() {
   static const std::vector<ScreenCase> all = {
       {"numbers ten columns apart", "10 PRINT 1,2,3\n20 PRINT -1,22,-333\n",
@@ -19,6 +25,20 @@ const std::vector<ScreenCase>& cases() {
       {"a comma counts from the start of the PRINT",
        "10 PRINT \"12345678\",1\n20 PRINT \"123456789\",1\n30 PRINT \"AB\";:PRINT ,\"C\"\n",
        "12345678  1\n123456789           1\nAB          C\n"},
+      // A ',' after the channel is a comma item, as PRINT , is; a ';' is not.
+      {"a comma after the channel in Atari BASIC", kCommaAfterTheChannel,
+       kCommaAfterTheChannelScreen},
+      {"a comma after the channel in Turbo-BASIC XL", kCommaAfterTheChannel,
+       kCommaAfterTheChannelScreen, "prog.tbas"},
+      // The GRAPHICS 1 screen read back and shown on the GRAPHICS 0 one.
+      {"a comma after #6 in GRAPHICS 1",
+       "10 GRAPHICS 1:PRINT #6,\"AB\":PRINT #6;\"CD\"\n"
+       "20 PRINT #6;\"E\";:PRINT #6,\"F\";,\"G\"\n"
+       "30 PRINT #6,,\"H\":PRINT #6,;\"I\"\n"
+       "40 S=PEEK(88)+256*PEEK(89):DIM R$(160)\n"
+       "50 FOR I=1 TO 160:C=PEEK(S+I-1):R$(I)=CHR$(C+32*(C<64)):NEXT I\n"
+       "60 GRAPHICS 0:FOR I=0 TO 7:PRINT R$(I*20+1,I*20+20):NEXT I:PRINT \"DONE\"\n",
+       "          AB\nCD\nE          F\n G\n\nH\n          I\n\nDONE\n"},
       {"the tab width of location 201",
        "10 POKE 201,LEN(\"\"):PRINT \"A\",\"B\"\n20 POKE 201,LEN(\"ABCDE\"):PRINT 1,2;3,4\n",
        "AB\n1    23   4\n"},

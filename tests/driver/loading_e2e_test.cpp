@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "basic/charset.h"
+#include "helpers/basic_run.h"
 #include "helpers/run_program.h"
 #include "helpers/test_files.h"
 
@@ -174,6 +175,10 @@ TEST_F(Loading, SavedProgramsSaveAndList) {
       {"saved_atari.bas", "Atari BASIC",
        "10 REM @COMPILE -O1\x9B" "20 PRINT \"H\xC9\";X\x9B" "30 X=1\x9B" "40 END\x9B"},
       {"saved_turbo.bas", "Turbo-BASIC XL", "10 DPOKE $D000,$0A\x9B" "20 CLS\x9B"},
+      // Written by the interpreter's SAVE: a comma after PRINT's channel.
+      {"saved_print_channel.bas", "Atari BASIC",
+       "10 PRINT \"AB\";:PRINT #0,\"C\"\x9B" "20 PRINT #0,\"D\";\"E\"\x9B" "25 PRINT #0;\"F\"\x9B"
+       "30 PRINT \"DONE\"\x9B"},
   };
   for (const Case& c : cases) {
     const std::string input = (kData / c.file).string();
@@ -202,6 +207,21 @@ TEST_F(Loading, SavedProgramsSaveAndList) {
   EXPECT_TRUE(o.hasLine("Korvale: warning KVL232: the command line's -o# goes before the one in "
                         "the program's REM @COMPILE"))
       << o.err;
+}
+
+// The interpreter's SAVEd program runs as the interpreters run it: the comma
+// after the channel moves to the next tab stop.
+TEST_F(Loading, SavedProgramRunsAsTheInterpreterRunsIt) {
+  if (test::sharedRom().empty()) KVL_SKIP_WITHOUT_SHARED(test::kNoRomMessage);
+  const RunResult r =
+      korvale({(kData / "saved_print_channel.bas").string(), "-o", "prog.xex", "--sim",
+               "--sim-screen", "--rom", test::sharedRom().string()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(test::withoutMargin(test::trimScreen(r.out)),
+            "AB          C\n"
+            "          DE\n"
+            "F\n"
+            "DONE\n");
 }
 
 TEST_F(Loading, SaveAndListFailures) {
