@@ -32,6 +32,10 @@ TEST(Emulator, CompiledProgramsShowTheSimulatorsScreen) {
       {"texts and numbers", "10 PRINT \"A\";1,2.5\n20 PRINT \"END\"\n", "END"},
       {"GOSUB and STOP", "10 GOSUB 30\n20 STOP\n30 PRINT \"SUB\":RETURN\n", "STOPPED"},
       {"an error", "10 PRINT \"X\"\n20 RETURN\n", "ERROR"},
+      {"RETURN without GOSUB, trapped, leaves no loop open",
+       "10 FOR J=1 TO 2:GOTO 20:NEXT J\n20 TRAP 30:RETURN\n"
+       "30 FOR K=1 TO 3:FOR J=1 TO 2:NEXT J:PRINT K;:NEXT K\n40 PRINT \"DONE\"\n",
+       "DONE"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
