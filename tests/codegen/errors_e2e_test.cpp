@@ -97,6 +97,10 @@ const std::vector<ScreenCase>& trapCases() {
        "10 FOR J=1 TO 2:GOTO 20:NEXT J\n20 TRAP 30:RETURN\n"
        "30 FOR K=1 TO 3:FOR J=1 TO 2:NEXT J:PRINT K;:NEXT K\n40 PRINT \"DONE\"\n",
        "123DONE\n", "prog.tbas"},
+      {"RETURN without GOSUB empties the stack of loops with whole numbers",
+       "10 FOR J=1 TO 2:GOTO 20:NEXT J\n20 TRAP 30:RETURN\n"
+       "30 FOR K=1 TO 3:FOR J=1 TO 2:NEXT J:PRINT K;:NEXT K\n40 PRINT \"DONE\"\n",
+       "123DONE\n", "prog.abas", {"--int"}},
       {"the handler's GOTO of a computed line", "10 TRAP 100:X=1/0\n100 GOTO 10*PEEK(195)\n"
        "110 PRINT \"LINE 110\"\n", "LINE 110\n"},
   };
