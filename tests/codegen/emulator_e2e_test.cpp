@@ -42,6 +42,10 @@ TEST(Emulator, CompiledProgramsShowTheSimulatorsScreen) {
        "30 FOR I=1 TO 80:C=PEEK(S+I-1):R$(I)=CHR$(C+32*(C<64)):NEXT I\n"
        "40 GRAPHICS 0:FOR I=0 TO 3:PRINT R$(I*20+1,I*20+20):NEXT I:PRINT \"DONE\"\n",
        "DONE"},
+      {"RETURN without GOSUB, trapped, leaves no loop open",
+       "10 FOR J=1 TO 2:GOTO 20:NEXT J\n20 TRAP 30:RETURN\n"
+       "30 FOR K=1 TO 3:FOR J=1 TO 2:NEXT J:PRINT K;:NEXT K\n40 PRINT \"DONE\"\n",
+       "DONE"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

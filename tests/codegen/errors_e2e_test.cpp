@@ -87,6 +87,20 @@ const std::vector<ScreenCase>& trapCases() {
       // Three values wait on the stack at each error; the TRAP empties it.
       {"errors in the middle of an expression, again and again",
        "10 TRAP 20\n20 TRAP 20:C=1+C:IF 30>C THEN X=1+(3*(5+(4/0)))\n30 PRINT C\n", "30\n"},
+      // RETURN looks for a GOSUB through the FOR loops and takes them off as
+      // it goes, so when there is none the loop of line 10 is gone too.
+      {"RETURN without GOSUB empties the stack of loops",
+       "10 FOR J=1 TO 2:GOTO 20:NEXT J\n20 TRAP 30:RETURN\n"
+       "30 FOR K=1 TO 3:FOR J=1 TO 2:NEXT J:PRINT K;:NEXT K\n40 PRINT \"DONE\"\n",
+       "123DONE\n"},
+      {"RETURN without GOSUB empties the stack of loops in Turbo-BASIC XL",
+       "10 FOR J=1 TO 2:GOTO 20:NEXT J\n20 TRAP 30:RETURN\n"
+       "30 FOR K=1 TO 3:FOR J=1 TO 2:NEXT J:PRINT K;:NEXT K\n40 PRINT \"DONE\"\n",
+       "123DONE\n", "prog.tbas"},
+      {"RETURN without GOSUB empties the stack of loops with whole numbers",
+       "10 FOR J=1 TO 2:GOTO 20:NEXT J\n20 TRAP 30:RETURN\n"
+       "30 FOR K=1 TO 3:FOR J=1 TO 2:NEXT J:PRINT K;:NEXT K\n40 PRINT \"DONE\"\n",
+       "123DONE\n", "prog.abas", {"--int"}},
       {"the handler's GOTO of a computed line", "10 TRAP 100:X=1/0\n100 GOTO 10*PEEK(195)\n"
        "110 PRINT \"LINE 110\"\n", "LINE 110\n"},
   };

@@ -550,10 +550,12 @@ rt_op_pop_done
         RTS
 
 ; rt_op_return: RETURN; error 16 with no GOSUB open. Loops opened since the
-; GOSUB are gone with it.
+; GOSUB are gone with it. Looking for a GOSUB takes the FOR loops off the
+; stack one by one, so with none open every loop is gone before the error.
 rt_op_return
         LDX rt_rsp
         BNE rt_op_return_take
+        STX rt_count            ; X = 0: no loop is left open
         LDA #16
         JMP rt_error
 rt_op_return_take
