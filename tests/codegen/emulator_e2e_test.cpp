@@ -32,6 +32,11 @@ TEST(Emulator, CompiledProgramsShowTheSimulatorsScreen) {
       {"texts and numbers", "10 PRINT \"A\";1,2.5\n20 PRINT \"END\"\n", "END"},
       {"GOSUB and STOP", "10 GOSUB 30\n20 STOP\n30 PRINT \"SUB\":RETURN\n", "STOPPED"},
       {"an error", "10 PRINT \"X\"\n20 RETURN\n", "ERROR"},
+      // STR$ copies the machine's line buffer as FASC leaves it.
+      {"STR$ and CHR$ results",
+       "10 PRINT STR$(1)=CHR$(50);STR$(1)=STR$(2);STR$(10)<STR$(1);STR$(0.5)<STR$(12);\" \";"
+       "STR$(-1.23456789E-98)\n20 PRINT \"END\"\n",
+       "END"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
