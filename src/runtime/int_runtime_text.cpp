@@ -55,16 +55,28 @@ void writeFormat(IntText& t) {
              "kvl_print_string."});
   t.code({"jsr rt_i_format", "stx rt_len", "lda #0", "sta rt_len+1", "lda #<rt_numbuf",
           "sta rt_ptr", "lda #>rt_numbuf", "sta rt_ptr+1", "jmp kvl_print_string"});
-  t.routine("rt_i_str", {"rt_i_str: STR$: the string value = IA in decimal, in rt_strbuf."});
-  t.code({"jsr rt_i_format", "stx rt_size", "lda #0", "sta rt_size+1"});
+  t.routine("rt_i_str",
+            {"rt_i_str: STR$: the string value = IA in decimal, in rt_strbuf where rt_str",
+             "(FASC) would leave it: the digits from rt_strlbuf on, one place later behind",
+             "a nought when they are an odd count (not for nought itself), a minus sign",
+             "in front of them. Spoils A, X, Y, IA, rt_i_t..+4, rt_i_n, rt_i_sg."});
+  t.code({"jsr rt_i_format", "stx rt_size", "lda #0", "sta rt_size+1", "lda #'0'",
+          "sta rt_strlbuf", "txa", "and #1", "ldy rt_numbuf", "cpy #'-'",
+          "bne rt_i_str_plus", "eor #$FF", "sec", "adc #RTSTRLEAD", "bne rt_i_str_at"});
+  t.label("rt_i_str_plus");
+  t.code({"cpy #'0'", "bne rt_i_str_lead", "lda #0"});
+  t.label("rt_i_str_lead");
+  t.code({"clc", "adc #RTSTRLEAD"});
+  t.label("rt_i_str_at");
+  t.code({"clc", "adc #<rt_strbuf", "sta rt_src", "lda #>rt_strbuf", "adc #0", "sta rt_src+1",
+          "txa", "tay"});
   t.label("rt_i_str_copy");
-  t.code({"dex", "lda rt_numbuf,x", "sta rt_strbuf,x", "txa", "bne rt_i_str_copy",
-          "jmp rt_i_strbuf"});
+  t.code({"dey", "lda rt_numbuf,y", "sta (rt_src),y", "tya", "bne rt_i_str_copy", "rts"});
   t.routine("rt_i_chr",
-            {"rt_i_chr: CHR$: the string value = the one character IA's lowest byte."});
-  t.code({"lda FR0", "sta rt_strbuf", "lda #1", "sta rt_size", "lda #0", "sta rt_size+1"});
-  t.routine("rt_i_strbuf", {"rt_i_strbuf: rt_src = rt_strbuf."});
-  t.code({"lda #<rt_strbuf", "sta rt_src", "lda #>rt_strbuf", "sta rt_src+1", "rts"});
+            {"rt_i_chr: CHR$: the string value = the one character IA's lowest byte, in",
+             "rt_chrbuf as rt_chr leaves it."});
+  t.code({"lda FR0", "sta rt_chrbuf", "lda #1", "sta rt_size", "lda #0", "sta rt_size+1",
+          "lda #<rt_chrbuf", "sta rt_src", "lda #>rt_chrbuf", "sta rt_src+1", "rts"});
 }
 
 void writeFromFloat(IntText& t) {

@@ -46,6 +46,11 @@ TEST(Emulator, CompiledProgramsShowTheSimulatorsScreen) {
        "10 FOR J=1 TO 2:GOTO 20:NEXT J\n20 TRAP 30:RETURN\n"
        "30 FOR K=1 TO 3:FOR J=1 TO 2:NEXT J:PRINT K;:NEXT K\n40 PRINT \"DONE\"\n",
        "DONE"},
+      // STR$ copies the machine's line buffer as FASC leaves it.
+      {"STR$ and CHR$ results",
+       "10 PRINT STR$(1)=CHR$(50);STR$(1)=STR$(2);STR$(10)<STR$(1);STR$(0.5)<STR$(12);\" \";"
+       "STR$(-1.23456789E-98)\n20 PRINT \"END\"\n",
+       "END"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -193,6 +193,18 @@ const std::vector<ScreenCase>& wholeCases() {
       {"READ of whole, floating and no numbers",
        "10 DATA 12, -3,2.5,ABC\n20 READ A,B,C:PRINT A;\" \";B;\" \";C\n30 READ D\n",
        "12 -3 2\n\nERROR-   8 AT LINE 30\n", "prog.abas", {"--int"}},
+      // STR$ of a whole number lies where FASC would leave it (behind a
+      // nought for an odd count of digits, the sign in front), in the same
+      // buffer as STR$ of a fraction; CHR$ has a byte of its own.
+      {"STR$ and CHR$ keep their results where the interpreter does",
+       "10 PRINT STR$(1)=CHR$(50);\" \";CHR$(50)=STR$(1);\" \";STR$(1)=STR$(2);\" \";"
+       "CHR$(65)=CHR$(66)\n"
+       "20 A=-12:B=-5:C=0:PRINT STR$(10)<STR$(1);STR$(1)<STR$(10);STR$(0.5)<STR$(12);"
+       "STR$(A)<STR$(B);STR$(B)<STR$(A);STR$(C)=STR$(7);STR$(7)<STR$(C);STR$(-123)>STR$(B);"
+       "STR$(-1)>STR$(-123)\n"
+       "30 PRINT INSTR(STR$(12),STR$(5));INSTR(CHR$(65),STR$(1));INSTR(STR$(A),STR$(B));"
+       "INSTR(STR$(-1234567890),STR$(B))\n",
+       "0 0 1 1\n111100010\n2022\n", "prog.tbas", {"--int"}},
       {"characters and pieces of strings",
        "10 DIM A$(10),B$(1):A$=\"AB\":A$(5,5)=\"X\":PRINT LEN(A$);A$(5);ASC(B$)\n"
        "20 A$=\"HELLO\":A$=A$(3):PRINT A$:A$=A$(1,2):PRINT A$\n"

@@ -1,7 +1,8 @@
 // String programs compiled and run in the simulator: assignment with the
 // interpreter's truncation, substrings and their error 5 cases, comparison
-// on 16-bit lengths, INSTR and UINSTR, HEX$ and DEC, and the number words
-// and MOVE of Turbo-BASIC XL.
+// on 16-bit lengths, INSTR and UINSTR, HEX$ and DEC, the buffers the string
+// functions leave their results in, and the number words and MOVE of
+// Turbo-BASIC XL.
 
 #include <gtest/gtest.h>
 
@@ -106,6 +107,27 @@ const std::vector<ProgramCase>& cases() {
        "40 TRAP 50:DPOKE 1536,65536\n"
        "50 ? \"E\";ERR\n",
        "16705 16705\n4141 4342 00\n4342 4444\nE3\n", "prog.tbas"},
+      // Each function keeps its result where the interpreter does: STR$ in
+      // the line buffer as FASC leaves it there (a one-digit number behind a
+      // nought, a number below one in front of it, the mark on the last
+      // character cleared), CHR$ in a byte of its own. Two STR$ so read one
+      // buffer, a STR$ and a CHR$ do not.
+      {"STR$ and CHR$ keep their own results",
+       "10 PRINT STR$(1)=CHR$(50);\" \";CHR$(50)=STR$(1);\" \";STR$(1)=STR$(2)\n"
+       "20 PRINT STR$(10)<STR$(1);STR$(1)<STR$(10);STR$(0.5)<STR$(12);STR$(5)=STR$(12);"
+       "CHR$(65)=CHR$(66);\" \";STR$(-0.25);\" \";STR$(1E+20);\" \";STR$(-1.23456789E-98)\n"
+       "30 DIM A$(5),B$(5):A$=STR$(1):B$=CHR$(50):PRINT A$;B$;A$=B$\n"
+       "40 X=LEN(STR$(-1.23456789E-98)):PRINT PEEK(1422)\n",
+       "0 0 1\n11101 -0.25 1E+20 -1.23456789E-98\n120\n56\n"},
+      // Turbo-BASIC XL writes HEX$ and TIME$ into the line buffer too, and
+      // INKEY$ into CHR$'s byte.
+      {"HEX$, TIME$ and INKEY$ share as the interpreter's do",
+       "10 PRINT HEX$(255)<=CHR$(155);\" \";INSTR(CHR$(65),STR$(1));\" \";INSTR(STR$(12),STR$(5))\n"
+       "20 PRINT HEX$(255)=STR$(12);TIME$=STR$(123456);TIME$=HEX$(4660);HEX$(1)=HEX$(2);"
+       "STR$(1)=STR$(2);CHR$(65)=CHR$(66);\" \";INSTR(HEX$(18),STR$(5))\n"
+       "30 IF PEEK(764)=255 THEN 30\n"
+       "40 PRINT INKEY$=CHR$(66);CHR$(66)=INKEY$;INKEY$=STR$(1)\n",
+       "1 0 2\n110111 2\n100\n", "prog.tbas", {}, "A"},
       // RTCLOK is three bytes, highest first ($12, $13, $14): DPOKE 19 sets
       // the middle and the low byte, DPOKE 17 BRKKEY and the highest.
       {"TIME reads all three bytes of the clock",

@@ -203,3 +203,5 @@ EOL         = $9B       ; ATASCII end of line
 RT_BCD_PAST = $9A       ; the first mantissa byte rt_bcd_bin does not hold
 
 rt_inbuf    = $0580     ; the OS's LBUFF: the line INPUT reads
+RTSTRBUF    = 24        ; rt_strbuf: a copy of the part of LBUFF that FASC writes
+RTSTRLEAD   = 2         ; its bytes in front of LBUFF (the "-0" of -0.5)

@@ -284,8 +284,9 @@ rt_instr_match_done
 ; ---- HEX$ and DEC ----------------------------------------------------------
 
 ; rt_hex: HEX$: FR0 made whole (error 3 outside 0 to 65535); rt_src,
-; rt_size = its digits in rt_strbuf: two for a value below 256, else four.
-; Spoils A, X, Y.
+; rt_size = its digits at rt_strlbuf, where Turbo-BASIC XL writes them
+; into LBUFF (STR$ and TIME$ write over them): two for a value below 256,
+; else four. Spoils A, X, Y.
 rt_hex  JSR kvl_fpi
         BCS rt_words_err3
         LDA #0
@@ -296,9 +297,9 @@ rt_hex  JSR kvl_fpi
 rt_hex_low
         LDA FR0
         JSR rt_hex_byte
-        LDA #<rt_strbuf
+        LDA #<rt_strlbuf
         STA rt_src
-        LDA #>rt_strbuf
+        LDA #>rt_strlbuf
         STA rt_src+1
         LDA rt_hexpos
         STA rt_size
@@ -306,7 +307,7 @@ rt_hex_low
         STA rt_size+1
         RTS
 
-; rt_hex_byte: the two digits of A at rt_strbuf + rt_hexpos, which
+; rt_hex_byte: the two digits of A at rt_strlbuf + rt_hexpos, which
 ; advances. Spoils A, X.
 rt_hex_byte
         PHA
@@ -324,7 +325,7 @@ rt_hex_digit
 rt_hex_decimal
         ADC #'0'
         LDX rt_hexpos
-        STA rt_strbuf,X
+        STA rt_strlbuf,X
         INC rt_hexpos
         RTS
 

@@ -167,7 +167,8 @@ rt_settime_bad
         LDA #18
         JMP rt_error
 
-; rt_timestr: TIME$: "HHMMSS" in rt_strbuf (rt_src, rt_size = 6). The
+; rt_timestr: TIME$: "HHMMSS" at rt_strlbuf (rt_src, rt_size = 6), where
+; Turbo-BASIC XL writes it into LBUFF: STR$ and HEX$ write over it. The
 ; clock is read again while its low byte changed during the reading;
 ; whole days go; one frame less unless the count is 0 (a second counts
 ; only after its fiftieth frame); then fifty frames a second. Spoils A,
@@ -222,9 +223,9 @@ rt_timestr_split
         LDA rt_clock+2
         LDY #0
         JSR rt_time_digits
-        LDA #<rt_strbuf
+        LDA #<rt_strlbuf
         STA rt_src
-        LDA #>rt_strbuf
+        LDA #>rt_strlbuf
         STA rt_src+1
         LDA #6
         STA rt_size
@@ -232,7 +233,7 @@ rt_timestr_split
         STA rt_size+1
         RTS
 
-; rt_time_digits: the number A (below 100) as two digits at rt_strbuf+Y.
+; rt_time_digits: the number A (below 100) as two digits at rt_strlbuf+Y.
 ; Spoils A, X.
 rt_time_digits
         LDX #'0'
@@ -244,21 +245,21 @@ rt_time_digits_tens
         JMP rt_time_digits_tens
 rt_time_digits_put
         ORA #'0'
-        STA rt_strbuf+1,Y
+        STA rt_strlbuf+1,Y
         TXA
-        STA rt_strbuf,Y
+        STA rt_strlbuf,Y
         RTS
 
 ; ---- INKEY$ and PAUSE ---------------------------------------------------------
 
 ; rt_inkey: INKEY$: the empty string when no key was pressed since the
 ; last look (CH is $FF), without waiting; else the key from the keyboard
-; handler's own GET as a string of one character in rt_strbuf. Spoils A,
-; X, Y.
+; handler's own GET as a string of one character in rt_chrbuf, CHR$'s
+; byte, as Turbo-BASIC XL keeps it. Spoils A, X, Y.
 rt_inkey
-        LDA #<rt_strbuf
+        LDA #<rt_chrbuf
         STA rt_src
-        LDA #>rt_strbuf
+        LDA #>rt_chrbuf
         STA rt_src+1
         LDA #0
         STA rt_size
@@ -268,7 +269,7 @@ rt_inkey
         BEQ rt_inkey_done
         JSR rt_key_get
         JSR rt_iocheck
-        STA rt_strbuf
+        STA rt_chrbuf
         INC rt_size
 rt_inkey_done
         RTS

@@ -397,37 +397,57 @@ rt_asc_empty
         STA FR0+1
         JMP kvl_ifp
 
-; rt_chr: CHR$: a one-character string in rt_strbuf, the low byte of FR0
-; after kvl_fpi (whose carry is not looked at).
+; rt_chr: CHR$: a one-character string in rt_chrbuf, the low byte of FR0
+; after kvl_fpi (whose carry is not looked at). Every CHR$ (and INKEY$)
+; uses that one byte, as the interpreters do.
 rt_chr  JSR kvl_fpi
         LDA FR0
-        STA rt_strbuf
+        STA rt_chrbuf
+        LDA #<rt_chrbuf
+        STA rt_src
+        LDA #>rt_chrbuf
+        STA rt_src+1
         LDA #1
-        JMP rt_str_place
-
-; rt_str: STR$: FR0 as printed (after the dialect's cut of the tenth
-; digit), in rt_strbuf without the mark on the last character.
-rt_str  JSR rt_fasc
-        LDY #0
-rt_str_copy
-        LDA (INBUFF),Y
-        BMI rt_str_last
-        STA rt_strbuf,Y
-        INY
-        BNE rt_str_copy
-rt_str_last
-        AND #$7F
-        STA rt_strbuf,Y
-        INY
-        TYA
-; rt_str_place: rt_src, rt_size = rt_strbuf and the length in A.
-rt_str_place
         STA rt_size
         LDA #0
         STA rt_size+1
-        LDA #<rt_strbuf
+        RTS
+
+; rt_str: STR$: FR0 as printed (after the dialect's cut of the tenth
+; digit). The interpreters leave it in LBUFF where FASC wrote it, with
+; the mark on its last character cleared there, and the next STR$, HEX$
+; or TIME$ of the expression writes over it; so the mark is cleared in
+; LBUFF, the RTSTRBUF bytes from RTSTRLEAD in front of LBUFF on are copied
+; to rt_strbuf, and the text is taken at the same place there. Spoils A,
+; X, Y.
+rt_str  JSR rt_fasc
+        LDY #0
+rt_str_end
+        LDA (INBUFF),Y
+        BMI rt_str_last
+        INY
+        BNE rt_str_end
+rt_str_last
+        AND #$7F
+        STA (INBUFF),Y
+        INY
+        STY rt_size
+        LDA #0
+        STA rt_size+1
+        LDX #RTSTRBUF-1
+rt_str_copy
+        LDA rt_inbuf-RTSTRLEAD,X
+        STA rt_strbuf,X
+        DEX
+        BPL rt_str_copy
+        LDA INBUFF              ; FASC's text lies in the page of LBUFF
+        SEC
+        SBC #<rt_inbuf-RTSTRLEAD
+        CLC
+        ADC #<rt_strbuf
         STA rt_src
         LDA #>rt_strbuf
+        ADC #0
         STA rt_src+1
         RTS
 

@@ -100,7 +100,10 @@ rt_bl_run
 rt_bl_from
         .DS 2                   ; the first address of a segment
 rt_strbuf
-        .DS 24                  ; shared text buffer (HEX$, STR$ and others)
+        .DS RTSTRBUF            ; STR$, HEX$ and TIME$, as the interpreters keep
+rt_strlbuf = rt_strbuf+2        ; them in LBUFF; LBUFF's first byte (RTSTRLEAD in)
+rt_chrbuf
+        .DS 1                   ; CHR$ and INKEY$
 rt_clock
         .DS 3                   ; TIME$
 rt_clockm
