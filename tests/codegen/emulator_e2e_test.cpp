@@ -32,6 +32,11 @@ TEST(Emulator, CompiledProgramsShowTheSimulatorsScreen) {
       {"texts and numbers", "10 PRINT \"A\";1,2.5\n20 PRINT \"END\"\n", "END"},
       {"GOSUB and STOP", "10 GOSUB 30\n20 STOP\n30 PRINT \"SUB\":RETURN\n", "STOPPED"},
       {"an error", "10 PRINT \"X\"\n20 RETURN\n", "ERROR"},
+      // The first string waits on the runtime's string stack.
+      {"a comparison inside the second string of another",
+       "10 DIM S$(1),T$(2),U$(2):S$=\"Z\":T$=\"AC\":U$=\"AB\"\n"
+       "20 PRINT S$<T$(1+(U$=\"AB\"));\" \";S$>T$(1+(U$=\"AB\"))\n30 PRINT \"END\"\n",
+       "END"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
