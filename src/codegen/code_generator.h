@@ -138,6 +138,14 @@ class CodeGenerator {
   void emitOperation(RuntimeEntry routine, const SourcePos& pos);
   // Follows the values waiting on the floating-point stack (error 14 past 16).
   void countWaitingValues(RuntimeEntry routine, const SourcePos& pos);
+  // The first string of a comparison or INSTR waits while its partner is
+  // worked out: in rt_src2 (rt_str_push), or, when the partner makes
+  // strings wait too, in an entry of the runtime's string stack of its own
+  // (rt_str_push_at; error 14 past the stack's entries). The entry, none
+  // for rt_src2, goes to endStringWait after the partner, which brings the
+  // string back into rt_src2.
+  std::optional<int> beginStringWait(const Expr& partner, const SourcePos& pos);
+  void endStringWait(std::optional<int> entry, const SourcePos& pos);
   // A raw byte (the number modulo 256) and a word.
   void emitByte(int value, const SourcePos& pos);
   void emitWord(const AsmExpr& value, const SourcePos& pos);
@@ -369,6 +377,9 @@ class CodeGenerator {
   // Values waiting on the floating-point stack in the current statement.
   int waitingValues = 0;
   bool stackOverflowReported = false;
+  // Strings waiting in the runtime's string stack at the current point.
+  int stringsOnStack = 0;
+  bool stringStackOverflowReported = false;
 
   // Set while emitWholeDivision generates the floating-point way of its
   // expression, so that neither it nor a part of it becomes a division

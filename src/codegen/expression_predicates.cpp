@@ -52,4 +52,16 @@ bool mentionsVariable(const Expr* e) {
   }
 }
 
+bool makesStringsWait(const Expr* e) {
+  if (!e) return false;
+  if (e->kind == ExprKind::Binary && e->left && e->right &&
+      (e->left->isString || e->right->isString))
+    return true;
+  if (isFunction(*e, KeywordCode::Instr) || isFunction(*e, KeywordCode::Uinstr)) return true;
+  if (makesStringsWait(e->left.get()) || makesStringsWait(e->right.get())) return true;
+  for (const auto& arg : e->args)
+    if (makesStringsWait(arg.get())) return true;
+  return false;
+}
+
 }  // namespace kvl

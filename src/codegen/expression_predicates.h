@@ -30,6 +30,11 @@ bool isSimpleCondition(const Expr& e);
 // operators only.
 bool mentionsVariable(const Expr* e);
 
+// Whether working the expression out makes a string wait for its partner
+// in the runtime's rt_src2/rt_size2: somewhere in it a comparison of two
+// strings, INSTR or UINSTR.
+bool makesStringsWait(const Expr* e);
+
 // A call of the function `code`.
 inline bool isFunction(const Expr& e, KeywordCode code) {
   return e.kind == ExprKind::Function && e.keyword == code;

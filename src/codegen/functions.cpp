@@ -158,12 +158,13 @@ void CodeGenerator::generateInstr(const Expr& e) {
     emitLiteralWithFollower(*needle, withStart ? 0x3C : 0x2C);
   else
     generateStringExpr(*needle);
-  emitOperation(rt_str_push, pos);
+  const std::optional<int> waiting = beginStringWait(*haystack, pos);
   const bool needleNotEmptyLiteral = needleLiteral && !needle->text.empty();
   if (haystack->kind == ExprKind::String && haystack->text.size() < 255 && !needleNotEmptyLiteral)
     emitLiteralWithFollower(*haystack, 0x3C);
   else
     generateStringExpr(*haystack);
+  endStringWait(waiting, pos);
   const bool uinstr = e.keyword == KeywordCode::Uinstr;
   if (withStart)
     emitOperation(uinstr ? rt_uinstr_from : rt_instr_from, pos);

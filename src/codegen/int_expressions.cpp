@@ -336,8 +336,9 @@ void IntGenerator::generateStringComparison(const Expr& e) {
     return;
   }
   generateStringExpr(*e.left);
-  gen.emitOperation(rt_str_push, pos);
+  const std::optional<int> waiting = gen.beginStringWait(*e.right, pos);
   generateStringExpr(*e.right);
+  gen.endStringWait(waiting, pos);
   gen.emitOperation(rt_str_swap, pos);
   gen.emitOperation(*routine, pos);
   gen.emitOperation(rt_i_fbool, pos);

@@ -147,8 +147,9 @@ void CodeGenerator::generateBinary(const Expr& e) {
       return;
     }
     generateStringExpr(*e.left);
-    emitOperation(rt_str_push, pos);
+    const std::optional<int> waiting = beginStringWait(*e.right, pos);
     generateStringExpr(*e.right);
+    endStringWait(waiting, pos);
     emitOperation(rt_str_swap, pos);
     emitOperation(*routine, pos);
     return;

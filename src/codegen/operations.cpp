@@ -7,6 +7,7 @@
 #include <string>
 
 #include "codegen/code_generator.h"
+#include "codegen/expression_predicates.h"
 
 namespace kvl {
 
@@ -15,6 +16,8 @@ using enum RuntimeEntry;
 namespace {
 
 constexpr int kStackEntries = 16;  // values rt_stack holds
+constexpr int kStringStackEntries = 8;  // strings rt_str_stack holds (STRWAITS)
+constexpr int kStringEntryBytes = 4;    // an address and a length
 
 }  // namespace
 
@@ -46,6 +49,36 @@ void CodeGenerator::countWaitingValues(RuntimeEntry routine, const SourcePos& po
              routine == rt_uinstr_from) {
     if (waitingValues > 0) --waitingValues;
   }
+}
+
+// A string that waits in rt_src2 would be overwritten by the strings its
+// partner makes wait there, so it waits in the string stack instead, one
+// entry for each level of such nesting. Programs that nest nothing keep
+// rt_str_push. Nothing checks the depth at run time; an expression that
+// nests deeper than the stack holds is refused here.
+std::optional<int> CodeGenerator::beginStringWait(const Expr& partner, const SourcePos& pos) {
+  if (!makesStringsWait(&partner)) {
+    emitOperation(rt_str_push, pos);
+    return std::nullopt;
+  }
+  const int entry = stringsOnStack++;
+  if (entry >= kStringStackEntries && !stringStackOverflowReported) {
+    stringStackOverflowReported = true;
+    diagnostics.error(14, pos,
+                      "this expression keeps more than " + std::to_string(kStringStackEntries + 1) +
+                          " strings waiting at once for comparisons and INSTR, more than the "
+                          "runtime holds: work a part of it out in a statement of its own");
+  }
+  emitOperation(rt_str_push_at, pos);
+  emitByte(entry * kStringEntryBytes, pos);
+  return entry;
+}
+
+void CodeGenerator::endStringWait(std::optional<int> entry, const SourcePos& pos) {
+  if (!entry) return;
+  emitOperation(rt_str_pop_at, pos);
+  emitByte(*entry * kStringEntryBytes, pos);
+  --stringsOnStack;
 }
 
 void CodeGenerator::emitByte(int value, const SourcePos& pos) {

@@ -65,6 +65,7 @@ void CodeGenerator::generateStatement(const Stmt& stmt) {
   fetchedTextCount = 0;
   waitingValues = 0;
   stackOverflowReported = false;
+  stringStackOverflowReported = false;
   warnStackWrite(stmt, diagnostics);
   if (options.intMode && ints.generateStatement(stmt)) return;
   if (generateFlowStatement(stmt)) return;

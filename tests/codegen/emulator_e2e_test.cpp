@@ -51,6 +51,11 @@ TEST(Emulator, CompiledProgramsShowTheSimulatorsScreen) {
        "10 PRINT STR$(1)=CHR$(50);STR$(1)=STR$(2);STR$(10)<STR$(1);STR$(0.5)<STR$(12);\" \";"
        "STR$(-1.23456789E-98)\n20 PRINT \"END\"\n",
        "END"},
+      // The first string waits on the runtime's string stack.
+      {"a comparison inside the second string of another",
+       "10 DIM S$(1),T$(2),U$(2):S$=\"Z\":T$=\"AC\":U$=\"AB\"\n"
+       "20 PRINT S$<T$(1+(U$=\"AB\"));\" \";S$>T$(1+(U$=\"AB\"))\n30 PRINT \"END\"\n",
+       "END"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

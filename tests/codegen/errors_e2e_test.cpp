@@ -27,6 +27,17 @@ std::string nestedSum(int depth) {
   return "10 X=1\n20 PRINT " + e + "\n";
 }
 
+// PRINT A$>B$(1+(A$<B$(1+(...(A$<B$))))): `depth` comparisons each keep
+// their first string waiting while a comparison inside their second one
+// is worked out, and one more waits at the innermost. The answer is 1 for
+// an even depth, as the interpreter shows it.
+std::string nestedComparison(int depth) {
+  std::string e = "A$<B$";
+  for (int i = 0; i < depth; ++i)
+    e = std::string("A$") + (i % 2 == 0 ? "<" : ">") + "B$(1+(" + e + "))";
+  return "10 DIM A$(1),B$(2):A$=\"B\":B$=\"AB\"\n20 PRINT " + e + "\n";
+}
+
 const std::string kHundredOnes = std::string(38, '1') + "\n" + std::string(38, '1') + "\n" +
                                  std::string(24, '1') + "\n";
 
@@ -50,6 +61,8 @@ const std::vector<ScreenCase>& messageCases() {
       {"the end of a line of more than 255 bytes", longPrintLine(10) + ":X=1/0\n20 PRINT\n",
        kHundredOnes + "\nERROR-   11 AT LINE 10\n"},
       {"sixteen values waiting at once", nestedSum(16), "18\n"},
+      {"nine strings waiting at once", nestedComparison(8), "1\n"},
+      {"nine strings waiting at once, --int", nestedComparison(8), "1\n", "prog.abas", {"--int"}},
       {"STOP in a line far down", "10 PRINT \"A\"\n300 STOP\n", "A\n\nSTOPPED  AT LINE 300\n",
        "prog.tbas"},
       // BRKKEY cleared as BREAK clears it: the PRINT after it is not carried out.
@@ -123,6 +136,21 @@ TEST(ExpressionDepth, SeventeenValuesWaitingIsRefused) {
   EXPECT_NE(run.err.find("error KVL014: this expression keeps more than 16 values waiting at once"),
             std::string::npos)
       << run.err;
+}
+
+TEST(ExpressionDepth, TenStringsWaitingIsRefused) {
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{}, std::vector<std::string>{"--int"}}) {
+    SCOPED_TRACE(options.empty() ? "floating point" : "--int");
+    TempDir dir("kvl-depth");
+    const BasicRun run = runBasic(nestedComparison(9), "prog.abas", options, dir.path());
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.err.find("prog.abas(2,"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("error KVL014: this expression keeps more than 9 strings waiting at "
+                           "once for comparisons and INSTR"),
+              std::string::npos)
+        << run.err;
+  }
 }
 
 }  // namespace

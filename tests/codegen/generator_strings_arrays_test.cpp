@@ -93,5 +93,31 @@ TEST(GeneratorShapes, DimKeepsTheFirstCountWhileTheSecondIsWorkedOut) {
                    "op rt_dim_array"}));
 }
 
+// The operations by which strings wait for their partners, with their
+// operand bytes.
+Items stringWaits(const Items& code) {
+  Items out;
+  for (size_t i = 0; i < code.size(); ++i) {
+    if (code[i].rfind("op rt_str_", 0) != 0) continue;
+    out.push_back(code[i]);
+    if (i + 1 < code.size() && code[i + 1].rfind("b ", 0) == 0) out.push_back(code[i + 1]);
+  }
+  return out;
+}
+
+TEST(GeneratorShapes, AStringWaitsOnTheStackOnlyWhileAnotherOneWaits) {
+  // Nothing inside the second string waits: the first waits in rt_src2.
+  const Items plain = {"op rt_str_push", "op rt_str_swap"};
+  EXPECT_EQ(stringWaits(lineCode("X=A$<A$(I+1)")), plain);
+  EXPECT_EQ(stringWaits(lineCode("X=A$(1+(A$=\"B\"))<A$")), (Items{"op rt_str_push",
+            "op rt_str_swap", "op rt_str_push", "op rt_str_swap"}));
+  // A comparison inside the second string: the first waits in an entry of
+  // the stack, one entry deeper for each level.
+  EXPECT_EQ(stringWaits(lineCode("X=A$<A$(1+(A$>A$(1+(A$=\"B\"))))")),
+            (Items{"op rt_str_push_at", "b 0", "op rt_str_push_at", "b 4", "op rt_str_push",
+                   "op rt_str_swap", "op rt_str_pop_at", "b 4", "op rt_str_swap",
+                   "op rt_str_pop_at", "b 0", "op rt_str_swap"}));
+}
+
 }  // namespace
 }  // namespace kvl::test

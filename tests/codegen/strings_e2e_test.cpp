@@ -11,6 +11,36 @@
 namespace kvl::test {
 namespace {
 
+// Comparisons of strings worked out inside the second operand of another,
+// up to three deep, in PRINT, in a number and in IF.
+const char* const kComparisonsInside =
+    "10 DIM S$(1),T$(2),U$(2):S$=\"Z\":T$=\"AC\":U$=\"AB\"\n"
+    "20 PRINT S$<T$(1+(U$=\"AB\"));\" \";S$>T$(1+(U$=\"AB\"))\n"
+    "30 DIM A$(3),B$(3),C$(3),D$(3):A$=\"B\":B$=\"ABC\":C$=\"XYZ\":D$=\"X\"\n"
+    "40 PRINT A$<B$(1+(C$<C$(1+(D$=C$(1,1)))));\" \";A$>B$(1+(C$<C$(1+(D$=C$(1,1)))))\n"
+    "50 X=(A$=B$(2+(C$>D$(1,1+(B$>C$)))))*10+(C$(1+(A$<>B$))>=B$):PRINT X\n"
+    "60 IF S$<T$(1+(U$=\"AB\")) THEN PRINT \"WRONG\"\n"
+    "70 IF S$>T$(1+(U$=\"AB\")) THEN PRINT \"RIGHT\"\n"
+    "80 PRINT 5+(S$<=T$(1+(U$<T$(1+(A$=\"B\")))));\" \";T$(1+(U$=\"AB\"))<S$\n";
+const char* const kComparisonsInsideScreen = "0 1\n1 0\n1\nRIGHT\n5 1\n";
+
+// INSTR inside the second string of a comparison, comparisons inside the
+// haystack of INSTR and UINSTR (with and without a start), and both.
+// Turbo-BASIC XL's own INSTR cannot stand inside another INSTR, nor in the
+// only subscript of a substring (errors 3 and 5 there), so these cases keep
+// clear of that.
+const char* const kInstrInside =
+    "10 DIM A$(5),B$(5),C$(5):A$=\"BC\":B$=\"ABCDE\":C$=\"CD\"\n"
+    "20 ? A$=B$(INSTR(B$,\"B\"),3);\" \";INSTR(B$(1+(A$=\"BC\")),C$);\" \";"
+    "INSTR(B$,C$(1+(A$<\"C\")))\n"
+    "30 ? A$<B$(INSTR(B$,C$(1+(A$>\"B\"))),5);\" \";A$>B$(INSTR(B$,\"D\"),5);\" \";"
+    "A$<CHR$(64+INSTR(B$,\"D\"))\n"
+    "40 ? UINSTR(B$(1+(A$=\"BC\")),\"cd\");\" \";INSTR(B$(1+(A$=\"BC\")),C$,1);\" \";"
+    "INSTR(B$(1+(A$<B$(1+(C$=\"CD\")))),\"D\")\n"
+    "50 ? UINSTR(B$(1+(A$<>\"BC\")),C$(1+(C$>\"C\")));\" \";"
+    "A$(1,1)<B$(1+INSTR(C$,\"C\",0),5)\n";
+const char* const kInstrInsideScreen = "1 2 4\n1 0 1\n2 2 3\n4 1\n";
+
 const std::vector<ProgramCase>& cases() {
   static const std::vector<ProgramCase> all = {
       {"substrings and their errors",
@@ -75,6 +105,19 @@ const std::vector<ProgramCase>& cases() {
        "40 TRAP 50:N=-1:? INSTR(A$,\"A\",N)\n"
        "50 ? \"E\";ERR\n",
        "5 33 0 2\n4 2 0 2 0\nE3\n", "prog.tbas"},
+      // A string waits for its partner while the partner is worked out; a
+      // comparison or INSTR inside the partner makes strings of its own wait
+      // meanwhile. Screens as both interpreters show them.
+      {"comparisons inside the second string of a comparison", kComparisonsInside,
+       kComparisonsInsideScreen},
+      {"comparisons inside the second string of a comparison, Turbo-BASIC XL",
+       kComparisonsInside, kComparisonsInsideScreen, "prog.tbas"},
+      {"comparisons inside the second string of a comparison, --int", kComparisonsInside,
+       kComparisonsInsideScreen, "prog.abas", {"--int"}},
+      {"INSTR and comparisons inside each other's strings", kInstrInside, kInstrInsideScreen,
+       "prog.tbas"},
+      {"INSTR and comparisons inside each other's strings, --int", kInstrInside,
+       kInstrInsideScreen, "prog.tbas", {"--int"}},
       {"HEX$, DEC and the bit words",
        "10 ? HEX$(255);\" \";HEX$(256);\" \";HEX$(0);\" \";HEX$(4095.6);\" \";DEC(\"1f\");\" \";"
        "DEC(\"12G4\");\" \";DEC(\"\");\" \";DEC(\"ABCDE\")\n"

@@ -195,6 +195,7 @@ rt_fd_sign  = $EE       ; the result's sign
 
 FORSIZE     = 16        ; bytes of one FOR entry
 FORLEVELS   = 12        ; open FOR loops at most
+STRWAITS    = 8         ; entries of rt_str_stack (address and length)
 RTGOSUBS    = 32        ; open GOSUBs at most
 RTINBUF     = 120       ; the line INPUT reads
 RTFNAME     = 40        ; a file name built for CIO

@@ -754,6 +754,38 @@ rt_str_swap
         STX rt_size2+1
         RTS
 
+; rt_str_push_at B: the string rt_src/rt_size waits in rt_str_stack at the
+; offset B (an entry of four bytes: address, length) instead of rt_src2,
+; because working out its partner makes other strings wait there. The
+; generator gives each level of such nesting its own entry. Spoils A, X, Y.
+rt_str_push_at
+        JSR rt_fetch
+        TAX
+        LDA rt_src
+        STA rt_str_stack,X
+        LDA rt_src+1
+        STA rt_str_stack+1,X
+        LDA rt_size
+        STA rt_str_stack+2,X
+        LDA rt_size+1
+        STA rt_str_stack+3,X
+        RTS
+
+; rt_str_pop_at B: rt_src2/rt_size2 = the string waiting in rt_str_stack at
+; the offset B, where rt_str_push would have left it. Spoils A, X, Y.
+rt_str_pop_at
+        JSR rt_fetch
+        TAX
+        LDA rt_str_stack,X
+        STA rt_src2
+        LDA rt_str_stack+1,X
+        STA rt_src2+1
+        LDA rt_str_stack+2,X
+        STA rt_size2
+        LDA rt_str_stack+3,X
+        STA rt_size2+1
+        RTS
+
 ; rt_len_from_size: LEN: FR0 = rt_size.
 rt_len_from_size
         LDA rt_size

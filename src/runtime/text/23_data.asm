@@ -9,6 +9,8 @@ rt_numbuf
         .DS 16                  ; a number's text as printed
 rt_stack
         .DS 96                  ; the floating-point stack: 16 values of 6 bytes
+rt_str_stack
+        .DS STRWAITS*4          ; strings waiting for a partner that nests
 rt_for_limit
         .DS 12                  ; limit (6) then step (6) for the next FOR
 rt_for_step = rt_for_limit+6
