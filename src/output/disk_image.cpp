@@ -36,16 +36,24 @@ uint32_t sectorsIn(std::size_t size, uint16_t sectorSize, bool& shortBoot) {
   return static_cast<uint32_t>(std::min<std::size_t>(count, kMaxSectorCount));
 }
 
-bool isSpartaDisk(const DiskImage& image) {
+// The signs of a SpartaDOS boot sector: its version byte, its sector-size
+// code, its sector count, a bitmap, and the root directory's map and the
+// first bitmap sector on the disk. Each lies in bytes of its own, so one
+// wrong byte takes away one sign at most.
+constexpr int kSpartaSigns = 6;
+
+int spartaSigns(const DiskImage& image) {
   const uint8_t* boot = image.sector(1);
   using detail::word16;
   const uint8_t version = boot[32];
   const uint8_t sizeCode = image.sectorSize == 128 ? 0x80 : 0x00;
   const auto onDisk = [&](uint32_t n) { return n >= 1 && n <= image.sectorCount; };
-  return (version == 0x11 || version == 0x20 || version == 0x21) && boot[31] == sizeCode &&
-         word16(boot + 11) == image.sectorCount && boot[15] != 0 && onDisk(word16(boot + 9)) &&
+  return (version == 0x11 || version == 0x20 || version == 0x21) + (boot[31] == sizeCode) +
+         (word16(boot + 11) == image.sectorCount) + (boot[15] != 0) + onDisk(word16(boot + 9)) +
          onDisk(word16(boot + 16));
 }
+
+bool isSpartaDisk(const DiskImage& image) { return spartaSigns(image) == kSpartaSigns; }
 
 bool isDos2Disk(const DiskImage& image) {
   if (image.sectorCount <= 367) return false;
@@ -155,6 +163,19 @@ std::unique_ptr<DiskFileSystem> openFileSystem(DiskImage& image, std::string& er
   error = kUnknownFileSystem;
   return nullptr;
 }
+
+namespace detail {
+
+std::string spartaBootConflict(const DiskImage& image, const std::string& dosOf360) {
+  // Five of the six are a SpartaDOS boot sector with one byte gone wrong;
+  // the boot code of another DOS would have to hold two of the version
+  // byte, the sector-size code and the disk's sector count by chance.
+  if (spartaSigns(image) != kSpartaSigns - 1) return {};
+  return "the boot sector says SpartaDOS but sector 360 says " + dosOf360 +
+         ", so the disk's file system is not known; nothing was written";
+}
+
+}  // namespace detail
 
 std::vector<std::string> splitAtariPath(std::string_view path) {
   if (path.size() >= 2 && isLetter(path[0])) {

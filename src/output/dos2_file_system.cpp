@@ -86,12 +86,14 @@ class Dos2FileSystem final : public DiskFileSystem {
   bool locateFile(std::string_view path, uint32_t& directory, int& index, std::string& name,
                   std::string& error) const;
   int freeEntry(uint32_t directory) const;
-  // Every file and directory of the disk but the entry being written
-  // (`skipDirectory`, `skipIndex`; an index of -1 skips nothing).
-  SectorOwners findOwners(uint32_t skipDirectory, int skipIndex) const;
-  // Why the write of an entry in `directory` would destroy a file; empty
-  // when it would not.
-  std::string writeHazard(const SectorOwners& owners, uint32_t directory, int index) const;
+  // The boot sectors, the maps, every directory and every file of the disk
+  // but the entry being written (`skipDirectory`, `skipIndex`; an index of
+  // -1 skips nothing), with the sectors each uses. None, with the refusal
+  // of the write, on a disk whose reading finds a fault (a broken
+  // directory, a chain that points outside the disk, a sector used twice).
+  std::optional<SectorOwners> findOwners(uint32_t skipDirectory, int skipIndex, std::string& error) const;
+  // The DOS that sector 360 names, for messages.
+  const char* dosName() const { return myDos_ ? "MyDOS" : "Atari DOS 2"; }
   std::vector<uint32_t> gatherSectors(uint32_t needed, const std::vector<uint32_t>& old,
                                       const SectorOwners& owners) const;
 
@@ -323,17 +325,22 @@ int Dos2FileSystem::freeEntry(uint32_t directory) const {
   return -1;
 }
 
-SectorOwners Dos2FileSystem::findOwners(uint32_t skipDirectory, int skipIndex) const {
+std::optional<SectorOwners> Dos2FileSystem::findOwners(uint32_t skipDirectory, int skipIndex,
+                                                      std::string& error) const {
   SectorOwners owners(image_.sectorCount);
-  SectorSet directories(image_.sectorCount);
-  SectorSet chained(image_.sectorCount);  // every sector a chain has reached
+  const uint32_t map = owners.addSystem("the free-sector map");
+  if (!owners.claimRange(1, 3, owners.addSystem("the boot sectors"), error) ||
+      !owners.claimRange(kVtocSector + 1 - vtocSectors_, vtocSectors_, map, error) ||
+      (dos25_ && !owners.claim(kDos25Map, map, error)) ||
+      !owners.claimRange(kRootDirectory, kDirectorySectors, SectorOwners::kRoot, error))
+    return std::nullopt;
+  // Each directory's sectors are claimed by its entry, so one that leads
+  // back to a directory met before is found as a sector used twice.
   struct Pending {
     uint32_t first;
     uint32_t owner;
   };
   std::vector<Pending> pending{{kRootDirectory, SectorOwners::kRoot}};
-  directories.insert(kRootDirectory);
-  for (uint32_t k = 0; k < kDirectorySectors; ++k) owners.use(kRootDirectory + k, SectorOwners::kRoot);
   while (!pending.empty()) {
     const Pending directory = pending.back();
     pending.pop_back();
@@ -346,35 +353,23 @@ SectorOwners Dos2FileSystem::findOwners(uint32_t skipDirectory, int skipIndex) c
       const uint32_t owner = owners.add(directory.owner, fromDirectoryName(entry + kName), isDirectory);
       const uint32_t first = word16(entry + kFirstSector);
       if (isDirectory) {
-        if (!directoryFits(first)) continue;
-        for (uint32_t k = 0; k < kDirectorySectors; ++k) owners.use(first + k, owner);
-        if (directories.insert(first)) pending.push_back({first, owner});
+        if (!directoryFits(first)) {
+          error = owners.unreadable(owner, "broken directory");
+          return std::nullopt;
+        }
+        if (!owners.claimRange(first, kDirectorySectors, owner, error)) return std::nullopt;
+        pending.push_back({first, owner});
         continue;
       }
-      // A chain that runs into sectors another chain reached stops there:
-      // they have their owner already.
-      ChainRules rules;
-      rules.wideLinks = (entry[kFlags] & kWideLinks) != 0;
-      rules.fileNumber = static_cast<uint32_t>(i);
-      uint32_t ignored = 0;
-      walkLinkedChain(image_, first, rules, chained,
-                      [&](uint32_t sector, const uint8_t*, uint32_t) { owners.use(sector, owner); }, ignored);
+      if (first == 0) {
+        error = SectorOwners::damaged("the entry of " + owners.describe(owner) + " names no first sector");
+        return std::nullopt;
+      }
+      if (!claimLinkedChain(image_, first, (entry[kFlags] & kWideLinks) != 0, owners, owner, error))
+        return std::nullopt;
     }
   }
   return owners;
-}
-
-std::string Dos2FileSystem::writeHazard(const SectorOwners& owners, uint32_t directory, int index) const {
-  std::string hazard = owners.freeButUsed(4, lastSector_, [this](uint32_t n) {
-    return mayHoldFile(n) && isSectorFree(n);
-  });
-  if (!hazard.empty()) return hazard;
-  std::vector<uint32_t> map;
-  for (uint32_t n = kRootDirectory - vtocSectors_; n < kRootDirectory; ++n) map.push_back(n);
-  if (dos25_) map.push_back(kDos25Map);
-  hazard = owners.fileAmong(map, "the free-sector map");
-  if (!hazard.empty()) return hazard;
-  return owners.fileAmong({directory + static_cast<uint32_t>(index) / 8}, "the directory");
 }
 
 std::vector<uint32_t> Dos2FileSystem::gatherSectors(uint32_t needed, const std::vector<uint32_t>& old,
@@ -389,6 +384,8 @@ std::vector<uint32_t> Dos2FileSystem::gatherSectors(uint32_t needed, const std::
 
 bool Dos2FileSystem::writeFile(std::string_view path, const std::vector<uint8_t>& bytes,
                                std::string& error, bool overwriteLocked) {
+  error = spartaBootConflict(image_, dosName());
+  if (!error.empty()) return false;
   std::string name;
   const std::optional<uint32_t> directory = fileDirectory(path, name, error);
   if (!directory) return false;
@@ -420,15 +417,18 @@ bool Dos2FileSystem::writeFile(std::string_view path, const std::vector<uint8_t>
     }
   }
 
-  // The sectors of every other file count as used whatever the map says;
-  // a map that disagrees with the files is damaged, and writing on it could
-  // destroy one.
-  const SectorOwners owners = findOwners(*directory, existed ? index : -1);
-  error = writeHazard(owners, *directory, index);
+  // The sectors of every other file and directory count as used whatever
+  // the map says. A disk whose reading finds a fault, or whose map
+  // disagrees with its files, is damaged, and writing on it could destroy a
+  // file.
+  const std::optional<SectorOwners> owners = findOwners(*directory, existed ? index : -1, error);
+  if (!owners) return false;
+  error = owners->freeButUsed(4, lastSector_,
+                              [this](uint32_t n) { return mayHoldFile(n) && isSectorFree(n); });
   if (!error.empty()) return false;
 
   const uint32_t needed = linkedSectorsNeeded(image_, bytes.size());
-  const std::vector<uint32_t> taken = gatherSectors(needed, old, owners);
+  const std::vector<uint32_t> taken = gatherSectors(needed, old, *owners);
   if (taken.size() < needed) {
     error = "not enough free space on the disk (" + std::to_string(needed) + " sector(s) needed, " +
             std::to_string(taken.size()) + " free)";
@@ -438,7 +438,7 @@ bool Dos2FileSystem::writeFile(std::string_view path, const std::vector<uint8_t>
   uint8_t* entry = entryAt(*directory, index);
   if (existed) {
     for (const uint32_t n : old)
-      if (!owners.isUsed(n)) markSector(n, true);
+      if (!owners->isUsed(n)) markSector(n, true);
     entry[kFlags] = kDeleted;
   }
   for (const uint32_t n : taken) markSector(n, false);

@@ -60,10 +60,13 @@ class SectorSet {
   std::vector<bool> bits_;
 };
 
-// The files and directories a walk over a disk finds, and the sectors each
-// of them uses: what every write consults so that it never writes over a
-// file, whatever the disk's free-sector map says. An owner's path is kept as
-// its parent and its name, so a deep tree costs no more than its entries.
+// The files and directories a walk over a disk finds, the parts of the file
+// system itself, and the sectors each of them uses: what every write
+// consults so that it never writes over a file, whatever the disk's
+// free-sector map says. Each sector has one owner: a sector that a second
+// owner (or the same one again) claims is a fault of a damaged disk, on
+// which nothing is written. An owner's path is kept as its parent and its
+// name, so a deep tree costs no more than its entries.
 class SectorOwners {
  public:
   static constexpr uint32_t kNone = 0;
@@ -72,15 +75,17 @@ class SectorOwners {
   explicit SectorOwners(uint32_t sectorCount);
   // A new owner: the entry `name` of the directory `parent`.
   uint32_t add(uint32_t parent, std::string name, bool isDirectory);
-  // Notes that the owner uses the sector; the first file and the first
-  // directory that use a sector are kept. Sectors beyond the disk are left out.
-  void use(uint32_t sector, uint32_t owner);
+  // A part of the file system itself: "the boot sectors", "the free-sector map".
+  uint32_t addSystem(std::string what);
+  // Gives the sector to the owner. False, with the refusal of the write in
+  // `error`, when it has an owner already. Sector 0 and the sectors beyond
+  // the disk are nobody's (true).
+  bool claim(uint32_t sector, uint32_t owner, std::string& error);
+  // The same for `count` sectors from `first`.
+  bool claimRange(uint32_t first, uint32_t count, uint32_t owner, std::string& error);
   bool isUsed(uint32_t sector) const { return ownerAt(sector) != kNone; }
-  // The first file that uses the sector, kNone when no file does.
-  uint32_t fileAt(uint32_t sector) const { return sector < file_.size() ? file_[sector] : kNone; }
-  // The first file, else the first directory, that uses the sector.
-  uint32_t ownerAt(uint32_t sector) const;
-  // "DOS.SYS", "the directory GAMES", "the root directory".
+  uint32_t ownerAt(uint32_t sector) const { return sector < owner_.size() ? owner_[sector] : kNone; }
+  // "DOS.SYS", "the directory GAMES", "the root directory", "the boot sectors".
   std::string describe(uint32_t owner) const;
 
   // The refusal of a write on a disk whose map calls a file's sector free:
@@ -90,26 +95,29 @@ class SectorOwners {
   template <typename MarkedFree>
   std::string freeButUsed(uint32_t first, uint32_t last, MarkedFree markedFree) const {
     for (uint32_t n = first; n <= last; ++n)
-      if (fileAt(n) != kNone && markedFree(n)) return freeButUsedMessage(n);
+      if (isFile(ownerAt(n)) && markedFree(n)) return freeButUsedMessage(n);
     return {};
   }
-  // The refusal of a write that would change `sectors`, parts of `what`
-  // ("the free-sector map"): the message for the first of them that a file
-  // uses, or an empty text.
-  std::string fileAmong(const std::vector<uint32_t>& sectors, const std::string& what) const;
+  // The refusal of a write on a damaged disk: "the disk is damaged: " and
+  // what is wrong.
+  static std::string damaged(const std::string& what);
+  // The refusal of a write when a directory of the disk cannot be read
+  // (`why`): which sectors its files use is not known.
+  std::string unreadable(uint32_t directory, const std::string& why) const;
 
  private:
+  enum class Kind : uint8_t { File, Directory, System };
   struct Owner {
     uint32_t parent;
     std::string name;
-    bool isDirectory;
+    Kind kind;
   };
+  bool isFile(uint32_t owner) const { return owner != kNone && owners_[owner].kind == Kind::File; }
   std::string path(uint32_t owner) const;
   std::string freeButUsedMessage(uint32_t sector) const;
 
   std::vector<Owner> owners_;
-  std::vector<uint32_t> file_;
-  std::vector<uint32_t> directory_;
+  std::vector<uint32_t> owner_;  // by sector
 };
 
 // How a chain of linked sectors is read.
@@ -138,31 +146,19 @@ struct ChainRead {
 // more reads than the disk has sectors.
 ChainRead readLinkedChain(const DiskImage& image, uint32_t first, const ChainRules& rules);
 
-// The same walk handing each sector read without a fault to `onSector`
-// instead of gathering the bytes. `seen` holds the sectors met before, in
-// this chain or in others a walk over the disk has followed: the chain is
-// Broken at one met again. The sector of an OtherFile fault goes into
-// `faultSector`.
-template <typename OnSector>
-ChainFault walkLinkedChain(const DiskImage& image, uint32_t first, const ChainRules& rules,
-                           SectorSet& seen, OnSector onSector, uint32_t& faultSector) {
-  for (uint32_t sector = first; sector != 0;) {
-    if (sector > image.sectorCount || !seen.insert(sector)) return ChainFault::Broken;
-    const uint8_t* data = image.sector(sector);
-    const uint32_t length = image.sectorLength(sector);
-    const uint8_t linkHigh = data[length - 3];
-    if (!rules.wideLinks && static_cast<uint32_t>(linkHigh >> 2) != rules.fileNumber) {
-      faultSector = sector;
-      return ChainFault::OtherFile;
-    }
-    uint32_t count = data[length - 1];
-    if (!rules.countBit7) count &= 0x7F;
-    onSector(sector, data, count < length - 3 ? count : length - 3);
-    const uint32_t high = rules.wideLinks ? linkHigh : (linkHigh & 0x03u);
-    sector = (high << 8) | data[length - 2];
-  }
-  return ChainFault::None;
-}
+// Follows the chain from `first` as far as its links lead, whatever file
+// numbers its sectors carry, and gives every sector it reaches to `owner`:
+// a file whose chain has a fault still keeps all of it. False, with the
+// refusal of a write in `error`, when the chain points outside the disk or
+// into a sector that has an owner (another's, or its own in a loop).
+bool claimLinkedChain(const DiskImage& image, uint32_t first, bool wideLinks, SectorOwners& owners,
+                      uint32_t owner, std::string& error);
+
+// The refusal of a write on a disk whose boot sector is SpartaDOS's but for
+// one of its signs, while sector 360 made it open as `dosOf360` ("Atari DOS
+// 2", "LiteDOS"): which file system the disk holds is not known. Empty when
+// the boot sector is not SpartaDOS's.
+std::string spartaBootConflict(const DiskImage& image, const std::string& dosOf360);
 
 // Writes the bytes over the sectors in their order, each zero-filled over its
 // length, holding sectorSize - 3 bytes of data and then the link to the next

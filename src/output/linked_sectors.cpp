@@ -12,14 +12,44 @@ namespace kvl::output::detail {
 ChainRead readLinkedChain(const DiskImage& image, uint32_t first, const ChainRules& rules) {
   ChainRead read;
   SectorSet seen(image.sectorCount);
-  read.fault = walkLinkedChain(
-      image, first, rules, seen,
-      [&read](uint32_t sector, const uint8_t* data, uint32_t count) {
-        read.bytes.insert(read.bytes.end(), data, data + count);
-        read.sectors.push_back(sector);
-      },
-      read.faultSector);
+  for (uint32_t sector = first; sector != 0;) {
+    if (sector > image.sectorCount || !seen.insert(sector)) {
+      read.fault = ChainFault::Broken;
+      break;
+    }
+    const uint8_t* data = image.sector(sector);
+    const uint32_t length = image.sectorLength(sector);
+    const uint8_t linkHigh = data[length - 3];
+    if (!rules.wideLinks && static_cast<uint32_t>(linkHigh >> 2) != rules.fileNumber) {
+      read.fault = ChainFault::OtherFile;
+      read.faultSector = sector;
+      break;
+    }
+    uint32_t count = data[length - 1];
+    if (!rules.countBit7) count &= 0x7F;
+    read.bytes.insert(read.bytes.end(), data, data + std::min(count, length - 3));
+    read.sectors.push_back(sector);
+    const uint32_t high = rules.wideLinks ? linkHigh : (linkHigh & 0x03u);
+    sector = (high << 8) | data[length - 2];
+  }
   return read;
+}
+
+bool claimLinkedChain(const DiskImage& image, uint32_t first, bool wideLinks, SectorOwners& owners,
+                      uint32_t owner, std::string& error) {
+  for (uint32_t sector = first; sector != 0;) {
+    if (sector > image.sectorCount) {
+      error = SectorOwners::damaged("the sector chain of " + owners.describe(owner) +
+                                    " points outside the disk");
+      return false;
+    }
+    if (!owners.claim(sector, owner, error)) return false;
+    const uint8_t* data = image.sector(sector);
+    const uint32_t length = image.sectorLength(sector);
+    const uint32_t high = wideLinks ? data[length - 3] : (data[length - 3] & 0x03u);
+    sector = (high << 8) | data[length - 2];
+  }
+  return true;
 }
 
 void writeLinkedChain(DiskImage& image, const std::vector<uint32_t>& sectors,

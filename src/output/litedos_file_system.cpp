@@ -66,8 +66,11 @@ class LiteDosFileSystem final : public DiskFileSystem {
   // Frees the clusters of the sectors, but not those that hold a sector of
   // another file (`owners`, when given) or of the system.
   void freeClustersOf(const std::vector<uint32_t>& sectors, const SectorOwners* owners);
-  // Every file but the entry `skip` (-1: none), with the sectors it uses.
-  SectorOwners findOwners(int skip) const;
+  // The boot sectors, the map, the directory and every file but the entry
+  // `skip` (-1: none), with the sectors each uses. None, with the refusal
+  // of the write, on a disk whose reading finds a fault (a chain that
+  // points outside the disk, a sector used twice).
+  std::optional<SectorOwners> findOwners(int skip, std::string& error) const;
   // Whether a file other than the one being written has a sector in the cluster.
   bool holdsOwnedSector(uint32_t cluster, const SectorOwners& owners) const;
   // The sectors for a file of `needed` sectors, in order, from the free
@@ -224,6 +227,8 @@ std::optional<std::vector<uint8_t>> LiteDosFileSystem::readFile(std::string_view
 
 bool LiteDosFileSystem::writeFile(std::string_view path, const std::vector<uint8_t>& bytes,
                                   std::string& error, bool overwriteLocked) {
+  error = spartaBootConflict(image_, "LiteDOS");
+  if (!error.empty()) return false;
   std::string name;
   if (!fileName(path, name, error)) return false;
   const std::optional<std::string> name11 = toDirectoryName(name, false, error);
@@ -257,19 +262,17 @@ bool LiteDosFileSystem::writeFile(std::string_view path, const std::vector<uint8
     return false;
   }
 
-  // The sectors of every other file count as used whatever the map says;
-  // a map that disagrees with the files is damaged, and writing on it could
-  // destroy one.
-  const SectorOwners owners = findOwners(existed ? index : -1);
-  error = owners.freeButUsed(1, image_.sectorCount, [this](uint32_t n) { return isClusterFree(n / spc_); });
-  if (error.empty()) error = owners.fileAmong({kMapSector}, "the free-sector map");
-  if (error.empty())
-    error = owners.fileAmong({directorySectors_[static_cast<std::size_t>(index) / 8]}, "the directory");
+  // The sectors of every other file count as used whatever the map says.
+  // A disk whose reading finds a fault, or whose map disagrees with its
+  // files, is damaged, and writing on it could destroy a file.
+  const std::optional<SectorOwners> owners = findOwners(existed ? index : -1, error);
+  if (!owners) return false;
+  error = owners->freeButUsed(1, image_.sectorCount, [this](uint32_t n) { return isClusterFree(n / spc_); });
   if (!error.empty()) return false;
 
   const uint32_t needed = linkedSectorsNeeded(image_, bytes.size());
   std::vector<uint32_t> takenClusters;
-  const std::vector<uint32_t> taken = gatherSectors(needed, oldSectors, owners, takenClusters);
+  const std::vector<uint32_t> taken = gatherSectors(needed, oldSectors, *owners, takenClusters);
   if (taken.size() < needed) {
     error = "not enough free space on the disk";
     return false;
@@ -277,7 +280,7 @@ bool LiteDosFileSystem::writeFile(std::string_view path, const std::vector<uint8
 
   uint8_t* entry = entryAt(index);
   if (existed) {
-    freeClustersOf(oldSectors, &owners);
+    freeClustersOf(oldSectors, &*owners);
     entry[kFlags] = kDeleted;
   }
   for (const uint32_t c : takenClusters) markCluster(c, false);
@@ -289,19 +292,20 @@ bool LiteDosFileSystem::writeFile(std::string_view path, const std::vector<uint8
   return true;
 }
 
-SectorOwners LiteDosFileSystem::findOwners(int skip) const {
+std::optional<SectorOwners> LiteDosFileSystem::findOwners(int skip, std::string& error) const {
   SectorOwners owners(image_.sectorCount);
-  SectorSet chained(image_.sectorCount);  // every sector a chain has reached
+  if (!owners.claimRange(1, 3, owners.addSystem("the boot sectors"), error) ||
+      !owners.claim(kMapSector, owners.addSystem("the free-sector map"), error))
+    return std::nullopt;
+  for (const uint32_t n : directorySectors_)
+    if (!owners.claim(n, SectorOwners::kRoot, error)) return std::nullopt;
   for (int i = 0; i < entryCount(); ++i) {
     const uint8_t* entry = entryAt(i);
     if (i == skip || !isPresent(entry[kFlags])) continue;
     const uint32_t owner = owners.add(SectorOwners::kRoot, fromDirectoryName(entry + kName), false);
-    ChainRules rules;
-    rules.wideLinks = bigDisk_ || (entry[kFlags] & kWideLinks) != 0;
-    rules.fileNumber = static_cast<uint32_t>(i) & 0x3F;
-    uint32_t ignored = 0;
-    walkLinkedChain(image_, word16(entry + kFirstSector), rules, chained,
-                    [&](uint32_t sector, const uint8_t*, uint32_t) { owners.use(sector, owner); }, ignored);
+    const bool wideLinks = bigDisk_ || (entry[kFlags] & kWideLinks) != 0;
+    if (!claimLinkedChain(image_, word16(entry + kFirstSector), wideLinks, owners, owner, error))
+      return std::nullopt;
   }
   return owners;
 }

@@ -5,25 +5,43 @@
 
 namespace kvl::output::detail {
 
+namespace {
+
+const char* const kNothingWritten = "; nothing was written";
+
+}  // namespace
+
 SectorOwners::SectorOwners(uint32_t sectorCount)
-    : owners_{{kNone, "", false}, {kNone, "", true}},
-      file_(static_cast<std::size_t>(sectorCount) + 1, kNone),
-      directory_(static_cast<std::size_t>(sectorCount) + 1, kNone) {}
+    : owners_{{kNone, "", Kind::System}, {kNone, "", Kind::Directory}},
+      owner_(static_cast<std::size_t>(sectorCount) + 1, kNone) {}
 
 uint32_t SectorOwners::add(uint32_t parent, std::string name, bool isDirectory) {
-  owners_.push_back({parent, std::move(name), isDirectory});
+  owners_.push_back({parent, std::move(name), isDirectory ? Kind::Directory : Kind::File});
   return static_cast<uint32_t>(owners_.size() - 1);
 }
 
-void SectorOwners::use(uint32_t sector, uint32_t owner) {
-  if (sector >= file_.size()) return;
-  uint32_t& first = owners_[owner].isDirectory ? directory_[sector] : file_[sector];
-  if (first == kNone) first = owner;
+uint32_t SectorOwners::addSystem(std::string what) {
+  owners_.push_back({kNone, std::move(what), Kind::System});
+  return static_cast<uint32_t>(owners_.size() - 1);
 }
 
-uint32_t SectorOwners::ownerAt(uint32_t sector) const {
-  if (sector >= file_.size()) return kNone;
-  return file_[sector] != kNone ? file_[sector] : directory_[sector];
+bool SectorOwners::claim(uint32_t sector, uint32_t owner, std::string& error) {
+  if (sector == 0 || sector >= owner_.size()) return true;
+  const uint32_t earlier = owner_[sector];
+  if (earlier == kNone) {
+    owner_[sector] = owner;
+    return true;
+  }
+  const std::string which = "sector " + std::to_string(sector) + " of " + describe(owner);
+  error = damaged(earlier == owner ? which + " is used twice"
+                                   : which + " is also part of " + describe(earlier));
+  return false;
+}
+
+bool SectorOwners::claimRange(uint32_t first, uint32_t count, uint32_t owner, std::string& error) {
+  for (uint32_t n = first; n < first + count; ++n)
+    if (!claim(n, owner, error)) return false;
+  return true;
 }
 
 std::string SectorOwners::path(uint32_t owner) const {
@@ -39,20 +57,25 @@ std::string SectorOwners::path(uint32_t owner) const {
 
 std::string SectorOwners::describe(uint32_t owner) const {
   if (owner == kRoot) return "the root directory";
-  return owners_[owner].isDirectory ? "the directory " + path(owner) : path(owner);
+  switch (owners_[owner].kind) {
+    case Kind::System: return owners_[owner].name;
+    case Kind::Directory: return "the directory " + path(owner);
+    default: return path(owner);
+  }
 }
 
 std::string SectorOwners::freeButUsedMessage(uint32_t sector) const {
   return "the disk's free-sector map is damaged: it marks sector " + std::to_string(sector) + " of " +
-         describe(fileAt(sector)) + " free; nothing was written";
+         describe(ownerAt(sector)) + " free" + kNothingWritten;
 }
 
-std::string SectorOwners::fileAmong(const std::vector<uint32_t>& sectors, const std::string& what) const {
-  for (const uint32_t n : sectors)
-    if (const uint32_t file = fileAt(n); file != kNone)
-      return "the disk is damaged: sector " + std::to_string(n) + " of " + describe(file) +
-             " is also part of " + what + "; nothing was written";
-  return {};
+std::string SectorOwners::damaged(const std::string& what) {
+  return "the disk is damaged: " + what + kNothingWritten;
+}
+
+std::string SectorOwners::unreadable(uint32_t directory, const std::string& why) const {
+  return describe(directory) + " cannot be read (" + why + "), so the sectors its files use are not known" +
+         kNothingWritten;
 }
 
 }  // namespace kvl::output::detail

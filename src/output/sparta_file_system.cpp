@@ -105,15 +105,13 @@ class SpartaFileSystem final : public DiskFileSystem {
   // order, the root first.
   std::optional<std::vector<uint32_t>> resolvePath(const std::vector<std::string>& names,
                                                    std::vector<int>* indexes, std::string& error) const;
-  // Every file and directory of the disk but the entry being written (index
-  // `skipIndex` of the directory at `skipDirectory`; -1 skips nothing), with
-  // the sectors each uses. None, with the message, when a directory cannot
-  // be read: the sectors of its files are then not known.
+  // The boot sectors, the bitmap, every directory and every file of the
+  // disk but the entry being written (index `skipIndex` of the directory at
+  // `skipDirectory`; -1 skips nothing), with the sectors each uses. None,
+  // with the refusal of the write, on a disk whose reading finds a fault: a
+  // directory that cannot be read (the sectors of its files are then not
+  // known), a sector map that points outside the disk, a sector used twice.
   std::optional<SectorOwners> findOwners(uint32_t skipDirectory, int skipIndex, std::string& error) const;
-  // Why writing into the directory at `target` (and its parent's, when not
-  // 0) would destroy a file; empty when it would not.
-  std::string writeHazard(const SectorOwners& owners, uint32_t target, const std::string& targetName,
-                          uint32_t parent) const;
   // The first steps of the check for one directory: its map sectors into
   // `used`, a loop or a broken map into the report; the directory's bytes
   // to walk, or none. `path` gives its path text for the report.
@@ -550,40 +548,48 @@ std::optional<SectorOwners> SpartaFileSystem::findOwners(uint32_t skipDirectory,
                                                          std::string& error) const {
   const uint32_t count = image_.sectorCount;
   SectorOwners owners(count);
-  SectorSet directories(count);  // first map sectors of the directories met
-  SectorSet followed(count);     // map sectors of every map followed
-  // A map that runs into map sectors followed before stops there: they have
-  // their owner already. A number outside the disk ends a map too.
-  const auto claim = [&](uint32_t first, uint32_t owner) {
-    for (uint32_t map = first; map != 0 && map <= count && followed.insert(map);) {
-      owners.use(map, owner);
+  if (!owners.claimRange(1, 3, owners.addSystem("the boot sectors"), error) ||
+      !owners.claimRange(word16(boot() + kFirstBitmap), boot()[kBitmapCount],
+                         owners.addSystem("the free-sector map"), error))
+    return std::nullopt;
+  // Every sector a map names: its map sectors and its data sectors.
+  const auto claimMap = [&](uint32_t first, uint32_t owner) {
+    const auto outside = [&] {
+      error = SectorOwners::damaged("the sector map of " + owners.describe(owner) +
+                                    " points outside the disk");
+      return false;
+    };
+    for (uint32_t map = first; map != 0;) {
+      if (map > count) return outside();
+      if (!owners.claim(map, owner, error)) return false;
       const uint8_t* data = image_.sector(map);
       const uint32_t entries = (image_.sectorLength(map) - 4) / 2;
       for (uint32_t i = 0; i < entries; ++i) {
         const uint32_t n = word16(data + 4 + 2 * i);
-        if (n > count) return;
-        if (n != 0) owners.use(n, owner);
+        if (n > count) return outside();
+        if (!owners.claim(n, owner, error)) return false;
       }
       map = word16(data);
     }
+    return true;
   };
+  // A directory's map is claimed once it has been read, so one that leads
+  // back to a directory met before is found as a sector used twice.
   struct Pending {
     uint32_t first;
     uint32_t owner;
   };
   std::vector<Pending> pending{{rootDirectorySector(), SectorOwners::kRoot}};
-  directories.insert(rootDirectorySector());
   while (!pending.empty()) {
     const Pending directory = pending.back();
     pending.pop_back();
-    claim(directory.first, directory.owner);
     std::string why;
     const std::optional<std::vector<uint8_t>> bytes = readDirectory(directory.first, why);
     if (!bytes) {
-      error = owners.describe(directory.owner) + " cannot be read (" + why +
-              "), so the sectors its files use are not known; nothing was written";
+      error = owners.unreadable(directory.owner, why);
       return std::nullopt;
     }
+    if (!claimMap(directory.first, directory.owner)) return std::nullopt;
     for (std::size_t at = kEntrySize; at + kEntrySize <= bytes->size(); at += kEntrySize) {
       const uint8_t* entry = bytes->data() + at;
       if (entry[0] == 0) break;
@@ -593,36 +599,13 @@ std::optional<SectorOwners> SpartaFileSystem::findOwners(uint32_t skipDirectory,
       if (!isDirectory && directory.first == skipDirectory && index == skipIndex) continue;
       const uint32_t owner = owners.add(directory.owner, fromDirectoryName(entry + kName), isDirectory);
       const uint32_t map = word16(entry + kFirstMap);
-      if (!isDirectory) {
-        claim(map, owner);
-      } else if (map != 0 && map <= count && directories.insert(map)) {
-        // (a directory whose map is 0 or outside the disk holds nothing)
+      if (isDirectory)
         pending.push_back({map, owner});
-      }
+      else if (!claimMap(map, owner))
+        return std::nullopt;
     }
   }
   return owners;
-}
-
-std::string SpartaFileSystem::writeHazard(const SectorOwners& owners, uint32_t target,
-                                          const std::string& targetName, uint32_t parent) const {
-  std::string hazard = owners.freeButUsed(1, image_.sectorCount, [this](uint32_t n) {
-    return !isSystemSector(n) && isSectorFree(n);
-  });
-  if (!hazard.empty()) return hazard;
-  hazard = owners.fileAmong({1}, "the boot sector");
-  if (!hazard.empty()) return hazard;
-  std::vector<uint32_t> bitmap;
-  const uint32_t firstBitmap = word16(boot() + kFirstBitmap);
-  for (uint32_t k = 0; k < boot()[kBitmapCount]; ++k) bitmap.push_back(firstBitmap + k);
-  hazard = owners.fileAmong(bitmap, "the free-sector map");
-  if (!hazard.empty()) return hazard;
-  std::string ignored;
-  const std::string what = targetName.empty() ? "the root directory" : "the directory " + targetName;
-  hazard = owners.fileAmong(mapSectors(target, ignored).value_or(std::vector<uint32_t>{}), what);
-  if (!hazard.empty() || parent == 0) return hazard;
-  return owners.fileAmong(mapSectors(parent, ignored).value_or(std::vector<uint32_t>{}),
-                          "the directory that holds " + targetName);
 }
 
 std::size_t SpartaFileSystem::newEntryPlace(std::vector<uint8_t>& directory) const {
@@ -715,13 +698,14 @@ bool SpartaFileSystem::writeFile(std::string_view path, const std::vector<uint8_
   }
 
   // The sectors of every other file and of the directories count as used
-  // whatever the bitmap says; a bitmap that disagrees with the files is
-  // damaged, and writing on it could destroy one.
+  // whatever the bitmap says. A disk whose reading finds a fault, or whose
+  // bitmap disagrees with its files, is damaged, and writing on it could
+  // destroy a file.
   const std::optional<SectorOwners> owners = findOwners(maps->back(), index, error);
   if (!owners) return false;
-  std::string targetName;
-  for (const std::string& directoryName : names) targetName += (targetName.empty() ? "" : ">") + directoryName;
-  error = writeHazard(*owners, maps->back(), targetName, maps->size() > 1 ? (*maps)[maps->size() - 2] : 0);
+  error = owners->freeButUsed(1, image_.sectorCount, [this](uint32_t n) {
+    return !isSystemSector(n) && isSectorFree(n);
+  });
   if (!error.empty()) return false;
 
   Allocation allocation(&*owners);

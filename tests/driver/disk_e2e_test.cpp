@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -158,6 +159,198 @@ TEST_F(Disks, DirOfEveryFileSystem) {
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.err, "Korvale: error KVL001: none.atr: cannot open\n");
   EXPECT_EQ(missing.out, "");
+}
+
+// A disk for --atr with a fault on it, and what storing a program there must
+// come to: a refusal that leaves the image as it was, or the program stored
+// and every other file as it was.
+struct DamagedDisk {
+  std::string name;
+  output::DiskImage image;
+  std::string refusal;  // the error text after the image's path; empty: the store succeeds
+  std::string stored;   // the file the program is stored as when it succeeds
+};
+
+// Text that differs from sector to sector.
+std::string sectorText(std::size_t n, int seed) {
+  std::string text(n, '\0');
+  for (std::size_t i = 0; i < n; ++i)
+    text[i] = static_cast<char>((i * 7 + static_cast<std::size_t>(seed) * 13) & 0xFF);
+  return text;
+}
+
+void setWordAt(uint8_t* p, uint32_t value) {
+  p[0] = static_cast<uint8_t>(value);
+  p[1] = static_cast<uint8_t>(value >> 8);
+}
+uint32_t wordAt(const uint8_t* p) { return p[0] | (static_cast<uint32_t>(p[1]) << 8); }
+
+// Points the 10-bit link of a 128-byte linked sector at `next`, its file
+// number kept.
+void linkTo(output::DiskImage& image, uint32_t sector, uint32_t next) {
+  uint8_t* data = image.sector(sector);
+  data[125] = static_cast<uint8_t>((data[125] & 0xFC) | ((next >> 8) & 3));
+  data[126] = static_cast<uint8_t>(next);
+}
+
+// A DOS 2 single-density disk: DATA.DAT (entry 0, three sectors), DOS.SYS
+// and NOTES.TXT.
+output::DiskImage dos2Disk(const std::string& dos = "ATARI DOS 2") {
+  output::DiskImage image = test::formatDos2(720, 128, dos == "MYDOS *AR0");
+  EXPECT_TRUE(test::putFile(image, "DATA.DAT", sectorText(3 * 125, 1)));
+  EXPECT_TRUE(test::putFile(image, "DOS.SYS", dos + sectorText(2000, 2)));
+  EXPECT_TRUE(test::putFile(image, "NOTES.TXT", sectorText(400, 3)));
+  return image;
+}
+
+// A SpartaDOS disk of 128-byte sectors with a DOS file and three files of
+// its own; the root holds four entries in its first sector.
+output::DiskImage spartaDisk() {
+  output::DiskImage image = test::formatSparta(720, 128, 0x20, "BWDOS");
+  EXPECT_TRUE(test::putFile(image, "XBW130.DOS", sectorText(3000, 4)));
+  EXPECT_TRUE(test::putFile(image, "DATA.DAT", sectorText(4 * 128, 5)));
+  EXPECT_TRUE(test::putFile(image, "NOTES.TXT", sectorText(300, 6)));
+  return image;
+}
+
+// The first sector of a file (of its sector map on SpartaDOS).
+uint32_t firstSectorOf(output::DiskImage& image, const std::string& name) {
+  std::string error;
+  const auto fileSystem = output::openFileSystem(image, error);
+  const auto entries = fileSystem->listDirectory("", error);
+  for (const output::DirectoryEntry& entry : entries.value_or(std::vector<output::DirectoryEntry>{}))
+    if (entry.name == name) return entry.firstSector;
+  return 0;
+}
+
+std::vector<DamagedDisk> damagedDisks() {
+  const std::string damaged = "the disk is damaged: ";
+  const std::string nothing = "; nothing was written";
+  std::vector<DamagedDisk> disks;
+  const auto add = [&](std::string name, output::DiskImage image, std::string refusal,
+                       std::string stored = "") {
+    disks.push_back({std::move(name), std::move(image), std::move(refusal), std::move(stored)});
+  };
+
+  // Links that carry another file number: the chain is still DATA.DAT's.
+  output::DiskImage image = dos2Disk();
+  std::vector<uint32_t> data = test::diskUse(image).sectorsOf["DATA.DAT"];
+  for (const uint32_t n : data) {
+    image.sector(n)[125] = static_cast<uint8_t>(1 * 4 + (image.sector(n)[125] & 3));
+    test::markSectorFree(image, n);
+  }
+  add("DOS 2: entry 0's links say file 1, its sectors marked free", image,
+      "the disk's free-sector map is damaged: it marks sector " + std::to_string(data[0]) +
+          " of DATA.DAT free" + nothing);
+  image = dos2Disk();
+  for (const auto& [file, sectors] : test::diskUse(image).sectorsOf)
+    for (const uint32_t n : sectors) image.sector(n)[125] &= 3;
+  // (DOS.SYS cannot be read then, so the disk boots no DOS.)
+  add("DOS 2: file number 0 in every link, as other tools write", image, "", "PROG.XEX");
+
+  image = test::formatLiteDos(720, 2);
+  EXPECT_TRUE(test::putFile(image, "DATA.DAT", sectorText(5 * 125, 7)));
+  EXPECT_TRUE(test::putFile(image, "NOTES.TXT", sectorText(300, 8)));
+  data = test::diskUse(image).sectorsOf["DATA.DAT"];
+  for (const uint32_t n : data) {
+    image.sector(n)[125] = static_cast<uint8_t>(5 * 4 + (image.sector(n)[125] & 3));
+    test::markSectorFree(image, n);
+  }
+  add("LiteDOS: links that say file 5, their clusters marked free", image,
+      "the disk's free-sector map is damaged: it marks sector " + std::to_string(data[0]) +
+          " of DATA.DAT free" + nothing);
+
+  image = spartaDisk();
+  uint32_t map = firstSectorOf(image, "DATA.DAT");
+  data = test::diskUse(image).sectorsOf["DATA.DAT"];  // its map sector, then its data
+  setWordAt(image.sector(map) + 6, 800);
+  for (std::size_t k = 3; k < data.size(); ++k) test::markSectorFree(image, data[k]);
+  add("SpartaDOS: a map entry past the end of the disk, the sectors after it marked free", image,
+      damaged + "the sector map of DATA.DAT points outside the disk" + nothing);
+
+  // A file whose data at sector 360 looks like a DOS 2 map, with an empty
+  // directory after it.
+  for (const int field : {31, 15}) {
+    image = spartaDisk();
+    EXPECT_TRUE(test::putFile(image, "BIG.DAT", std::string(500 * 128, '\0')));
+    const output::DiskImage dos2 = test::formatDos2();
+    std::copy_n(dos2.sector(360), 128, image.sector(360));
+    image.sector(1)[field] = field == 31 ? 0x00 : 0;
+    add(std::string("SpartaDOS with a wrong ") + (field == 31 ? "sector-size code" : "bitmap count") +
+            ", sector 360 beginning with $02",
+        image,
+        "the boot sector says SpartaDOS but sector 360 says Atari DOS 2, so the disk's file system is "
+        "not known" + nothing);
+  }
+
+  // The root's second data sector, not yet needed, is the boot sector.
+  image = spartaDisk();
+  const uint32_t rootMap = wordAt(image.sector(1) + 9);
+  setWordAt(image.sector(rootMap) + 6, 1);
+  add("SpartaDOS: the root's sector map names the boot sector", image,
+      damaged + "sector 1 of the root directory is also part of the boot sectors" + nothing);
+
+  // A root of two sectors whose map names the first one twice.
+  image = spartaDisk();
+  EXPECT_TRUE(test::putFile(image, "MORE.DAT", "m"));
+  EXPECT_TRUE(test::putFile(image, "LAST.DAT", "l"));
+  const uint32_t rootFirst = wordAt(image.sector(rootMap) + 4);
+  EXPECT_NE(wordAt(image.sector(rootMap) + 6), 0u);
+  setWordAt(image.sector(rootMap) + 6, rootFirst);
+  add("SpartaDOS: the root's sector map names a sector twice", image,
+      damaged + "sector " + std::to_string(rootFirst) + " of the root directory is used twice" + nothing);
+
+  image = dos2Disk("MYDOS *AR0");
+  EXPECT_TRUE(test::makeDirectory(image, "GAMES"));
+  uint8_t* games = image.sector(361) + 3 * 16;
+  EXPECT_EQ(games[0], 0x10);
+  setWordAt(games + 3, 717);
+  add("MyDOS: a subdirectory that runs past the end of the disk", image,
+      "the directory GAMES cannot be read (broken directory), so the sectors its files use are not known" +
+          nothing);
+
+  image = dos2Disk();
+  data = test::diskUse(image).sectorsOf["DATA.DAT"];
+  const std::vector<uint32_t> notes = test::diskUse(image).sectorsOf["NOTES.TXT"];
+  linkTo(image, notes.back(), data[1]);
+  add("DOS 2: a chain that runs into another file's", image,
+      damaged + "sector " + std::to_string(data[1]) + " of NOTES.TXT is also part of DATA.DAT" + nothing);
+  image = dos2Disk();
+  linkTo(image, data.back(), 365);
+  add("DOS 2: a chain that runs into the root directory", image,
+      damaged + "sector 365 of DATA.DAT is also part of the root directory" + nothing);
+  image = dos2Disk();
+  linkTo(image, data.back(), 900);
+  add("DOS 2: a chain that leads past the end of the disk", image,
+      damaged + "the sector chain of DATA.DAT points outside the disk" + nothing);
+  return disks;
+}
+
+TEST_F(Disks, AtrNeverWritesOverAFileOnADamagedDisk) {
+  dir.write("prog.asm", " ORG $3000\nSTART RTS\n RUN START\n");
+  for (DamagedDisk& disk : damagedDisks()) {
+    SCOPED_TRACE(disk.name);
+    const fs::path path = test::writeAtr(dir / "disk.atr", disk.image);
+    const std::vector<uint8_t> before = test::readBytes(path);
+    const std::map<std::string, std::string> files = test::filesAsReached(disk.image);
+    const RunResult r = korvale({"prog.asm", "--atr", "disk.atr"}, false);
+    if (!disk.refusal.empty()) {
+      EXPECT_EQ(r.status, 1) << r.err;
+      EXPECT_TRUE(r.hasLine("Korvale: error KVL202: disk.atr: " + disk.refusal)) << r.err;
+      EXPECT_EQ(test::readBytes(path), before);
+      continue;
+    }
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_FALSE(files.empty());
+    output::DiskImage after = test::readAtr(path);
+    EXPECT_EQ(test::fileOnDisk(after, disk.stored), test::readFile(dir / "prog.xex"));
+    const std::map<std::string, std::string> now = test::filesAsReached(after);
+    for (const auto& [file, bytes] : files) {
+      const auto found = now.find(file);
+      ASSERT_NE(found, now.end()) << file;
+      EXPECT_EQ(found->second, bytes) << file;
+    }
+  }
 }
 
 // Starts the program a disk's DOS starts, as far as the simulator goes: the

@@ -387,17 +387,17 @@ std::string joined(const std::string& directory, const std::string& name) {
   return directory.empty() ? name : directory + ">" + name;
 }
 
-// A chain of linked sectors from `first`: 16-bit links, or 10-bit ones whose
-// every sector carries `fileNumber`; it ends at a link of 0, a sector beyond
-// the disk, one met again, or one of another file.
-void useChain(const DiskImage& image, uint32_t first, bool wide, uint32_t fileNumber, const std::string& path,
-              DiskUse& use) {
+// A chain of linked sectors from `first`, 16-bit or 10-bit links, followed
+// whatever file numbers its sectors carry: it ends at a link of 0, a sector
+// beyond the disk, or one met again.
+void useChain(const DiskImage& image, uint32_t first, bool wide, const std::string& path, DiskUse& use) {
   std::set<uint32_t> seen;
+  std::vector<uint32_t>& reached = use.sectorsOf[path];
   for (uint32_t n = first; n != 0 && n <= image.sectorCount && seen.insert(n).second;) {
     const uint8_t* data = image.sector(n);
     const uint32_t length = image.sectorLength(n);
-    if (!wide && (data[length - 3] >> 2) != fileNumber) return;
     use.users[n].insert(path);
+    reached.push_back(n);
     n = ((wide ? data[length - 3] : data[length - 3] & 3u) << 8) | data[length - 2];
   }
 }
@@ -419,7 +419,7 @@ void useDos2(const DiskImage& image, DiskUse& use) {
       const uint32_t first = word(entry + 3);
       if (!isDirectory) {
         use.files.push_back(name);
-        useChain(image, first, (flags & 0x04) != 0, static_cast<uint32_t>(i), name, use);
+        useChain(image, first, (flags & 0x04) != 0, name, use);
       } else if (first != 0 && first + 7 <= image.sectorCount) {
         for (uint32_t k = 0; k < 8; ++k) use.users[first + k].insert(name + ">");
         if (directories.insert(first).second) pending.push_back({first, name});
@@ -441,24 +441,30 @@ void useLiteDos(const DiskImage& image, DiskUse& use) {
     const std::string name = output::fromDirectoryName(entry + 5);
     use.files.push_back(name);
     const bool wide = image.sectorCount > 1024 || (entry[0] & 0x04);
-    useChain(image, word(entry + 3), wide, static_cast<uint32_t>(i) & 0x3F, name, use);
+    useChain(image, word(entry + 3), wide, name, use);
   }
 }
 
 // The sectors of a SpartaDOS sector map and its data entries (0 for a
-// sector of zeros), as far as it can be followed.
+// sector of zeros), as far as it can be followed; an entry beyond the disk
+// is passed over. `reached` gets every sector it names, in order.
 std::vector<uint32_t> useSpartaMap(const DiskImage& image, uint32_t first, const std::string& path,
-                                   DiskUse& use) {
+                                   DiskUse& use, std::vector<uint32_t>* reached = nullptr) {
   std::vector<uint32_t> data;
   std::set<uint32_t> seen;
+  const auto reach = [&](uint32_t n) {
+    use.users[n].insert(path);
+    if (reached) reached->push_back(n);
+  };
   for (uint32_t map = first; map != 0;) {
     if (map > image.sectorCount || !seen.insert(map).second) return data;
-    use.users[map].insert(path);
+    reach(map);
+    use.maps.insert(map);
     const uint8_t* bytes = image.sector(map);
     for (uint32_t i = 0; i < (image.sectorLength(map) - 4) / 2; ++i) {
       const uint32_t n = word(bytes + 4 + 2 * i);
-      if (n > image.sectorCount) return data;
-      if (n != 0) use.users[n].insert(path);
+      if (n > image.sectorCount) continue;
+      if (n != 0) reach(n);
       data.push_back(n);
     }
     map = word(bytes);
@@ -490,7 +496,7 @@ void useSparta(const DiskImage& image, DiskUse& use) {
       const uint32_t map = word(bytes.data() + at + 1);
       if (!(flags & 0x20)) {
         use.files.push_back(name);
-        useSpartaMap(image, map, name, use);
+        useSpartaMap(image, map, name, use, &use.sectorsOf[name]);
       } else if (map != 0 && map <= image.sectorCount && directories.insert(map).second) {
         pending.push_back({map, name});
       }
@@ -512,6 +518,54 @@ DiskUse diskUse(const DiskImage& image) {
     default: useSparta(image, use); break;
   }
   return use;
+}
+
+std::map<std::string, std::string> filesAsReached(const DiskImage& image) {
+  std::map<std::string, std::string> contents;
+  const DiskUse use = diskUse(image);
+  for (const std::string& file : use.files) {
+    std::string& bytes = contents[file];
+    const auto found = use.sectorsOf.find(file);
+    if (found == use.sectorsOf.end()) continue;
+    for (const uint32_t n : found->second)
+      bytes.append(reinterpret_cast<const char*>(image.sector(n)), image.sectorLength(n));
+  }
+  return contents;
+}
+
+void markSectorFree(DiskImage& image, uint32_t n) {
+  std::string error;
+  DiskImage copy = image;
+  const auto fileSystem = output::openFileSystem(copy, error);
+  if (!fileSystem) return;
+  const auto mark = [](uint8_t* bits, uint8_t mask, uint8_t* counter, uint32_t step) {
+    if (*bits & mask) return;
+    *bits |= mask;
+    setWord(counter, word(counter) + step);
+  };
+  const uint8_t mask = static_cast<uint8_t>(0x80 >> (n % 8));
+  if (fileSystem->kind() == output::kSpartaKind) {
+    uint8_t* boot = image.sector(1);
+    const uint32_t k = n / 8;
+    mark(image.sector(word(boot + 16) + k / image.sectorSize) + k % image.sectorSize, mask, boot + 13, 1);
+  } else if (fileSystem->kind() == output::kLiteDosKind) {
+    uint8_t* map = image.sector(360);
+    const uint32_t spc = (map[0] & 0x3Fu) + 1;
+    const uint32_t cluster = n / spc;
+    mark(map + 10 + cluster / 8, static_cast<uint8_t>(0x80 >> (cluster % 8)), map + 3, spc);
+  } else {
+    // DOS 2.5 keeps the sectors from 48 on in a second map as well, and
+    // counts those from 720 on there alone.
+    const bool dos25 = image.sectorSize == 128 && image.sectorCount >= 1040 && image.sector(360)[0] == 2 &&
+                       word(image.sector(360) + 1) != 708;
+    if (dos25 && n >= 48 && n <= 1023) {
+      uint8_t* second = image.sector(1024);
+      uint8_t ignored[2] = {0, 0};
+      mark(second + (n - 48) / 8, mask, n >= 720 ? second + 122 : ignored, 1);
+      if (n >= 720) return;
+    }
+    mark(vtocByte(image, 10 + n / 8), mask, vtocByte(image, 3), 1);
+  }
 }
 
 DiskImage spartaDiskWithSharedMapChain(uint32_t entries) {

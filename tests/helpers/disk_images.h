@@ -64,13 +64,25 @@ std::vector<std::string> spartaRootNames(const DiskImage& image);
 // What the files and directories of a disk use, read from the sectors by
 // each file system's rules alone: for every file its chain of linked
 // sectors (DOS 2 family, LiteDOS) or its whole sector map (SpartaDOS), and
-// for every directory its sectors, each followed as far as it can be. The
-// paths are those of a listing, a directory's with '>' at its end.
+// for every directory its sectors, each followed as far as its links lead,
+// whatever file numbers the sectors carry. The paths are those of a
+// listing, a directory's with '>' at its end.
 struct DiskUse {
-  std::map<uint32_t, std::set<std::string>> users;  // sector -> paths
-  std::vector<std::string> files;                   // every file found
+  std::map<uint32_t, std::set<std::string>> users;          // sector -> paths
+  std::vector<std::string> files;                           // every file found
+  std::map<std::string, std::vector<uint32_t>> sectorsOf;   // a file's sectors in order
+  std::set<uint32_t> maps;                                  // SpartaDOS: the sector-map sectors
 };
 DiskUse diskUse(const DiskImage& image);
+
+// For every file diskUse finds, the bytes of all the sectors its chain or
+// map reaches, in order: what writing another file must leave as it was.
+std::map<std::string, std::string> filesAsReached(const DiskImage& image);
+
+// Marks a sector free in the disk's own map (the DOS 2 family's VTOC and
+// DOS 2.5's second map, LiteDOS's cluster map, the SpartaDOS bitmap) and
+// counts it, as a damaged map would.
+void markSectorFree(DiskImage& image, uint32_t sector);
 
 // Large SpartaDOS disks for the timing of walks over a whole disk, built
 // sector by sector from the file system's rules: 65535 sectors of 256 bytes.

@@ -3,7 +3,10 @@
 // their structures, then parsed, opened, listed, read, written and checked.
 // Nothing may crash, read outside the image or run without end, and no
 // write may land on another file; the run is bounded in time and repeatable
-// (a fixed seed).
+// (a fixed seed). Disks whose chains are damaged (file numbers, links past
+// the end, links and maps into the system's sectors or another file's, a
+// SpartaDOS boot byte) go through --atr: a store that succeeds leaves every
+// other file as it was, one that fails leaves the image as it was.
 
 #include <gtest/gtest.h>
 
@@ -11,16 +14,21 @@
 #include <chrono>
 #include <cstdio>
 #include <deque>
+#include <filesystem>
 #include <map>
 #include <random>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "asm/xex.h"
 #include "helpers/disk_images.h"
 #include "helpers/test_files.h"
 #include "output/disk_image.h"
 #include "output/list_disk.h"
+#include "output/open_disk.h"
+#include "output/store_on_atr.h"
+#include "support/files.h"
 
 namespace kvl::output {
 namespace {
@@ -226,6 +234,222 @@ TEST(DiskFuzz, ListingLoopingDisksEnds) {
     EXPECT_TRUE(status == 0 || status == 1);
     EXPECT_LT(out.size(), 1u << 20);
   }
+}
+
+// A seed disk with what damaging its chains needs to know of it.
+struct ChainSeed {
+  const DiskImage* image = nullptr;
+  int kind = 0;                       // DiskFileSystem::kind
+  bool wideLinks = false;             // the files' links are 16 bits wide
+  std::vector<uint32_t> fileSectors;  // every sector of a file (on linked disks each holds a link)
+  std::vector<uint32_t> maps;         // SpartaDOS: the sector-map sectors
+  std::vector<uint32_t> used;         // every sector a file or directory uses
+  std::vector<uint32_t> system;       // boot sectors, maps and directories
+  std::vector<uint32_t> entrySectors; // directory sectors whose entries may be damaged
+};
+
+ChainSeed chainSeed(const DiskImage& image) {
+  ChainSeed seed;
+  seed.image = &image;
+  DiskImage copy = image;
+  std::string error;
+  const auto fileSystem = openFileSystem(copy, error);
+  seed.kind = fileSystem->kind();
+  const test::DiskUse use = test::diskUse(image);
+  for (const auto& [file, sectors] : use.sectorsOf)
+    seed.fileSectors.insert(seed.fileSectors.end(), sectors.begin(), sectors.end());
+  for (const auto& [sector, users] : use.users) seed.used.push_back(sector);
+  seed.maps.assign(use.maps.begin(), use.maps.end());
+  seed.system = {1, 2, 3};
+  if (seed.kind == kSpartaKind) {
+    const uint8_t* boot = image.sector(1);
+    const uint32_t rootMap = word16At(boot + 9);
+    const uint32_t rootData = word16At(image.sector(rootMap) + 4);
+    seed.system.insert(seed.system.end(), {word16At(boot + 16), rootMap, rootData});
+    seed.entrySectors = {rootData};
+  } else {
+    seed.system.insert(seed.system.end(), {359, 360, 361, 364, 368});
+    if (image.sectorCount >= 1024) seed.system.push_back(1024);
+    seed.entrySectors = {361, 362};
+    // The seeds of more than 1040 sectors (MyDOS and LiteDOS) have 16-bit
+    // links in every file; DOS 2.5's disk of 1040 has 10-bit ones.
+    seed.wideLinks = image.sectorCount > 1040;
+  }
+  return seed;
+}
+
+// Damages the chains of a seed disk in the ATR file's bytes: a file number,
+// a link or sector-map entry pointed past the end of the disk, at a sector of
+// the system or at a sector some file or directory uses, an entry's first
+// sector pointed there, or (with `bootByte`) a SpartaDOS boot byte changed
+// with sector 360 made to look like another DOS's map.
+void damageChain(std::vector<uint8_t>& file, const ChainSeed& seed, std::mt19937& random, bool bootByte) {
+  const DiskImage& image = *seed.image;
+  const auto pick = [&](const std::vector<uint32_t>& from) {
+    return from.empty() ? 1u : from[random() % from.size()];
+  };
+  const auto at = [&](uint32_t sector, uint32_t offset) -> uint8_t& {
+    return file[16 + image.sectorOffset(sector) + offset];
+  };
+  const auto target = [&]() -> uint32_t {
+    switch (random() % 4) {
+      case 0: return image.sectorCount + 1 + random() % 16;  // past the end
+      case 1: return pick(seed.system);
+      case 2: return pick(seed.used);
+      default: return pick(seed.fileSectors);
+    }
+  };
+  const bool sparta = seed.kind == kSpartaKind;
+  switch (random() % (bootByte ? 4 : 3)) {
+    case 0:
+      if (!sparta) {  // a file number
+        const uint32_t n = pick(seed.fileSectors);
+        uint8_t& high = at(n, image.sectorLength(n) - 3);
+        high = static_cast<uint8_t>((random() % 2 ? random() & 0xFC : 0) | (high & 0x03));
+        return;
+      }
+      [[fallthrough]];
+    case 1:
+      if (!sparta) {  // a link
+        const uint32_t n = pick(seed.fileSectors);
+        const uint32_t length = image.sectorLength(n);
+        const uint32_t next = target();
+        uint8_t& high = at(n, length - 3);
+        high = seed.wideLinks ? static_cast<uint8_t>(next >> 8)
+                              : static_cast<uint8_t>((high & 0xFC) | ((next >> 8) & 0x03));
+        at(n, length - 2) = static_cast<uint8_t>(next);
+      } else {  // a map entry, or the link to the next map sector
+        const uint32_t map = pick(seed.maps);
+        const uint32_t entry = static_cast<uint32_t>(random() % ((image.sectorLength(map) - 4) / 2 + 1));
+        const uint32_t offset = entry == 0 ? 0 : 4 + 2 * (entry - 1);
+        const uint32_t value = target();
+        at(map, offset) = static_cast<uint8_t>(value);
+        at(map, offset + 1) = static_cast<uint8_t>(value >> 8);
+      }
+      return;
+    case 2: {  // an entry's first sector (or first map sector)
+      const uint32_t sector = pick(seed.entrySectors);
+      const uint32_t offset = sparta ? 23 * (1 + random() % 4) + 1 : 16 * (random() % 8) + 3;
+      const uint32_t value = target();
+      at(sector, offset) = static_cast<uint8_t>(value);
+      at(sector, offset + 1) = static_cast<uint8_t>(value >> 8);
+      return;
+    }
+    default: {
+      if (!sparta) return damageChain(file, seed, random, false);
+      // One of the boot bytes the SpartaDOS test reads; sector 360, a data
+      // sector, made to look like a DOS 2 or LiteDOS map, or just begun
+      // with $02.
+      const uint32_t fields[] = {9, 10, 11, 12, 15, 16, 17, 31, 32};
+      at(1, fields[random() % 9]) = static_cast<uint8_t>(random());
+      const uint16_t size = image.sectorSize;
+      const DiskImage other =
+          random() % 2 ? test::formatDos2(720, size) : test::formatLiteDos(720, 1 + random() % 4, size);
+      if (random() % 3 == 0)
+        at(360, 0) = 0x02;
+      else
+        std::copy_n(other.sector(360), size, &at(360, 0));
+      return;
+    }
+  }
+}
+
+// What --atr found on a damaged disk.
+struct AtrOutcome {
+  int stored = 0;
+  int refused = 0;
+  int otherDos = 0;  // SpartaDOS disks that opened as another file system
+  int faults = 0;
+};
+
+// Stores a program with --atr on the image in `path` and checks the outcome.
+void storeAndCompare(const std::filesystem::path& path, const std::vector<uint8_t>& atr, bool wasSparta,
+                     const std::string& what, AtrOutcome& outcome) {
+  const auto fault = [&](const std::string& text) {
+    if (++outcome.faults <= 5) ADD_FAILURE() << what << ": " << text;
+  };
+  std::string error;
+  DiskImage image = *parseAtrImage(atr, error);
+  const std::unique_ptr<DiskFileSystem> fileSystem = openFileSystem(image, error);
+  if (!fileSystem) return;
+  if (wasSparta && fileSystem->kind() != kSpartaKind) ++outcome.otherDos;
+  // A new file each time: rewriting one in place costs the file system far
+  // more.
+  std::filesystem::remove(path);
+  ASSERT_TRUE(writeFileBytes(path, atr, error)) << error;
+  // What the program is stored as, found as --atr finds it.
+  const DosKind kind = detectDos(*fileSystem, image);
+  AutorunName name;
+  name.fileName = "PROG.XEX";
+  if (kind != DosKind::None) name = autorunName(*fileSystem, kind, "PROG");
+  const std::map<std::string, std::string> before = test::filesAsReached(image);
+  std::map<std::string, std::vector<uint8_t>> readable;
+  for (const auto& [file, bytes] : before)
+    if (const auto read = fileSystem->readFile(file, error)) readable.emplace(file, *read);
+
+  Options options;
+  options.input = path.parent_path() / "prog.bas";
+  options.output = path.parent_path() / "prog.xex";
+  options.atr = path;
+  Diagnostics diagnostics;
+  std::string lines;
+  diagnostics.sink = [&lines](const std::string& line) { lines += line + "\n"; };
+  const std::vector<uint8_t> xex = {0xFF, 0xFF, 0x00, 0x30, 0x00, 0x30, 0x60, 0xE0, 0x02, 0xE1, 0x02, 0x00, 0x30};
+  const TemplateFinder noTemplates = [](const auto&, auto&) { return std::optional<std::filesystem::path>{}; };
+  storeOnAtr(options, xex, diagnostics, noTemplates);
+  if (diagnostics.errors > 0) {
+    ++outcome.refused;
+    if (readFileBytes(path, error) != atr) fault("refused (" + lines + "), yet the image changed");
+    return;
+  }
+  ++outcome.stored;
+  if (wasSparta && fileSystem->kind() != kSpartaKind)
+    fault("a SpartaDOS disk opened as " + fileSystem->describe() + " was written");
+  DiskImage after = parseAtrImage(readFileBytes(path, error).value_or(std::vector<uint8_t>{}), error)
+                        .value_or(DiskImage{});
+  const std::vector<uint8_t> stored = name.viaDosvec ? wrapForDosvec(xex) : xex;
+  if (test::fileOnDisk(after, name.fileName) != std::string(stored.begin(), stored.end()))
+    fault("the program does not read back as " + name.fileName);
+  const std::map<std::string, std::string> now = test::filesAsReached(after);
+  std::string afterError;
+  const std::unique_ptr<DiskFileSystem> afterSystem = openFileSystem(after, afterError);
+  for (const auto& [file, bytes] : before) {
+    if (file == name.fileName || (!name.command.empty() && file == "STARTUP.BAT")) continue;
+    const auto found = now.find(file);
+    if (found == now.end() || found->second != bytes) fault(file + " changed on the disk");
+    const auto read = readable.find(file);
+    if (read == readable.end()) continue;
+    const auto again = afterSystem ? afterSystem->readFile(file, afterError) : std::nullopt;
+    if (!again || *again != read->second) fault(file + " no longer reads the same");
+  }
+}
+
+TEST(DiskFuzz, DamagedChainsNeverLoseAFileToAtr) {
+  const std::vector<DiskImage> seeds = seedDisks();
+  std::vector<ChainSeed> chainSeeds;
+  for (const DiskImage& seed : seeds) chainSeeds.push_back(chainSeed(seed));
+  std::mt19937 random(20240921);
+  const test::TempDir dir("kvl-fuzz");
+  const auto deadline = Clock::now() + std::chrono::seconds(20);
+  AtrOutcome outcome;
+  int rounds = 0;
+  for (; rounds < 40000 && Clock::now() < deadline; ++rounds) {
+    const std::size_t which = static_cast<std::size_t>(rounds) % chainSeeds.size();
+    const ChainSeed& seed = chainSeeds[which];
+    std::vector<uint8_t> file = atrFileBytes(*seed.image);
+    // At most one boot byte: a boot sector with more of them wrong may be
+    // any DOS's.
+    const int damages = 1 + static_cast<int>(random() % 3);
+    for (int i = 0; i < damages; ++i) damageChain(file, seed, random, i == 0);
+    storeAndCompare(dir / "disk.atr", file, seed.kind == kSpartaKind,
+                    "round " + std::to_string(rounds) + " (seed disk " + std::to_string(which) + ")", outcome);
+  }
+  EXPECT_EQ(outcome.faults, 0);
+  EXPECT_GT(outcome.stored, rounds / 20) << "too few damaged disks were written to test anything";
+  EXPECT_GT(outcome.refused, rounds / 20) << "too few damaged disks were refused";
+  EXPECT_GT(outcome.otherDos, 0) << "no SpartaDOS disk was taken for another DOS";
+  std::printf("%d disks with damaged chains: %d stored, %d refused (%d SpartaDOS disks taken for another DOS)\n",
+              rounds, outcome.stored, outcome.refused, outcome.otherDos);
 }
 
 }  // namespace

@@ -28,6 +28,13 @@ constexpr bool kBounded = false;
 constexpr bool kBounded = true;
 #endif
 
+uint32_t word16At(const uint8_t* p) { return p[0] | (static_cast<uint32_t>(p[1]) << 8); }
+
+// The first data sector of a SpartaDOS disk's root directory.
+uint32_t rootDataSector(const DiskImage& image) {
+  return word16At(image.sector(word16At(image.sector(1) + 9)) + 4);
+}
+
 double secondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
@@ -65,7 +72,8 @@ CountedListing listCounted(const std::filesystem::path& path) {
 }
 
 // Stores a program as --atr does on a SpartaDOS disk: the time it takes.
-double storeOn(DiskImage& image) {
+// `refusal` is the error the store must end with; empty: it succeeds.
+double storeOn(DiskImage& image, const std::string& refusal = "") {
   std::string error;
   const auto fileSystem = openFileSystem(image, error);
   EXPECT_TRUE(fileSystem) << error;
@@ -74,13 +82,19 @@ double storeOn(DiskImage& image) {
   AutorunName name;
   name.fileName = "PROG.COM";
   name.command = "PROG";
-  EXPECT_TRUE(storeProgram(*fileSystem, name, std::vector<uint8_t>(5000, 0x60), error)) << error;
-  return secondsSince(start);
+  const bool stored = storeProgram(*fileSystem, name, std::vector<uint8_t>(5000, 0x60), error);
+  const double seconds = secondsSince(start);
+  EXPECT_EQ(stored, refusal.empty()) << error;
+  if (!stored) {
+    EXPECT_EQ(error, refusal);
+  }
+  return seconds;
 }
 
 TEST(DiskWalk, MapsThatRunIntoOneLongChain) {
   // Every file's map goes on into the same long chain: each map sector is
-  // followed once, and every file but the first is reported as damaged.
+  // followed once, every file but the first is reported as damaged, and no
+  // program is stored on such a disk.
   const test::TempDir dir("kvl-walk");
   for (const uint32_t entries : {2000u, 8000u, 20000u}) {
     SCOPED_TRACE(entries);
@@ -92,7 +106,11 @@ TEST(DiskWalk, MapsThatRunIntoOneLongChain) {
     EXPECT_EQ(listing.errLines, entries - 1u);
     EXPECT_EQ(listing.firstError, "Korvale: error KVL001: " + path.string() +
                                       ": F00001.DAT: broken sector map\n");
-    const double store = storeOn(image);
+    // The chain's first map sector, where F00000's own map goes on.
+    const uint32_t ownMap = word16At(image.sector(rootDataSector(image)) + 23 + 1);
+    const uint32_t shared = word16At(image.sector(ownMap));
+    const double store = storeOn(image, "the disk is damaged: sector " + std::to_string(shared) +
+                                            " of F00001.DAT is also part of F00000.DAT; nothing was written");
     std::printf("%u entries whose maps share a chain: --dir %.3f s, --atr %.3f s\n", entries,
                 listing.seconds, store);
     if (kBounded) {

@@ -262,7 +262,20 @@ TEST(Dos2, DamagedChains) {
             std::string::npos)
       << report;
 
-  // Replacing a file with a looping chain frees what the chain reached.
+  // No file is written on the disk while another chain leads into a loop or
+  // off the disk.
+  const DiskImage before = disk.image;
+  EXPECT_FALSE(disk.write("LOOP", "short"));
+  EXPECT_EQ(disk.error, "the disk is damaged: sector 5 of OTHER is used twice; nothing was written");
+  EXPECT_EQ(disk.image.bytes, before.bytes);
+  // With OTHER and OUTSIDE mended, LOOP's own loop still keeps any other
+  // file from being written, but LOOP itself may be replaced, which frees
+  // what its chain reached.
+  disk.image.sector(8)[126] = 9;
+  disk.image.sector(10)[125] = 2 * 4;
+  disk.image.sector(10)[126] = 0;
+  EXPECT_FALSE(disk.write("NEW", "new"));
+  EXPECT_EQ(disk.error, "the disk is damaged: sector 4 of LOOP is used twice; nothing was written");
   const unsigned free = disk.fs->freeSectors();
   ASSERT_TRUE(disk.write("LOOP", "short")) << disk.error;
   EXPECT_EQ(disk.read("LOOP"), "short");

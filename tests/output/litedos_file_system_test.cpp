@@ -140,10 +140,10 @@ TEST(LiteDos, ByteCountKeepsBit7) {
 TEST(LiteDos, DamagedChainsAndMaps) {
   OpenDisk disk(formatLiteDos(720, 1));
   ASSERT_TRUE(disk.write("LOOP", pattern(400)));  // sectors 4-7
+  ASSERT_TRUE(disk.write("OTHER", "x"));
   disk.image.sector(7)[126] = 5;
   EXPECT_FALSE(disk.read("LOOP"));
   EXPECT_EQ(disk.error, "broken sector chain");
-  ASSERT_TRUE(disk.write("OTHER", "x"));
   disk.image.sector(8)[125] = 9 * 4;
   EXPECT_FALSE(disk.read("OTHER"));
   EXPECT_EQ(disk.error, "sector 8 belongs to another file");
