@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "basic/least_memory.h"
+#include "support/atari_memory.h"
 #include "support/text.h"
 
 namespace kvl {
@@ -239,7 +241,21 @@ void Parser::parseLine(Program& program) {
 
   // 7.
   if (lexer.current.kind == TokenKind::EndOfLine) advance();
+  weighLine(line);
   program.lines.push_back(std::move(line));
+}
+
+void Parser::weighLine(const BasicLine& line) {
+  if (line.number >= leastBytesByNumber.size()) leastBytesByNumber.resize(line.number + 1, 0);
+  std::uint32_t& bytes = leastBytesByNumber[line.number];
+  leastProgramBytes -= bytes;
+  bytes = leastBytesOfLine(line);
+  leastProgramBytes += bytes;
+  if (leastProgramBytes <= kMaxProgramBytes) return;
+  diagnostics->report(FatalError, 227, line.pos,
+                      "the lines up to here take at least " + std::to_string(leastProgramBytes) +
+                          " bytes of memory for their code and DATA: more than the " +
+                          programMemoryText());
 }
 
 // A message that --quirks turns into an error line: a syntax error (17), and

@@ -78,6 +78,11 @@ class Parser {
   bool firstStatement = false;
   int nestingDepth = 0;   // brackets, signs, NOT and IF levels open in this line
   int operatorCount = 0;  // binary operator nodes made in the expression being read
+  // The least memory of the line of each number parsed so far (the last line
+  // of a number counts, as it replaces the others) and their sum: the parse
+  // stops as soon as the program cannot fit (least_memory.h).
+  std::vector<std::uint32_t> leastBytesByNumber;
+  std::uint64_t leastProgramBytes = 0;
 
   // ---- Program and lines.
   Program parseProgram();
@@ -88,6 +93,9 @@ class Parser {
   void skipStatement();
   void skipLine();
   void parseLine(Program& program);
+  // Adds the line's least memory to the program's; a program that passes
+  // the memory a program can have is fatal error 227 at the line.
+  void weighLine(const BasicLine& line);
   void parseStatementList(BasicLine& line);
   bool acceptTrailingRem();
   void parseFloatDirective(const std::string& text, SourcePos pos);

@@ -13,7 +13,6 @@
 #include "support/atari_memory.h"
 #include "support/files.h"
 #include "support/paths.h"
-#include "support/text.h"
 
 namespace kvl {
 
@@ -66,9 +65,7 @@ class CarriedFileReader {
     if (carried_ + size <= kMaxProgramBytes) return true;
     std::string text = "--file: '" + pathText(path) + "' takes " + std::to_string(size) + " bytes";
     if (carried_ != 0) text += ", and the files carried before it " + std::to_string(carried_);
-    text += ": more than the " + std::to_string(kMaxProgramBytes) +
-            " bytes of memory a program can have (" + formatAddress(kLowestOrigin) + "-" +
-            formatAddress(kHighestRamtop - 1) + ")";
+    text += ": more than the " + programMemoryText();
     diagnostics_.error(201, kNoPos, text);
     return false;
   }

@@ -4,6 +4,9 @@
 // loaded, before it builds the rest of it.
 
 #include <cstdint>
+#include <string>
+
+#include "support/text.h"
 
 namespace kvl {
 
@@ -17,5 +20,12 @@ inline constexpr uint16_t kHighestRamtop = 0xC000;
 // its runtime, its code, its DATA, its tables and the files it carries all
 // lie between the lowest origin and the highest top of memory.
 inline constexpr uint32_t kMaxProgramBytes = kHighestRamtop - kLowestOrigin;
+
+// "47360 bytes of memory a program can have ($0700-$BFFF)", for the messages
+// that refuse what cannot fit.
+inline std::string programMemoryText() {
+  return std::to_string(kMaxProgramBytes) + " bytes of memory a program can have (" +
+         formatAddress(kLowestOrigin) + "-" + formatAddress(kHighestRamtop - 1u) + ")";
+}
 
 }  // namespace kvl

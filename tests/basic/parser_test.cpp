@@ -173,6 +173,69 @@ TEST(ParserLines, ErrorLimitEndsTheParseAndTheDeferral) {
   EXPECT_TRUE(run.diagnostics->deferred.empty());
 }
 
+// ---- Programs that cannot fit in memory.
+
+// Lines numbered from 1 with the same text after the number.
+std::string numberedLines(int count, const std::string& text) {
+  std::string program;
+  for (int n = 1; n <= count; ++n) program += std::to_string(n) + " " + text + "\n";
+  return program;
+}
+
+// DATA of 200 items of five digits: 6 bytes an item in memory and 4 in the
+// table of DATA lines, 1204 bytes a line.
+const std::string kDataLine = [] {
+  std::string text = "DATA 12345";
+  for (int i = 1; i < 200; ++i) text += ",12345";
+  return text;
+}();
+
+TEST(ParserMemory, DataThatCannotFitStopsTheParseAtOnce) {
+  // 39 lines take 46,956 bytes; the 40th passes the 47,360 a program has.
+  ParseRun run(numberedLines(4000, kDataLine));
+  EXPECT_TRUE(run.aborted);
+  ASSERT_EQ(run.printed.size(), 1u) << run.messages();
+  EXPECT_EQ(run.printed[0],
+            "prog.bas(40,1): fatal error KVL227: the lines up to here take at least 48160 bytes "
+            "of memory for their code and DATA: more than the 47360 bytes of memory a program can "
+            "have ($0700-$BFFF)");
+}
+
+TEST(ParserMemory, LinesThatCannotFitStopTheParseAtOnce) {
+  // Nine printed items and the end of the line are ten operations, and the
+  // line's place in the line map two bytes more: the 3947th line passes.
+  ParseRun run(numberedLines(8000, "PRINT 1;2;3;4;5;6;7;8;9"));
+  EXPECT_TRUE(run.aborted);
+  ASSERT_EQ(run.printed.size(), 1u) << run.messages();
+  EXPECT_EQ(run.printed[0].substr(0, run.printed[0].find(':')), "prog.bas(3947,1)");
+}
+
+TEST(ParserMemory, WhatTakesNoMemoryOrIsReplacedDoesNotCount) {
+  struct Case {
+    const char* name;
+    std::string program;
+  };
+  const Case cases[] = {
+      // A line that comes again replaces the first, in memory too.
+      {"one line again and again", [] {
+         std::string text;
+         for (int i = 0; i < 2000; ++i) text += "10 " + kDataLine + "\n";
+         return text;
+       }()},
+      // REM lines make no code.
+      {"remarks", numberedLines(32767, "REM " + std::string(100, 'R'))},
+      // A PRINT that ends in ';' and prints nothing makes no operation.
+      {"empty prints", numberedLines(20000, "PRINT ;")},
+      // DATA in the body of IF ... THEN is not READ, and takes no memory.
+      {"data behind THEN", numberedLines(100, "IF 0 THEN " + kDataLine)},
+  };
+  for (const Case& c : cases) {
+    ParseRun run(c.program);
+    EXPECT_FALSE(run.aborted) << c.name;
+    EXPECT_EQ(run.messages().find("KVL227"), std::string::npos) << c.name << run.messages();
+  }
+}
+
 // ---- --quirks: lines kept with error 17.
 
 TEST(ParserQuirks, ALineWithOnlySyntaxErrorsBecomesKind46) {
