@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "helpers/run_program.h"
 #include "parse_test_support.h"
 
 namespace kvl {
@@ -234,6 +235,28 @@ TEST(ParserMemory, WhatTakesNoMemoryOrIsReplacedDoesNotCount) {
     EXPECT_FALSE(run.aborted) << c.name;
     EXPECT_EQ(run.messages().find("KVL227"), std::string::npos) << c.name << run.messages();
   }
+}
+
+TEST(ParserMemory, ALineThatComesAgainReplacesTheFirstAtOnce) {
+  // 100,000 lines 10: the tree holds one of them, the last, while the
+  // warnings about the order still name every one.
+  std::string program;
+  for (int i = 0; i < 100000; ++i) program += "10 PRINT 1;2;3;4;5;6;7;8;\"LINE\"\n";
+  program += "10 PRINT \"LAST\"\n";
+  const long before = test::peakMemory();
+  ParseRun run(program);
+  const long grown = test::peakMemory() - before;
+  ASSERT_EQ(run.program.lines.size(), 1u);
+  EXPECT_EQ(dump(run.program.lines[0].statements[0]->printItems[0].expr.get()), "\"LAST\"");
+  EXPECT_EQ(run.program.lines[0].pos.line, 100001);
+  EXPECT_EQ(run.diagnostics->warnings, 100000);
+  // The text and the warnings take some 45 MB; the trees of the 100,000
+  // lines took 220 MB more. (The address sanitizer keeps freed memory back.)
+#if !defined(__SANITIZE_ADDRESS__)
+  EXPECT_LT(grown, 60L << 20);
+#else
+  (void)grown;
+#endif
 }
 
 // ---- --quirks: lines kept with error 17.
