@@ -24,9 +24,9 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 // The bounds hold for a plain build; under the address sanitizer every step
-// is many times slower and freed memory is kept back, so there the figures
-// are only printed.
-#if defined(__SANITIZE_ADDRESS__)
+// is many times slower and freed memory is kept back, and the Windows build
+// runs under wine, so there the figures are only printed.
+#if defined(__SANITIZE_ADDRESS__) || defined(_WIN32)
 constexpr bool kBounded = false;
 #else
 constexpr bool kBounded = true;
