@@ -1,5 +1,6 @@
 // Whole BASIC compilations: a generated program of 1,000 lines compiled with
-// the runtime text (the median time of a compilation), and the benchmark
+// the runtime text (the median time of a compilation), listings of 16 MiB of
+// DATA and of PRINT lines that cannot fit in memory, and the benchmark
 // programs of ../shared/bench compiled at -O0 and -O2 and run in the
 // built-in simulator (the instructions they take; RTCLOK ticks every 10,000
 // instructions there, so the jiffies they print are their instructions in
@@ -21,6 +22,7 @@
 #include "driver/command_line.h"
 #include "driver/compile.h"
 #include "sim/atari_sim.h"
+#include "support/files.h"
 
 namespace {
 
@@ -102,6 +104,62 @@ BENCHMARK(BM_CompileThousandLines)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true);
+
+// A listing of as many numbered lines as fit in the largest input, 16 MiB
+// (and in the 32767 line numbers), each made by `line` from its number.
+template <typename LineText>
+std::string largestListing(LineText line) {
+  std::string text;
+  for (int number = 1; number <= 32767; ++number) {
+    const std::string next = line(number);
+    if (text.size() + next.size() > kMaxHostFileBytes) break;
+    text += next;
+  }
+  return text;
+}
+
+// Lines of some 500 bytes: DATA of numbers, or PRINT statements of a text
+// and a sum.
+std::string dataLine(int number) {
+  std::string line = std::to_string(number) + " DATA ";
+  for (int k = 0; line.size() < 500; ++k) line += std::to_string((number * 31 + k * 7) % 100000) + ",";
+  return line + "0\n";
+}
+std::string printLine(int number) {
+  std::string line = std::to_string(number) + " PRINT ";
+  for (int k = 0; line.size() < 480; ++k)
+    line += "\"TEXT " + std::to_string(k) + "\";X+" + std::to_string(k) + ":PRINT ";
+  return line + "\"END\"\n";
+}
+
+// A listing of 16 MiB whose lines cannot all fit in memory, compiled on the
+// way to error 227: how long that takes. Its peak memory is that of the
+// process running only this benchmark, for instance
+//   /usr/bin/time -v build/bench/program_bench --benchmark_filter=HugeListing/data
+void BM_CompileHugeListing(benchmark::State& state, std::string (*line)(int), const char* name) {
+  const fs::path dir = workDirectory(std::string("huge-") + name);
+  const fs::path input = dir / (std::string(name) + ".abas");
+  const std::string listing = largestListing(line);
+  writeText(input, listing);
+  const std::optional<Options> options = basicOptions(input, dir / "huge.xex", {});
+  if (!options) {
+    state.SkipWithError("the options do not parse");
+    return;
+  }
+  CompileResult result;
+  for (auto _ : state) {
+    result = compile(*options, DiagnosticSink{});
+    benchmark::DoNotOptimize(result.errors);
+  }
+  state.counters["source_bytes"] = static_cast<double>(listing.size());
+  state.counters["refused"] = result.ok ? 0 : 1;
+}
+BENCHMARK_CAPTURE(BM_CompileHugeListing, data, dataLine, "data")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(BM_CompileHugeListing, print, printLine, "print")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // The labels of a --lab file: "bank<TAB>address<TAB>name" lines.
 std::map<std::string, uint16_t> readLabels(const std::string& text) {

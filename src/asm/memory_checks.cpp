@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "support/atari_memory.h"
 #include "support/text.h"
 
 namespace kvl {
@@ -75,7 +76,7 @@ std::string memoryTopText(int64_t reach, uint16_t ramtop, uint16_t origin) {
                      " and memory stops at " + formatHex(ramtop, 4) + ": " +
                      std::to_string(reach - ramtop) +
                      " byte(s) of it would land on the ROM and the hardware registers";
-  if (origin > 0x0700) text += kOriginHint;
+  if (origin > kLowestOrigin) text += kOriginHint;
   return text;
 }
 
@@ -103,7 +104,7 @@ void checkMemoryTop(const Options& options, const Assembler& assembler,
                      " byte(s) of it would lie under the GRAPHICS 0 screen and its display "
                      "list, which the OS keeps at " +
                      formatHex(kOsScreen, 4) + "-$BFFF below RAMTOP";
-  if (options.origin > 0x0700) text += kOriginHint;
+  if (options.origin > kLowestOrigin) text += kOriginHint;
   diagnostics.error(227, SourcePos{}, text);
 }
 

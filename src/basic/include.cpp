@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "support/files.h"
 #include "support/paths.h"
 #include "support/text.h"
 
@@ -73,6 +74,7 @@ std::optional<IncludeDirective> parseIncludeLine(std::string_view line, bool ski
 }
 
 void IncludeExpander::expandLines(const SourceFile& file, int depth) {
+  if (depth == 0) expandedBytes += file.byteCount;
   const std::size_t count = file.lines.size();
   if (mode == IncludeMode::Ignore) {
     lines.reserve(lines.size() + count);
@@ -95,6 +97,8 @@ void IncludeExpander::expandLines(const SourceFile& file, int depth) {
                          "numbers");
     } else if (!directive->error.empty()) {
       diagnostics->error(57, where, directive->error);
+    } else if (tooLarge) {
+      // Reported once, at the inclusion that passed the bound.
     } else if (inclusions >= kMaxInclusions) {
       if (inclusions++ == kMaxInclusions)
         diagnostics->error(57, where,
@@ -102,6 +106,7 @@ void IncludeExpander::expandLines(const SourceFile& file, int depth) {
                                " INCLUDE files in one program");
     } else if (const SourceFile* included = loadIncluded(file, *directive, where, depth)) {
       ++inclusions;
+      expandedBytes += included->byteCount;
       expandLines(*included, depth + 1);
     }
   }
@@ -138,12 +143,18 @@ const SourceFile* IncludeExpander::loadIncluded(const SourceFile& includer,
     return nullptr;
   }
 
+  if (const std::optional<std::uintmax_t> size = sizeBeforeLoading(*resolved);
+      size && !fitsInProgram(*size, *resolved, where))
+    return nullptr;
+
   std::string error;
   const SourceFile* loaded = inputFiles->load(*resolved, where, error);
   if (!loaded) {
     diagnostics->error(201, where, error);
     return nullptr;
   }
+  if (splitImagePath(pathText(*resolved))) memberSizes_[pathText(*resolved)] = loaded->byteCount;
+  if (!fitsInProgram(loaded->byteCount, *resolved, where)) return nullptr;
   if (loaded->fromSaved || !loaded->savedError.empty()) {
     diagnostics->error(57, where,
                        loaded->name + " is a SAVEd program; INCLUDE takes a listing (--list "
@@ -151,6 +162,32 @@ const SourceFile* IncludeExpander::loadIncluded(const SourceFile& includer,
     return nullptr;
   }
   return loaded;
+}
+
+std::optional<std::uintmax_t> IncludeExpander::sizeBeforeLoading(const fs::path& resolved) const {
+  const std::string text = pathText(resolved);
+  if (splitImagePath(text)) {
+    const auto known = memberSizes_.find(text);
+    if (known == memberSizes_.end()) return std::nullopt;
+    return known->second;
+  }
+  std::error_code ec;
+  const std::uintmax_t size = fs::file_size(resolved, ec);
+  if (ec) return std::nullopt;
+  return size;
+}
+
+bool IncludeExpander::fitsInProgram(std::uintmax_t size, const fs::path& resolved,
+                                    SourcePos where) {
+  // A file larger than any input is left to the loader, which refuses it
+  // with its own message.
+  if (size > kMaxHostFileBytes || expandedBytes + size <= kMaxHostFileBytes) return true;
+  tooLarge = true;
+  diagnostics->error(57, where,
+                     "cannot include '" + pathText(resolved) +
+                         "': the program with its INCLUDE files would be larger than " +
+                         std::to_string(kMaxHostFileBytes >> 20) + " MiB");
+  return false;
 }
 
 }  // namespace kvl

@@ -4,6 +4,8 @@
 // replaced by the lines of the file it names, recursively.
 
 #include <cstdint>
+#include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,6 +65,22 @@ class IncludeExpander {
   IncludeMode mode;
   std::vector<LineRef> lines;
   std::size_t inclusions = 0;  // files pulled in so far
+  // The bytes of the program and of the files pulled in so far, each counted
+  // once for every inclusion: together they may come to kMaxHostFileBytes,
+  // as much as one input may hold. Once an inclusion would pass that, the
+  // program is too large and no further file is read.
+  std::uintmax_t expandedBytes = 0;
+  bool tooLarge = false;
+
+ private:
+  // The size of the file at a resolved path before it is loaded: the host
+  // file's, or that of an image member loaded before; nothing when unknown.
+  std::optional<std::uintmax_t> sizeBeforeLoading(const std::filesystem::path& resolved) const;
+  // Whether `size` more bytes keep the program within the bound; reports the
+  // directive (once) when not.
+  bool fitsInProgram(std::uintmax_t size, const std::filesystem::path& resolved, SourcePos where);
+
+  std::map<std::string, std::uintmax_t> memberSizes_;  // image members loaded, by path
 };
 
 }  // namespace kvl

@@ -126,6 +126,7 @@ bool isCleanText(std::span<const std::uint8_t> bytes) {
 
 SourceText decodeSourceText(std::span<const std::uint8_t> bytes) {
   SourceText out;
+  out.byteCount = bytes.size();
 
   if (const std::size_t length = savedProgramLength(bytes)) {
     const std::span<const std::uint8_t> program = bytes.first(length);
@@ -262,6 +263,7 @@ SourceFile* InputFiles::addFile(const fs::path& path, std::string name, SourceTe
   file->savedError = std::move(text.savedError);
   file->lines = std::move(text.lines);
   file->includedFrom = includedFrom;
+  file->byteCount = text.byteCount;
   files.push_back(std::move(file));
   return files.back().get();
 }

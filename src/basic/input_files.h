@@ -33,6 +33,7 @@ struct SourceText {
   std::vector<std::uint8_t> savedProgram;   // the SAVEd bytes as read, up to STARP (only when fromSaved)
   std::size_t savedBytesIgnored = 0;        // the bytes after STARP, which LOAD ignores too
   std::string savedError;                   // why bytes with a SAVEd header cannot be listed
+  std::size_t byteCount = 0;                // the bytes decoded
 };
 
 // An ATR image opened for input together with the file system found on it.

@@ -46,11 +46,14 @@ Lexer::Lexer(const SourceFile* mainFileIn, Diagnostics* diagnosticsIn, Dialect d
       charmap(charmapIn),
       currentFile(mainFileIn) {
   if (lineList) {
-    lines = *lineList;
-  } else if (mainFile) {
-    lines.reserve(mainFile->lines.size());
-    for (std::size_t i = 0; i < mainFile->lines.size(); ++i)
-      lines.push_back({mainFile, static_cast<std::uint32_t>(i + 1)});
+    lines = lineList;
+  } else {
+    if (mainFile) {
+      mainLines.reserve(mainFile->lines.size());
+      for (std::size_t i = 0; i < mainFile->lines.size(); ++i)
+        mainLines.push_back({mainFile, static_cast<std::uint32_t>(i + 1)});
+    }
+    lines = &mainLines;
   }
   nextLine();
   // The first token is read while the token before it is the default (end of
@@ -79,11 +82,11 @@ void Lexer::skipBlanks() {
 
 bool Lexer::nextLine() {
   for (;;) {
-    if (nextLineIndex >= lines.size()) {
+    if (nextLineIndex >= lines->size()) {
       endOfProgram = true;
       return false;
     }
-    const LineRef& ref = lines[nextLineIndex++];
+    const LineRef& ref = (*lines)[nextLineIndex++];
     currentFile = ref.file;
     currentLine = ref.line;
     if (ref.file && ref.line >= 1 && ref.line <= ref.file->lines.size())

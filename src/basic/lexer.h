@@ -122,8 +122,9 @@ using FileLineKey = std::pair<std::uint32_t, std::uint32_t>;
 
 class Lexer {
  public:
-  // Without a line list, the lines are those of the main file, 1 to n. Reads
-  // the first line that is not blank, then `current` and `next`. The
+  // Without a line list, the lines are those of the main file, 1 to n. A
+  // list given is read where it is, not copied, and outlives the lexer.
+  // Reads the first line that is not blank, then `current` and `next`. The
   // messages of `current` are reported at once.
   Lexer(const SourceFile* mainFile, Diagnostics* diagnostics, Dialect dialect, int extensions,
         bool noLineNumbers, const Charmap* charmap, const std::vector<LineRef>* lines);
@@ -161,7 +162,8 @@ class Lexer {
   int extensions = 0;   // bit 0: --xmem; bit 1: --modern
   bool noLineNumbers = false;
   const Charmap* charmap = nullptr;
-  std::vector<LineRef> lines;
+  const std::vector<LineRef>* lines = nullptr;  // the given list, or mainLines
+  std::vector<LineRef> mainLines;               // the main file's lines, without a list
   const SourceFile* currentFile = nullptr;
   std::uint32_t currentLine = 0;
   std::string lineText;           // a copy of the current line

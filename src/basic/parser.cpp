@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "basic/least_memory.h"
+#include "support/atari_memory.h"
 #include "support/text.h"
 
 namespace kvl {
@@ -114,8 +116,7 @@ Program Parser::parseProgram() {
   Program program;
   DeferralGuard guard{quirks ? diagnostics : nullptr};
 
-  // 1. Every line.
-  std::vector<BasicLine> parsed;
+  // 1. Every line; one kept of every number, the last.
   while (lexer.current.kind != TokenKind::EndOfProgram) {
     if (lexer.current.kind == TokenKind::EndOfLine) {
       advance();
@@ -123,7 +124,6 @@ Program Parser::parseProgram() {
       parseLine(program);
     }
   }
-  parsed.swap(program.lines);
 
   // 2. What the lexer and the expression parser noted.
   program.usesXmemWords = lexer.usesXmemWords;
@@ -134,23 +134,20 @@ Program Parser::parseProgram() {
   floatDirectives.clear();
 
   // 3. Line order.
-  for (std::size_t i = 1; i < parsed.size(); ++i) {
-    const std::uint32_t n = parsed[i].number;
-    const std::uint32_t p = parsed[i - 1].number;
+  for (std::size_t i = 1; i < parseOrder.size(); ++i) {
+    const std::uint32_t n = parseOrder[i].first;
+    const std::uint32_t p = parseOrder[i - 1].first;
     if (n > p) continue;
     std::string text = "line " + std::to_string(n);
     text += n == p ? " comes again" : " comes after line " + std::to_string(p);
     text += "; ENTER puts it in its place, the last one of a number counts";
-    diagnostics->warning(230, parsed[i].pos, std::move(text));
+    diagnostics->warning(230, parseOrder[i].second, std::move(text));
   }
+  parseOrder = {};
 
-  // 4. Sort, keeping the last line of every number.
-  std::stable_sort(parsed.begin(), parsed.end(),
-                   [](const BasicLine& a, const BasicLine& b) { return a.number < b.number; });
-  for (std::size_t i = 0; i < parsed.size(); ++i) {
-    if (i + 1 < parsed.size() && parsed[i + 1].number == parsed[i].number) continue;
-    program.lines.push_back(std::move(parsed[i]));
-  }
+  // 4. Sort; each number stands once already, its last line.
+  std::sort(program.lines.begin(), program.lines.end(),
+            [](const BasicLine& a, const BasicLine& b) { return a.number < b.number; });
 
   // 5. Jump targets.
   std::vector<bool> lineExists(32768, false);
@@ -239,7 +236,33 @@ void Parser::parseLine(Program& program) {
 
   // 7.
   if (lexer.current.kind == TokenKind::EndOfLine) advance();
+  weighLine(line);
+  keepLine(program, std::move(line));
+}
+
+void Parser::keepLine(Program& program, BasicLine line) {
+  parseOrder.emplace_back(line.number, line.pos);
+  if (line.number >= placeOfNumber.size()) placeOfNumber.resize(line.number + 1, -1);
+  std::int32_t& place = placeOfNumber[line.number];
+  if (place >= 0) {
+    program.lines[static_cast<std::size_t>(place)] = std::move(line);
+    return;
+  }
+  place = static_cast<std::int32_t>(program.lines.size());
   program.lines.push_back(std::move(line));
+}
+
+void Parser::weighLine(const BasicLine& line) {
+  if (line.number >= leastBytesByNumber.size()) leastBytesByNumber.resize(line.number + 1, 0);
+  std::uint32_t& bytes = leastBytesByNumber[line.number];
+  leastProgramBytes -= bytes;
+  bytes = leastBytesOfLine(line);
+  leastProgramBytes += bytes;
+  if (leastProgramBytes <= kMaxProgramBytes) return;
+  diagnostics->report(FatalError, 227, line.pos,
+                      "the lines up to here take at least " + std::to_string(leastProgramBytes) +
+                          " bytes of memory for their code and DATA: more than the " +
+                          programMemoryText());
 }
 
 // A message that --quirks turns into an error line: a syntax error (17), and

@@ -78,6 +78,17 @@ class Parser {
   bool firstStatement = false;
   int nestingDepth = 0;   // brackets, signs, NOT and IF levels open in this line
   int operatorCount = 0;  // binary operator nodes made in the expression being read
+  // The number and place of every line in the order parsed, for the warnings
+  // about that order. A line whose number comes again replaces the earlier
+  // one in Program::lines at once, at `placeOfNumber` (-1: not yet), so the
+  // tree holds one line a number however often a number comes.
+  std::vector<std::pair<std::uint32_t, SourcePos>> parseOrder;
+  std::vector<std::int32_t> placeOfNumber;
+  // The least memory of the line of each number (the last one of a number
+  // counts) and their sum: the parse stops as soon as the program cannot
+  // fit (least_memory.h).
+  std::vector<std::uint32_t> leastBytesByNumber;
+  std::uint64_t leastProgramBytes = 0;
 
   // ---- Program and lines.
   Program parseProgram();
@@ -88,6 +99,12 @@ class Parser {
   void skipStatement();
   void skipLine();
   void parseLine(Program& program);
+  // Puts the parsed line into the program, in the place of an earlier line
+  // of its number.
+  void keepLine(Program& program, BasicLine line);
+  // Adds the line's least memory to the program's; a program that passes
+  // the memory a program can have is fatal error 227 at the line.
+  void weighLine(const BasicLine& line);
   void parseStatementList(BasicLine& line);
   bool acceptTrailingRem();
   void parseFloatDirective(const std::string& text, SourcePos pos);

@@ -2,11 +2,17 @@
 // which turns the place of an operation back into its BASIC line (for an
 // error, STOP and BREAK), and the files carried in the program (--file).
 
+#include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
+#include <system_error>
 
 #include "codegen/code_generator.h"
 #include "codegen/table_emitter.h"
+#include "support/atari_memory.h"
 #include "support/files.h"
+#include "support/paths.h"
 
 namespace kvl {
 
@@ -14,7 +20,60 @@ using enum RuntimeEntry;
 
 namespace {
 
+namespace fs = std::filesystem;
+
 const SourcePos kNoPos{};
+
+// The bytes of the carried files, which all lie in main memory. A file named
+// more than once is read once; and a file is weighed against what memory the
+// files before it left before it is read, so a large file named many times
+// is refused at once rather than read each time.
+class CarriedFileReader {
+ public:
+  explicit CarriedFileReader(Diagnostics& diagnostics) : diagnostics_(diagnostics) {}
+
+  // The file's bytes, or null after reporting why not (error 201).
+  const std::vector<uint8_t>* read(const fs::path& path) {
+    auto found = files_.find(path.lexically_normal());
+    std::uintmax_t size = 0;
+    if (found != files_.end()) {
+      size = found->second.size();
+    } else {
+      std::error_code ec;
+      size = fs::file_size(path, ec);
+      if (ec) size = 0;  // the reading below tells why
+    }
+    if (!fits(path, size)) return nullptr;
+    if (found == files_.end()) {
+      std::string error;
+      std::optional<std::vector<uint8_t>> bytes = readFileBytes(path, error);
+      if (!bytes) {
+        diagnostics_.error(201, kNoPos, "--file: " + error);
+        return nullptr;
+      }
+      if (!fits(path, bytes->size())) return nullptr;  // it grew since its size was taken
+      found = files_.emplace(path.lexically_normal(), std::move(*bytes)).first;
+    }
+    carried_ += found->second.size();
+    return &found->second;
+  }
+
+ private:
+  // Whether a file of `size` bytes fits beside the files carried so far;
+  // reports it when not.
+  bool fits(const fs::path& path, std::uintmax_t size) {
+    if (carried_ + size <= kMaxProgramBytes) return true;
+    std::string text = "--file: '" + pathText(path) + "' takes " + std::to_string(size) + " bytes";
+    if (carried_ != 0) text += ", and the files carried before it " + std::to_string(carried_);
+    text += ": more than the " + programMemoryText();
+    diagnostics_.error(201, kNoPos, text);
+    return false;
+  }
+
+  Diagnostics& diagnostics_;
+  std::map<fs::path, std::vector<uint8_t>> files_;
+  std::uintmax_t carried_ = 0;
+};
 
 }  // namespace
 
@@ -85,13 +144,10 @@ void TableEmitter::emitCarriedFiles() {
     bounds.emplace_back(start, end);
   }
   assembler_.bytes({0}, kNoPos);
+  CarriedFileReader reader(diagnostics_);
   for (size_t i = 0; i < options_.files.size(); ++i) {
-    std::string error;
-    const auto bytes = readFileBytes(options_.files[i].file, error);
-    if (!bytes) {
-      diagnostics_.error(201, kNoPos, "--file: " + error);
-      continue;
-    }
+    const std::vector<uint8_t>* bytes = reader.read(options_.files[i].file);
+    if (!bytes) continue;
     assembler_.splitPoint();
     assembler_.defineLabel(bounds[i].first, kNoPos);
     assembler_.bytes(*bytes, kNoPos);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "asm/scrambler.h"
+#include "support/atari_memory.h"
 #include "support/paths.h"
 #include "support/text.h"
 
@@ -144,8 +145,9 @@ bool handleOriginRamtop(const Switch& sw) {
     return false;
   }
   const uint32_t address = static_cast<uint32_t>(*number);
-  if (address < 0x0700 || address > 0xC000) {
-    sw.error = sw.name + " has to be between $0700 and $C000";
+  if (address < kLowestOrigin || address > kHighestRamtop) {
+    sw.error = sw.name + " has to be between " + formatAddress(kLowestOrigin) + " and " +
+               formatAddress(kHighestRamtop);
     return false;
   }
   if (sw.name == "--ramtop")

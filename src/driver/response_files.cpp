@@ -8,21 +8,27 @@
 #include "support/text.h"
 
 namespace kvl {
-std::vector<std::string> splitResponseFile(std::string_view content) {
+ResponseFileWords splitResponseFile(std::string_view content) {
   if (content.size() >= 3 && content.substr(0, 3) == "\xEF\xBB\xBF") content.remove_prefix(3);
-  std::vector<std::string> words;
+  ResponseFileWords result;
+  std::vector<std::string>& words = result.words;
   std::string word;
   bool quoted = false;
   bool hasWord = false;
   bool atLineStart = true;
+  std::size_t line = 1;
+  std::size_t quoteLine = 0;  // where the open quote stands
   for (std::size_t i = 0; i < content.size(); ++i) {
     const char c = content[i];
     if (atLineStart && !quoted && c == '#') {
       while (i < content.size() && content[i] != '\n') ++i;
+      ++line;
       continue;  // the line feed went with the comment; still at line start
     }
+    if (c == '\n') ++line;
     if (c == '"') {
       quoted = !quoted;
+      quoteLine = line;
       hasWord = true;
       atLineStart = false;
     } else if (quoted || !isAsciiSpace(c)) {
@@ -38,7 +44,8 @@ std::vector<std::string> splitResponseFile(std::string_view content) {
     }
   }
   if (hasWord) words.push_back(word);
-  return words;
+  if (quoted) result.unclosedQuoteLine = quoteLine;
+  return result;
 }
 
 bool expandResponseFiles(const std::vector<std::string>& words, std::vector<std::string>& out,
@@ -58,7 +65,13 @@ bool expandResponseFiles(const std::vector<std::string>& words, std::vector<std:
       return false;
     }
     const std::string_view content(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-    for (std::string& inner : splitResponseFile(content)) out.push_back(std::move(inner));
+    ResponseFileWords split = splitResponseFile(content);
+    if (split.unclosedQuoteLine != 0) {
+      error = "response file '" + path + "', line " + std::to_string(split.unclosedQuoteLine) +
+              ": the double quote has no closing quote";
+      return false;
+    }
+    for (std::string& inner : split.words) out.push_back(std::move(inner));
   }
   return true;
 }

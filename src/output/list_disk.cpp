@@ -22,14 +22,24 @@ std::string errorLine(const std::string& name, const std::string& text) {
   return programErrorLine(1, name + ": " + text) + "\n";
 }
 
-// A directory met by the walk: its name in its parent and where it begins.
-// The directories are kept in the order they are met, which is the order
-// they are listed in; a path is put together from the parents only when it
-// is written, so a deep tree costs memory for its entries, not its paths.
+// The longest path of a directory the listing enters. An Atari DOS reads a
+// file name with the 6502's 8-bit index, so it takes no longer path in one
+// name; a directory nested deeper (as on a disk made up to be so) is named
+// as an error and not entered. Every line of a listing is thus bounded, and
+// a listing grows with the entries of the disk, never with the square of
+// its depth.
+constexpr std::size_t kMaxListedPathBytes = 255;
+
+// A directory met by the walk: its name in its parent, where it begins and
+// the length of its path. The directories are kept in the order they are
+// met, which is the order they are listed in; a path is put together from
+// the parents only when it is written, so a deep tree costs memory for its
+// entries, not its paths.
 struct FoundDirectory {
   std::size_t parent = 0;
   std::string name;
   uint32_t first = 0;
+  std::size_t pathBytes = 0;
 };
 
 // The paths of the directories found by the walk ("GAMES>OLD"; empty for
@@ -100,7 +110,7 @@ int listDisk(const std::filesystem::path& image, const TextSink& out, const Text
   // A damaged disk may have a directory entry that leads back to a directory
   // already listed; listing it again would never end.
   std::set<uint32_t> listed{fileSystem->rootDirectorySector()};
-  std::vector<FoundDirectory> found{{0, "", fileSystem->rootDirectorySector()}};
+  std::vector<FoundDirectory> found{{0, "", fileSystem->rootDirectorySector(), 0}};
   DirectoryPaths paths(found);
   std::string line;
   for (std::size_t next = 0; next < found.size(); ++next) {
@@ -110,12 +120,16 @@ int listDisk(const std::filesystem::path& image, const TextSink& out, const Text
       err(errorLine(name, error));
       return 1;
     }
+    // The root's entries come first, as they are; every other directory's
+    // under a heading of its path, after an empty line.
+    if (next != 0) out("\n" + directory + ":\n");
     for (const DirectoryEntry& entry : *entries) {
-      line = directory.empty() ? entry.name : directory + ">" + entry.name;
+      const auto pathOfEntry = [&] { return directory.empty() ? entry.name : directory + ">" + entry.name; };
       if (!entry.damage.empty()) {
-        err(errorLine(name, line + ": " + entry.damage));
+        err(errorLine(name, pathOfEntry() + ": " + entry.damage));
         status = 1;
       }
+      line = entry.name;
       if (!entry.isDirectory) {
         line += '\t';
         line += std::to_string(entry.sectors);
@@ -125,19 +139,26 @@ int listDisk(const std::filesystem::path& image, const TextSink& out, const Text
         out(line);
         continue;
       }
-      const std::string directoryPath = line;
       line += ">\n";
       out(line);
       if (!entry.damage.empty()) continue;
-      if (listed.insert(entry.firstSector).second) {
-        found.push_back({next, entry.name, entry.firstSector});
+      const std::size_t pathBytes =
+          found[next].pathBytes + (directory.empty() ? 0 : 1) + entry.name.size();
+      if (pathBytes > kMaxListedPathBytes) {
+        err(errorLine(name, pathOfEntry() + ": its path is longer than " +
+                                std::to_string(kMaxListedPathBytes) +
+                                " bytes, more than an Atari DOS takes; it is not listed"));
+        status = 1;
+      } else if (listed.insert(entry.firstSector).second) {
+        found.push_back({next, entry.name, entry.firstSector, pathBytes});
       } else {
-        err(errorLine(name, directoryPath + " leads back to a directory already listed (a directory loop)"));
+        err(errorLine(name, pathOfEntry() + " leads back to a directory already listed (a directory loop)"));
         status = 1;
       }
     }
   }
-  out(std::to_string(fileSystem->freeSectors()) + " free sector(s)\n");
+  out(std::string(found.size() > 1 ? "\n" : "") + std::to_string(fileSystem->freeSectors()) +
+      " free sector(s)\n");
   return status;
 }
 

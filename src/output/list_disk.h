@@ -13,11 +13,16 @@ using TextSink = std::function<void(std::string_view)>;
 
 // Lists the image: the description of its file system, every directory and
 // file with its sector count and size, and the free sectors, into `out`;
-// error lines ("Korvale: error KVL001: ...") into `err`. Each directory is
+// error lines ("Korvale: error KVL001: ...") into `err`. The root's entries
+// come first; every other directory follows, breadth-first, after an empty
+// line and a heading of its path ("GAMES>OLD:"), its entries by their names;
+// an empty line then stands before the free sectors. Each directory is
 // listed once: an entry that leads back to a directory already listed is
 // reported as an error, as is an entry whose sectors cannot all be counted
-// (a damaged directory is then not entered). The lines are handed on as
-// they are made, so the memory a listing needs does not grow with its
+// (a damaged directory is then not entered) and a directory whose path is
+// longer than any Atari DOS takes. The lines are handed on as they are made,
+// and none is longer than such a path and a name, so a listing grows with
+// the entries of the disk and the memory it needs does not grow with its
 // length. 0 when the whole disk was listed, else 1.
 int listDisk(const std::filesystem::path& image, const TextSink& out, const TextSink& err);
 

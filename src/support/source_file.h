@@ -33,6 +33,7 @@ struct SourceFile {
   std::string savedError;
   std::vector<std::string> lines;           // line n is element n-1
   SourcePos includedFrom;                   // all zero for the program and the runtime texts
+  std::size_t byteCount = 0;                // the bytes it was decoded from
 };
 
 // One line of the flat line list that the lexer and --list read.

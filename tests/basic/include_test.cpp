@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "helpers/input_files_test.h"
+#include "support/files.h"
 
 namespace kvl {
 namespace {
@@ -240,6 +241,46 @@ TEST_F(IncludeFiles, FileThatCannotBeReadIsError201) {
   EXPECT_EQ(messages(), (std::vector<std::string>{
                             "prog.bas(2,11): error KVL201: cannot read file 'big.bas': it is larger than 16 MiB"}));
   EXPECT_EQ(inputs.files.size(), 1u);
+}
+
+TEST_F(IncludeFiles, TheExpandedProgramIsBoundedAsOneInputIs) {
+  // The program and what it includes may come to 16 MiB, blank lines and
+  // line ends counted, as one input may: here a file that fills the rest
+  // exactly and an empty file fit, a file of one blank line does not.
+  const std::string directives = "INCLUDE \"fill.bas\"\nINCLUDE \"none.bas\"\n";
+  const std::string refused = "INCLUDE \"blank.bas\"\n";
+  const std::string after = "PRINT 4\n";
+  const fs::path program = write("prog.bas", directives + refused + after);
+  const std::size_t programBytes = directives.size() + refused.size() + after.size();
+  std::string fill = "REM ";
+  fill.append(kMaxHostFileBytes - programBytes - fill.size() - 1, 'x').append("\n");
+  write("fill.bas", fill);
+  write("none.bas", "");
+  write("blank.bas", "\n");
+  EXPECT_EQ(expand(program, IncludeMode::Expand),
+            (std::vector<std::string>{"fill.bas:1", "prog.bas:4"}));
+  EXPECT_EQ(messages(), (std::vector<std::string>{
+                            "prog.bas(3,9): error KVL057: cannot include 'blank.bas': the program "
+                            "with its INCLUDE files would be larger than 16 MiB"}));
+}
+
+TEST_F(IncludeFiles, AProgramPastTheBoundReadsNoMoreFiles) {
+  // 4096 inclusions of a file of 1 MiB would be 4 GiB: the inclusion that
+  // passes 16 MiB is refused before its file is read, once, and the
+  // directives after it are left out without a word.
+  const fs::path program = write("prog.bas", [] {
+    std::string text;
+    for (int i = 0; i < 4096; ++i) text += "INCLUDE \"big.bas\"\n";
+    return text;
+  }());
+  write("big.bas", "REM " + std::string(1024 * 1024 - 5, 'x') + "\n");
+  const std::size_t fitting = (kMaxHostFileBytes - fs::file_size(program)) / (1024 * 1024);
+  EXPECT_EQ(expand(program, IncludeMode::Expand).size(), fitting);
+  EXPECT_EQ(inputs.files.size(), fitting + 1);
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_EQ(messages()[0], "prog.bas(" + std::to_string(fitting + 1) +
+                               ",9): error KVL057: cannot include 'big.bas': the program with its "
+                               "INCLUDE files would be larger than 16 MiB");
 }
 
 TEST_F(IncludeFiles, SavedProgramIsRefused) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "helpers/run_program.h"
 #include "parse_test_support.h"
 
 namespace kvl {
@@ -171,6 +172,92 @@ TEST(ParserLines, ErrorLimitEndsTheParseAndTheDeferral) {
   EXPECT_EQ(run.diagnostics->errors, 2);
   EXPECT_FALSE(run.diagnostics->deferring);
   EXPECT_TRUE(run.diagnostics->deferred.empty());
+}
+
+// ---- Programs that cannot fit in memory.
+
+// Lines numbered from 1 with the same text after the number.
+std::string numberedLines(int count, const std::string& text) {
+  std::string program;
+  for (int n = 1; n <= count; ++n) program += std::to_string(n) + " " + text + "\n";
+  return program;
+}
+
+// DATA of 200 items of five digits: 6 bytes an item in memory and 4 in the
+// table of DATA lines, 1204 bytes a line.
+const std::string kDataLine = [] {
+  std::string text = "DATA 12345";
+  for (int i = 1; i < 200; ++i) text += ",12345";
+  return text;
+}();
+
+TEST(ParserMemory, DataThatCannotFitStopsTheParseAtOnce) {
+  // 39 lines take 46,956 bytes; the 40th passes the 47,360 a program has.
+  ParseRun run(numberedLines(4000, kDataLine));
+  EXPECT_TRUE(run.aborted);
+  ASSERT_EQ(run.printed.size(), 1u) << run.messages();
+  EXPECT_EQ(run.printed[0],
+            "prog.bas(40,1): fatal error KVL227: the lines up to here take at least 48160 bytes "
+            "of memory for their code and DATA: more than the 47360 bytes of memory a program can "
+            "have ($0700-$BFFF)");
+}
+
+TEST(ParserMemory, LinesThatCannotFitStopTheParseAtOnce) {
+  // Nine printed items and the end of the line are ten operations, and the
+  // line's place in the line map two bytes more: the 3947th line passes.
+  ParseRun run(numberedLines(8000, "PRINT 1;2;3;4;5;6;7;8;9"));
+  EXPECT_TRUE(run.aborted);
+  ASSERT_EQ(run.printed.size(), 1u) << run.messages();
+  EXPECT_EQ(run.printed[0].substr(0, run.printed[0].find(':')), "prog.bas(3947,1)");
+}
+
+TEST(ParserMemory, WhatTakesNoMemoryOrIsReplacedDoesNotCount) {
+  struct Case {
+    const char* name;
+    std::string program;
+  };
+  const Case cases[] = {
+      // A line that comes again replaces the first, in memory too.
+      {"one line again and again", [] {
+         std::string text;
+         for (int i = 0; i < 2000; ++i) text += "10 " + kDataLine + "\n";
+         return text;
+       }()},
+      // REM lines make no code.
+      {"remarks", numberedLines(32767, "REM " + std::string(100, 'R'))},
+      // A PRINT that ends in ';' and prints nothing makes no operation.
+      {"empty prints", numberedLines(20000, "PRINT ;")},
+      // DATA in the body of IF ... THEN is not READ, and takes no memory.
+      {"data behind THEN", numberedLines(100, "IF 0 THEN " + kDataLine)},
+  };
+  for (const Case& c : cases) {
+    ParseRun run(c.program);
+    EXPECT_FALSE(run.aborted) << c.name;
+    EXPECT_EQ(run.messages().find("KVL227"), std::string::npos) << c.name << run.messages();
+  }
+}
+
+TEST(ParserMemory, ALineThatComesAgainReplacesTheFirstAtOnce) {
+  // 100,000 lines 10: the tree holds one of them, the last, while the
+  // warnings about the order still name every one.
+  std::string program;
+  for (int i = 0; i < 100000; ++i) program += "10 PRINT 1;2;3;4;5;6;7;8;\"LINE\"\n";
+  program += "10 PRINT \"LAST\"\n";
+  const long before = test::peakMemory();
+  ParseRun run(program);
+  const long grown = test::peakMemory() - before;
+  ASSERT_EQ(run.program.lines.size(), 1u);
+  EXPECT_EQ(dump(run.program.lines[0].statements[0]->printItems[0].expr.get()), "\"LAST\"");
+  EXPECT_EQ(run.program.lines[0].pos.line, 100001);
+  EXPECT_EQ(run.diagnostics->warnings, 100000);
+  // The text and the warnings take some 45 MB; the trees of the 100,000
+  // lines took 220 MB more. (The address sanitizer keeps freed memory back,
+  // and wine counts a Windows process's memory in its own way.)
+#if !defined(__SANITIZE_ADDRESS__) && !defined(_WIN32)
+  EXPECT_LT(grown, 60L << 20);
+#else
+  (void)grown;
+#endif
 }
 
 // ---- --quirks: lines kept with error 17.

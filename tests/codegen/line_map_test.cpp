@@ -6,15 +6,21 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "codegen/runtime_harness.h"
 #include "helpers/test_names.h"
+#include "support/atari_memory.h"
+#include "support/files.h"
 
 namespace kvl::test {
 namespace {
+
+namespace fs = std::filesystem;
 
 std::vector<uint8_t> bytesAt(RuntimeHarness& h, uint16_t at, size_t count) {
   std::vector<uint8_t> out;
@@ -130,6 +136,67 @@ TEST_F(CarriedFiles, AFileThatCannotBeReadIsError201) {
   EXPECT_FALSE(h.ok());
   EXPECT_NE(h.messages().find("error KVL201: --file: "), std::string::npos) << h.messages();
   EXPECT_NE(h.messages().find("missing.bin"), std::string::npos) << h.messages();
+}
+
+TEST_F(CarriedFiles, WhatMemoryCannotHoldIsRefusedBeforeItIsRead) {
+  const std::string memory = " bytes of memory a program can have ($0700-$BFFF)";
+  // One byte more than all the memory a program can have.
+  const fs::path big = data.write("big.bin", std::string(kMaxProgramBytes + 1, 'b'));
+  RuntimeHarness one("10 PRINT\n", "prog.abas", {"--file", "H:BIG=" + big.string()});
+  EXPECT_FALSE(one.ok());
+  EXPECT_NE(one.messages().find("error KVL201: --file: '" + big.string() + "' takes 47361 bytes: "
+                                "more than the 47360" + memory),
+            std::string::npos)
+      << one.messages();
+
+  // Two files that fit one by one but not together: the second is refused.
+  const std::vector<std::string> two =
+      fileOptions({{"A.DAT", std::string(30000, 'a')}, {"B.DAT", std::string(30000, 'b')}});
+  RuntimeHarness both("10 PRINT\n", "prog.abas", two);
+  EXPECT_FALSE(both.ok());
+  EXPECT_NE(both.messages().find("error KVL201: --file: '" + (data / "B.DAT.bin").string() +
+                                 "' takes 30000 bytes, and the files carried before it 30000: "
+                                 "more than the 47360" + memory),
+            std::string::npos)
+      << both.messages();
+  EXPECT_EQ(both.messages().find("A.DAT.bin"), std::string::npos) << both.messages();
+}
+
+TEST_F(CarriedFiles, AFileNamedManyTimes) {
+  // A file of the largest size an input may have, named 100 times: each time
+  // it is refused by its size, without reading it, and the compilation stops
+  // at the error limit.
+  const fs::path huge = data / "huge.bin";
+  std::filesystem::resize_file(data.write("huge.bin", std::string()), kMaxHostFileBytes);
+  std::vector<std::string> options;
+  for (int i = 0; i < 100; ++i)
+    options.insert(options.end(), {"--file", "H:F" + std::to_string(i) + "=" + huge.string()});
+  const auto start = std::chrono::steady_clock::now();
+  RuntimeHarness h("10 PRINT\n", "prog.abas", options);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_FALSE(h.ok());
+  EXPECT_NE(h.messages().find("--file: '" + huge.string() + "' takes 16777216 bytes: more than"),
+            std::string::npos)
+      << h.messages();
+#if !defined(_WIN32)  // under wine, starting the program alone takes a second or more
+  EXPECT_LT(seconds, 5.0);
+#else
+  (void)seconds;
+#endif
+
+  // A file named twice that fits twice: both names carry its bytes.
+  const fs::path small = data.write("small.bin", std::string(10000, 's'));
+  RuntimeHarness twice("10 PRINT\n", "prog.abas",
+                       {"--file", "H:ONE=" + small.string(), "--file", "H:TWO=" + small.string()});
+  ASSERT_TRUE(twice.ok()) << twice.problem();
+  const uint16_t table = twice.address("kvl_files");
+  // H, ONE, $9B, two words, TWO, $9B, two words.
+  const uint16_t first = twice.word(table + 5), firstEnd = twice.word(table + 7);
+  const uint16_t second = twice.word(table + 13), secondEnd = twice.word(table + 15);
+  EXPECT_EQ(firstEnd - first, 10000);
+  EXPECT_EQ(secondEnd - second, 10000);
+  EXPECT_EQ(bytesAt(twice, second, 3), (std::vector<uint8_t>{'s', 's', 's'}));
 }
 
 }  // namespace

@@ -141,8 +141,9 @@ TEST_F(Disks, DirOfEveryFileSystem) {
     output::DiskImage image = disk.image;
     const auto fileSystem = output::openFileSystem(image, error);
     ASSERT_TRUE(fileSystem) << error;
-    // The description first, the program's directories and the program,
-    // and the free sectors last.
+    // The description first, the program's directories and the program
+    // (under the heading of its directory when it is in one), and the free
+    // sectors last.
     std::istringstream lines(r.out);
     std::string line;
     std::vector<std::string> got;
@@ -151,8 +152,11 @@ TEST_F(Disks, DirOfEveryFileSystem) {
     EXPECT_EQ(got.front(), fileSystem->describe());
     EXPECT_EQ(got.back(), std::to_string(fileSystem->freeSectors()) + " free sector(s)");
     const bool knowsSizes = fileSystem->kind() == output::kSpartaKind;
-    const std::string last = got[got.size() - 2];
-    EXPECT_EQ(last.substr(0, last.find('\t')), disk.path);
+    const bool inDirectory = disk.path.find('>') != std::string::npos;
+    const std::string last = got[got.size() - (inDirectory ? 3 : 2)];
+    const std::string heading = inDirectory ? got[got.size() - 4] : std::string();
+    const std::string directory = heading.empty() ? heading : heading.substr(0, heading.size() - 1) + ">";
+    EXPECT_EQ(directory + last.substr(0, last.find('\t')), disk.path) << r.out;
     EXPECT_EQ(last.substr(last.rfind('\t') + 1), knowsSizes ? "300" : "?");
   }
   const RunResult missing = korvale({"--dir", "none.atr"}, false);

@@ -120,6 +120,13 @@ TEST_F(Program, ResponseFiles) {
   EXPECT_EQ(err_, "Korvale: error KVL200: cannot read response file 'missing.rsp'\n");
   EXPECT_EQ(out_, "");
 
+  // A quote left open: the file and the line, no "Try" line.
+  write("open.rsp", "--version\n\"--list x\n");
+  EXPECT_EQ(run({"@open.rsp"}), 2);
+  EXPECT_EQ(err_, "Korvale: error KVL200: response file 'open.rsp', line 2: the double quote has "
+                  "no closing quote\n");
+  EXPECT_EQ(out_, "");
+
   // Words in a response file are not expanded again.
   write("outer.rsp", "@inner.rsp");
   EXPECT_EQ(run({"@outer.rsp", "@outer.rsp"}), 2);

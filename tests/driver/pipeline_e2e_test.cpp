@@ -302,9 +302,14 @@ TEST_F(Pipeline, ErrorsStopAndWriteNothing) {
       {"max errors", {"twobad.asm", "--max-errors", "1"}, "fatal error KVL207"},
       // Past $FFFF the message says where the program ends and where memory
       // stops, as it does for a program that ends between the two.
-      // (20,000 DATA items take some 100 KB: far past $FFFF.)
-      {"BASIC past the end of memory", {"data.abas"},
+      // (1,000 different texts of 200 characters take some 200 KB: far past
+      // $FFFF.)
+      {"BASIC past the end of memory", {"texts.abas"},
        "and memory stops at $C000: "},
+      // DATA that could never fit stops the compilation as soon as it is
+      // read: 20,000 items take some 100 KB.
+      {"BASIC DATA past the end of memory", {"data.abas"},
+       "fatal error KVL227: the lines up to here take at least "},
       {"assembler source past the end of memory", {"top.asm"},
        "top.asm(2,2): error KVL227: the code reaches $1002D and memory stops at $10000: 45 "
        "byte(s) of it lie past the 64 KB that the 6502 addresses"},
@@ -341,6 +346,10 @@ TEST_F(Pipeline, ErrorsStopAndWriteNothing) {
       data += std::to_string(line) + " DATA 1.5,2.5,3.5,4.5,5.5,6.5,7.5,8.5,9.5,10.5,11.5,12.5,"
               "13.5,14.5,15.5,16.5,17.5,18.5,19.5,20.5\n";
     write("data.abas", data);
+    std::string texts;
+    for (int line = 1; line <= 1000; ++line)
+      texts += std::to_string(line) + " PRINT \"" + std::to_string(line) + std::string(196, 'T') + "\"\n";
+    write("texts.abas", texts);
     std::set<std::string> before = files();
     if (c.written) before.insert(c.written);
     const RunResult r = korvale(c.args);

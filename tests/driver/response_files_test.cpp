@@ -36,16 +36,37 @@ TEST(ResponseFile, Split) {
       {"ab\"c d\"e", {"abc de"}},
       {"\"\" x", {"", "x"}},
       {"\"\"", {""}},
-      // A line feed inside quotes stays in the word; an open quote runs to the end.
+      // A line feed inside quotes stays in the word.
       {"\"a\nb\"", {"a\nb"}},
-      {"\"open to the end\n#x", {"open to the end\n#x"}},
       {"#only a comment", {}},
       {"", {}},
       {" \t\r\n\v\f", {}},
       // Words beginning with "@" are ordinary words here.
       {"@other.rsp", {"@other.rsp"}},
   };
-  for (const Case& c : cases) EXPECT_EQ(splitResponseFile(c.content), c.words) << c.content;
+  for (const Case& c : cases) {
+    const ResponseFileWords split = splitResponseFile(c.content);
+    EXPECT_EQ(split.words, c.words) << c.content;
+    EXPECT_EQ(split.unclosedQuoteLine, 0u) << c.content;
+  }
+}
+
+TEST(ResponseFile, AQuoteLeftOpenIsFoundOnItsLine) {
+  struct Case {
+    std::string content;
+    std::size_t line;  // of the quote that is not closed
+  };
+  const Case cases[] = {
+      {"\"open to the end\n#x", 1},
+      {"-v\r\n-O1 \"a b\" \"c\r\n", 2},
+      // A quoted line feed belongs to the word: the quote after it is on line 2.
+      {"\"a\nb\" \"x", 2},
+      {"\xEF\xBB\xBF-v\n\n--list \"out.txt\n", 3},
+      {"ab\"c", 1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(splitResponseFile(c.content).unclosedQuoteLine, c.line) << c.content;
+  // A quote in a comment line opens nothing.
+  EXPECT_EQ(splitResponseFile("# \"not a quote\n-v").unclosedQuoteLine, 0u);
 }
 
 class ResponseFileExpand : public ::testing::Test {
@@ -75,6 +96,14 @@ TEST_F(ResponseFileExpand, UnreadableFile) {
   const std::string folder = dir_.string();
   EXPECT_FALSE(expandResponseFiles({std::string("@").append(folder)}, out, error));
   EXPECT_EQ(error, std::string("cannot read response file '").append(folder).append("'"));
+}
+
+TEST_F(ResponseFileExpand, AQuoteLeftOpenNamesTheFileAndLine) {
+  const std::string path = write("open.rsp", "-O1\n--list \"out put.txt\n-v\n");
+  Words out;
+  std::string error;
+  EXPECT_FALSE(expandResponseFiles({"prog.bas", "@" + path}, out, error));
+  EXPECT_EQ(error, "response file '" + path + "', line 2: the double quote has no closing quote");
 }
 
 }  // namespace

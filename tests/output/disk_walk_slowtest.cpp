@@ -1,6 +1,7 @@
 // Walks over whole disks in time linear in their sectors: large SpartaDOS
 // disks whose sector maps run into each other and deeply nested directories,
-// listed (--dir) and written to, with the times printed.
+// listed (--dir, in lines of bounded length) and written to, with the times
+// printed.
 
 #include <gtest/gtest.h>
 
@@ -121,9 +122,10 @@ TEST(DiskWalk, MapsThatRunIntoOneLongChain) {
 }
 
 TEST(DiskWalk, DeeplyNestedDirectories) {
-  // 32000 directories, each inside the one before: the listing's lines grow
-  // with the depth (1 GB in all), but it is handed on line by line and the
-  // walk keeps only the directories' names.
+  // 32000 directories, each inside the one before: the listing enters those
+  // whose path fits in 255 bytes (128 of them), each under its path once,
+  // and names the next as an error; it no longer grows with the square of
+  // the depth (1 GB of lines here), and the walk keeps only the names.
   const test::TempDir dir("kvl-walk");
   const uint32_t depth = 32000;
   DiskImage image = test::spartaDiskWithNestedDirectories(depth);
@@ -131,14 +133,13 @@ TEST(DiskWalk, DeeplyNestedDirectories) {
   const long memoryBefore = test::peakMemory();
   const CountedListing listing = listCounted(path);
   const long grown = test::peakMemory() - memoryBefore;
-  EXPECT_EQ(listing.status, 0) << listing.firstError;
-  EXPECT_EQ(listing.outLines, depth + 2u);
-  // The directory at depth d is listed as d names A and d marks '>'.
-  const std::size_t expected = static_cast<std::size_t>(depth) * (depth + 1) +
-                               std::string("SpartaDOS file system 2.1\n").size() + depth +
-                               std::to_string(image.sector(1)[13] | (image.sector(1)[14] << 8)).size() +
-                               std::string(" free sector(s)\n").size();
-  EXPECT_EQ(listing.outBytes, expected);
+  EXPECT_EQ(listing.status, 1);
+  EXPECT_EQ(listing.errLines, 1u);
+  // The description, the root's entry, three lines for each of the 128
+  // directories entered (an empty line, the heading, the entry), an empty
+  // line and the free sectors.
+  EXPECT_EQ(listing.outLines, 2u + 3u * 128u + 2u);
+  EXPECT_LT(listing.outBytes, 40000u);
   const double store = storeOn(image);
   std::printf("%u nested directories: --dir %.3f s (%zu bytes listed, %ld MB more memory), --atr %.3f s\n",
               depth, listing.seconds, listing.outBytes, grown >> 20, store);

@@ -70,16 +70,17 @@ TEST_F(ListDisk, EachFileSystem) {
   const Case cases[] = {
       {"DOS 2", dos2,
        "DOS 2, single density\nAUTORUN.SYS\t3\t?\nREADME\t1\t?\n703 free sector(s)\n"},
+      // Each directory after the root under a heading of its path.
       {"MyDOS", mydos,
        "MyDOS, 720 sectors of 128 bytes\n"
        "TOP.BAS\t1\t?\nGAMES>\nTOOLS>\n"
-       "GAMES>OLD>\nGAMES>SNAKE.BAS\t1\t?\n"
-       "TOOLS>EDIT.COM\t2\t?\n"
-       "GAMES>OLD>PONG.BAS\t1\t?\n"},
+       "\nGAMES:\nOLD>\nSNAKE.BAS\t1\t?\n"
+       "\nTOOLS:\nEDIT.COM\t2\t?\n"
+       "\nGAMES>OLD:\nPONG.BAS\t1\t?\n\n"},
       {"LiteDOS", lite,
        "LiteDOS, 2 sector(s) per cluster, room for 24 files\nGAME.BAS\t2\t?\n"},
       {"SpartaDOS", sparta,
-       "SpartaDOS file system 2.0, volume DISK1\nX32.DOS\t5\t1000\nGAMES>\nGAMES>SNAKE.BAS\t2\t5\n"},
+       "SpartaDOS file system 2.0, volume DISK1\nX32.DOS\t5\t1000\nGAMES>\n\nGAMES:\nSNAKE.BAS\t2\t5\n\n"},
   };
   // The free-sector line ends each listing; where a case does not give it,
   // it is the count the disk's map records.
@@ -131,7 +132,7 @@ TEST_F(ListDisk, LoopingDirectoriesAreListedOnce) {
   std::memcpy(entry + 5, "BACK       ", 11);
   EXPECT_EQ(list(mydos), 1);
   EXPECT_EQ(out,
-            "MyDOS, 720 sectors of 128 bytes\nSUB>\nSUB>FILE\t1\t?\nSUB>BACK>\n" +
+            "MyDOS, 720 sectors of 128 bytes\nSUB>\n\nSUB:\nFILE\t1\t?\nBACK>\n\n" +
                 std::to_string(OpenDisk(mydos).fs->freeSectors()) + " free sector(s)\n");
   EXPECT_EQ(err, "Korvale: error KVL001: " + (dir / "disk.atr").string() +
                      ": SUB>BACK leads back to a directory already listed (a directory loop)\n");
@@ -147,9 +148,26 @@ TEST_F(ListDisk, LoopingDirectoriesAreListedOnce) {
   aData[23 + 2] = static_cast<uint8_t>(aMap >> 8);
   EXPECT_EQ(list(disk.image), 1);
   EXPECT_EQ(out.substr(0, out.rfind('\n', out.size() - 2) + 1),
-            "SpartaDOS file system 2.1\nA>\nA>B>\n");
+            "SpartaDOS file system 2.1\nA>\n\nA:\nB>\n\n");
   EXPECT_EQ(err, "Korvale: error KVL001: " + (dir / "disk.atr").string() +
                      ": A>B leads back to a directory already listed (a directory loop)\n");
+}
+
+TEST_F(ListDisk, ADeepTreeTakesLinesOfBoundedLength) {
+  // 2000 directories A, each inside the one before: those whose path fits
+  // in 255 bytes (A>A>...>A, 128 of them) are listed, each under its path
+  // once; the 129th is named as an error and not entered.
+  DiskImage image = test::spartaDiskWithNestedDirectories(2000);
+  const std::size_t free = OpenDisk(image).fs->freeSectors();
+  EXPECT_EQ(list(image), 1);
+  std::string expected = "SpartaDOS file system 2.1\nA>\n";
+  std::string path = "A";
+  for (int depth = 1; depth <= 128; ++depth, path += ">A") expected += "\n" + path + ":\nA>\n";
+  EXPECT_EQ(out, expected + "\n" + std::to_string(free) + " free sector(s)\n");
+  EXPECT_EQ(err, "Korvale: error KVL001: " + (dir / "disk.atr").string() + ": " + path +
+                     ": its path is longer than 255 bytes, more than an Atari DOS takes; it is "
+                     "not listed\n");
+  EXPECT_LT(out.size(), 40000u);
 }
 
 TEST_F(ListDisk, MapsThatRunIntoAnotherAreReported) {
