@@ -9,7 +9,7 @@
 // owners of their own, which the generator asks:
 //   OperationTable (operation_table.h)  the operations' numbers, the runtime
 //                                       entries' labels, rt_optab's label
-//   TextPlacement (texts_away.h)        where long texts lie away from the
+//   TextPlacement (text_placement.h)    where long texts lie away from the
 //                                       code, the packed texts, their bank data
 //   ControlFlow (control_flow.h)        the open blocks and FOR loops, the
 //                                       PROCs, what is left open at the end
@@ -30,6 +30,8 @@
 //                                       the generator, writes the Assembler
 //   expression_predicates.h             questions about expressions that need
 //                                       no state
+//   folding.h                           the folding of whole-number constant
+//                                       expressions (the stack-write check)
 // The rest of its work is split by topic over the files of this folder:
 //   generate.cpp            the entry, start-up code, runtime equates, end checks
 //   operations.cpp          the byte-code emitters
@@ -37,7 +39,8 @@
 //   blocks.cpp              IF, the Turbo-BASIC XL blocks, FOR/NEXT, PROC
 //   io_statements.cpp       PRINT and the channel statements
 //   graphics_statements.cpp graphics, sound, memory, DOS, X and PM words
-//   numeric_expressions.cpp numbers, operators, functions, conditions
+//   numeric_expressions.cpp numbers, operators, conditions
+//   functions.cpp           numeric functions, USR and INSTR
 //   string_expressions.cpp  strings and string assignment
 //   assignment.cpp          LET, POKE, whole numbers into runtime places
 //   whole_numbers.cpp       whole-number expressions and division questions
@@ -45,13 +48,16 @@
 //   arguments.cpp           statement arguments into runtime places
 //   table_emitter.cpp       TableEmitter: the order of the tables, and most of them
 //   line_map.cpp            TableEmitter: the line map and the carried files
-//   texts_away.cpp          TextPlacement and the pair dictionary
+//   text_placement.cpp      TextPlacement and the pair dictionary
 //   control_flow.cpp        ControlFlow
 //   whole_number_facts.cpp  WholeNumberFacts: its questions
 //   whole_number_analysis.cpp WholeNumberAnalysis
 //   symbol_table.cpp        SymbolTable
+//   expression_predicates.cpp the questions of expression_predicates.h
+//   folding.cpp             the folding of folding.h
 //   rem_lines.cpp           line comments; TableEmitter: the REM lines kept in memory
-//   int_*.cpp               IntGenerator
+//   int_*.cpp               IntGenerator; int_support.cpp its questions that
+//                           need no state
 
 #include <cstdint>
 #include <map>
@@ -69,7 +75,7 @@
 #include "codegen/int_generator.h"
 #include "codegen/operation_table.h"
 #include "codegen/symbol_table.h"
-#include "codegen/texts_away.h"
+#include "codegen/text_placement.h"
 #include "codegen/whole_number_facts.h"
 #include "runtime/program_labels.h"
 #include "runtime/runtime_entries.h"
@@ -230,7 +236,6 @@ class CodeGenerator {
 
   void generateNumericExpr(const Expr& expr);
   void generateBinary(const Expr& expr);
-  void generateFunction(const Expr& expr);
   std::optional<int32_t> divideByConstant(const Expr& expr);
   std::optional<int32_t> operandSymbol(const Expr& expr);
   uint8_t conditionCode(const Expr& expr) const;
@@ -238,9 +243,14 @@ class CodeGenerator {
   void branchUnless(const Expr& condition, int32_t label, const SourcePos& pos);
   void branchOnTree(const Expr& node, int32_t label, bool onTruth);
   void loadConstant(const AtariFloat& value, const SourcePos& pos);
+
+  // ---- Numeric functions (functions.cpp) ----
+
+  void generateFunction(const Expr& expr);
   void emitLiteralWithFollower(const Expr& literal, uint8_t follower);
   void generateUsr(const Expr& expr);
   void generateInstr(const Expr& expr);
+  void noteBankUse(const Expr& expr);
 
   // ---- Strings (string_expressions.cpp) ----
 
@@ -289,7 +299,6 @@ class CodeGenerator {
                        const Expr* string);
   bool isCheap(const Expr& expr) const;
   bool isCheapWhole(const Expr& expr) const;
-  void noteBankUse(const Expr& expr);
 
   // ---- The listing (rem_lines.cpp) ----
 
