@@ -266,6 +266,14 @@ class CodeGenerator {
   // ---- Assignment (assignment.cpp) ----
 
   void generateLet(const Stmt& stmt);
+  // The right operand of P op Q that one fused operation loads: the exact
+  // reciprocal of a constant divisor (multiplied by, then), else the
+  // operand's constant or variable; none for any other operand.
+  struct FusedOperand {
+    int32_t label = -1;
+    bool reciprocal = false;
+  };
+  std::optional<FusedOperand> fusedRightOperand(const Expr& arithmetic);
   void storeWhole(const Expr& expr, RuntimeEntry place);
   void storeNumber(const Expr* target, const SourcePos& pos);
   void generatePoke(const Stmt& stmt);
