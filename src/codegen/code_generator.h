@@ -26,8 +26,9 @@
 //                                       slots and constant numbers, the PROC
 //                                       and # names declared and referred to
 //   TableEmitter (table_emitter.h)      the tables after the code, from what
-//                                       the generator found and made; reads
-//                                       the generator, writes the Assembler
+//                                       the generator found and made, handed
+//                                       over as a value (GeneratedCode) once
+//                                       the code is made; writes the Assembler
 //   expression_predicates.h             questions about expressions that need
 //                                       no state
 //   folding.h                           the folding of whole-number constant
@@ -75,6 +76,7 @@
 #include "codegen/int_generator.h"
 #include "codegen/operation_table.h"
 #include "codegen/symbol_table.h"
+#include "codegen/table_emitter.h"
 #include "codegen/text_placement.h"
 #include "codegen/whole_number_facts.h"
 #include "runtime/program_labels.h"
@@ -84,22 +86,6 @@
 #include "support/options.h"
 
 namespace kvl {
-
-// The targets of one ON ... GOTO or ON ... GOSUB, laid down after the code.
-struct OnTargetList {
-  int32_t label = -1;                  // the list's label (the operand of ON)
-  std::vector<uint32_t> lines;         // constant target lines, in order
-  std::vector<int32_t> stubs;          // one label per target of a computed ON
-  int32_t badLineStub = -1;            // the stub for a target line that is not there
-  SourcePos pos;
-};
-
-// The targets of one ON ... EXEC or ON ... GO#.
-struct OnExecTargetList {
-  int32_t label = -1;
-  std::vector<std::string> names;
-  SourcePos pos;
-};
 
 // What the program's DIM and COM statements say of one variable.
 struct DimInfo {
@@ -328,6 +314,8 @@ class CodeGenerator {
   void endChecks();
   void defineExtendedMemoryEquates();
   bool startupCallsXmInit() const;
+  // What the tables need of the code made.
+  GeneratedCode generatedCode() const;
 
   // What WholeNumberAnalysis found, made once at the start of generate().
   std::optional<const WholeNumberFacts> wholeNumbers_;

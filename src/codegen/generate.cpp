@@ -6,8 +6,8 @@
 #include <string>
 
 #include "codegen/code_generator.h"
-#include "codegen/whole_number_analysis.h"
 #include "codegen/table_emitter.h"
+#include "codegen/whole_number_analysis.h"
 #include "support/text.h"
 
 namespace kvl {
@@ -104,8 +104,26 @@ bool CodeGenerator::generate(const Program& parsed) {
   defineExtendedMemoryEquates();
 
   // 14. The tables.
-  TableEmitter(*this, operationTable, assembler, diagnostics).emit();
+  TableEmitter(generatedCode(), options, operationTable, assembler, diagnostics).emit();
   return diagnostics.errors == 0;
+}
+
+GeneratedCode CodeGenerator::generatedCode() const {
+  return GeneratedCode{.program = *program,
+                       .symbols = symbols,
+                       .texts = texts,
+                       .turbo = turbo(),
+                       .everyLine = everyLine,
+                       .computedJumps = computedJumps,
+                       .pmBlockLarge = pmBlockLarge,
+                       .pmDoubleLine = pmDoubleLine,
+                       .lineNumbers = lineNumbers,
+                       .dataOfLine = dataOfLine,
+                       .dataIndicesNeedingLabel = dataIndicesNeedingLabel,
+                       .onTargetLists = onTargetLists,
+                       .onExecTargetLists = onExecTargetLists,
+                       .lineStarts = lineStarts,
+                       .codeEnd = codeEnd};
 }
 
 bool CodeGenerator::startupCallsXmInit() const {
