@@ -94,13 +94,7 @@ struct DimInfo {
   std::optional<uint16_t> size2;
 };
 
-// One argument of a statement and the zero-page place it goes into.
-struct PlaceAssignment {
-  const Expr* value = nullptr;
-  RuntimeEntry place{};              // a zero-page place: rt_from, rt_to ...
-};
-
-class CodeGenerator {
+class CodeGenerator : private OrdinaryGenerator {
  public:
   CodeGenerator(Assembler& assembler, Diagnostics& diagnostics, const Options& options);
   CodeGenerator(const CodeGenerator&) = delete;
@@ -123,11 +117,15 @@ class CodeGenerator {
 
   // Whether the program is Turbo-BASIC XL.
   bool turbo() const;
+  // Whether the program has *F.
+  bool hasStarF() const override { return hasStarF_; }
+  // A POKE of location 106: the layout keeps the top of memory apart.
+  void noteMovesMemTop() override { movesMemTop_ = true; }
 
   // ---- Operations (operations.cpp) ----
 
   // The operation byte of a runtime routine.
-  void emitOperation(RuntimeEntry routine, const SourcePos& pos);
+  void emitOperation(RuntimeEntry routine, const SourcePos& pos) override;
   // Follows the values waiting on the floating-point stack (error 14 past 16).
   void countWaitingValues(RuntimeEntry routine, const SourcePos& pos);
   // The first string of a comparison or INSTR waits while its partner is
@@ -136,27 +134,27 @@ class CodeGenerator {
   // (rt_str_push_at; error 14 past the stack's entries). The entry, none
   // for rt_src2, goes to endStringWait after the partner, which brings the
   // string back into rt_src2.
-  std::optional<int> beginStringWait(const Expr& partner, const SourcePos& pos);
-  void endStringWait(std::optional<int> entry, const SourcePos& pos);
+  std::optional<int> beginStringWait(const Expr& partner, const SourcePos& pos) override;
+  void endStringWait(std::optional<int> entry, const SourcePos& pos) override;
   // A raw byte (the number modulo 256) and a word.
-  void emitByte(int value, const SourcePos& pos);
-  void emitWord(const AsmExpr& value, const SourcePos& pos);
+  void emitByte(int value, const SourcePos& pos) override;
+  void emitWord(const AsmExpr& value, const SourcePos& pos) override;
   // The low byte of a runtime zero-page place's address, as one byte.
-  void emitPlace(RuntimeEntry place, const SourcePos& pos);
+  void emitPlace(RuntimeEntry place, const SourcePos& pos) override;
   // The Assembler label of a runtime entry.
-  int32_t runtimeSymbol(RuntimeEntry entry);
+  int32_t runtimeSymbol(RuntimeEntry entry) override;
   // FR0 or FR1 from the six bytes at a label, and FR0 to them: a variable
   // by its slot, a numbered constant by its number, else by address.
   void emitLoadFr0(int32_t label, const SourcePos& pos);
   void emitLoadFr1(int32_t label, const SourcePos& pos);
-  void emitStoreFr0(int32_t label, const SourcePos& pos);
+  void emitStoreFr0(int32_t label, const SourcePos& pos) override;
   // An address into a zero-page place: rt_op_varaddr or rt_op_setptr.
-  void emitVarPointer(int32_t label, RuntimeEntry place, const SourcePos& pos);
-  void emitVarAddress(int varIndex, const SourcePos& pos);
+  void emitVarPointer(int32_t label, RuntimeEntry place, const SourcePos& pos) override;
+  void emitVarAddress(int varIndex, const SourcePos& pos) override;
   void emitJump(int32_t label, const SourcePos& pos);
   void emitNext(int varIndex, const SourcePos& pos);
   void emitToInt(RuntimeEntry place, const SourcePos& pos);
-  void emitSetPointer(RuntimeEntry place, int value, const SourcePos& pos);
+  void emitSetPointer(RuntimeEntry place, int value, const SourcePos& pos) override;
   void emitSetPointerLabel(RuntimeEntry place, int32_t label, const SourcePos& pos);
   void emitChannel0(const SourcePos& pos);
 
@@ -166,7 +164,7 @@ class CodeGenerator {
   bool generateFlowStatement(const Stmt& stmt);
   bool generateDeviceStatement(const Stmt& stmt);
   bool generateValueStatement(const Stmt& stmt);
-  void generateStatements(const std::vector<std::unique_ptr<Stmt>>& statements);
+  void generateStatements(const std::vector<std::unique_ptr<Stmt>>& statements) override;
   void collectGotoOnlyLines(const Program& program);
   void generateGoto(const Stmt& stmt, bool gosub);
   void generateRestore(const Stmt& stmt);
@@ -193,7 +191,7 @@ class CodeGenerator {
   // ---- Channels and I/O (io_statements.cpp) ----
 
   void emitChannel(const Stmt& stmt);
-  void generatePrint(const Stmt& stmt);
+  void generatePrint(const Stmt& stmt) override;
   void generatePrintedNumber(const Expr& e);
   void generateIo(const Stmt& stmt);
   bool fileNameNeedsKeeping(const Expr* name) const;
@@ -220,19 +218,19 @@ class CodeGenerator {
 
   // ---- Numeric expressions (numeric_expressions.cpp) ----
 
-  void generateNumericExpr(const Expr& expr);
-  void generateBinary(const Expr& expr);
+  void generateNumericExpr(const Expr& expr) override;
+  void generateBinary(const Expr& expr) override;
   std::optional<int32_t> divideByConstant(const Expr& expr);
   std::optional<int32_t> operandSymbol(const Expr& expr);
   uint8_t conditionCode(const Expr& expr) const;
   void emitOperator(RuntimeEntry routine, const Expr& expr);
   void branchUnless(const Expr& condition, int32_t label, const SourcePos& pos);
   void branchOnTree(const Expr& node, int32_t label, bool onTruth);
-  void loadConstant(const AtariFloat& value, const SourcePos& pos);
+  void loadConstant(const AtariFloat& value, const SourcePos& pos) override;
 
   // ---- Numeric functions (functions.cpp) ----
 
-  void generateFunction(const Expr& expr);
+  void generateFunction(const Expr& expr) override;
   void emitLiteralWithFollower(const Expr& literal, uint8_t follower);
   void generateUsr(const Expr& expr);
   void generateInstr(const Expr& expr);
@@ -240,7 +238,7 @@ class CodeGenerator {
 
   // ---- Strings (string_expressions.cpp) ----
 
-  void generateStringExpr(const Expr& expr);
+  void generateStringExpr(const Expr& expr) override;
   void generateStringConstant(const Expr& e);
   void emitFetchedText(const std::string& text, const TextPlace& place, bool isPacked,
                        size_t packedSize, const SourcePos& pos);
@@ -261,7 +259,7 @@ class CodeGenerator {
   };
   std::optional<FusedOperand> fusedRightOperand(const Expr& arithmetic);
   void storeWhole(const Expr& expr, RuntimeEntry place);
-  void storeNumber(const Expr* target, const SourcePos& pos);
+  void storeNumber(const Expr* target, const SourcePos& pos) override;
   void generatePoke(const Stmt& stmt);
   void generatePokeOperands(const Stmt& stmt);
 
@@ -278,7 +276,7 @@ class CodeGenerator {
   // ---- Arrays, DIM, INPUT and READ (arrays.cpp) ----
 
   void collectDims(const std::vector<std::unique_ptr<Stmt>>& statements);
-  void checkSubscripts(const Expr& node);
+  void checkSubscripts(const Expr& node) override;
   void emitElementAddress(const Expr& node);
   void generateElementLet(const Stmt& stmt);
   void generateDim(const Stmt& stmt);
@@ -360,7 +358,7 @@ class CodeGenerator {
   std::map<int, DimInfo> dimInfo;
 
   // Flags.
-  bool hasStarF = false;
+  bool hasStarF_ = false;
   bool hasTrace = false;
   bool everyLine = false;
   bool computedJumps = false;
@@ -396,7 +394,7 @@ class CodeGenerator {
 
   // --int: the statements compiled whole and the hooks of the ordinary
   // generator's numbers, places and strings.
-  IntGenerator ints{*this};
+  IntGenerator ints{*this, options, assembler, diagnostics, symbols, texts, flow};
 
   // Whether the start-up code calls kvl_xm_init.
   bool callsXmInit = false;

@@ -71,6 +71,7 @@ bool CodeGenerator::generate(const Program& parsed) {
   program = &parsed;
   operationTable.start();
   symbols.start(parsed.variables);
+  ints.start(parsed);
 
   // 1-3. What must be known before the first operation.
   if (!parsed.floatDirectives.empty()) ints.collectFloatVariables();
@@ -239,7 +240,7 @@ void CodeGenerator::defineExtendedMemoryEquates() {
 void CodeGenerator::collectProgramFacts() {
   const Program& parsed = *program;
   for (const BasicLine& line : parsed.lines) lineNumbers.insert(line.number);
-  hasStarF = programHas(parsed, [](const Stmt& s) { return s.kind == StmtKind::StarF; });
+  hasStarF_ = programHas(parsed, [](const Stmt& s) { return s.kind == StmtKind::StarF; });
   collectDataBookkeeping();
   for (const BasicLine& line : parsed.lines) collectDims(line.statements);
   collectGotoOnlyLines(parsed);
