@@ -5,8 +5,11 @@
 // runtime read. Everything is appended to the Assembler behind the runtime
 // text, so that the runtime and the program are laid out together.
 //
-// One CodeGenerator serves one call of generate(). Parts of its state have
-// owners of their own, which the generator asks:
+// One CodeGenerator serves one call of generate(). Its state is its own:
+// the topic files below are its member functions, the table emitter is
+// handed a value once the code is made, and the --int generator sees it
+// through a narrow interface. Parts of its state have owners of their own,
+// which the generator asks:
 //   OperationTable (operation_table.h)  the operations' numbers, the runtime
 //                                       entries' labels, rt_optab's label
 //   TextPlacement (text_placement.h)    where long texts lie away from the
@@ -20,7 +23,9 @@
 //                                       questions, FOR variables in binary
 //   IntGenerator (int_generator.h)      --int: the statements compiled whole,
 //                                       the hooks of the numbers, places and
-//                                       strings; the REM @FLOAT variables
+//                                       strings; the REM @FLOAT variables; it
+//                                       calls the generator back through
+//                                       OrdinaryGenerator
 //   SymbolTable (symbol_table.h)        the labels of constants, texts,
 //                                       variables, lines, PROCs and DATA, the
 //                                       slots and constant numbers, the PROC
@@ -115,6 +120,19 @@ class CodeGenerator : private OrdinaryGenerator {
   // The labels the layout, the checks and the reports read.
   ProgramLabels programLabels() const { return programLabelsByName(assembler); }
 
+  // What the tests of the code's shape read: where the lines' code begins
+  // and ends among the Assembler's items, the operations' numbers, what
+  // the whole-number analysis found.
+  size_t codeStart() const { return codeStart_; }
+  size_t codeEnd() const { return codeEnd_; }
+  const OperationTable& operationTable() const { return operationTable_; }
+  const WholeNumberFacts& wholeNumbers() const { return *wholeNumbers_; }
+
+  // The operation byte of a runtime routine (operations.cpp); the tests
+  // also emit operations of their own.
+  void emitOperation(RuntimeEntry routine, const SourcePos& pos) override;
+
+ private:
   // Whether the program is Turbo-BASIC XL.
   bool turbo() const;
   // Whether the program has *F.
@@ -124,8 +142,6 @@ class CodeGenerator : private OrdinaryGenerator {
 
   // ---- Operations (operations.cpp) ----
 
-  // The operation byte of a runtime routine.
-  void emitOperation(RuntimeEntry routine, const SourcePos& pos) override;
   // Follows the values waiting on the floating-point stack (error 14 past 16).
   void countWaitingValues(RuntimeEntry routine, const SourcePos& pos);
   // The first string of a comparison or INSTR waits while its partner is
@@ -147,6 +163,7 @@ class CodeGenerator : private OrdinaryGenerator {
   // by its slot, a numbered constant by its number, else by address.
   void emitLoadFr0(int32_t label, const SourcePos& pos);
   void emitLoadFr1(int32_t label, const SourcePos& pos);
+  void emitLoad(int32_t label, bool intoFr1, const SourcePos& pos);
   void emitStoreFr0(int32_t label, const SourcePos& pos) override;
   // An address into a zero-page place: rt_op_varaddr or rt_op_setptr.
   void emitVarPointer(int32_t label, RuntimeEntry place, const SourcePos& pos) override;
@@ -265,8 +282,6 @@ class CodeGenerator : private OrdinaryGenerator {
 
   // ---- Whole numbers (whole_numbers.cpp) ----
 
-  // What the whole-number analysis found; read only.
-  const WholeNumberFacts& wholeNumbers() const { return *wholeNumbers_; }
   void generateWholeExpr(const Expr& expr);
   // The division question of the expression, as the facts match it; none
   // inside the floating-point way of a question being emitted.
@@ -297,10 +312,8 @@ class CodeGenerator : private OrdinaryGenerator {
   // The comment above a line's code in the listing: the line's source text.
   std::string lineComment(const BasicLine& line) const;
 
- private:
-  void emitLoad(int32_t label, bool intoFr1, const SourcePos& pos);
+  // ---- The entry's steps (generate.cpp) ----
 
-  // generate.cpp
   void emitStartup();
   void defineRuntimeEquates();
   void defineEquate(RuntimeEntry name, RuntimeEntry target);
@@ -315,11 +328,11 @@ class CodeGenerator : private OrdinaryGenerator {
   // What the tables need of the code made.
   GeneratedCode generatedCode() const;
 
+  // ---- State shared by the topic files ----
+  // (A member with an accessor of its name carries a trailing underscore.)
+
   // What WholeNumberAnalysis found, made once at the start of generate().
   std::optional<const WholeNumberFacts> wholeNumbers_;
-
- public:
-  // ---- State shared by the topic files ----
 
   Assembler& assembler;
   Diagnostics& diagnostics;
@@ -327,7 +340,7 @@ class CodeGenerator : private OrdinaryGenerator {
   const Program* program = nullptr;
 
   // The operations' numbers and the runtime entries' labels.
-  OperationTable operationTable;
+  OperationTable operationTable_;
 
   // The labels of constants, texts, variables, lines, PROCs and DATA, the
   // slots and constant numbers, the declared names.
@@ -371,8 +384,8 @@ class CodeGenerator : private OrdinaryGenerator {
   bool pmDoubleLine = false;
 
   // Item positions.
-  size_t codeStart = 0;                                  // first item after kvl_code
-  size_t codeEnd = 0;                                    // item after the final rt_op_end
+  size_t codeStart_ = 0;                                 // first item after kvl_code
+  size_t codeEnd_ = 0;                                   // item after the final rt_op_end
   std::vector<std::pair<uint32_t, size_t>> lineStarts;   // line number, first item of its code
 
   int fetchedTextCount = 0;

@@ -60,7 +60,7 @@ bool anyEmbedInBank(const std::vector<EmbedSpec>& embed) {
 
 CodeGenerator::CodeGenerator(Assembler& assembler, Diagnostics& diagnostics,
                              const Options& options)
-    : assembler(assembler), diagnostics(diagnostics), options(options), operationTable(assembler),
+    : assembler(assembler), diagnostics(diagnostics), options(options), operationTable_(assembler),
       symbols(assembler, diagnostics), texts(options) {}
 
 CodeGenerator::~CodeGenerator() = default;
@@ -69,7 +69,7 @@ bool CodeGenerator::turbo() const { return options.dialect.value == Dialect::Tur
 
 bool CodeGenerator::generate(const Program& parsed) {
   program = &parsed;
-  operationTable.start();
+  operationTable_.start();
   symbols.start(parsed.variables);
   ints.start(parsed);
 
@@ -91,7 +91,7 @@ bool CodeGenerator::generate(const Program& parsed) {
   for (const ControlFlow::ForLoop& open : flow.openFors())
     if (open.exitLabel >= 0) assembler.defineLabel(open.exitLabel, kNoPos);
   emitOperation(rt_op_end, kNoPos);
-  codeEnd = assembler.itemCount();
+  codeEnd_ = assembler.itemCount();
 
   // 8-9. The code holds only operations; what was left open.
   checkCodeIsOperations();
@@ -105,7 +105,7 @@ bool CodeGenerator::generate(const Program& parsed) {
   defineExtendedMemoryEquates();
 
   // 14. The tables.
-  TableEmitter(generatedCode(), options, operationTable, assembler, diagnostics).emit();
+  TableEmitter(generatedCode(), options, operationTable_, assembler, diagnostics).emit();
   return diagnostics.errors == 0;
 }
 
@@ -124,7 +124,7 @@ GeneratedCode CodeGenerator::generatedCode() const {
                        .onTargetLists = onTargetLists,
                        .onExecTargetLists = onExecTargetLists,
                        .lineStarts = lineStarts,
-                       .codeEnd = codeEnd};
+                       .codeEnd = codeEnd_};
 }
 
 bool CodeGenerator::startupCallsXmInit() const {
@@ -183,7 +183,7 @@ void CodeGenerator::emitStartup() {
 
   assembler.comment("the program, one byte an operation");
   assembler.defineLabel(runtimeSymbol(kvl_code), kNoPos);
-  codeStart = assembler.itemCount();
+  codeStart_ = assembler.itemCount();
 }
 
 void CodeGenerator::defineEquate(RuntimeEntry name, RuntimeEntry target) {
@@ -283,7 +283,7 @@ void CodeGenerator::generateLine(const BasicLine& line) {
 }
 
 void CodeGenerator::checkCodeIsOperations() {
-  if (std::optional<SourcePos> at = assembler.firstCodePosition(codeStart))
+  if (std::optional<SourcePos> at = assembler.firstCodePosition(codeStart_))
     diagnostics.error(99, *at, "this is not carried over to the opcode machine yet");
 }
 

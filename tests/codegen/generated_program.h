@@ -33,9 +33,9 @@ struct Generated {
       const AsmItem& item = assembler.items[i];
       switch (item.kind) {
         case AsmItemKind::Byte:
-          if (item.operand.label == generator.operationTable.tableLabel())
+          if (item.operand.label == generator.operationTable().tableLabel())
             out.push_back("op " + std::string(runtimeLabel(
-                                      generator.operationTable.routines().at(
+                                      generator.operationTable().routines().at(
                                           static_cast<size_t>(item.operand.constant / 2)))));
           else
             out.push_back("b " + assembler.expressionText(item.operand, item.part));
@@ -58,12 +58,12 @@ struct Generated {
   // The labels of the operations, in number order.
   std::vector<std::string> operationNames() const {
     std::vector<std::string> names;
-    for (RuntimeEntry entry : generator.operationTable.routines()) names.emplace_back(runtimeLabel(entry));
+    for (RuntimeEntry entry : generator.operationTable().routines()) names.emplace_back(runtimeLabel(entry));
     return names;
   }
 
   // The code of the program's lines, from kvl_code to the final end.
-  std::vector<std::string> code() const { return describe(generator.codeStart, generator.codeEnd); }
+  std::vector<std::string> code() const { return describe(generator.codeStart(), generator.codeEnd()); }
 
   std::string equate(const std::string& name) const {
     const std::optional<int32_t> id = assembler.findLabel(name);
