@@ -82,6 +82,28 @@ void Assembler::defineEquate(int32_t id, const AsmExpr& expr, const SourcePos& p
   entry.expr = expr;
 }
 
+void Assembler::redefineEquate(int32_t id, const AsmExpr& expr) {
+  if (!validLabel(id)) return;
+  AsmLabel& entry = labels[id];
+  entry.kind = AsmLabelKind::Equate;
+  entry.expr = expr;
+}
+
+bool Assembler::defineAlignedBlock(int32_t id, int32_t size, uint16_t align, uint16_t offset,
+                                   const SourcePos& pos) {
+  if (!claimLabel(id, pos)) return false;
+  labels[id].kind = AsmLabelKind::Address;
+  AsmItem item;
+  item.kind = AsmItemKind::Reserve;
+  item.operand = AsmExpr::number(size);
+  item.align = align;
+  item.alignOffset = offset;
+  item.label = id;
+  item.pos = pos;
+  add(std::move(item));
+  return true;
+}
+
 std::optional<int32_t> Assembler::labelValue(int32_t id, int depth) const {
   if (!validLabel(id) || depth > 32) return std::nullopt;
   const AsmLabel& entry = labels[id];

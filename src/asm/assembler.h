@@ -138,6 +138,16 @@ class Assembler {
   void defineLabel(int32_t id, const SourcePos& pos);
   // Makes the label an Equate of the expression; no item is appended.
   void defineEquate(int32_t id, const AsmExpr& expr, const SourcePos& pos);
+  // Makes a label defined as an Equate one of another expression, keeping
+  // where it was defined: for the values the layout fixes after assembly
+  // (the ends of the heap and of the image), which the code defined ahead.
+  void redefineEquate(int32_t id, const AsmExpr& expr);
+  // Appends a Reserve item of `size` bytes aligned to `align` (use beginning
+  // `offset` bytes in) and makes the label an Address label that receives
+  // the aligned address; false (with error 222, nothing appended) when the
+  // label is defined already.
+  bool defineAlignedBlock(int32_t id, int32_t size, uint16_t align, uint16_t offset,
+                          const SourcePos& pos);
   // The label's value: an Address label's 16-bit value when known, an
   // Equate's expression followed through at most 33 levels; none otherwise.
   std::optional<int32_t> labelValue(int32_t id, int depth = 0) const;

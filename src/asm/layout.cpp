@@ -209,9 +209,8 @@ void markImageEnd(const Options& options, int32_t imageEnd, Assembler& assembler
     if (item.kind == AsmItemKind::Org || item.address >= screenTop) continue;
     end = std::max(end, static_cast<int64_t>(item.address) + item.size);
   }
-  AsmLabel& label = assembler.labels[static_cast<size_t>(imageEnd)];
-  label.kind = AsmLabelKind::Equate;
-  label.expr = AsmExpr::number(static_cast<int32_t>(std::min<int64_t>(end, screenTop)));
+  assembler.redefineEquate(imageEnd,
+                           AsmExpr::number(static_cast<int32_t>(std::min<int64_t>(end, screenTop))));
 }
 
 }  // namespace
@@ -236,9 +235,7 @@ void layoutProgram(const Options& options, const std::vector<AddressRange>& rese
   for (const AddressRange& range : reserved) {
     if (range.first >= *heap) end = std::min<int64_t>(end, range.first);
   }
-  AsmLabel& label = assembler.labels[static_cast<size_t>(labels.heapTop)];
-  label.kind = AsmLabelKind::Equate;
-  label.expr = AsmExpr::number(static_cast<int32_t>(end));
+  assembler.redefineEquate(labels.heapTop, AsmExpr::number(static_cast<int32_t>(end)));
   markImageEnd(options, labels.imageEnd, assembler);
 }
 

@@ -384,15 +384,7 @@ void TableEmitter::emitPmBlock() {
   assembler_.splitPoint();
   assembler_.comment("PM graphics");
   const int32_t block = runtimeSymbol(kvl_pm_block);
-  assembler_.claimLabel(block, kNoPos);
-  assembler_.labels[static_cast<size_t>(block)].kind = AsmLabelKind::Address;
-  AsmItem reserve;
-  reserve.kind = AsmItemKind::Reserve;
-  reserve.operand = AsmExpr::number(size);
-  reserve.align = size;
-  reserve.alignOffset = lead;
-  reserve.label = block;
-  assembler_.add(std::move(reserve));
+  assembler_.defineAlignedBlock(block, size, size, lead, kNoPos);
   assembler_.defineEquate(runtimeSymbol(kvl_pm_strips), AsmExpr::of(block, lead), kNoPos);
   defineEquateNumber(kvl_pm_size, size - lead);
 }

@@ -97,6 +97,34 @@ TEST_F(AssemblerTest, ClaimRecordsThePlaceButNotTheKind) {
   EXPECT_EQ(diags.errors, 0);
 }
 
+TEST_F(AssemblerTest, AlignedBlockIsDefinedOnce) {
+  int32_t pm = as.newLabel("kvl_pm");
+  EXPECT_TRUE(as.defineAlignedBlock(pm, 0x400, 0x400, 0x180, {1, 5, 1}));
+  EXPECT_EQ(as.labels[pm].kind, AsmLabelKind::Address);
+  ASSERT_EQ(as.items.size(), 1u);
+  EXPECT_EQ(last().kind, AsmItemKind::Reserve);
+  EXPECT_EQ(last().label, pm);
+  EXPECT_EQ(last().operand, AsmExpr::number(0x400));
+  EXPECT_EQ(last().align, 0x400);
+  EXPECT_EQ(last().alignOffset, 0x180);
+  // A second block for the same label is refused and appends nothing.
+  EXPECT_FALSE(as.defineAlignedBlock(pm, 0x800, 0x800, 0, {1, 6, 1}));
+  EXPECT_EQ(as.items.size(), 1u);
+  EXPECT_EQ(reports(), (std::vector<std::string>{"2 222 (1,6,1) label 'kvl_pm' is defined twice",
+                                                 "0 211 (1,5,1) previous definition of 'kvl_pm'"}));
+}
+
+TEST_F(AssemblerTest, RedefinedEquateKeepsItsPlace) {
+  // The layout fixes the value of an equate the code defined ahead: no
+  // error, and where it was defined is still known.
+  int32_t top = as.label("top");
+  as.defineEquate(top, AsmExpr::of(as.label("heap")), {1, 2, 3});
+  as.redefineEquate(top, AsmExpr::number(0x9C00));
+  EXPECT_EQ(as.labelValue(top), 0x9C00);
+  EXPECT_EQ(as.labels[top].definedAt.line, 2);
+  EXPECT_EQ(diags.errors, 0);
+}
+
 TEST_F(AssemblerTest, EquatesFollowChainsUpToTheDepthBound) {
   // E0 = 5, E1 = E0 + 1, ... : 33 equates resolve, the 34th does not.
   std::vector<int32_t> chain;

@@ -305,15 +305,7 @@ TEST_F(AssemblyTest, AlignedBlock) {
     Assembler local(d);
     local.org(c.reachedAt, {});
     int32_t pm = local.newLabel("kvl_pm");
-    ASSERT_TRUE(local.claimLabel(pm, {}));
-    local.labels[pm].kind = AsmLabelKind::Address;
-    AsmItem item;
-    item.kind = AsmItemKind::Reserve;
-    item.operand = AsmExpr::number(c.size);
-    item.label = pm;
-    item.align = c.align;
-    item.alignOffset = c.offset;
-    local.add(std::move(item));
+    ASSERT_TRUE(local.defineAlignedBlock(pm, c.size, c.align, c.offset, {}));
     int32_t after = local.newLabel("after");
     local.defineLabel(after, {});
     MemoryImage img;

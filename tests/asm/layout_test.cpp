@@ -210,7 +210,7 @@ TEST(LayoutProgram, DoesNothingForAssemblerSourceOrAfterAnError) {
     Layout l;
     l.build({0x2000, 0x100, {0x100}});
     // An equate that is not a constant shows that nothing rewrote it.
-    l.as.labels[static_cast<size_t>(*l.as.findLabel("kvl_heaptop"))].expr = AsmExpr::of(*l.as.findLabel("kvl_heap"));
+    l.as.redefineEquate(*l.as.findLabel("kvl_heaptop"), AsmExpr::of(*l.as.findLabel("kvl_heap")));
     Options options;
     options.reserve = {{0x2100, 0x21FF}};
     if (assemblerInput) {
