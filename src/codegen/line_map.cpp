@@ -35,7 +35,7 @@ void TableEmitter::emitLineMap() {
         i + 1 < code_.lineStarts.size() ? code_.lineStarts[i + 1].second : code_.codeEnd;
     size_t length = 0;
     for (size_t item = from; item < to; ++item)
-      length += static_cast<size_t>(Assembler::itemSize(assembler_.items[item]));
+      length += static_cast<size_t>(Assembler::itemSize(assembler_.items()[item]));
     if (length != 0) mapped.push_back({code_.lineStarts[i].first, length});
   }
 

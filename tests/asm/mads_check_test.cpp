@@ -267,7 +267,7 @@ TEST_F(MadsCheck, LaidOutProgramAssemblesToTheSameImage) {
   layoutProgram(options, reservedRanges(options), programLabelsByName(as), as, diags);
   ASSERT_EQ(diags.errors, 0) << messages();
   int origins = 0;
-  for (const AsmItem& item : as.items) origins += item.kind == AsmItemKind::Org;
+  for (const AsmItem& item : as.items()) origins += item.kind == AsmItemKind::Org;
   ASSERT_GT(origins, 1) << "the layout was meant to move a table";
   expectSameImage();
 }

@@ -29,8 +29,8 @@ struct Generated {
   // the mnemonic and operand of an instruction, "L name" for a label.
   std::vector<std::string> describe(size_t from, size_t to) const {
     std::vector<std::string> out;
-    for (size_t i = from; i < to && i < assembler.items.size(); ++i) {
-      const AsmItem& item = assembler.items[i];
+    for (size_t i = from; i < to && i < assembler.items().size(); ++i) {
+      const AsmItem& item = assembler.items()[i];
       switch (item.kind) {
         case AsmItemKind::Byte:
           if (item.operand.label == generator.operationTable().tableLabel())
@@ -48,7 +48,7 @@ struct Generated {
           out.push_back(std::string(mnemonicNames[static_cast<size_t>(item.mnemonic)]) +
                         (item.mode == AddressMode::Implied ? "" : " " + assembler.operandText(item, false)));
           break;
-        case AsmItemKind::Label: out.push_back("L " + assembler.labels[static_cast<size_t>(item.label)].name); break;
+        case AsmItemKind::Label: out.push_back("L " + assembler.labels()[static_cast<size_t>(item.label)].name); break;
         default: break;
       }
     }
@@ -68,7 +68,7 @@ struct Generated {
   std::string equate(const std::string& name) const {
     const std::optional<int32_t> id = assembler.findLabel(name);
     if (!id) return "(none)";
-    const AsmLabel& label = assembler.labels[static_cast<size_t>(*id)];
+    const AsmLabel& label = assembler.labels()[static_cast<size_t>(*id)];
     if (label.kind != AsmLabelKind::Equate) return "(not an equate)";
     return assembler.expressionText(label.expr, OperandPart::Whole);
   }

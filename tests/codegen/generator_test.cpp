@@ -52,13 +52,13 @@ TEST(Generator, OperationsAreNumberedInTheOrderOfFirstUse) {
   // The table: a reserve that keeps its 8 bytes in one page, the label,
   // one word per operation in number order.
   size_t at = 0;
-  while (at < g.assembler.items.size() &&
-         !(g.assembler.items[at].kind == AsmItemKind::Label &&
-           g.assembler.items[at].label == g.generator.operationTable().tableLabel()))
+  while (at < g.assembler.items().size() &&
+         !(g.assembler.items()[at].kind == AsmItemKind::Label &&
+           g.assembler.items()[at].label == g.generator.operationTable().tableLabel()))
     ++at;
-  ASSERT_LT(at, g.assembler.items.size());
-  EXPECT_EQ(g.assembler.items[at - 1].kind, AsmItemKind::Reserve);
-  EXPECT_EQ(g.assembler.items[at - 1].noPageCross, 8);
+  ASSERT_LT(at, g.assembler.items().size());
+  EXPECT_EQ(g.assembler.items()[at - 1].kind, AsmItemKind::Reserve);
+  EXPECT_EQ(g.assembler.items()[at - 1].noPageCross, 8);
   EXPECT_EQ(g.describe(at + 1, at + 5),
             (std::vector<std::string>{"w rt_op_str", "w rt_print_src", "w rt_print_eol",
                                       "w rt_op_end"}));
