@@ -72,7 +72,7 @@ void BM_AssembleSource(benchmark::State& state) {
     const bool ok = assembler.assemble(*image);
     if (!ok || diagnostics.errors != 0)
       state.SkipWithError("the generated source did not assemble");
-    items = assembler.items.size();
+    items = assembler.items().size();
     benchmark::DoNotOptimize(image->bytes.data());
   }
   state.counters["lines"] = static_cast<double>(file.lines.size());

@@ -23,24 +23,24 @@ void MemoryImage::clear() {
 
 int32_t Assembler::label(std::string_view name) {
   std::string key = toUpper(name);
-  auto found = index.find(key);
-  if (found != index.end()) return found->second;
+  auto found = index_.find(key);
+  if (found != index_.end()) return found->second;
   int32_t id = newLabel(name);
-  index.emplace(std::move(key), id);
+  index_.emplace(std::move(key), id);
   return id;
 }
 
 int32_t Assembler::newLabel(std::string_view name) {
-  const auto id = static_cast<int32_t>(labels.size());
+  const auto id = static_cast<int32_t>(labels_.size());
   AsmLabel entry;
   entry.name = name.empty() ? "__L" + std::to_string(id) : std::string(name);
-  labels.push_back(std::move(entry));
+  labels_.push_back(std::move(entry));
   return id;
 }
 
 std::optional<int32_t> Assembler::findLabel(std::string_view name) const {
-  auto found = index.find(toUpper(name));
-  if (found == index.end()) return std::nullopt;
+  auto found = index_.find(toUpper(name));
+  if (found == index_.end()) return std::nullopt;
   return found->second;
 }
 
@@ -48,25 +48,25 @@ std::optional<int32_t> Assembler::findLabel(std::string_view name) const {
 // Equate; returns true when the label may be defined here.
 bool Assembler::checkRedefinition(int32_t id, const SourcePos& pos) {
   if (!validLabel(id)) return false;
-  const AsmLabel& entry = labels[id];
+  const AsmLabel& entry = labels_[id];
   if (entry.kind == AsmLabelKind::Undefined) return true;
-  diagnostics->error(222, pos, "label '" + entry.name + "' is defined twice");
+  diagnostics_->error(222, pos, "label '" + entry.name + "' is defined twice");
   if (entry.definedAt.line != 0) {
-    diagnostics->report(Note, 211, entry.definedAt, "previous definition of '" + entry.name + "'");
+    diagnostics_->report(Note, 211, entry.definedAt, "previous definition of '" + entry.name + "'");
   }
   return false;
 }
 
 bool Assembler::claimLabel(int32_t id, const SourcePos& pos) {
   if (!checkRedefinition(id, pos)) return false;
-  labels[id].definedAt = pos;
+  labels_[id].definedAt = pos;
   return true;
 }
 
 void Assembler::defineLabel(int32_t id, const SourcePos& pos) {
   if (!checkRedefinition(id, pos)) return;
-  labels[id].definedAt = pos;
-  labels[id].kind = AsmLabelKind::Address;
+  labels_[id].definedAt = pos;
+  labels_[id].kind = AsmLabelKind::Address;
   AsmItem item;
   item.kind = AsmItemKind::Label;
   item.label = id;
@@ -76,15 +76,37 @@ void Assembler::defineLabel(int32_t id, const SourcePos& pos) {
 
 void Assembler::defineEquate(int32_t id, const AsmExpr& expr, const SourcePos& pos) {
   if (!checkRedefinition(id, pos)) return;
-  AsmLabel& entry = labels[id];
+  AsmLabel& entry = labels_[id];
   entry.definedAt = pos;
   entry.kind = AsmLabelKind::Equate;
   entry.expr = expr;
 }
 
+void Assembler::redefineEquate(int32_t id, const AsmExpr& expr) {
+  if (!validLabel(id)) return;
+  AsmLabel& entry = labels_[id];
+  entry.kind = AsmLabelKind::Equate;
+  entry.expr = expr;
+}
+
+bool Assembler::defineAlignedBlock(int32_t id, int32_t size, uint16_t align, uint16_t offset,
+                                   const SourcePos& pos) {
+  if (!claimLabel(id, pos)) return false;
+  labels_[id].kind = AsmLabelKind::Address;
+  AsmItem item;
+  item.kind = AsmItemKind::Reserve;
+  item.operand = AsmExpr::number(size);
+  item.align = align;
+  item.alignOffset = offset;
+  item.label = id;
+  item.pos = pos;
+  add(std::move(item));
+  return true;
+}
+
 std::optional<int32_t> Assembler::labelValue(int32_t id, int depth) const {
   if (!validLabel(id) || depth > 32) return std::nullopt;
-  const AsmLabel& entry = labels[id];
+  const AsmLabel& entry = labels_[id];
   switch (entry.kind) {
     case AsmLabelKind::Address:
       if (entry.hasValue) return static_cast<int32_t>(entry.value);
@@ -119,15 +141,15 @@ std::optional<int32_t> Assembler::expressionValue(const AsmExpr& expr, int depth
 }
 
 void Assembler::setRunAddress(const AsmExpr& expr, const SourcePos& pos) {
-  run = expr;
-  hasRun = true;
-  runPos = pos;
+  run_ = expr;
+  hasRun_ = true;
+  runPos_ = pos;
 }
 
 void Assembler::setInitAddress(const AsmExpr& expr, const SourcePos& pos) {
-  init = expr;
-  hasInit = true;
-  initPos = pos;
+  init_ = expr;
+  hasInit_ = true;
+  initPos_ = pos;
 }
 
 std::optional<uint16_t> Assembler::addressOf(const AsmExpr& expr) const {
@@ -137,13 +159,23 @@ std::optional<uint16_t> Assembler::addressOf(const AsmExpr& expr) const {
 }
 
 std::optional<uint16_t> Assembler::runAddress() const {
-  if (!hasRun) return std::nullopt;
-  return addressOf(run);
+  if (!hasRun_) return std::nullopt;
+  return addressOf(run_);
 }
 
 std::optional<uint16_t> Assembler::initAddress() const {
-  if (!hasInit) return std::nullopt;
-  return addressOf(init);
+  if (!hasInit_) return std::nullopt;
+  return addressOf(init_);
+}
+
+std::optional<AsmExpr> Assembler::runExpression() const {
+  if (!hasRun_) return std::nullopt;
+  return run_;
+}
+
+std::optional<AsmExpr> Assembler::initExpression() const {
+  if (!hasInit_) return std::nullopt;
+  return init_;
 }
 
 // The label that keeps an expression from having a value: the added label
@@ -152,7 +184,7 @@ std::string Assembler::missingLabelName(const AsmExpr& expr) const {
   int32_t id = expr.minusLabel;
   if (expr.label >= 0 && !labelValue(expr.label)) id = expr.label;
   if (!validLabel(id)) return "__L" + std::to_string(id);
-  return labels[id].name;
+  return labels_[id].name;
 }
 
 // ---- Appending ----
@@ -160,22 +192,22 @@ std::string Assembler::missingLabelName(const AsmExpr& expr) const {
 void Assembler::add(AsmItem&& item) {
   switch (item.kind) {
     case AsmItemKind::Org:
-      address = item.orgAddress;
-      originKnown = true;
-      addressExact = true;
+      append_.address = item.orgAddress;
+      append_.originKnown = true;
+      append_.addressExact = true;
       break;
     case AsmItemKind::Label:
-      if (originKnown && addressExact && validLabel(item.label)) {
-        labels[item.label].value = static_cast<uint16_t>(address);
-        labels[item.label].hasValue = true;
+      if (append_.originKnown && append_.addressExact && validLabel(item.label)) {
+        labels_[item.label].value = static_cast<uint16_t>(append_.address);
+        labels_[item.label].hasValue = true;
       }
       break;
     default:
       break;
   }
-  address += static_cast<uint32_t>(itemSize(item));
-  if (item.kind == AsmItemKind::Branch) addressExact = false;
-  items.push_back(std::move(item));
+  append_.address += static_cast<uint32_t>(itemSize(item));
+  if (item.kind == AsmItemKind::Branch) append_.addressExact = false;
+  items_.push_back(std::move(item));
 }
 
 void Assembler::org(uint16_t orgAddress, const SourcePos& pos) {
@@ -195,7 +227,7 @@ void Assembler::instruction(Mnemonic mnemonic, AddressMode mode, const AsmExpr& 
     return;
   }
   if (part != OperandPart::Whole && mode != AddressMode::Immediate) {
-    diagnostics->error(224, pos, "'<' and '>' can only be used with immediate operands");
+    diagnostics_->error(224, pos, "'<' and '>' can only be used with immediate operands");
     part = OperandPart::Whole;
   }
   if (known && zeroPageAllowed &&
@@ -211,7 +243,7 @@ void Assembler::instruction(Mnemonic mnemonic, AddressMode mode, const AsmExpr& 
   }
   if (!known || opcodeTable[m][static_cast<int>(mode)] < 0) {
     std::string name = validMnemonic(mnemonic) ? std::string(mnemonicNames[m]) : "???";
-    diagnostics->error(224, pos, name + " does not support this addressing mode");
+    diagnostics_->error(224, pos, name + " does not support this addressing mode");
     return;
   }
   AsmItem item;
@@ -283,8 +315,8 @@ void Assembler::splitPoint() {
 
 std::vector<size_t> Assembler::splitPoints() const {
   std::vector<size_t> result;
-  for (size_t i = 0; i < items.size(); ++i) {
-    if (items[i].kind == AsmItemKind::Comment && items[i].splitPoint) result.push_back(i);
+  for (size_t i = 0; i < items_.size(); ++i) {
+    if (items_[i].kind == AsmItemKind::Comment && items_[i].splitPoint) result.push_back(i);
   }
   return result;
 }
@@ -293,8 +325,8 @@ void Assembler::insertOrg(size_t at, uint16_t orgAddress) {
   AsmItem item;
   item.kind = AsmItemKind::Org;
   item.orgAddress = orgAddress;
-  at = std::min(at, items.size());
-  items.insert(items.begin() + static_cast<std::ptrdiff_t>(at), std::move(item));
+  at = std::min(at, items_.size());
+  items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(at), std::move(item));
 }
 
 int Assembler::itemSize(const AsmItem& item) {
@@ -315,7 +347,7 @@ int Assembler::itemSize(const AsmItem& item) {
 std::optional<int32_t> Assembler::operandValue(const AsmItem& item) const {
   auto value = expressionValue(item.operand);
   if (!value) {
-    diagnostics->error(221, item.pos, "undefined label '" + missingLabelName(item.operand) + "'");
+    diagnostics_->error(221, item.pos, "undefined label '" + missingLabelName(item.operand) + "'");
   }
   return value;
 }
@@ -330,16 +362,16 @@ std::optional<uint16_t> Assembler::checkRange(const SourcePos& pos, int32_t valu
   } else {
     if (value >= -32768 && value <= 65535) return static_cast<uint16_t>(value & 0xFFFF);
   }
-  diagnostics->error(223, pos,
+  diagnostics_->error(223, pos,
                      "value " + std::to_string(value) + " does not fit into " +
                          (width == 1 ? "a byte" : "a word"));
   return std::nullopt;
 }
 
 std::optional<SourcePos> Assembler::firstCodePosition(size_t start) const {
-  for (size_t i = start; i < items.size(); ++i) {
-    if (items[i].kind == AsmItemKind::Instruction || items[i].kind == AsmItemKind::Branch) {
-      return items[i].pos;
+  for (size_t i = start; i < items_.size(); ++i) {
+    if (items_[i].kind == AsmItemKind::Instruction || items_[i].kind == AsmItemKind::Branch) {
+      return items_[i].pos;
     }
   }
   return std::nullopt;

@@ -5,6 +5,8 @@
 // index, and the run and init address expressions. The source parser, the
 // code generator and the driver fill it; the peephole pass and the leaving-out
 // pass trim it; the layout inserts origins; assemble() turns it into bytes.
+// Its state is its own: the others append, edit and read through the
+// functions below.
 
 #include <cstddef>
 #include <cstdint>
@@ -118,7 +120,7 @@ struct ProgramMemory {
 
 class Assembler {
  public:
-  explicit Assembler(Diagnostics& diagnostics) : diagnostics(&diagnostics) {}
+  explicit Assembler(Diagnostics& diagnostics) : diagnostics_(&diagnostics) {}
 
   // ---- Labels ----
 
@@ -130,7 +132,7 @@ class Assembler {
   // The indexed label of that name, never creating one.
   std::optional<int32_t> findLabel(std::string_view name) const;
   // Whether the id names one of the labels (-1 names none).
-  bool validLabel(int32_t id) const { return id >= 0 && static_cast<size_t>(id) < labels.size(); }
+  bool validLabel(int32_t id) const { return id >= 0 && static_cast<size_t>(id) < labels_.size(); }
   // Records where the label is defined without changing its kind; false (with
   // error 222) when it is defined already.
   bool claimLabel(int32_t id, const SourcePos& pos);
@@ -138,6 +140,16 @@ class Assembler {
   void defineLabel(int32_t id, const SourcePos& pos);
   // Makes the label an Equate of the expression; no item is appended.
   void defineEquate(int32_t id, const AsmExpr& expr, const SourcePos& pos);
+  // Makes a label defined as an Equate one of another expression, keeping
+  // where it was defined: for the values the layout fixes after assembly
+  // (the ends of the heap and of the image), which the code defined ahead.
+  void redefineEquate(int32_t id, const AsmExpr& expr);
+  // Appends a Reserve item of `size` bytes aligned to `align` (use beginning
+  // `offset` bytes in) and makes the label an Address label that receives
+  // the aligned address; false (with error 222, nothing appended) when the
+  // label is defined already.
+  bool defineAlignedBlock(int32_t id, int32_t size, uint16_t align, uint16_t offset,
+                          const SourcePos& pos);
   // The label's value: an Address label's 16-bit value when known, an
   // Equate's expression followed through at most 33 levels; none otherwise.
   std::optional<int32_t> labelValue(int32_t id, int depth = 0) const;
@@ -175,7 +187,31 @@ class Assembler {
   void bytes(const std::vector<uint8_t>& data, const SourcePos& pos);
   void comment(std::string text);
   void splitPoint();
-  size_t itemCount() const { return items.size(); }
+  size_t itemCount() const { return items_.size(); }
+
+  // ---- Reading ----
+
+  // The items in their order, and the labels by id.
+  const std::vector<AsmItem>& items() const { return items_; }
+  const std::vector<AsmLabel>& labels() const { return labels_; }
+  // The RUN and INI expressions as set; none when not set.
+  std::optional<AsmExpr> runExpression() const;
+  std::optional<AsmExpr> initExpression() const;
+
+  // Where appending stands: the running address, whether an origin has set
+  // it, and whether it is exact (set by an origin; a relaxable branch or a
+  // pass over the list makes it inexact), which is when a label appended
+  // gets its value at once.
+  struct AppendState {
+    uint32_t address = 0;
+    bool originKnown = false;
+    bool addressExact = false;
+  };
+  const AppendState& appendState() const { return append_; }
+
+  // Where a compiled program's memory stops (error 227); not set for
+  // assembler source.
+  void setProgramMemory(const ProgramMemory& memory) { programMemory_ = memory; }
 
   // ---- Editing and reading ----
 
@@ -224,24 +260,6 @@ class Assembler {
   std::string labelTable() const;
   std::string madsSource() const;
 
-  // ---- State ----
-
-  Diagnostics* diagnostics;
-  std::vector<AsmItem> items;
-  std::vector<AsmLabel> labels;
-  std::unordered_map<std::string, int32_t> index;  // upper-cased name -> label id
-  AsmExpr run;
-  bool hasRun = false;
-  SourcePos runPos;
-  AsmExpr init;
-  bool hasInit = false;
-  SourcePos initPos;
-  std::optional<ProgramMemory> programMemory;
-  // Append state.
-  uint32_t address = 0;
-  bool originKnown = false;
-  bool addressExact = false;
-
  private:
   bool checkRedefinition(int32_t id, const SourcePos& pos);
   std::optional<uint16_t> addressOf(const AsmExpr& expr) const;
@@ -257,6 +275,19 @@ class Assembler {
   void encodeBranch(AsmItem& item);
   uint16_t checkedOperand(const AsmItem& item, int width, bool withPart) const;
   void checkStartAddresses();
+
+  Diagnostics* diagnostics_;
+  std::vector<AsmItem> items_;
+  std::vector<AsmLabel> labels_;
+  std::unordered_map<std::string, int32_t> index_;  // upper-cased name -> label id
+  AsmExpr run_;
+  bool hasRun_ = false;
+  SourcePos runPos_;
+  AsmExpr init_;
+  bool hasInit_ = false;
+  SourcePos initPos_;
+  std::optional<ProgramMemory> programMemory_;
+  AppendState append_;
 };
 
 }  // namespace kvl

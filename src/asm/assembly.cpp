@@ -78,22 +78,22 @@ std::string mnemonicName(int m) {
 }  // namespace
 
 bool Assembler::assemble(MemoryImage& image) {
-  const int errorsBefore = diagnostics->errors;
-  for (AsmItem& item : items) {
+  const int errorsBefore = diagnostics_->errors;
+  for (AsmItem& item : items_) {
     if (item.kind == AsmItemKind::Branch) item.isLong = false;
   }
   for (int iteration = 0;; ++iteration) {
-    keepPageRuns(items);
+    keepPageRuns(items_);
     if (!placeItems()) return false;
     if (!widenBranches()) break;
     if (iteration == kLastIteration) {
-      diagnostics->error(223, SourcePos{}, "branch relaxation does not converge");
+      diagnostics_->error(223, SourcePos{}, "branch relaxation does not converge");
       return false;
     }
   }
   emitItems(image);
   checkStartAddresses();
-  return diagnostics->errors == errorsBefore;
+  return diagnostics_->errors == errorsBefore;
 }
 
 // The address step: every item's address and size (padding before a page
@@ -103,8 +103,8 @@ bool Assembler::placeItems() {
   uint32_t at = 0;
   bool originSeen = false;
   bool reported226 = false;
-  for (size_t i = 0; i < items.size(); ++i) {
-    AsmItem& item = items[i];
+  for (size_t i = 0; i < items_.size(); ++i) {
+    AsmItem& item = items_[i];
     if (item.kind == AsmItemKind::Org) {
       at = item.orgAddress;
       originSeen = true;
@@ -119,19 +119,19 @@ bool Assembler::placeItems() {
     // A negative size (a crafted reservation) takes no room at all.
     if (size < 0) size = 0;
     if (item.kind == AsmItemKind::Label && validLabel(item.label)) {
-      labels[item.label].value = static_cast<uint16_t>(at);
-      labels[item.label].hasValue = true;
+      labels_[item.label].value = static_cast<uint16_t>(at);
+      labels_[item.label].hasValue = true;
     }
     if (size != 0 && !originSeen && !reported226) {
-      diagnostics->error(226, item.pos, {});
+      diagnostics_->error(226, item.pos, {});
       reported226 = true;
     }
     if (static_cast<int64_t>(at) + size > 65536) {
       int64_t reach = at;
-      for (size_t k = i; k < items.size(); ++k) reach += itemSize(items[k]);
-      diagnostics->error(227, item.pos,
-                         programMemory ? memoryTopText(reach, programMemory->ramtop,
-                                                       programMemory->origin)
+      for (size_t k = i; k < items_.size(); ++k) reach += itemSize(items_[k]);
+      diagnostics_->error(227, item.pos,
+                         programMemory_ ? memoryTopText(reach, programMemory_->ramtop,
+                                                       programMemory_->origin)
                                        : addressSpaceText(reach));
       return false;
     }
@@ -148,8 +148,8 @@ int64_t Assembler::placeAlignedReserve(const AsmItem& item, uint32_t at) {
   const int64_t o = item.alignOffset;
   const int64_t start = at <= o ? 0 : (static_cast<int64_t>(at) - o + a - 1) / a * a;
   if (validLabel(item.label)) {
-    labels[item.label].value = static_cast<uint16_t>(start);
-    labels[item.label].hasValue = true;
+    labels_[item.label].value = static_cast<uint16_t>(start);
+    labels_[item.label].hasValue = true;
   }
   return static_cast<int64_t>(item.operand.constant) + start - at;
 }
@@ -158,7 +158,7 @@ int64_t Assembler::placeAlignedReserve(const AsmItem& item, uint32_t at) {
 // inverse branch over a JMP. True when one was widened.
 bool Assembler::widenBranches() {
   bool changed = false;
-  for (AsmItem& item : items) {
+  for (AsmItem& item : items_) {
     if (item.kind != AsmItemKind::Branch || item.isLong) continue;
     auto target = expressionValue(item.operand);
     if (!target) continue;
@@ -175,13 +175,13 @@ bool Assembler::widenBranches() {
 // is error 225.
 void Assembler::emitItems(MemoryImage& image) {
   std::array<uint64_t, 1024> stored{};
-  for (AsmItem& item : items) {
+  for (AsmItem& item : items_) {
     encode(item);
     for (size_t k = 0; k < item.bytes.size(); ++k) {
       const uint32_t a = (item.address + static_cast<uint32_t>(k)) & 0xFFFF;
       const uint64_t bit = uint64_t{1} << (a & 63);
       if (stored[a >> 6] & bit) {
-        diagnostics->error(225, item.pos, "code overlaps previously generated code at " + formatHex(a, 4));
+        diagnostics_->error(225, item.pos, "code overlaps previously generated code at " + formatHex(a, 4));
         break;
       }
       stored[a >> 6] |= bit;
@@ -237,7 +237,7 @@ void Assembler::encodeInstruction(AsmItem& item) {
   const int32_t opcode = (m < kMnemonicCount && mode < kAddressModeCount) ? opcodeTable[m][mode] : -1;
   if (opcode < 0) {
     // Only an item built by hand can get here; keep its size.
-    diagnostics->error(224, item.pos, mnemonicName(m) + " does not support this addressing mode");
+    diagnostics_->error(224, item.pos, mnemonicName(m) + " does not support this addressing mode");
     out.assign(static_cast<size_t>(length), 0);
     return;
   }
@@ -257,7 +257,7 @@ void Assembler::encodeBranch(AsmItem& item) {
   const std::optional<int32_t> value = operandValue(item);
   const int32_t target = value ? *value : 0;
   if (opcode < 0) {
-    diagnostics->error(224, item.pos, mnemonicName(m) + " does not support this addressing mode");
+    diagnostics_->error(224, item.pos, mnemonicName(m) + " does not support this addressing mode");
     out.assign(item.isLong ? 5 : 2, 0);
     return;
   }
@@ -272,7 +272,7 @@ void Assembler::encodeBranch(AsmItem& item) {
   }
   const int64_t offset = static_cast<int64_t>(target) - ((item.address + 2) & 0xFFFF);
   if (value && (offset < -128 || offset > 127)) {
-    diagnostics->error(223, item.pos, "branch target out of range");
+    diagnostics_->error(223, item.pos, "branch target out of range");
   }
   out.push_back(static_cast<uint8_t>(opcode));
   out.push_back(static_cast<uint8_t>(static_cast<uint64_t>(offset) & 0xFF));
@@ -282,17 +282,17 @@ void Assembler::encodeBranch(AsmItem& item) {
 // The run and init addresses: their labels must have values, and the values
 // must be words, as a .WORD's are (the load file holds two bytes of each).
 void Assembler::checkStartAddresses() {
-  if (hasRun) {
-    if (const std::optional<int32_t> value = expressionValue(run))
-      checkRange(runPos, *value, 2);
+  if (hasRun_) {
+    if (const std::optional<int32_t> value = expressionValue(run_))
+      checkRange(runPos_, *value, 2);
     else
-      diagnostics->error(221, SourcePos{}, "undefined run address label '" + missingLabelName(run) + "'");
+      diagnostics_->error(221, SourcePos{}, "undefined run address label '" + missingLabelName(run_) + "'");
   }
-  if (hasInit) {
-    if (const std::optional<int32_t> value = expressionValue(init))
-      checkRange(initPos, *value, 2);
+  if (hasInit_) {
+    if (const std::optional<int32_t> value = expressionValue(init_))
+      checkRange(initPos_, *value, 2);
     else
-      diagnostics->error(221, SourcePos{}, "undefined init address label '" + missingLabelName(init) + "'");
+      diagnostics_->error(221, SourcePos{}, "undefined init address label '" + missingLabelName(init_) + "'");
   }
 }
 

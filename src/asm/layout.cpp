@@ -33,7 +33,7 @@ constexpr int64_t kAboveBasicScreen = 0xA000;
 int64_t endOfItems(const Assembler& assembler, size_t from, size_t to, int64_t floor) {
   int64_t end = floor;
   for (size_t i = from; i < to; ++i) {
-    const AsmItem& item = assembler.items[i];
+    const AsmItem& item = assembler.items()[i];
     if (item.kind == AsmItemKind::Org) continue;
     end = std::max(end, static_cast<int64_t>(item.address) + item.size);
   }
@@ -99,7 +99,7 @@ bool layoutAroundReserve(Assembler& assembler, const std::vector<AddressRange>& 
       const bool last = b + 1 == splits.size();
       const size_t begin = splits[b];
       const size_t end = last ? begin + 1 : splits[b + 1];
-      const int64_t start = assembler.items[begin].address;
+      const int64_t start = assembler.items()[begin].address;
       int64_t finish = endOfItems(assembler, begin, end, start);
       // The heap's first byte counts as part of the last block.
       if (last) finish = std::max(finish, start + 1);
@@ -178,16 +178,16 @@ void placeHeap(const Options& options, const std::vector<AddressRange>& reserved
   // Less room behind the range than before it: fill the room behind it with
   // the tables just before the heap, as many as fit.
   splits = assembler.splitPoints();
-  const int64_t heapSplit = assembler.items[splits.back()].address;
+  const int64_t heapSplit = assembler.items()[splits.back()].address;
   std::optional<size_t> earliest;
   for (size_t k = splits.size() - 1; k-- > 0;) {
-    const int64_t at = assembler.items[splits[k]].address;
+    const int64_t at = assembler.items()[splits[k]].address;
     if (!(at < heapSplit && heapSplit - at <= after && at < rangeFirst)) break;
     earliest = k;
   }
   if (!earliest) return;
   const size_t firstMoved = splits[*earliest];
-  const uint16_t heapStart = static_cast<uint16_t>(assembler.items[firstMoved].address);
+  const uint16_t heapStart = static_cast<uint16_t>(assembler.items()[firstMoved].address);
   // The later index first, so that the earlier one stays valid.
   assembler.insertOrg(splits.back(), heapStart);
   assembler.insertOrg(firstMoved, static_cast<uint16_t>(behind));
@@ -205,13 +205,12 @@ void markImageEnd(const Options& options, int32_t imageEnd, Assembler& assembler
   if (!assembler.validLabel(imageEnd)) return;
   const int64_t screenTop = options.basicScreen ? kAboveBasicScreen : options.ramtop;
   int64_t end = 0;
-  for (const AsmItem& item : assembler.items) {
+  for (const AsmItem& item : assembler.items()) {
     if (item.kind == AsmItemKind::Org || item.address >= screenTop) continue;
     end = std::max(end, static_cast<int64_t>(item.address) + item.size);
   }
-  AsmLabel& label = assembler.labels[static_cast<size_t>(imageEnd)];
-  label.kind = AsmLabelKind::Equate;
-  label.expr = AsmExpr::number(static_cast<int32_t>(std::min<int64_t>(end, screenTop)));
+  assembler.redefineEquate(imageEnd,
+                           AsmExpr::number(static_cast<int32_t>(std::min<int64_t>(end, screenTop))));
 }
 
 }  // namespace
@@ -236,9 +235,7 @@ void layoutProgram(const Options& options, const std::vector<AddressRange>& rese
   for (const AddressRange& range : reserved) {
     if (range.first >= *heap) end = std::min<int64_t>(end, range.first);
   }
-  AsmLabel& label = assembler.labels[static_cast<size_t>(labels.heapTop)];
-  label.kind = AsmLabelKind::Equate;
-  label.expr = AsmExpr::number(static_cast<int32_t>(end));
+  assembler.redefineEquate(labels.heapTop, AsmExpr::number(static_cast<int32_t>(end)));
   markImageEnd(options, labels.imageEnd, assembler);
 }
 

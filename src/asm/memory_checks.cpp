@@ -117,7 +117,7 @@ void checkXmRoutines(const Assembler& assembler, const ProgramLabels& labels,
   const std::optional<int32_t> end = assembler.labelValue(labels.xmRoutinesEnd);
   const std::string_view endName =
       assembler.validLabel(labels.xmRoutinesEnd)
-          ? std::string_view(assembler.labels[static_cast<size_t>(labels.xmRoutinesEnd)].name)
+          ? std::string_view(assembler.labels()[static_cast<size_t>(labels.xmRoutinesEnd)].name)
           : std::string_view();
   int64_t top = 0;
   bool any = false;

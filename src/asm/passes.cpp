@@ -57,8 +57,8 @@ bool keepsNZ(Mnemonic m) {
 // The peephole pass's view of the list during one pass.
 class PeepholePass {
  public:
-  explicit PeepholePass(Assembler& assembler)
-      : as(assembler), items(assembler.items), deleted(items.size(), false) {
+  PeepholePass(const Assembler& assembler, std::vector<AsmItem>& items)
+      : as(assembler), items(items), deleted(items.size(), false) {
     for (size_t i = 0; i < items.size(); ++i)
       if (items[i].kind == AsmItemKind::Label) labelItem[items[i].label] = i;
   }
@@ -103,7 +103,7 @@ class PeepholePass {
     for (size_t j = k; j-- > 0;) {
       if (deleted[j] || items[j].kind == AsmItemKind::Comment) continue;
       if (items[j].kind != AsmItemKind::Label) return false;
-      const std::string& name = as.labels[static_cast<size_t>(items[j].label)].name;
+      const std::string& name = as.labels()[static_cast<size_t>(items[j].label)].name;
       if (name.size() < 2 || name.compare(0, 2, "__") != 0) return true;
     }
     return false;
@@ -211,7 +211,7 @@ class PeepholePass {
     items = std::move(kept);
   }
 
-  Assembler& as;
+  const Assembler& as;
   std::vector<AsmItem>& items;
   std::vector<bool> deleted;
   std::unordered_map<int32_t, size_t> labelItem;
@@ -221,10 +221,10 @@ class PeepholePass {
 }  // namespace
 
 int Assembler::peephole() {
-  addressExact = false;
+  append_.addressExact = false;
   int total = 0;
   for (int pass = 0; pass < kMaxPeepholePasses; ++pass) {
-    const int changes = PeepholePass(*this).run();
+    const int changes = PeepholePass(*this, items_).run();
     total += changes;
     if (changes == 0) break;
   }
@@ -246,8 +246,8 @@ struct Blocks {
 }  // namespace
 
 uint32_t Assembler::leaveOutUnreachable(size_t count) {
-  addressExact = false;
-  count = std::min(count, items.size());
+  append_.addressExact = false;
+  count = std::min(count, items_.size());
   Blocks blocks;
   blocks.ofItem.assign(count, -1);
 
@@ -255,7 +255,7 @@ uint32_t Assembler::leaveOutUnreachable(size_t count) {
   int32_t current = -1;
   bool previousIsLabel = false;
   for (size_t i = 0; i < count; ++i) {
-    const AsmItem& item = items[i];
+    const AsmItem& item = items_[i];
     if (item.kind == AsmItemKind::Label) {
       if (!previousIsLabel) current = blocks.count++;
       blocks.ofLabel[item.label] = current;
@@ -271,7 +271,7 @@ uint32_t Assembler::leaveOutUnreachable(size_t count) {
   auto follow = [&](int32_t id, auto&& out) {
     auto step = [&](auto&& self, int32_t label, int depth) -> void {
       if (!validLabel(label)) return;
-      const AsmLabel& entry = labels[static_cast<size_t>(label)];
+      const AsmLabel& entry = labels_[static_cast<size_t>(label)];
       if (entry.kind == AsmLabelKind::Equate) {
         if (depth >= kMaxEquateSteps) return;
         self(self, entry.expr.label, depth + 1);
@@ -294,7 +294,7 @@ uint32_t Assembler::leaveOutUnreachable(size_t count) {
   for (size_t i = 0; i < count; ++i) {
     const int32_t b = blocks.ofItem[i];
     if (b < 0) continue;
-    const AsmItem& item = items[i];
+    const AsmItem& item = items_[i];
     auto addReference = [&](int32_t target) {
       if (target != b) blocks.references[static_cast<size_t>(b)].push_back(target);
     };
@@ -321,18 +321,18 @@ uint32_t Assembler::leaveOutUnreachable(size_t count) {
       work.push_back(b);
     }
   };
-  for (size_t i = count; i < items.size(); ++i) {
-    follow(items[i].operand.label, reach);
-    follow(items[i].operand.minusLabel, reach);
-    if (items[i].kind == AsmItemKind::Reserve) follow(items[i].label, reach);
+  for (size_t i = count; i < items_.size(); ++i) {
+    follow(items_[i].operand.label, reach);
+    follow(items_[i].operand.minusLabel, reach);
+    if (items_[i].kind == AsmItemKind::Reserve) follow(items_[i].label, reach);
   }
-  if (hasRun) {
-    follow(run.label, reach);
-    follow(run.minusLabel, reach);
+  if (hasRun_) {
+    follow(run_.label, reach);
+    follow(run_.minusLabel, reach);
   }
-  if (hasInit) {
-    follow(init.label, reach);
-    follow(init.minusLabel, reach);
+  if (hasInit_) {
+    follow(init_.label, reach);
+    follow(init_.minusLabel, reach);
   }
   while (!work.empty()) {
     const int32_t b = work.back();
@@ -344,16 +344,16 @@ uint32_t Assembler::leaveOutUnreachable(size_t count) {
   // 7. The list without the blocks nothing reaches.
   uint32_t saved = 0;
   std::vector<AsmItem> kept;
-  kept.reserve(items.size());
-  for (size_t i = 0; i < items.size(); ++i) {
+  kept.reserve(items_.size());
+  for (size_t i = 0; i < items_.size(); ++i) {
     const int32_t b = i < count ? blocks.ofItem[i] : -1;
     if (b < 0 || reached[static_cast<size_t>(b)]) {
-      kept.push_back(std::move(items[i]));
+      kept.push_back(std::move(items_[i]));
       continue;
     }
-    saved += static_cast<uint32_t>(itemSize(items[i]));
-    if (items[i].kind == AsmItemKind::Label && validLabel(items[i].label)) {
-      AsmLabel& label = labels[static_cast<size_t>(items[i].label)];
+    saved += static_cast<uint32_t>(itemSize(items_[i]));
+    if (items_[i].kind == AsmItemKind::Label && validLabel(items_[i].label)) {
+      AsmLabel& label = labels_[static_cast<size_t>(items_[i].label)];
       if (label.kind == AsmLabelKind::Address) {
         label.kind = AsmLabelKind::Undefined;
         label.hasValue = false;
@@ -361,7 +361,7 @@ uint32_t Assembler::leaveOutUnreachable(size_t count) {
       }
     }
   }
-  items = std::move(kept);
+  items_ = std::move(kept);
   return saved;
 }
 

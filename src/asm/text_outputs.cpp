@@ -66,7 +66,7 @@ void listingLine(std::string& out, uint32_t address, const std::vector<uint8_t>&
 std::string Assembler::expressionText(const AsmExpr& expr, OperandPart part,
                                      const std::vector<std::string>* names) const {
   auto nameOf = [this, names](int32_t id) -> std::string {
-    if (validLabel(id)) return names ? (*names)[static_cast<size_t>(id)] : labels[static_cast<size_t>(id)].name;
+    if (validLabel(id)) return names ? (*names)[static_cast<size_t>(id)] : labels_[static_cast<size_t>(id)].name;
     return "__L" + std::to_string(id);
   };
   std::string text;
@@ -123,14 +123,14 @@ std::string Assembler::operandText(const AsmItem& item, bool mads,
 std::string Assembler::listing() const {
   static const std::vector<uint8_t> kNoBytes;
   std::string out;
-  for (const AsmItem& item : items) {
+  for (const AsmItem& item : items_) {
     switch (item.kind) {
       case AsmItemKind::Org:
         out += '\n';
         appendHex4Line(out, "; org ", item.orgAddress);
         break;
       case AsmItemKind::Label: {
-        const std::string name = validLabel(item.label) ? labels[static_cast<size_t>(item.label)].name
+        const std::string name = validLabel(item.label) ? labels_[static_cast<size_t>(item.label)].name
                                                         : "__L" + std::to_string(item.label);
         listingLine(out, item.address, kNoBytes, 0, 0, name + ":");
         break;
@@ -186,7 +186,7 @@ std::string Assembler::listing() const {
 
 std::string Assembler::symbolList() const {
   std::vector<std::pair<uint16_t, size_t>> symbols;
-  for (size_t id = 0; id < labels.size(); ++id) {
+  for (size_t id = 0; id < labels_.size(); ++id) {
     if (auto value = labelValue(static_cast<int32_t>(id))) {
       symbols.emplace_back(static_cast<uint16_t>(*value), id);
     }
@@ -197,8 +197,8 @@ std::string Assembler::symbolList() const {
   for (const auto& [value, id] : symbols) {
     out += formatHex(value, 4);
     out += "  ";
-    out += labels[id].name;
-    if (labels[id].kind == AsmLabelKind::Equate) out += " (equate)";
+    out += labels_[id].name;
+    if (labels_[id].kind == AsmLabelKind::Equate) out += " (equate)";
     out += '\n';
   }
   return out;
@@ -206,11 +206,11 @@ std::string Assembler::symbolList() const {
 
 std::string Assembler::labelTable() const {
   std::string out = "mads 2.1.0 (Korvale)\nLabel table:\n";
-  for (size_t id = 0; id < labels.size(); ++id) {
+  for (size_t id = 0; id < labels_.size(); ++id) {
     auto value = labelValue(static_cast<int32_t>(id));
     if (!value) continue;
     out += "00\t" + hexDigits(static_cast<uint32_t>(*value) & 0xFFFF, 4) + '\t';
-    out += labels[id].name;
+    out += labels_[id].name;
     out += '\n';
   }
   return out;
@@ -222,10 +222,10 @@ std::vector<std::string> Assembler::madsNames() const {
   // and '_', so every other character is spelled out.
   std::vector<std::string> names;
   std::set<std::string> taken;
-  names.reserve(labels.size());
-  for (size_t id = 0; id < labels.size(); ++id) {
+  names.reserve(labels_.size());
+  for (size_t id = 0; id < labels_.size(); ++id) {
     std::string safe;
-    for (char c : labels[id].name) {
+    for (char c : labels_[id].name) {
       if (isLetter(c) || isDigit(c) || c == '_') {
         safe += c;
         continue;
@@ -257,8 +257,8 @@ std::string Assembler::madsSource() const {
   // reserve, such as the player-missile block) has no place in the item
   // lines; it is written as an equate of its value so that the source still
   // defines every label it names.
-  std::vector<bool> definedByItem(labels.size(), false);
-  std::vector<bool> needed(labels.size(), false);
+  std::vector<bool> definedByItem(labels_.size(), false);
+  std::vector<bool> needed(labels_.size(), false);
   auto mark = [&](std::vector<bool>& set, int32_t id) {
     if (validLabel(id)) set[static_cast<size_t>(id)] = true;
   };
@@ -266,7 +266,7 @@ std::string Assembler::madsSource() const {
     mark(needed, expr.label);
     mark(needed, expr.minusLabel);
   };
-  for (const AsmItem& item : items) {
+  for (const AsmItem& item : items_) {
     switch (item.kind) {
       case AsmItemKind::Label: mark(definedByItem, item.label); break;
       case AsmItemKind::Reserve:
@@ -281,25 +281,25 @@ std::string Assembler::madsSource() const {
       default: break;
     }
   }
-  for (const AsmLabel& entry : labels) {
+  for (const AsmLabel& entry : labels_) {
     if (entry.kind == AsmLabelKind::Equate) markExpr(entry.expr);
   }
-  if (hasRun) markExpr(run);
-  if (hasInit) markExpr(init);
+  if (hasRun_) markExpr(run_);
+  if (hasInit_) markExpr(init_);
 
   // An equate that names a label the leaving-out pass undefined (an
   // equate choosing a runtime variant the program does not use) is left
   // out: nothing that stays names it, or the assembly would have failed.
   auto writable = [&](auto&& self, int32_t id, int depth) -> bool {
     if (!validLabel(id)) return true;
-    const AsmLabel& entry = labels[static_cast<size_t>(id)];
+    const AsmLabel& entry = labels_[static_cast<size_t>(id)];
     if (entry.leftOut) return false;
     if (entry.kind != AsmLabelKind::Equate) return true;
     if (depth > 33) return false;
     return self(self, entry.expr.label, depth + 1) && self(self, entry.expr.minusLabel, depth + 1);
   };
-  for (size_t id = 0; id < labels.size(); ++id) {
-    const AsmLabel& entry = labels[id];
+  for (size_t id = 0; id < labels_.size(); ++id) {
+    const AsmLabel& entry = labels_[id];
     if (entry.kind == AsmLabelKind::Equate && !writable(writable, static_cast<int32_t>(id), 0)) continue;
     if (entry.kind == AsmLabelKind::Equate) {
       put(out, names[id], " = ", expressionText(entry.expr, OperandPart::Whole, &names), "\n");
@@ -308,7 +308,7 @@ std::string Assembler::madsSource() const {
     }
   }
 
-  for (const AsmItem& item : items) {
+  for (const AsmItem& item : items_) {
     switch (item.kind) {
       case AsmItemKind::Org:
         appendHex4Line(out, "\torg ", item.orgAddress);
@@ -367,8 +367,8 @@ std::string Assembler::madsSource() const {
     }
   }
 
-  if (hasRun) put(out, "\trun ", expressionText(run, OperandPart::Whole, &names), "\n");
-  if (hasInit) put(out, "\tini ", expressionText(init, OperandPart::Whole, &names), "\n");
+  if (hasRun_) put(out, "\trun ", expressionText(run_, OperandPart::Whole, &names), "\n");
+  if (hasInit_) put(out, "\tini ", expressionText(init_, OperandPart::Whole, &names), "\n");
   return out;
 }
 

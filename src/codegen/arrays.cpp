@@ -124,24 +124,15 @@ void CodeGenerator::generateElementLet(const Stmt& stmt) {
   const Expr& value = *stmt.value;
   const SourcePos& pos = stmt.pos;
   // A(I) = A(I) op X: the address worked out once.
-  if (value.kind == ExprKind::Binary && !value.wordOperator && value.left && value.right &&
-      (value.symbol == TokenSymbol::Plus || value.symbol == TokenSymbol::Minus ||
-       value.symbol == TokenSymbol::Star || value.symbol == TokenSymbol::Slash) &&
-      value.left->kind == ExprKind::Variable && value.left->varKind == VariableKind::Array &&
-      value.left->varIndex == target.varIndex && sameSubscripts(*value.left, target)) {
-    std::optional<int32_t> right;
-    bool reciprocal = false;
-    if (value.symbol == TokenSymbol::Slash) {
-      right = divideByConstant(value);
-      reciprocal = right.has_value();
-    }
-    if (!right) right = operandSymbol(*value.right);
-    if (right) {
+  if (isArithmetic(value) && value.left->kind == ExprKind::Variable &&
+      value.left->varKind == VariableKind::Array && value.left->varIndex == target.varIndex &&
+      sameSubscripts(*value.left, target)) {
+    if (const std::optional<FusedOperand> right = fusedRightOperand(value)) {
       emitElementAddress(target);
       emitOperation(rt_op_ld0_ptr, pos);
       emitPlace(rt_src, pos);
-      emitLoadFr1(*right, pos);
-      emitOperation(fusedRoutine(value.symbol, reciprocal), pos);
+      emitLoadFr1(right->label, pos);
+      emitOperation(fusedRoutine(value.symbol, right->reciprocal), pos);
       emitOperation(rt_op_st0_ptr, pos);
       emitPlace(rt_src, pos);
       return;

@@ -15,12 +15,6 @@ using enum RuntimeEntry;
 
 namespace {
 
-bool isArithmetic(const Expr& e) {
-  return e.kind == ExprKind::Binary && !e.wordOperator && e.left && e.right &&
-         (e.symbol == TokenSymbol::Plus || e.symbol == TokenSymbol::Minus ||
-          e.symbol == TokenSymbol::Star || e.symbol == TokenSymbol::Slash);
-}
-
 // The operations of V = P op Q, by the right operand: variable, constant.
 RuntimeEntry oneOperation(TokenSymbol symbol, bool rightIsVariable) {
   switch (symbol) {
@@ -32,6 +26,15 @@ RuntimeEntry oneOperation(TokenSymbol symbol, bool rightIsVariable) {
 }
 
 }  // namespace
+
+std::optional<CodeGenerator::FusedOperand> CodeGenerator::fusedRightOperand(const Expr& arithmetic) {
+  if (arithmetic.symbol == TokenSymbol::Slash)
+    if (const std::optional<int32_t> reciprocal = divideByConstant(arithmetic))
+      return FusedOperand{*reciprocal, true};
+  if (const std::optional<int32_t> operand = operandSymbol(*arithmetic.right))
+    return FusedOperand{*operand, false};
+  return std::nullopt;
+}
 
 void CodeGenerator::generateLet(const Stmt& stmt) {
   if (!stmt.target || !stmt.value || stmt.target->varIndex < 0) return;
@@ -79,19 +82,13 @@ void CodeGenerator::generateLet(const Stmt& stmt) {
 
   if (o2 && isArithmetic(value) && isPlainNumericVariable(*value.left)) {
     // V = P op Q as one operation.
-    std::optional<int32_t> right;
-    bool reciprocal = false;
-    if (value.symbol == TokenSymbol::Slash) {
-      right = divideByConstant(value);
-      reciprocal = right.has_value();
-    }
-    if (!right) right = operandSymbol(*value.right);
-    if (right) {
-      const std::optional<int> rightVar = symbols.variableSlot(*right);
-      const std::optional<int> rightConst = symbols.constantNumber(*right);
+    if (const std::optional<FusedOperand> right = fusedRightOperand(value)) {
+      const std::optional<int> rightVar = symbols.variableSlot(right->label);
+      const std::optional<int> rightConst = symbols.constantNumber(right->label);
       if (rightVar || rightConst) {
         const int left = symbols.slotOf(value.left->varIndex);
-        emitOperation(reciprocal ? rt_op_vc_rcp_set : oneOperation(value.symbol, rightVar.has_value()),
+        emitOperation(right->reciprocal ? rt_op_vc_rcp_set
+                                        : oneOperation(value.symbol, rightVar.has_value()),
                       pos);
         emitByte(left, pos);
         emitByte(rightVar ? *rightVar : *rightConst, pos);

@@ -158,7 +158,7 @@ void CodeGenerator::generateFor(const Stmt& stmt) {
   emitStoreFr0(runtimeSymbol(rt_for_step), pos);
   emitVarPointer(label, rt_var, pos);
   int32_t exitLabel = -1;
-  if (hasStarF) {
+  if (hasStarF_) {
     exitLabel = assembler.newLabel("");
     emitOperation(rt_op_for_f, pos);
     emitWord(AsmExpr::of(exitLabel), pos);

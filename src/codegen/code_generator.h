@@ -5,11 +5,14 @@
 // runtime read. Everything is appended to the Assembler behind the runtime
 // text, so that the runtime and the program are laid out together.
 //
-// One CodeGenerator serves one call of generate(). Parts of its state have
-// owners of their own, which the generator asks:
+// One CodeGenerator serves one call of generate(). Its state is its own:
+// the topic files below are its member functions, the table emitter is
+// handed a value once the code is made, and the --int generator sees it
+// through a narrow interface. Parts of its state have owners of their own,
+// which the generator asks:
 //   OperationTable (operation_table.h)  the operations' numbers, the runtime
 //                                       entries' labels, rt_optab's label
-//   TextPlacement (texts_away.h)        where long texts lie away from the
+//   TextPlacement (text_placement.h)    where long texts lie away from the
 //                                       code, the packed texts, their bank data
 //   ControlFlow (control_flow.h)        the open blocks and FOR loops, the
 //                                       PROCs, what is left open at the end
@@ -20,16 +23,21 @@
 //                                       questions, FOR variables in binary
 //   IntGenerator (int_generator.h)      --int: the statements compiled whole,
 //                                       the hooks of the numbers, places and
-//                                       strings; the REM @FLOAT variables
+//                                       strings; the REM @FLOAT variables; it
+//                                       calls the generator back through
+//                                       OrdinaryGenerator
 //   SymbolTable (symbol_table.h)        the labels of constants, texts,
 //                                       variables, lines, PROCs and DATA, the
 //                                       slots and constant numbers, the PROC
 //                                       and # names declared and referred to
 //   TableEmitter (table_emitter.h)      the tables after the code, from what
-//                                       the generator found and made; reads
-//                                       the generator, writes the Assembler
+//                                       the generator found and made, handed
+//                                       over as a value (GeneratedCode) once
+//                                       the code is made; writes the Assembler
 //   expression_predicates.h             questions about expressions that need
 //                                       no state
+//   folding.h                           the folding of whole-number constant
+//                                       expressions (the stack-write check)
 // The rest of its work is split by topic over the files of this folder:
 //   generate.cpp            the entry, start-up code, runtime equates, end checks
 //   operations.cpp          the byte-code emitters
@@ -37,7 +45,8 @@
 //   blocks.cpp              IF, the Turbo-BASIC XL blocks, FOR/NEXT, PROC
 //   io_statements.cpp       PRINT and the channel statements
 //   graphics_statements.cpp graphics, sound, memory, DOS, X and PM words
-//   numeric_expressions.cpp numbers, operators, functions, conditions
+//   numeric_expressions.cpp numbers, operators, conditions
+//   functions.cpp           numeric functions, USR and INSTR
 //   string_expressions.cpp  strings and string assignment
 //   assignment.cpp          LET, POKE, whole numbers into runtime places
 //   whole_numbers.cpp       whole-number expressions and division questions
@@ -45,13 +54,16 @@
 //   arguments.cpp           statement arguments into runtime places
 //   table_emitter.cpp       TableEmitter: the order of the tables, and most of them
 //   line_map.cpp            TableEmitter: the line map and the carried files
-//   texts_away.cpp          TextPlacement and the pair dictionary
+//   text_placement.cpp      TextPlacement and the pair dictionary
 //   control_flow.cpp        ControlFlow
 //   whole_number_facts.cpp  WholeNumberFacts: its questions
 //   whole_number_analysis.cpp WholeNumberAnalysis
 //   symbol_table.cpp        SymbolTable
+//   expression_predicates.cpp the questions of expression_predicates.h
+//   folding.cpp             the folding of folding.h
 //   rem_lines.cpp           line comments; TableEmitter: the REM lines kept in memory
-//   int_*.cpp               IntGenerator
+//   int_*.cpp               IntGenerator; int_support.cpp its questions that
+//                           need no state
 
 #include <cstdint>
 #include <map>
@@ -69,7 +81,8 @@
 #include "codegen/int_generator.h"
 #include "codegen/operation_table.h"
 #include "codegen/symbol_table.h"
-#include "codegen/texts_away.h"
+#include "codegen/table_emitter.h"
+#include "codegen/text_placement.h"
 #include "codegen/whole_number_facts.h"
 #include "runtime/program_labels.h"
 #include "runtime/runtime_entries.h"
@@ -79,22 +92,6 @@
 
 namespace kvl {
 
-// The targets of one ON ... GOTO or ON ... GOSUB, laid down after the code.
-struct OnTargetList {
-  int32_t label = -1;                  // the list's label (the operand of ON)
-  std::vector<uint32_t> lines;         // constant target lines, in order
-  std::vector<int32_t> stubs;          // one label per target of a computed ON
-  int32_t badLineStub = -1;            // the stub for a target line that is not there
-  SourcePos pos;
-};
-
-// The targets of one ON ... EXEC or ON ... GO#.
-struct OnExecTargetList {
-  int32_t label = -1;
-  std::vector<std::string> names;
-  SourcePos pos;
-};
-
 // What the program's DIM and COM statements say of one variable.
 struct DimInfo {
   int count = 0;                       // DIM and COM items naming it
@@ -102,13 +99,7 @@ struct DimInfo {
   std::optional<uint16_t> size2;
 };
 
-// One argument of a statement and the zero-page place it goes into.
-struct PlaceAssignment {
-  const Expr* value = nullptr;
-  RuntimeEntry place{};              // a zero-page place: rt_from, rt_to ...
-};
-
-class CodeGenerator {
+class CodeGenerator : private OrdinaryGenerator {
  public:
   CodeGenerator(Assembler& assembler, Diagnostics& diagnostics, const Options& options);
   CodeGenerator(const CodeGenerator&) = delete;
@@ -129,13 +120,28 @@ class CodeGenerator {
   // The labels the layout, the checks and the reports read.
   ProgramLabels programLabels() const { return programLabelsByName(assembler); }
 
+  // What the tests of the code's shape read: where the lines' code begins
+  // and ends among the Assembler's items, the operations' numbers, what
+  // the whole-number analysis found.
+  size_t codeStart() const { return codeStart_; }
+  size_t codeEnd() const { return codeEnd_; }
+  const OperationTable& operationTable() const { return operationTable_; }
+  const WholeNumberFacts& wholeNumbers() const { return *wholeNumbers_; }
+
+  // The operation byte of a runtime routine (operations.cpp); the tests
+  // also emit operations of their own.
+  void emitOperation(RuntimeEntry routine, const SourcePos& pos) override;
+
+ private:
   // Whether the program is Turbo-BASIC XL.
   bool turbo() const;
+  // Whether the program has *F.
+  bool hasStarF() const override { return hasStarF_; }
+  // A POKE of location 106: the layout keeps the top of memory apart.
+  void noteMovesMemTop() override { movesMemTop_ = true; }
 
   // ---- Operations (operations.cpp) ----
 
-  // The operation byte of a runtime routine.
-  void emitOperation(RuntimeEntry routine, const SourcePos& pos);
   // Follows the values waiting on the floating-point stack (error 14 past 16).
   void countWaitingValues(RuntimeEntry routine, const SourcePos& pos);
   // The first string of a comparison or INSTR waits while its partner is
@@ -144,27 +150,28 @@ class CodeGenerator {
   // (rt_str_push_at; error 14 past the stack's entries). The entry, none
   // for rt_src2, goes to endStringWait after the partner, which brings the
   // string back into rt_src2.
-  std::optional<int> beginStringWait(const Expr& partner, const SourcePos& pos);
-  void endStringWait(std::optional<int> entry, const SourcePos& pos);
+  std::optional<int> beginStringWait(const Expr& partner, const SourcePos& pos) override;
+  void endStringWait(std::optional<int> entry, const SourcePos& pos) override;
   // A raw byte (the number modulo 256) and a word.
-  void emitByte(int value, const SourcePos& pos);
-  void emitWord(const AsmExpr& value, const SourcePos& pos);
+  void emitByte(int value, const SourcePos& pos) override;
+  void emitWord(const AsmExpr& value, const SourcePos& pos) override;
   // The low byte of a runtime zero-page place's address, as one byte.
-  void emitPlace(RuntimeEntry place, const SourcePos& pos);
+  void emitPlace(RuntimeEntry place, const SourcePos& pos) override;
   // The Assembler label of a runtime entry.
-  int32_t runtimeSymbol(RuntimeEntry entry);
+  int32_t runtimeSymbol(RuntimeEntry entry) override;
   // FR0 or FR1 from the six bytes at a label, and FR0 to them: a variable
   // by its slot, a numbered constant by its number, else by address.
   void emitLoadFr0(int32_t label, const SourcePos& pos);
   void emitLoadFr1(int32_t label, const SourcePos& pos);
-  void emitStoreFr0(int32_t label, const SourcePos& pos);
+  void emitLoad(int32_t label, bool intoFr1, const SourcePos& pos);
+  void emitStoreFr0(int32_t label, const SourcePos& pos) override;
   // An address into a zero-page place: rt_op_varaddr or rt_op_setptr.
-  void emitVarPointer(int32_t label, RuntimeEntry place, const SourcePos& pos);
-  void emitVarAddress(int varIndex, const SourcePos& pos);
+  void emitVarPointer(int32_t label, RuntimeEntry place, const SourcePos& pos) override;
+  void emitVarAddress(int varIndex, const SourcePos& pos) override;
   void emitJump(int32_t label, const SourcePos& pos);
   void emitNext(int varIndex, const SourcePos& pos);
   void emitToInt(RuntimeEntry place, const SourcePos& pos);
-  void emitSetPointer(RuntimeEntry place, int value, const SourcePos& pos);
+  void emitSetPointer(RuntimeEntry place, int value, const SourcePos& pos) override;
   void emitSetPointerLabel(RuntimeEntry place, int32_t label, const SourcePos& pos);
   void emitChannel0(const SourcePos& pos);
 
@@ -174,7 +181,7 @@ class CodeGenerator {
   bool generateFlowStatement(const Stmt& stmt);
   bool generateDeviceStatement(const Stmt& stmt);
   bool generateValueStatement(const Stmt& stmt);
-  void generateStatements(const std::vector<std::unique_ptr<Stmt>>& statements);
+  void generateStatements(const std::vector<std::unique_ptr<Stmt>>& statements) override;
   void collectGotoOnlyLines(const Program& program);
   void generateGoto(const Stmt& stmt, bool gosub);
   void generateRestore(const Stmt& stmt);
@@ -201,7 +208,7 @@ class CodeGenerator {
   // ---- Channels and I/O (io_statements.cpp) ----
 
   void emitChannel(const Stmt& stmt);
-  void generatePrint(const Stmt& stmt);
+  void generatePrint(const Stmt& stmt) override;
   void generatePrintedNumber(const Expr& e);
   void generateIo(const Stmt& stmt);
   bool fileNameNeedsKeeping(const Expr* name) const;
@@ -228,23 +235,27 @@ class CodeGenerator {
 
   // ---- Numeric expressions (numeric_expressions.cpp) ----
 
-  void generateNumericExpr(const Expr& expr);
-  void generateBinary(const Expr& expr);
-  void generateFunction(const Expr& expr);
+  void generateNumericExpr(const Expr& expr) override;
+  void generateBinary(const Expr& expr) override;
   std::optional<int32_t> divideByConstant(const Expr& expr);
   std::optional<int32_t> operandSymbol(const Expr& expr);
   uint8_t conditionCode(const Expr& expr) const;
   void emitOperator(RuntimeEntry routine, const Expr& expr);
   void branchUnless(const Expr& condition, int32_t label, const SourcePos& pos);
   void branchOnTree(const Expr& node, int32_t label, bool onTruth);
-  void loadConstant(const AtariFloat& value, const SourcePos& pos);
+  void loadConstant(const AtariFloat& value, const SourcePos& pos) override;
+
+  // ---- Numeric functions (functions.cpp) ----
+
+  void generateFunction(const Expr& expr) override;
   void emitLiteralWithFollower(const Expr& literal, uint8_t follower);
   void generateUsr(const Expr& expr);
   void generateInstr(const Expr& expr);
+  void noteBankUse(const Expr& expr);
 
   // ---- Strings (string_expressions.cpp) ----
 
-  void generateStringExpr(const Expr& expr);
+  void generateStringExpr(const Expr& expr) override;
   void generateStringConstant(const Expr& e);
   void emitFetchedText(const std::string& text, const TextPlace& place, bool isPacked,
                        size_t packedSize, const SourcePos& pos);
@@ -256,15 +267,21 @@ class CodeGenerator {
   // ---- Assignment (assignment.cpp) ----
 
   void generateLet(const Stmt& stmt);
+  // The right operand of P op Q that one fused operation loads: the exact
+  // reciprocal of a constant divisor (multiplied by, then), else the
+  // operand's constant or variable; none for any other operand.
+  struct FusedOperand {
+    int32_t label = -1;
+    bool reciprocal = false;
+  };
+  std::optional<FusedOperand> fusedRightOperand(const Expr& arithmetic);
   void storeWhole(const Expr& expr, RuntimeEntry place);
-  void storeNumber(const Expr* target, const SourcePos& pos);
+  void storeNumber(const Expr* target, const SourcePos& pos) override;
   void generatePoke(const Stmt& stmt);
   void generatePokeOperands(const Stmt& stmt);
 
   // ---- Whole numbers (whole_numbers.cpp) ----
 
-  // What the whole-number analysis found; read only.
-  const WholeNumberFacts& wholeNumbers() const { return *wholeNumbers_; }
   void generateWholeExpr(const Expr& expr);
   // The division question of the expression, as the facts match it; none
   // inside the floating-point way of a question being emitted.
@@ -274,7 +291,7 @@ class CodeGenerator {
   // ---- Arrays, DIM, INPUT and READ (arrays.cpp) ----
 
   void collectDims(const std::vector<std::unique_ptr<Stmt>>& statements);
-  void checkSubscripts(const Expr& node);
+  void checkSubscripts(const Expr& node) override;
   void emitElementAddress(const Expr& node);
   void generateElementLet(const Stmt& stmt);
   void generateDim(const Stmt& stmt);
@@ -289,17 +306,14 @@ class CodeGenerator {
                        const Expr* string);
   bool isCheap(const Expr& expr) const;
   bool isCheapWhole(const Expr& expr) const;
-  void noteBankUse(const Expr& expr);
 
   // ---- The listing (rem_lines.cpp) ----
 
   // The comment above a line's code in the listing: the line's source text.
   std::string lineComment(const BasicLine& line) const;
 
- private:
-  void emitLoad(int32_t label, bool intoFr1, const SourcePos& pos);
+  // ---- The entry's steps (generate.cpp) ----
 
-  // generate.cpp
   void emitStartup();
   void defineRuntimeEquates();
   void defineEquate(RuntimeEntry name, RuntimeEntry target);
@@ -311,12 +325,14 @@ class CodeGenerator {
   void endChecks();
   void defineExtendedMemoryEquates();
   bool startupCallsXmInit() const;
+  // What the tables need of the code made.
+  GeneratedCode generatedCode() const;
+
+  // ---- State shared by the topic files ----
+  // (A member with an accessor of its name carries a trailing underscore.)
 
   // What WholeNumberAnalysis found, made once at the start of generate().
   std::optional<const WholeNumberFacts> wholeNumbers_;
-
- public:
-  // ---- State shared by the topic files ----
 
   Assembler& assembler;
   Diagnostics& diagnostics;
@@ -324,7 +340,7 @@ class CodeGenerator {
   const Program* program = nullptr;
 
   // The operations' numbers and the runtime entries' labels.
-  OperationTable operationTable;
+  OperationTable operationTable_;
 
   // The labels of constants, texts, variables, lines, PROCs and DATA, the
   // slots and constant numbers, the declared names.
@@ -355,7 +371,7 @@ class CodeGenerator {
   std::map<int, DimInfo> dimInfo;
 
   // Flags.
-  bool hasStarF = false;
+  bool hasStarF_ = false;
   bool hasTrace = false;
   bool everyLine = false;
   bool computedJumps = false;
@@ -368,8 +384,8 @@ class CodeGenerator {
   bool pmDoubleLine = false;
 
   // Item positions.
-  size_t codeStart = 0;                                  // first item after kvl_code
-  size_t codeEnd = 0;                                    // item after the final rt_op_end
+  size_t codeStart_ = 0;                                 // first item after kvl_code
+  size_t codeEnd_ = 0;                                   // item after the final rt_op_end
   std::vector<std::pair<uint32_t, size_t>> lineStarts;   // line number, first item of its code
 
   int fetchedTextCount = 0;
@@ -391,7 +407,7 @@ class CodeGenerator {
 
   // --int: the statements compiled whole and the hooks of the ordinary
   // generator's numbers, places and strings.
-  IntGenerator ints{*this};
+  IntGenerator ints{*this, options, assembler, diagnostics, symbols, texts, flow};
 
   // Whether the start-up code calls kvl_xm_init.
   bool callsXmInit = false;

@@ -51,6 +51,13 @@ inline bool isBinarySymbol(const Expr& e, TokenSymbol symbol) {
   return e.kind == ExprKind::Binary && !e.wordOperator && e.symbol == symbol && e.left && e.right;
 }
 
+// One of + - * / written as a symbol, with both operands.
+inline bool isArithmetic(const Expr& e) {
+  return e.kind == ExprKind::Binary && !e.wordOperator && e.left && e.right &&
+         (e.symbol == TokenSymbol::Plus || e.symbol == TokenSymbol::Minus ||
+          e.symbol == TokenSymbol::Star || e.symbol == TokenSymbol::Slash);
+}
+
 // The i-th argument of a call; null when it has fewer.
 inline const Expr* argumentAt(const Expr& e, size_t i) {
   return i < e.args.size() ? e.args[i].get() : nullptr;

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "codegen/code_generator.h"
-#include "codegen/whole_number_analysis.h"
 #include "codegen/table_emitter.h"
+#include "codegen/whole_number_analysis.h"
 #include "support/text.h"
 
 namespace kvl {
@@ -60,7 +60,7 @@ bool anyEmbedInBank(const std::vector<EmbedSpec>& embed) {
 
 CodeGenerator::CodeGenerator(Assembler& assembler, Diagnostics& diagnostics,
                              const Options& options)
-    : assembler(assembler), diagnostics(diagnostics), options(options), operationTable(assembler),
+    : assembler(assembler), diagnostics(diagnostics), options(options), operationTable_(assembler),
       symbols(assembler, diagnostics), texts(options) {}
 
 CodeGenerator::~CodeGenerator() = default;
@@ -69,8 +69,9 @@ bool CodeGenerator::turbo() const { return options.dialect.value == Dialect::Tur
 
 bool CodeGenerator::generate(const Program& parsed) {
   program = &parsed;
-  operationTable.start();
+  operationTable_.start();
   symbols.start(parsed.variables);
+  ints.start(parsed);
 
   // 1-3. What must be known before the first operation.
   if (!parsed.floatDirectives.empty()) ints.collectFloatVariables();
@@ -90,7 +91,7 @@ bool CodeGenerator::generate(const Program& parsed) {
   for (const ControlFlow::ForLoop& open : flow.openFors())
     if (open.exitLabel >= 0) assembler.defineLabel(open.exitLabel, kNoPos);
   emitOperation(rt_op_end, kNoPos);
-  codeEnd = assembler.itemCount();
+  codeEnd_ = assembler.itemCount();
 
   // 8-9. The code holds only operations; what was left open.
   checkCodeIsOperations();
@@ -104,8 +105,26 @@ bool CodeGenerator::generate(const Program& parsed) {
   defineExtendedMemoryEquates();
 
   // 14. The tables.
-  TableEmitter(*this, operationTable, assembler, diagnostics).emit();
+  TableEmitter(generatedCode(), options, operationTable_, assembler, diagnostics).emit();
   return diagnostics.errors == 0;
+}
+
+GeneratedCode CodeGenerator::generatedCode() const {
+  return GeneratedCode{.program = *program,
+                       .symbols = symbols,
+                       .texts = texts,
+                       .turbo = turbo(),
+                       .everyLine = everyLine,
+                       .computedJumps = computedJumps,
+                       .pmBlockLarge = pmBlockLarge,
+                       .pmDoubleLine = pmDoubleLine,
+                       .lineNumbers = lineNumbers,
+                       .dataOfLine = dataOfLine,
+                       .dataIndicesNeedingLabel = dataIndicesNeedingLabel,
+                       .onTargetLists = onTargetLists,
+                       .onExecTargetLists = onExecTargetLists,
+                       .lineStarts = lineStarts,
+                       .codeEnd = codeEnd_};
 }
 
 bool CodeGenerator::startupCallsXmInit() const {
@@ -164,7 +183,7 @@ void CodeGenerator::emitStartup() {
 
   assembler.comment("the program, one byte an operation");
   assembler.defineLabel(runtimeSymbol(kvl_code), kNoPos);
-  codeStart = assembler.itemCount();
+  codeStart_ = assembler.itemCount();
 }
 
 void CodeGenerator::defineEquate(RuntimeEntry name, RuntimeEntry target) {
@@ -221,7 +240,7 @@ void CodeGenerator::defineExtendedMemoryEquates() {
 void CodeGenerator::collectProgramFacts() {
   const Program& parsed = *program;
   for (const BasicLine& line : parsed.lines) lineNumbers.insert(line.number);
-  hasStarF = programHas(parsed, [](const Stmt& s) { return s.kind == StmtKind::StarF; });
+  hasStarF_ = programHas(parsed, [](const Stmt& s) { return s.kind == StmtKind::StarF; });
   collectDataBookkeeping();
   for (const BasicLine& line : parsed.lines) collectDims(line.statements);
   collectGotoOnlyLines(parsed);
@@ -264,7 +283,7 @@ void CodeGenerator::generateLine(const BasicLine& line) {
 }
 
 void CodeGenerator::checkCodeIsOperations() {
-  if (std::optional<SourcePos> at = assembler.firstCodePosition(codeStart))
+  if (std::optional<SourcePos> at = assembler.firstCodePosition(codeStart_))
     diagnostics.error(99, *at, "this is not carried over to the opcode machine yet");
 }
 

@@ -6,10 +6,13 @@
 
 #include <string>
 
-#include "codegen/code_generator.h"
+#include "asm/assembler.h"
 #include "codegen/expression_predicates.h"
 #include "codegen/int_generator.h"
 #include "codegen/int_support.h"
+#include "codegen/symbol_table.h"
+#include "codegen/text_placement.h"
+#include "support/options.h"
 
 namespace kvl {
 
@@ -53,14 +56,14 @@ void IntGenerator::emitConstant(const IntConstantForms& forms, int64_t value,
     return;
   }
   const auto bits = static_cast<uint32_t>(static_cast<int32_t>(value));
-  gen.assembler.bytes({static_cast<uint8_t>(bits), static_cast<uint8_t>(bits >> 8),
+  assembler_.bytes({static_cast<uint8_t>(bits), static_cast<uint8_t>(bits >> 8),
                        static_cast<uint8_t>(bits >> 16), static_cast<uint8_t>(bits >> 24)},
                       pos);
 }
 
 void IntGenerator::emitVariable(RuntimeEntry op, const Expr& variable) {
   gen.emitOperation(op, variable.pos);
-  gen.emitByte(gen.symbols.slotOf(variable.varIndex), variable.pos);
+  gen.emitByte(symbols_.slotOf(variable.varIndex), variable.pos);
 }
 
 void IntGenerator::emitBinary(const Expr& right, RuntimeEntry op, const SourcePos& pos) {
@@ -204,7 +207,7 @@ void IntGenerator::generateValue(const Expr& e) {
     if (fits32(*v))
       emitConstant(kConstantIntoIa, *v, pos, std::nullopt);
     else
-      gen.diagnostics.error(11, pos, std::to_string(*v) + " does not fit in 32 bits");
+      diagnostics_.error(11, pos, std::to_string(*v) + " does not fit in 32 bits");
     return;
   }
   switch (e.kind) {
@@ -243,7 +246,7 @@ void IntGenerator::generateVariable(const Expr& e) {
     return;
   }
   if (e.args.empty() || e.args.size() > 2) {
-    gen.diagnostics.error(9, e.pos, "an array has one or two subscripts");
+    diagnostics_.error(9, e.pos, "an array has one or two subscripts");
     return;
   }
   if (e.args.size() == 2) {
@@ -255,7 +258,7 @@ void IntGenerator::generateVariable(const Expr& e) {
   const Expr& subscript = *e.args[0];
   if (isIntVariable(subscript)) {
     emitVariable(rt_i_elem_v, subscript);
-    gen.emitByte(gen.symbols.slotOf(e.varIndex), e.pos);
+    gen.emitByte(symbols_.slotOf(e.varIndex), e.pos);
     return;
   }
   generateExpr(subscript);
@@ -302,7 +305,7 @@ void IntGenerator::generateFunction(const Expr& e) {
     case KeywordCode::Int:
       if (!one) return;
       if (isDivision(*arg))
-        gen.diagnostics.warning(233, pos, "with --int, / leaves no fraction, and INT(A/B) is A/B");
+        diagnostics_.warning(233, pos, "with --int, / leaves no fraction, and INT(A/B) is A/B");
       generateExpr(*arg);
       return;
     default:
@@ -332,7 +335,7 @@ void IntGenerator::generateStringComparison(const Expr& e) {
   const std::optional<RuntimeEntry> routine =
       e.wordOperator ? std::nullopt : stringComparisonRoutine(e.symbol);
   if (!routine || !e.left->isString || !e.right->isString) {
-    gen.diagnostics.error(42, pos, "strings can only be compared, not calculated with");
+    diagnostics_.error(42, pos, "strings can only be compared, not calculated with");
     return;
   }
   generateStringExpr(*e.left);
@@ -398,12 +401,12 @@ void IntGenerator::generateSum(const Expr& e) {
   const std::optional<int64_t> c = fittingConstant(*e.right);
   if (isIntVariable(*e.left) && c) {
     emitConstant(add ? kVariablePlusConstant : kVariableMinusConstant, *c, pos,
-                 gen.symbols.slotOf(e.left->varIndex));
+                 symbols_.slotOf(e.left->varIndex));
     return;
   }
   if (isIntVariable(*e.left) && isIntVariable(*e.right)) {
     emitVariable(add ? rt_i_vaddv : rt_i_vsubv, *e.left);
-    gen.emitByte(gen.symbols.slotOf(e.right->varIndex), pos);
+    gen.emitByte(symbols_.slotOf(e.right->varIndex), pos);
     return;
   }
   generateExpr(*e.left);
@@ -438,7 +441,7 @@ bool IntGenerator::emitShortForm(const Expr& operand, int64_t c, bool product) {
 void IntGenerator::generateProduct(const Expr& e) {
   const bool product = e.symbol == TokenSymbol::Star;
   if (product && (isDivision(*e.left) || isDivision(*e.right)) && markedProduct_ != &e)
-    gen.diagnostics.warning(233, e.pos,
+    diagnostics_.warning(233, e.pos,
                             "with --int, / leaves no fraction for the * to multiply; multiplying "
                             "first (C*A/B rather than A/B*C) keeps it");
   if (const std::optional<int64_t> c = intConstant(*e.right))
@@ -455,12 +458,12 @@ bool IntGenerator::generateDivisibilityTest(const Expr& e, std::optional<int32_t
   if (!form) return false;
   const SourcePos& pos = e.pos;
   if (e.symbol != TokenSymbol::Equal && e.symbol != TokenSymbol::NotEqual) {
-    gen.diagnostics.error(
+    diagnostics_.error(
         40, pos, "with --int, / divides whole numbers and this comparison is always the same");
     return true;
   }
-  const bool turboDialect = gen.options.dialect.value == Dialect::TurboBasic;
-  gen.diagnostics.warning(
+  const bool turboDialect = options_.dialect.value == Dialect::TurboBasic;
+  diagnostics_.warning(
       233, pos,
       std::string("with --int this asks whether N divides X, and is compiled so; ") +
           (turboDialect ? "X MOD N=0 says it plainly" : "X-X/N*N=0 says it plainly"));
@@ -499,10 +502,10 @@ void IntGenerator::generateIf(const Expr& c, int32_t label, const SourcePos& pos
     return;
   }
   if (equality && c.left->isString && c.right->kind == ExprKind::String &&
-      c.right->text.size() < 256 && !gen.texts.isFetched(c.right->text)) {
+      c.right->text.size() < 256 && !texts_.isFetched(c.right->text)) {
     generateStringExpr(*c.left);
     gen.emitOperation(rt_op_seq_if, at);
-    gen.emitWord(AsmExpr::of(gen.symbols.textSymbol(c.right->text)), at);
+    gen.emitWord(AsmExpr::of(symbols_.textSymbol(c.right->text)), at);
     gen.emitByte(static_cast<int>(c.right->text.size()), at);
     gen.emitByte(answer, at);
     jumpWord();
@@ -520,10 +523,10 @@ void IntGenerator::generateIf(const Expr& c, int32_t label, const SourcePos& pos
   const std::optional<int64_t> k = fittingConstant(*c.right);
   if (isIntVariable(*c.left) && (k || isIntVariable(*c.right))) {
     if (k) {
-      emitConstant(kVariableAgainstConstant, *k, at, gen.symbols.slotOf(c.left->varIndex));
+      emitConstant(kVariableAgainstConstant, *k, at, symbols_.slotOf(c.left->varIndex));
     } else {
       emitVariable(rt_i_vv_if, *c.left);
-      gen.emitByte(gen.symbols.slotOf(c.right->varIndex), at);
+      gen.emitByte(symbols_.slotOf(c.right->varIndex), at);
     }
   } else {
     generateExpr(*c.left);
@@ -556,7 +559,7 @@ void IntGenerator::evaluateArguments(const std::vector<PlaceAssignment>& pairs,
   bool careful = false;
   for (size_t i = 1; i < pairs.size(); ++i)
     if (needsPlaces(*pairs[i].value)) careful = true;
-  if (string && !(string->kind == ExprKind::String && !gen.texts.isFetched(string->text)) &&
+  if (string && !(string->kind == ExprKind::String && !texts_.isFetched(string->text)) &&
       !isPlainStringVariable(*string))
     careful = true;
   if (careful) {
@@ -613,7 +616,7 @@ void IntGenerator::emitStore(const Expr* target, const SourcePos& pos) {
     return;
   }
   if (target->args.empty() || target->args.size() > 2) {
-    gen.diagnostics.error(9, pos, "an array has one or two subscripts");
+    diagnostics_.error(9, pos, "an array has one or two subscripts");
     return;
   }
   gen.emitOperation(rt_i_push, pos);
@@ -623,7 +626,7 @@ void IntGenerator::emitStore(const Expr* target, const SourcePos& pos) {
 }
 
 void IntGenerator::notInIntMode(const SourcePos& pos, const std::string& what) {
-  gen.diagnostics.error(99, pos, what + " is not supported in int mode yet (--int)");
+  diagnostics_.error(99, pos, what + " is not supported in int mode yet (--int)");
 }
 
 }  // namespace kvl

@@ -11,8 +11,10 @@
 // hooks (generateNumericExpr, storeWhole, storeNumber, assignArguments,
 // branchUnless, the string values). Parts that cannot be whole go back to
 // the ordinary generator as a floating-point part and are converted at
-// their edge. The IntGenerator writes through the CodeGenerator's emitters
-// and symbols; the generator asks it isFloatVariable and insideFloat.
+// their edge. The IntGenerator sees the ordinary generator only through
+// OrdinaryGenerator below (its emitters and the parts it hands back), and
+// writes through the owners of the symbols and the open loops; the
+// generator asks it isFloatVariable and insideFloat.
 //
 //   int_statements.cpp   REM @FLOAT and the statements compiled whole
 //   int_expressions.cpp  numbers into IA, conditions, places and targets
@@ -20,6 +22,7 @@
 //   int_support.h        questions about expressions that need no state
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -31,8 +34,62 @@
 
 namespace kvl {
 
-class CodeGenerator;
-struct PlaceAssignment;
+class Assembler;
+class ControlFlow;
+class SymbolTable;
+class TextPlacement;
+struct AsmExpr;
+struct Options;
+
+// One argument of a statement and the zero-page place it goes into.
+struct PlaceAssignment {
+  const Expr* value = nullptr;
+  RuntimeEntry place{};              // a zero-page place: rt_from, rt_to ...
+};
+
+// What the --int generator asks of the ordinary generator, which implements
+// it: the byte-code emitters, the parts of a statement or an expression it
+// hands back (floating-point parts, PRINT, the statements after THEN,
+// strings), a fact of the program it asks and one it tells.
+class OrdinaryGenerator {
+ public:
+  // ---- Emitters (operations.cpp) ----
+
+  virtual void emitOperation(RuntimeEntry routine, const SourcePos& pos) = 0;
+  virtual void emitByte(int value, const SourcePos& pos) = 0;
+  virtual void emitWord(const AsmExpr& value, const SourcePos& pos) = 0;
+  virtual void emitPlace(RuntimeEntry place, const SourcePos& pos) = 0;
+  virtual int32_t runtimeSymbol(RuntimeEntry entry) = 0;
+  virtual void emitStoreFr0(int32_t label, const SourcePos& pos) = 0;
+  virtual void emitVarPointer(int32_t label, RuntimeEntry place, const SourcePos& pos) = 0;
+  virtual void emitVarAddress(int varIndex, const SourcePos& pos) = 0;
+  virtual void emitSetPointer(RuntimeEntry place, int value, const SourcePos& pos) = 0;
+  virtual void loadConstant(const AtariFloat& value, const SourcePos& pos) = 0;
+  virtual std::optional<int> beginStringWait(const Expr& partner, const SourcePos& pos) = 0;
+  virtual void endStringWait(std::optional<int> entry, const SourcePos& pos) = 0;
+  virtual void checkSubscripts(const Expr& node) = 0;
+  virtual void storeNumber(const Expr* target, const SourcePos& pos) = 0;
+
+  // ---- The parts handed back ----
+
+  virtual void generateNumericExpr(const Expr& expr) = 0;
+  virtual void generateBinary(const Expr& expr) = 0;
+  virtual void generateFunction(const Expr& expr) = 0;
+  virtual void generateStringExpr(const Expr& expr) = 0;
+  virtual void generatePrint(const Stmt& stmt) = 0;
+  virtual void generateStatements(const std::vector<std::unique_ptr<Stmt>>& statements) = 0;
+
+  // ---- Facts of the program ----
+
+  // Whether the program has *F (FOR loops that end at their NEXT).
+  virtual bool hasStarF() const = 0;
+  // A POKE of location 106, the top of memory, which the layout then keeps
+  // out of the program.
+  virtual void noteMovesMemTop() = 0;
+
+ protected:
+  ~OrdinaryGenerator() = default;
+};
 
 // The two operations of a --int constant: with four bytes, and with one for
 // 0 to 255 (rt_i_cst and rt_i_cstb).
@@ -50,12 +107,18 @@ struct CharacterForms {
 
 class IntGenerator {
  public:
-  explicit IntGenerator(CodeGenerator& gen) : gen(gen) {}
+  IntGenerator(OrdinaryGenerator& gen, const Options& options, Assembler& assembler,
+               Diagnostics& diagnostics, SymbolTable& symbols, const TextPlacement& texts,
+               ControlFlow& flow)
+      : gen(gen), options_(options), assembler_(assembler), diagnostics_(diagnostics),
+        symbols_(symbols), texts_(texts), flow_(flow) {}
   IntGenerator(const IntGenerator&) = delete;
   IntGenerator& operator=(const IntGenerator&) = delete;
 
   // ---- Before the first operation ----
 
+  // The program the calls that follow are about.
+  void start(const Program& program) { program_ = &program; }
   // The variables REM @FLOAT names (warnings and errors for the rest).
   void collectFloatVariables();
 
@@ -136,7 +199,14 @@ class IntGenerator {
   void emitCharOp(const Expr& variable, const CharacterForms& forms);
   void emitBounds(const Expr& variable);
 
-  CodeGenerator& gen;
+  OrdinaryGenerator& gen;
+  const Options& options_;
+  Assembler& assembler_;
+  Diagnostics& diagnostics_;
+  SymbolTable& symbols_;
+  const TextPlacement& texts_;
+  ControlFlow& flow_;
+  const Program* program_ = nullptr;
   std::set<int> floatVariables_;
   bool insideFloat_ = false;
   const Expr* markedProduct_ = nullptr;  // the N*(X/N) of X-X/N*N: no warning

@@ -6,10 +6,13 @@
 
 #include <string>
 
-#include "codegen/code_generator.h"
+#include "asm/assembler.h"
+#include "codegen/control_flow.h"
 #include "codegen/expression_predicates.h"
 #include "codegen/int_generator.h"
 #include "codegen/int_support.h"
+#include "codegen/symbol_table.h"
+#include "support/options.h"
 
 namespace kvl {
 
@@ -27,26 +30,26 @@ bool isStringTarget(const Expr& e) {
 }  // namespace
 
 void IntGenerator::collectFloatVariables() {
-  const std::vector<FloatDirective>& names = gen.program->floatDirectives;
+  const std::vector<FloatDirective>& names = program_->floatDirectives;
   if (names.empty()) return;
-  if (!gen.options.intMode) {
-    gen.diagnostics.warning(232, names.front().pos,
+  if (!options_.intMode) {
+    diagnostics_.warning(232, names.front().pos,
                             "REM @FLOAT is for --int; without it every number is floating point");
     return;
   }
   for (const FloatDirective& d : names) {
     if (!d.atStart) {
-      gen.diagnostics.warning(232, d.pos,
+      diagnostics_.warning(232, d.pos,
                               "REM @FLOAT counts only before the first statement of the program; "
                               "this one is left out");
       continue;
     }
     if (!d.name.empty() && d.name.back() == '$') {
-      gen.diagnostics.error(42, d.pos, "REM @FLOAT " + d.name + ": a string is not a number");
+      diagnostics_.error(42, d.pos, "REM @FLOAT " + d.name + ": a string is not a number");
       continue;
     }
     bool found = false;
-    for (const VariableInfo& v : gen.program->variables) {
+    for (const VariableInfo& v : program_->variables) {
       const std::string name = v.kind == VariableKind::Array    ? v.name + "("
                                : v.kind == VariableKind::Number ? v.name
                                                                 : std::string();
@@ -58,7 +61,7 @@ void IntGenerator::collectFloatVariables() {
     if (!found) {
       std::string text = "REM @FLOAT " + d.name + ": the program has no such variable";
       if (d.name.empty() || d.name.back() != '(') text += " (an array is written A()";
-      gen.diagnostics.warning(232, d.pos, text);
+      diagnostics_.warning(232, d.pos, text);
     }
   }
 }
@@ -79,10 +82,10 @@ bool IntGenerator::generateStatement(const Stmt& stmt) {
     case StmtKind::Read: generateRead(stmt); return true;
     case StmtKind::If: {
       if (!stmt.condition) return false;
-      const int32_t after = gen.assembler.newLabel("");
+      const int32_t after = assembler_.newLabel("");
       generateIf(*stmt.condition, after, stmt.pos);
       gen.generateStatements(stmt.body);
-      gen.assembler.defineLabel(after, stmt.pos);
+      assembler_.defineLabel(after, stmt.pos);
       return true;
     }
     case StmtKind::For:
@@ -95,7 +98,7 @@ bool IntGenerator::generateStatement(const Stmt& stmt) {
 
 void IntGenerator::warnWholeDivision(const Expr& e) {
   if (isDivision(e) && !isFloatExpr(*e.left) && !isFloatExpr(*e.right))
-    gen.diagnostics.warning(233, e.pos,
+    diagnostics_.warning(233, e.pos,
                             "with --int, / between whole numbers divides whole, also into a "
                             "floating point variable; a point makes it floating point (X/2.0)");
   if (e.left) warnWholeDivision(*e.left);
@@ -114,7 +117,7 @@ void IntGenerator::generateLet(const Stmt& stmt) {
   }
   const bool element = target.varKind == VariableKind::Array;
   if (element && (target.args.empty() || target.args.size() > 2)) {
-    gen.diagnostics.error(9, pos, "an array has one or two subscripts");
+    diagnostics_.error(9, pos, "an array has one or two subscripts");
     return;
   }
   if (isFloatVariable(target.varIndex)) {
@@ -124,7 +127,7 @@ void IntGenerator::generateLet(const Stmt& stmt) {
     return;
   }
   const std::string name =
-      gen.program->variables[static_cast<size_t>(target.varIndex)].name + (element ? "(" : "");
+      program_->variables[static_cast<size_t>(target.varIndex)].name + (element ? "(" : "");
   const Expr* literal = &value;
   if (value.kind == ExprKind::Unary && !value.wordOperator && value.left) literal = value.left.get();
   if (isNumberConstant(*literal) && (hasFloatText(*literal) || !wholeOfFloat(literal->value)) &&
@@ -132,13 +135,13 @@ void IntGenerator::generateLet(const Stmt& stmt) {
     std::string shown;
     if (literal != &value && value.symbol == TokenSymbol::Minus) shown = "-";
     shown += formatAtariFloat(literal->value);
-    gen.diagnostics.error(11, value.pos,
+    diagnostics_.error(11, value.pos,
                           "with --int, " + shown + " is no whole number of 32 bits; add " + name +
                           " to REM @FLOAT");
     return;
   }
   if (value.kind == ExprKind::Function && value.keyword == KeywordCode::Rnd)
-    gen.diagnostics.warning(233, value.pos,
+    diagnostics_.warning(233, value.pos,
                             "with --int, " + name + "=RND(...) is always 0; add " + name +
                             " to REM @FLOAT");
   if (element && !isFloatExpr(value) && (isIntVariable(value) || fittingConstant(value))) {
@@ -155,8 +158,8 @@ void IntGenerator::generateDim(const Stmt& stmt) {
   for (const DimItem& item : stmt.dimItems) {
     if (item.varIndex < 0 || !item.size1) continue;
     const SourcePos& pos = item.pos;
-    const VariableInfo& info = gen.program->variables[static_cast<size_t>(item.varIndex)];
-    const int slot = gen.symbols.slotOf(item.varIndex);
+    const VariableInfo& info = program_->variables[static_cast<size_t>(item.varIndex)];
+    const int slot = symbols_.slotOf(item.varIndex);
     if (info.kind == VariableKind::String) {
       emitIntoPlace(*item.size1, rt_size);
       gen.emitVarAddress(item.varIndex, pos);
@@ -194,7 +197,7 @@ void IntGenerator::generatePoke(const Stmt& stmt) {
   const SourcePos& pos = stmt.pos;
   const Expr& address = *stmt.address;
   const Expr& value = *stmt.value;
-  if (isNumberConstant(address) && atariFloatToWord(address.value) == 106) gen.movesMemTop_ = true;
+  if (isNumberConstant(address) && atariFloatToWord(address.value) == 106) gen.noteMovesMemTop();
   const bool poke = stmt.kind == StmtKind::Poke;
   const std::optional<int64_t> byte = intConstant(value);
   if (poke && byte && *byte >= 0 && *byte <= 255) {
@@ -242,13 +245,13 @@ void IntGenerator::generateFor(const Stmt& stmt) {
   const int var = stmt.loopVariable;
   // A loop that cannot be compiled is still recorded as open, so that its
   // NEXT does not add an error of its own.
-  auto recordOpen = [&] { gen.flow.openFor(var, pos, -1); };
-  if (gen.hasStarF) {
+  auto recordOpen = [&] { flow_.openFor(var, pos, -1); };
+  if (gen.hasStarF()) {
     notInIntMode(pos, "*F");
     recordOpen();
     return;
   }
-  const int32_t label = gen.symbols.variableSymbol(var);
+  const int32_t label = symbols_.variableSymbol(var);
   if (isFloatVariable(var)) {
     auto floatInto = [&](const Expr& e, int32_t where) {
       warnWholeDivision(e);
@@ -265,7 +268,7 @@ void IntGenerator::generateFor(const Stmt& stmt) {
     }
   } else {
     if (stmt.forStep && isFloatExpr(*stmt.forStep) && !intConstant(*stmt.forStep)) {
-      gen.diagnostics.error(11, stmt.forStep->pos,
+      diagnostics_.error(11, stmt.forStep->pos,
                             "with --int, a STEP with a fraction needs a floating point loop "
                             "variable (REM @FLOAT)");
       recordOpen();
@@ -273,7 +276,7 @@ void IntGenerator::generateFor(const Stmt& stmt) {
     }
     generateExpr(*stmt.forStart);
     gen.emitOperation(rt_i_set, pos);
-    gen.emitByte(gen.symbols.slotOf(var), pos);
+    gen.emitByte(symbols_.slotOf(var), pos);
     generateExpr(*stmt.forLimit);
     gen.emitOperation(rt_i_lim, pos);
     if (stmt.forStep) {

@@ -4,9 +4,10 @@
 
 #include <string>
 
-#include "codegen/code_generator.h"
 #include "codegen/int_generator.h"
 #include "codegen/int_support.h"
+#include "codegen/symbol_table.h"
+#include "codegen/text_placement.h"
 
 namespace kvl {
 
@@ -15,8 +16,8 @@ using enum RuntimeEntry;
 
 namespace {
 
-bool isTextInProgram(const CodeGenerator& g, const Expr& e) {
-  return e.kind == ExprKind::String && !g.texts.isFetched(e.text);
+bool isTextInProgram(const TextPlacement& texts, const Expr& e) {
+  return e.kind == ExprKind::String && !texts.isFetched(e.text);
 }
 
 bool isSubstring(const Expr& e) {
@@ -32,7 +33,7 @@ void IntGenerator::emitCharOp(const Expr& var, const CharacterForms& forms) {
   const Expr& position = *var.args[0];
   if (isIntVariable(position)) {
     emitVariable(forms.atVariable, position);
-    gen.emitByte(gen.symbols.slotOf(var.varIndex), var.pos);
+    gen.emitByte(symbols_.slotOf(var.varIndex), var.pos);
     return;
   }
   generateExpr(position);
@@ -88,7 +89,7 @@ void IntGenerator::generateStringLet(const Stmt& stmt) {
   const Expr& value = *stmt.value;
   const SourcePos& pos = stmt.pos;
   if (!value.isString) {
-    gen.diagnostics.error(42, value.pos, "expected a string");
+    diagnostics_.error(42, value.pos, "expected a string");
     return;
   }
   gen.checkSubscripts(target);
@@ -99,7 +100,7 @@ void IntGenerator::generateStringLet(const Stmt& stmt) {
   }
   if (isSubstring(target)) {
     const bool two = target.args.size() == 2;
-    if (!isTextInProgram(gen, value) && !isPlainStringVariable(value)) {
+    if (!isTextInProgram(texts_, value) && !isPlainStringVariable(value)) {
       generateExpr(*target.args[0]);
       gen.emitOperation(rt_i_push, pos);
       if (two) {
@@ -125,7 +126,7 @@ void IntGenerator::generateStringLet(const Stmt& stmt) {
   }
   if (isPlainStringVariable(value)) {
     emitVariable(rt_i_slet, value);
-    gen.emitByte(gen.symbols.slotOf(target.varIndex), pos);
+    gen.emitByte(symbols_.slotOf(target.varIndex), pos);
     return;
   }
   if (isSubstring(value) && !isSameCharacter(value)) {
@@ -134,7 +135,7 @@ void IntGenerator::generateStringLet(const Stmt& stmt) {
       emitVariable(rt_i_sself, target);
     } else {
       emitVariable(rt_i_sslet, value);
-      gen.emitByte(gen.symbols.slotOf(target.varIndex), pos);
+      gen.emitByte(symbols_.slotOf(target.varIndex), pos);
     }
     return;
   }

@@ -8,7 +8,6 @@
 #include <string>
 #include <system_error>
 
-#include "codegen/code_generator.h"
 #include "codegen/table_emitter.h"
 #include "support/atari_memory.h"
 #include "support/files.h"
@@ -89,14 +88,14 @@ void TableEmitter::emitLineMap() {
     size_t length;
   };
   std::vector<Mapped> mapped;
-  for (size_t i = 0; i < gen_.lineStarts.size(); ++i) {
-    const size_t from = gen_.lineStarts[i].second;
+  for (size_t i = 0; i < code_.lineStarts.size(); ++i) {
+    const size_t from = code_.lineStarts[i].second;
     const size_t to =
-        i + 1 < gen_.lineStarts.size() ? gen_.lineStarts[i + 1].second : gen_.codeEnd;
+        i + 1 < code_.lineStarts.size() ? code_.lineStarts[i + 1].second : code_.codeEnd;
     size_t length = 0;
     for (size_t item = from; item < to; ++item)
-      length += static_cast<size_t>(Assembler::itemSize(assembler_.items[item]));
-    if (length != 0) mapped.push_back({gen_.lineStarts[i].first, length});
+      length += static_cast<size_t>(Assembler::itemSize(assembler_.items()[item]));
+    if (length != 0) mapped.push_back({code_.lineStarts[i].first, length});
   }
 
   if (mapped.empty())

@@ -21,13 +21,13 @@ constexpr int kStringEntryBytes = 4;    // an address and a length
 
 }  // namespace
 
-int32_t CodeGenerator::runtimeSymbol(RuntimeEntry entry) { return operationTable.symbol(entry); }
+int32_t CodeGenerator::runtimeSymbol(RuntimeEntry entry) { return operationTable_.symbol(entry); }
 
 void CodeGenerator::emitOperation(RuntimeEntry routine, const SourcePos& pos) {
-  const std::optional<int> number = operationTable.number(routine);
+  const std::optional<int> number = operationTable_.number(routine);
   if (!number)
     diagnostics.error(99, SourcePos{}, "this program needs more than 128 different operations");
-  assembler.byte(AsmExpr::of(operationTable.tableLabel(), 2 * number.value_or(0)),
+  assembler.byte(AsmExpr::of(operationTable_.tableLabel(), 2 * number.value_or(0)),
                  OperandPart::Low, pos);
   countWaitingValues(routine, pos);
 }

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
-#include "codegen/code_generator.h"
 #include "support/files.h"
 
 namespace kvl {
@@ -33,10 +33,10 @@ std::vector<uint8_t> textBytes(const std::string& text) {
 
 }  // namespace
 
-TableEmitter::TableEmitter(const CodeGenerator& generator, OperationTable& operations,
+TableEmitter::TableEmitter(GeneratedCode code, const Options& options, OperationTable& operations,
                            Assembler& assembler, Diagnostics& diagnostics)
-    : gen_(generator), program_(*generator.program), options_(generator.options),
-      operations_(operations), assembler_(assembler), diagnostics_(diagnostics) {}
+    : code_(std::move(code)), program_(code_.program), options_(options), operations_(operations),
+      assembler_(assembler), diagnostics_(diagnostics) {}
 
 void TableEmitter::emit() {
   emitOperationTableAndErrorReturn();
@@ -75,10 +75,10 @@ void TableEmitter::defineEquateNumber(RuntimeEntry name, int32_t value) {
   assembler_.defineEquate(runtimeSymbol(name), AsmExpr::number(value), kNoPos);
 }
 
-int32_t TableEmitter::lineLabel(uint32_t line) const { return gen_.symbols.lineLabel(line); }
+int32_t TableEmitter::lineLabel(uint32_t line) const { return code_.symbols.lineLabel(line); }
 
 int32_t TableEmitter::variableLabel(int varIndex) const {
-  return gen_.symbols.variableLabel(varIndex);
+  return code_.symbols.variableLabel(varIndex);
 }
 
 int32_t TableEmitter::dataLabel(int index) { return dataItemLabel(assembler_, index); }
@@ -87,7 +87,7 @@ void TableEmitter::emitOperationTableAndErrorReturn() {
   assembler_.splitPoint();
   emitOperationTable();
   defineTableLabel(kvl_err_after);
-  defineTableWord(AsmExpr::of(runtimeSymbol(gen_.turbo() ? rt_err_words : rt_err_plain), -1));
+  defineTableWord(AsmExpr::of(runtimeSymbol(code_.turbo ? rt_err_words : rt_err_plain), -1));
 }
 
 // rt_optab: the routines in number order, the table within one page.
@@ -105,8 +105,8 @@ void TableEmitter::emitOperationTable() {
 
 TableEmitter::BanksNeeded TableEmitter::banksNeeded() const {
   BanksNeeded needed;
-  needed.any = !gen_.texts.bankData().empty();
-  for (const BankData& block : gen_.texts.bankData())
+  needed.any = !code_.texts.bankData().empty();
+  for (const BankData& block : code_.texts.bankData())
     needed.highest = std::max(needed.highest, block.bank);
   for (const EmbedSpec& embed : options_.embed) {
     if (embed.inBankOrUnderRom()) needed.any = true;
@@ -135,7 +135,7 @@ void TableEmitter::emitBankTables() {
 
 std::vector<uint8_t> TableEmitter::dataFileSamples() const {
   std::vector<uint8_t> samples;
-  for (const BankData& block : gen_.texts.bankData()) {
+  for (const BankData& block : code_.texts.bankData()) {
     if (block.bytes.empty()) continue;
     addVerifySample(samples, block.bank, block.address, block.bytes.front());
     addVerifySample(samples, block.bank, block.address + block.bytes.size() - 1,
@@ -197,8 +197,8 @@ void TableEmitter::emitLineTable() {
   assembler_.comment("line table");
   defineTableLabel(kvl_lines);
   defineEquateNumber(kvl_line_count,
-                     gen_.computedJumps ? static_cast<int32_t>(program_.lines.size()) : 0);
-  if (gen_.computedJumps) {
+                     code_.computedJumps ? static_cast<int32_t>(program_.lines.size()) : 0);
+  if (code_.computedJumps) {
     for (const BasicLine& line : program_.lines) {
       defineTableWord(AsmExpr::number(static_cast<int32_t>(line.number & 0xFFFF)));
       defineTableWord(AsmExpr::of(lineLabel(line.number)));
@@ -225,7 +225,7 @@ void TableEmitter::emitVariableNames() {
 }
 
 void TableEmitter::emitVariables() {
-  defineEquate(kvl_stmcur, gen_.everyLine ? rt_line : rt_curline);
+  defineEquate(kvl_stmcur, code_.everyLine ? rt_line : rt_curline);
   assembler_.comment("variables");
   defineTableLabel(kvl_vars);
   for (size_t i = 0; i < program_.variables.size(); ++i) {
@@ -244,18 +244,18 @@ void TableEmitter::emitVariableAddresses() {
   assembler_.splitPoint();
   assembler_.comment("where each variable is");
   defineTableLabel(kvl_varlo);
-  for (const SymbolTable::Variable& variable : gen_.symbols.variablesBySlot())
+  for (const SymbolTable::Variable& variable : code_.symbols.variablesBySlot())
     assembler_.byte(AsmExpr::of(variable.label), OperandPart::Low, kNoPos);
   defineTableLabel(kvl_varhi);
-  for (const SymbolTable::Variable& variable : gen_.symbols.variablesBySlot())
+  for (const SymbolTable::Variable& variable : code_.symbols.variablesBySlot())
     assembler_.byte(AsmExpr::of(variable.label), OperandPart::High, kNoPos);
 }
 
 void TableEmitter::emitConstantAddresses() {
   assembler_.splitPoint();
   assembler_.comment("where each constant is");
-  const std::vector<SymbolTable::Constant>& constants = gen_.symbols.constants();
-  const size_t numbered = gen_.symbols.numberedConstantCount();
+  const std::vector<SymbolTable::Constant>& constants = code_.symbols.constants();
+  const size_t numbered = code_.symbols.numberedConstantCount();
   defineTableLabel(kvl_cstlo);
   for (size_t i = 0; i < numbered; ++i)
     assembler_.byte(AsmExpr::of(constants[i].label), OperandPart::Low, kNoPos);
@@ -269,7 +269,7 @@ void TableEmitter::emitDataLines() {
   assembler_.splitPoint();
   assembler_.comment("lines that carry DATA");
   defineTableLabel(kvl_datalines);
-  for (const auto& [line, index] : gen_.dataOfLine) {
+  for (const auto& [line, index] : code_.dataOfLine) {
     defineTableWord(AsmExpr::number(static_cast<int32_t>(line & 0xFFFF)));
     defineTableWord(AsmExpr::of(dataLabel(index)));
   }
@@ -279,8 +279,8 @@ void TableEmitter::emitDataLines() {
 void TableEmitter::emitDataItems() {
   assembler_.splitPoint();
   defineTableLabel(kvl_data);
-  std::set<int> labelled = gen_.dataIndicesNeedingLabel;
-  for (const auto& [line, index] : gen_.dataOfLine) labelled.insert(index);
+  std::set<int> labelled = code_.dataIndicesNeedingLabel;
+  for (const auto& [line, index] : code_.dataOfLine) labelled.insert(index);
   const std::vector<std::string>& items = program_.dataItems;
   for (size_t i = 0; i < items.size(); ++i) {
     if (labelled.count(static_cast<int>(i)))
@@ -298,9 +298,9 @@ void TableEmitter::emitDataItems() {
 }
 
 void TableEmitter::emitConstants() {
-  if (gen_.symbols.constants().empty()) return;
+  if (code_.symbols.constants().empty()) return;
   assembler_.comment("constants");
-  for (const auto& [value, constLabel] : gen_.symbols.constants()) {
+  for (const auto& [value, constLabel] : code_.symbols.constants()) {
     assembler_.splitPoint();
     assembler_.defineLabel(constLabel, kNoPos);
     assembler_.bytes(std::vector<uint8_t>(value.bytes.begin(), value.bytes.end()), kNoPos);
@@ -308,9 +308,9 @@ void TableEmitter::emitConstants() {
 }
 
 void TableEmitter::emitProgramTexts() {
-  if (gen_.symbols.texts().empty()) return;
+  if (code_.symbols.texts().empty()) return;
   assembler_.comment("strings");
-  for (const auto& [text, textLabel] : gen_.symbols.texts()) {
+  for (const auto& [text, textLabel] : code_.symbols.texts()) {
     assembler_.splitPoint();
     assembler_.defineLabel(textLabel, kNoPos);
     assembler_.bytes(textBytes(text), kNoPos);
@@ -318,18 +318,18 @@ void TableEmitter::emitProgramTexts() {
 }
 
 void TableEmitter::emitPackedTexts() {
-  if (gen_.texts.dictionary().empty()) {
+  if (code_.texts.dictionary().empty()) {
     defineEquateNumber(kvl_textdict, 0);
     return;
   }
   assembler_.comment("packed texts");
   assembler_.splitPoint();
   defineTableLabel(kvl_textdict);
-  assembler_.bytes(gen_.texts.dictionary(), kNoPos);
-  for (const auto& [text, packedLabel] : gen_.symbols.packedTexts()) {
+  assembler_.bytes(code_.texts.dictionary(), kNoPos);
+  for (const auto& [text, packedLabel] : code_.symbols.packedTexts()) {
     assembler_.splitPoint();
     assembler_.defineLabel(packedLabel, kNoPos);
-    assembler_.bytes(*gen_.texts.packedCodes(text), kNoPos);
+    assembler_.bytes(*code_.texts.packedCodes(text), kNoPos);
   }
 }
 
@@ -341,29 +341,29 @@ void TableEmitter::emitFence() {
 }
 
 void TableEmitter::emitOnExecTargets() {
-  if (gen_.onExecTargetLists.empty()) return;
+  if (code_.onExecTargetLists.empty()) return;
   assembler_.splitPoint();
   assembler_.comment("ON EXEC targets");
-  for (const OnExecTargetList& list : gen_.onExecTargetLists) {
+  for (const OnExecTargetList& list : code_.onExecTargetLists) {
     assembler_.defineLabel(list.label, list.pos);
     for (const std::string& name : list.names) {
       // A name without a label is one that no PROC or # label declares and
       // nothing else named: error 28 has been reported, the program is not
       // assembled, and its word is left 0.
-      const std::optional<int32_t> declared = gen_.symbols.procLabel(name);
+      const std::optional<int32_t> declared = code_.symbols.procLabel(name);
       assembler_.word(declared ? AsmExpr::of(*declared) : AsmExpr::number(0), list.pos);
     }
   }
 }
 
 void TableEmitter::emitOnTargets() {
-  if (gen_.onTargetLists.empty()) return;
+  if (code_.onTargetLists.empty()) return;
   assembler_.splitPoint();
   assembler_.comment("ON targets");
-  for (const OnTargetList& list : gen_.onTargetLists) {
+  for (const OnTargetList& list : code_.onTargetLists) {
     assembler_.defineLabel(list.label, list.pos);
     for (uint32_t line : list.lines) {
-      const int32_t target = gen_.lineNumbers.count(line) ? lineLabel(line) : list.badLineStub;
+      const int32_t target = code_.lineNumbers.count(line) ? lineLabel(line) : list.badLineStub;
       assembler_.word(AsmExpr::of(target), list.pos);
     }
     for (int32_t stub : list.stubs) assembler_.word(AsmExpr::of(stub), list.pos);
@@ -375,24 +375,16 @@ void TableEmitter::emitPmBlock() {
     defineEquateNumber(kvl_pm_block, 0);
     return;
   }
-  const uint16_t size = gen_.pmBlockLarge ? 2048 : 1024;
+  const uint16_t size = code_.pmBlockLarge ? 2048 : 1024;
   // The start of the block that ANTIC never reads may hold the end of the
   // program: 768 bytes in single-line resolution, only 384 when the program
   // may also switch to double-line, which reads from 384 on and is zeroed
   // from there by PMGRAPHICS.
-  const uint16_t lead = gen_.pmBlockLarge && !gen_.pmDoubleLine ? 768 : 384;
+  const uint16_t lead = code_.pmBlockLarge && !code_.pmDoubleLine ? 768 : 384;
   assembler_.splitPoint();
   assembler_.comment("PM graphics");
   const int32_t block = runtimeSymbol(kvl_pm_block);
-  assembler_.claimLabel(block, kNoPos);
-  assembler_.labels[static_cast<size_t>(block)].kind = AsmLabelKind::Address;
-  AsmItem reserve;
-  reserve.kind = AsmItemKind::Reserve;
-  reserve.operand = AsmExpr::number(size);
-  reserve.align = size;
-  reserve.alignOffset = lead;
-  reserve.label = block;
-  assembler_.add(std::move(reserve));
+  assembler_.defineAlignedBlock(block, size, size, lead, kNoPos);
   assembler_.defineEquate(runtimeSymbol(kvl_pm_strips), AsmExpr::of(block, lead), kNoPos);
   defineEquateNumber(kvl_pm_size, size - lead);
 }

@@ -1,12 +1,12 @@
 #pragma once
 // The tables after the program's code: what the byte code and the runtime
 // read besides the code. TableEmitter runs once, after the last line's code
-// and the final end: it reads what the generator found and made (the
-// symbols, the operation table's routines, the texts, the DATA bookkeeping,
-// the targets of ON, where each line's code starts, the flags) through a
-// const reference and appends the tables to the Assembler. It owns nothing
-// past one emit() but what it works out on the way (which banks the data
-// needs, the line map's entries, which REM lines are kept).
+// and the final end: it reads what the generator found and made, handed
+// over as one value (GeneratedCode: the symbols, the texts, the DATA
+// bookkeeping, the targets of ON, where each line's code starts, the
+// flags), and appends the tables to the Assembler. It owns nothing past
+// one emit() but what it works out on the way (which banks the data needs,
+// the line map's entries, which REM lines are kept).
 //
 // It writes to three things only: the Assembler, which also makes the
 // labels (by name) of the DATA items the code did not name; the
@@ -15,24 +15,69 @@
 // entries' labels, which makes the label of each table and equate the
 // tables are the first to name.
 
+#include <cstddef>
 #include <cstdint>
+#include <map>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "asm/assembler.h"
 #include "basic/parse_tree.h"
 #include "codegen/operation_table.h"
+#include "codegen/symbol_table.h"
+#include "codegen/text_placement.h"
 #include "runtime/runtime_entries.h"
 #include "support/diagnostics.h"
 #include "support/options.h"
 
 namespace kvl {
 
-class CodeGenerator;
+// The targets of one ON ... GOTO or ON ... GOSUB, laid down after the code.
+struct OnTargetList {
+  int32_t label = -1;                  // the list's label (the operand of ON)
+  std::vector<uint32_t> lines;         // constant target lines, in order
+  std::vector<int32_t> stubs;          // one label per target of a computed ON
+  int32_t badLineStub = -1;            // the stub for a target line that is not there
+  SourcePos pos;
+};
+
+// The targets of one ON ... EXEC or ON ... GO#.
+struct OnExecTargetList {
+  int32_t label = -1;
+  std::vector<std::string> names;
+  SourcePos pos;
+};
+
+// What the tables need of the generator's work, made once the code is made:
+// the program, the owners of its labels and texts, and what the code
+// found on the way.
+struct GeneratedCode {
+  const Program& program;
+  const SymbolTable& symbols;  // the labels of lines, variables, constants, texts, PROCs
+  const TextPlacement& texts;  // the texts away from the code, the packed texts
+
+  bool turbo = false;          // Turbo-BASIC XL: its error words
+  bool everyLine = false;      // every line's code sets rt_line (TRACE and the like)
+  bool computedJumps = false;  // a jump to a computed line: the line table is filled
+  bool pmBlockLarge = false;   // a PMGRAPHICS that may choose single-line resolution
+  // A PMGRAPHICS that may choose double-line resolution, in which ANTIC
+  // reads the block from 384 on.
+  bool pmDoubleLine = false;
+
+  std::set<uint32_t> lineNumbers;             // the program's lines
+  std::map<uint32_t, int> dataOfLine;         // line -> index of its first DATA item
+  std::set<int> dataIndicesNeedingLabel;      // DATA items a RESTORE names
+  std::vector<OnTargetList> onTargetLists;
+  std::vector<OnExecTargetList> onExecTargetLists;
+  std::vector<std::pair<uint32_t, size_t>> lineStarts;  // line number, first item of its code
+  size_t codeEnd = 0;                                   // item after the final rt_op_end
+};
 
 class TableEmitter {
  public:
-  TableEmitter(const CodeGenerator& generator, OperationTable& operations,
+  TableEmitter(GeneratedCode code, const Options& options, OperationTable& operations,
                Assembler& assembler, Diagnostics& diagnostics);
 
   // The tables, in this order: the operation table and the error return,
@@ -96,7 +141,7 @@ class TableEmitter {
   // rem_lines.cpp
   void emitRemLines();
 
-  const CodeGenerator& gen_;
+  const GeneratedCode code_;
   const Program& program_;
   const Options& options_;
   OperationTable& operations_;

@@ -313,7 +313,7 @@ bool compileProgram(const Options& options, const SourceFile& program, InputFile
 
   // 7. The code.
   Assembler assembler(diagnostics);
-  if (!assemblerInput) assembler.programMemory = ProgramMemory{options.ramtop, options.origin};
+  if (!assemblerInput) assembler.setProgramMemory(ProgramMemory{options.ramtop, options.origin});
   CompileOutput output;
   if (assemblerInput) {
     assembleSource(program, assembler, diagnostics);

@@ -45,7 +45,7 @@ struct Parsed {
     std::vector<std::string> m = messages();
     return m.size() == 1 ? m[0] : "(" + std::to_string(m.size()) + " messages)";
   }
-  const std::vector<AsmItem>& items() const { return assembler.items; }
+  const std::vector<AsmItem>& items() const { return assembler.items(); }
   int32_t id(const char* name) const {
     std::optional<int32_t> l = assembler.findLabel(name);
     return l ? *l : -99;
@@ -106,7 +106,7 @@ TEST(AsmSource, FirstColumn) {
   // A reserved word followed by another one is a label.
   auto lda = parse("LDA RTS");
   EXPECT_EQ(kinds(*lda), std::vector<K>({K::Label, K::Instruction}));
-  EXPECT_EQ(lda->assembler.labels[lda->items()[0].label].name, "LDA");
+  EXPECT_EQ(lda->assembler.labels()[lda->items()[0].label].name, "LDA");
   EXPECT_EQ(lda->items()[1].mnemonic, Mnemonic::RTS);
 
   auto statements = parse("LDA #1\nASL A\n.byte 1\norg $2000\nloop:nop\nnext: inx\nx2 :dex");
@@ -117,7 +117,7 @@ TEST(AsmSource, FirstColumn) {
   EXPECT_EQ(statements->items()[1].mode, M::Accumulator);
   EXPECT_NE(statements->id("LOOP"), -99);
   EXPECT_NE(statements->id("x2"), -99);
-  EXPECT_EQ(statements->assembler.labels[statements->id("next")].definedAt.column, 1);
+  EXPECT_EQ(statements->assembler.labels()[statements->id("next")].definedAt.column, 1);
 }
 
 TEST(AsmSource, ReservedWordsAndDirectiveAliases) {
@@ -156,8 +156,8 @@ TEST(AsmSource, ReservedWordsAndDirectiveAliases) {
       auto p = parse(source);
       EXPECT_TRUE(p->messages().empty()) << source << ": " << p->onlyMessage();
       EXPECT_EQ(kinds(*p), c.kinds) << source;
-      EXPECT_EQ(p->assembler.hasRun, alias == "RUN") << source;
-      EXPECT_EQ(p->assembler.hasInit, alias.rfind("INI", 0) == 0) << source;
+      EXPECT_EQ(p->assembler.runExpression().has_value(), alias == "RUN") << source;
+      EXPECT_EQ(p->assembler.initExpression().has_value(), alias.rfind("INI", 0) == 0) << source;
       if (!p->items().empty()) {
         const AsmItem& item = p->items()[0];
         EXPECT_EQ(item.kind == K::Org ? int32_t{item.orgAddress} : item.operand.constant, 5)
@@ -174,19 +174,19 @@ TEST(AsmSource, Equates) {
     auto p = parse(src);
     EXPECT_TRUE(p->messages().empty()) << src << ": " << p->onlyMessage();
     EXPECT_TRUE(p->items().empty()) << src;
-    const AsmLabel& l = p->assembler.labels.at(p->id("COUNT"));
+    const AsmLabel& l = p->assembler.labels().at(p->id("COUNT"));
     EXPECT_EQ(l.kind, AsmLabelKind::Equate) << src;
     EXPECT_EQ(l.expr, AsmExpr::number(5)) << src;
   }
   auto indented = parse("   X = Y+1");
-  EXPECT_EQ(indented->assembler.labels.at(indented->id("X")).definedAt.column, 4);
-  EXPECT_EQ(indented->assembler.labels.at(indented->id("X")).expr,
+  EXPECT_EQ(indented->assembler.labels().at(indented->id("X")).definedAt.column, 4);
+  EXPECT_EQ(indented->assembler.labels().at(indented->id("X")).expr,
             AsmExpr::of(indented->id("Y"), 1));
 
   // After a label an equate may follow on the same line.
   auto both = parse("HERE  SIZE = 3");
   EXPECT_EQ(kinds(*both), std::vector<K>({K::Label}));
-  EXPECT_EQ(both->assembler.labels.at(both->id("SIZE")).kind, AsmLabelKind::Equate);
+  EXPECT_EQ(both->assembler.labels().at(both->id("SIZE")).kind, AsmLabelKind::Equate);
 
   auto equal = parse("COUNT EQUAL 5");
   EXPECT_EQ(kinds(*equal), std::vector<K>({K::Label}));
@@ -368,10 +368,8 @@ TEST(AsmSource, OriginsReserveRunAndInit) {
   EXPECT_EQ(p->items()[2].operand.constant, 3);
   EXPECT_EQ(p->items()[2].pos.column, 7);
   EXPECT_EQ(p->items()[4].operand.constant, 0xFFFF);
-  EXPECT_TRUE(p->assembler.hasRun);
-  EXPECT_EQ(p->assembler.run, AsmExpr::of(p->id("START")));
-  EXPECT_TRUE(p->assembler.hasInit);
-  EXPECT_EQ(p->assembler.init, AsmExpr::number(0x600));  // the last one wins
+  EXPECT_EQ(p->assembler.runExpression(), AsmExpr::of(p->id("START")));
+  EXPECT_EQ(p->assembler.initExpression(), AsmExpr::number(0x600));  // the last one wins
   // An equate defined above is a constant for ORG.
   auto e = parse("BASE = $3000\n ORG BASE+$10");
   EXPECT_EQ(e->items()[0].orgAddress, 0x3010);
@@ -489,15 +487,15 @@ TEST(AsmSource, CurrentAddress) {
   EXPECT_EQ(kinds(*p), std::vector<K>({K::Org, K::Byte, K::Label, K::Byte, K::Byte, K::Label,
                                        K::Instruction, K::Label, K::Branch}));
   const AsmItem& star = p->items()[2];
-  EXPECT_EQ(p->assembler.labels[star.label].name, "__L" + std::to_string(star.label));
+  EXPECT_EQ(p->assembler.labels()[star.label].name, "__L" + std::to_string(star.label));
   EXPECT_EQ(star.pos.column, 11);
   EXPECT_EQ(p->items()[3].operand, AsmExpr::of(star.label));
   EXPECT_EQ(p->items()[4].operand, AsmExpr::of(star.label));
-  EXPECT_EQ(p->assembler.labels[star.label].value, 0x2001);
+  EXPECT_EQ(p->assembler.labels()[star.label].value, 0x2001);
   // The next line has a label of its own.
   EXPECT_NE(p->items()[5].label, star.label);
   EXPECT_EQ(p->items()[6].operand, AsmExpr::of(p->items()[5].label));
-  EXPECT_EQ(p->assembler.labels[p->items()[5].label].value, 0x2003);
+  EXPECT_EQ(p->assembler.labels()[p->items()[5].label].value, 0x2003);
   // Star as a primary and as a product on one line.
   auto q = parse(" ORG $10\n .BYTE **2");
   EXPECT_EQ(q->items()[2].operand, AsmExpr::number(0x20));

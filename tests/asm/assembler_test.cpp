@@ -26,7 +26,7 @@ class AssemblerTest : public ::testing::Test {
     }
     return out;
   }
-  const AsmItem& last() const { return as.items.back(); }
+  const AsmItem& last() const { return as.items().back(); }
 
   Diagnostics diags;
   Assembler as{diags};
@@ -36,11 +36,11 @@ TEST_F(AssemblerTest, LabelIndexIgnoresCaseAndKeepsFirstSpelling) {
   int32_t foo = as.label("foo");
   EXPECT_EQ(as.label("FOO"), foo);
   EXPECT_EQ(as.label("Foo"), foo);
-  EXPECT_EQ(as.labels[foo].name, "foo");
-  EXPECT_EQ(as.labels[foo].kind, AsmLabelKind::Undefined);
+  EXPECT_EQ(as.labels()[foo].name, "foo");
+  EXPECT_EQ(as.labels()[foo].kind, AsmLabelKind::Undefined);
   EXPECT_EQ(as.findLabel("fOO"), foo);
   EXPECT_FALSE(as.findLabel("bar").has_value());
-  EXPECT_EQ(as.labels.size(), 1u);  // findLabel never creates one
+  EXPECT_EQ(as.labels().size(), 1u);  // findLabel never creates one
   // Only ASCII letters fold: other bytes must match exactly.
   int32_t other = as.label("\xE4x");
   EXPECT_NE(as.label("\xC4X"), other);
@@ -50,8 +50,8 @@ TEST_F(AssemblerTest, NewLabelsAreNamedByIdAndStayOutOfTheIndex) {
   for (int i = 0; i < 4; ++i) as.label(std::string(1, 'L').append(std::to_string(i)));
   EXPECT_EQ(as.newLabel(""), 4);
   EXPECT_EQ(as.newLabel(""), 5);
-  EXPECT_EQ(as.labels[4].name, "__L4");
-  EXPECT_EQ(as.labels[5].name, "__L5");
+  EXPECT_EQ(as.labels()[4].name, "__L4");
+  EXPECT_EQ(as.labels()[5].name, "__L5");
   int32_t priv = as.newLabel("var_X");
   EXPECT_FALSE(as.findLabel("var_X").has_value());
   int32_t pub = as.label("var_X");
@@ -75,9 +75,9 @@ TEST_F(AssemblerTest, DoubleDefinitionReportsBothPlaces) {
   };
   EXPECT_EQ(reports(), expected);
   // The first definition stays: one Label item, the first value.
-  EXPECT_EQ(as.labels[x].kind, AsmLabelKind::Address);
-  EXPECT_EQ(as.labels[x].value, 0x2000);
-  EXPECT_EQ(as.items.size(), 3u);
+  EXPECT_EQ(as.labels()[x].kind, AsmLabelKind::Address);
+  EXPECT_EQ(as.labels()[x].value, 0x2000);
+  EXPECT_EQ(as.items().size(), 3u);
 }
 
 TEST_F(AssemblerTest, DefinitionWithoutPlaceGivesNoNote) {
@@ -91,9 +91,37 @@ TEST_F(AssemblerTest, DefinitionWithoutPlaceGivesNoNote) {
 TEST_F(AssemblerTest, ClaimRecordsThePlaceButNotTheKind) {
   int32_t pm = as.newLabel("kvl_pm");
   EXPECT_TRUE(as.claimLabel(pm, {1, 5, 1}));
-  EXPECT_EQ(as.labels[pm].kind, AsmLabelKind::Undefined);
-  EXPECT_EQ(as.labels[pm].definedAt.line, 5);
-  EXPECT_TRUE(as.items.empty());
+  EXPECT_EQ(as.labels()[pm].kind, AsmLabelKind::Undefined);
+  EXPECT_EQ(as.labels()[pm].definedAt.line, 5);
+  EXPECT_TRUE(as.items().empty());
+  EXPECT_EQ(diags.errors, 0);
+}
+
+TEST_F(AssemblerTest, AlignedBlockIsDefinedOnce) {
+  int32_t pm = as.newLabel("kvl_pm");
+  EXPECT_TRUE(as.defineAlignedBlock(pm, 0x400, 0x400, 0x180, {1, 5, 1}));
+  EXPECT_EQ(as.labels()[pm].kind, AsmLabelKind::Address);
+  ASSERT_EQ(as.items().size(), 1u);
+  EXPECT_EQ(last().kind, AsmItemKind::Reserve);
+  EXPECT_EQ(last().label, pm);
+  EXPECT_EQ(last().operand, AsmExpr::number(0x400));
+  EXPECT_EQ(last().align, 0x400);
+  EXPECT_EQ(last().alignOffset, 0x180);
+  // A second block for the same label is refused and appends nothing.
+  EXPECT_FALSE(as.defineAlignedBlock(pm, 0x800, 0x800, 0, {1, 6, 1}));
+  EXPECT_EQ(as.items().size(), 1u);
+  EXPECT_EQ(reports(), (std::vector<std::string>{"2 222 (1,6,1) label 'kvl_pm' is defined twice",
+                                                 "0 211 (1,5,1) previous definition of 'kvl_pm'"}));
+}
+
+TEST_F(AssemblerTest, RedefinedEquateKeepsItsPlace) {
+  // The layout fixes the value of an equate the code defined ahead: no
+  // error, and where it was defined is still known.
+  int32_t top = as.label("top");
+  as.defineEquate(top, AsmExpr::of(as.label("heap")), {1, 2, 3});
+  as.redefineEquate(top, AsmExpr::number(0x9C00));
+  EXPECT_EQ(as.labelValue(top), 0x9C00);
+  EXPECT_EQ(as.labels()[top].definedAt.line, 2);
   EXPECT_EQ(diags.errors, 0);
 }
 
@@ -149,29 +177,29 @@ TEST_F(AssemblerTest, ExpressionArithmeticWrapsAt32Bits) {
 TEST_F(AssemblerTest, EarlyValuesAfterAnOrigin) {
   int32_t before = as.label("BEFORE");
   as.defineLabel(before, {});
-  EXPECT_FALSE(as.labels[before].hasValue);  // no origin yet
+  EXPECT_FALSE(as.labels()[before].hasValue);  // no origin yet
   as.org(0x2000, {});
   int32_t start = as.label("START");
   as.defineLabel(start, {});
-  EXPECT_TRUE(as.labels[start].hasValue);
-  EXPECT_EQ(as.labels[start].value, 0x2000);
+  EXPECT_TRUE(as.labels()[start].hasValue);
+  EXPECT_EQ(as.labels()[start].value, 0x2000);
   as.instruction(M::LDA, A::Immediate, AsmExpr::number(1), OperandPart::Whole, {}, true);
   as.bytes({1, 2, 3}, {});
   as.word(AsmExpr::number(0), {});
   int32_t next = as.label("NEXT");
   as.defineLabel(next, {});
-  EXPECT_EQ(as.labels[next].value, 0x2007);
+  EXPECT_EQ(as.labels()[next].value, 0x2007);
   as.branch(M::BNE, AsmExpr::of(start), {});
   int32_t after = as.label("AFTER");
   as.defineLabel(after, {});
-  EXPECT_FALSE(as.labels[after].hasValue);
+  EXPECT_FALSE(as.labels()[after].hasValue);
   as.org(0x3000, {});
   int32_t again = as.label("AGAIN");
   as.defineLabel(again, {});
-  EXPECT_EQ(as.labels[again].value, 0x3000);
-  EXPECT_EQ(as.address, 0x3000u);
-  EXPECT_TRUE(as.originKnown);
-  EXPECT_TRUE(as.addressExact);
+  EXPECT_EQ(as.labels()[again].value, 0x3000);
+  EXPECT_EQ(as.appendState().address, 0x3000u);
+  EXPECT_TRUE(as.appendState().originKnown);
+  EXPECT_TRUE(as.appendState().addressExact);
 }
 
 TEST_F(AssemblerTest, ZeroPageChoiceIsMadeWhenAppended) {
@@ -206,7 +234,7 @@ TEST_F(AssemblerTest, ZeroPageChoiceIsMadeWhenAppended) {
   }
   // Defining the forward label later does not revisit the choice.
   as.defineEquate(fwd, AsmExpr::number(1), {});
-  EXPECT_EQ(as.items[2].mode, A::Absolute);
+  EXPECT_EQ(as.items()[2].mode, A::Absolute);
   EXPECT_EQ(diags.errors, 0);
 }
 
@@ -220,7 +248,7 @@ TEST_F(AssemblerTest, ModesTheInstructionLacks) {
       "2 224 (1,4,9) '<' and '>' can only be used with immediate operands",
   };
   EXPECT_EQ(reports(), expected);
-  ASSERT_EQ(as.items.size(), 1u);  // only the LDA, as Whole (and zero page)
+  ASSERT_EQ(as.items().size(), 1u);  // only the LDA, as Whole (and zero page)
   EXPECT_EQ(last().part, OperandPart::Whole);
   EXPECT_EQ(last().mode, A::ZeroPage);
 }
@@ -246,7 +274,7 @@ TEST_F(AssemblerTest, RelativeModeAndBranch) {
 
 TEST_F(AssemblerTest, DataCommentsAndSplitPoints) {
   as.bytes({}, {});
-  EXPECT_TRUE(as.items.empty());
+  EXPECT_TRUE(as.items().empty());
   as.byte(AsmExpr::number(0x1234), OperandPart::High, {1, 1, 1});
   EXPECT_EQ(last().kind, AsmItemKind::Byte);
   EXPECT_EQ(last().part, OperandPart::High);
@@ -262,9 +290,9 @@ TEST_F(AssemblerTest, DataCommentsAndSplitPoints) {
   EXPECT_EQ(as.itemCount(), 6u);
   EXPECT_EQ(as.splitPoints(), (std::vector<size_t>{3, 5}));
   as.insertOrg(3, 0x4000);
-  EXPECT_EQ(as.items[3].kind, AsmItemKind::Org);
-  EXPECT_EQ(as.items[3].orgAddress, 0x4000);
-  EXPECT_FALSE(as.originKnown);  // the append state is not touched
+  EXPECT_EQ(as.items()[3].kind, AsmItemKind::Org);
+  EXPECT_EQ(as.items()[3].orgAddress, 0x4000);
+  EXPECT_FALSE(as.appendState().originKnown);  // the append state is not touched
   as.insertOrg(100, 0x5000);
   EXPECT_EQ(last().kind, AsmItemKind::Org);
   EXPECT_EQ(as.splitPoints(), (std::vector<size_t>{4, 6}));
@@ -347,7 +375,7 @@ TEST_F(AssemblerTest, RunAndInitAddresses) {
   int32_t l = as.label("L");
   as.setRunAddress(AsmExpr::of(l, 2));
   as.setInitAddress(AsmExpr::number(0x12345));
-  EXPECT_TRUE(as.hasRun);
+  EXPECT_TRUE(as.runExpression().has_value());
   EXPECT_FALSE(as.runAddress().has_value());
   EXPECT_EQ(as.initAddress(), 0x2345);  // cut to 16 bits
   as.defineEquate(l, AsmExpr::number(0x3000), {});

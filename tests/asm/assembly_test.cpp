@@ -102,13 +102,13 @@ TEST_F(AssemblyTest, InstructionsAndData) {
   EXPECT_TRUE(image.isUsed(0x2016));
   EXPECT_FALSE(image.isUsed(0x2017));
   // Every item knows where it went and what it produced.
-  EXPECT_EQ(as.items[4].address, 0x2006u);
-  EXPECT_EQ(as.items[4].size, 3u);
-  EXPECT_EQ(as.items[4].bytes, (Bytes{0x99, 0x0F, 0x20}));
-  EXPECT_TRUE(as.items[0].bytes.empty());
-  EXPECT_EQ(as.items.back().address, 0x2017u);
-  EXPECT_EQ(as.items.back().size, 10u);
-  EXPECT_TRUE(as.items.back().bytes.empty());
+  EXPECT_EQ(as.items()[4].address, 0x2006u);
+  EXPECT_EQ(as.items()[4].size, 3u);
+  EXPECT_EQ(as.items()[4].bytes, (Bytes{0x99, 0x0F, 0x20}));
+  EXPECT_TRUE(as.items()[0].bytes.empty());
+  EXPECT_EQ(as.items().back().address, 0x2017u);
+  EXPECT_EQ(as.items().back().size, 10u);
+  EXPECT_TRUE(as.items().back().bytes.empty());
 }
 
 TEST_F(AssemblyTest, CodeBeforeAnyOriginReportedOnce) {
@@ -146,8 +146,12 @@ TEST_F(AssemblyTest, CodePastTheTopCountsEveryRemainingByte) {
   EXPECT_EQ(reports(), std::vector<std::string>{"227 (0) the code reaches $10001 and memory stops "
                                                  "at $10000: 1 byte(s) of it lie past the 64 KB "
                                                  "that the 6502 addresses"});
+  // The same with a place at the item that overflows.
   diags.all.clear();
-  as.items.back().pos = {1, 40, 1};
+  as = Assembler(diags);
+  as.org(0xFFF0, {});
+  fill(16);
+  as.bytes(Bytes(1, 0xEA), {1, 40, 1});
   fill(4);
   as.org(0x1000, {});  // an origin after the overflowing item does not count
   fill(2);
@@ -163,7 +167,7 @@ TEST_F(AssemblyTest, CodePastTheTopCountsEveryRemainingByte) {
 // its top of memory and $FFFF hears: where it ends, where memory stops and by
 // how much it misses.
 TEST_F(AssemblyTest, CompiledProgramPastTheTopNamesItsMemory) {
-  as.programMemory = ProgramMemory{0xC000, 0x2000};
+  as.setProgramMemory(ProgramMemory{0xC000, 0x2000});
   as.org(0xFFF0, {});
   fill(20);
   EXPECT_FALSE(as.assemble(image));
@@ -183,10 +187,10 @@ TEST_F(AssemblyTest, BranchWidensJustPastItsReach) {
   fill(128);
   as.defineLabel(far, {});
   ASSERT_TRUE(as.assemble(image)) << testing::PrintToString(reports());
-  EXPECT_FALSE(as.items[1].isLong);
+  EXPECT_FALSE(as.items()[1].isLong);
   EXPECT_EQ(at(0x2000, 2), (Bytes{0xD0, 0x7F}));
-  EXPECT_TRUE(as.items[4].isLong);
-  EXPECT_EQ(as.items[4].size, 5u);
+  EXPECT_TRUE(as.items()[4].isLong);
+  EXPECT_EQ(as.items()[4].size, 5u);
   EXPECT_EQ(value(far), 0x2081 + 5 + 128);
   EXPECT_EQ(at(0x2081, 5), (Bytes{0xD0, 0x03, 0x4C, 0x06, 0x21}));
 }
@@ -241,7 +245,7 @@ TEST_F(AssemblyTest, CascadingWideningSettlesWithinTheBound) {
   buildCascade(as, 64);  // the first branch widens in iteration 63
   ASSERT_TRUE(as.assemble(image)) << testing::PrintToString(reports());
   int longBranches = 0;
-  for (const AsmItem& item : as.items) longBranches += item.kind == AsmItemKind::Branch && item.isLong;
+  for (const AsmItem& item : as.items()) longBranches += item.kind == AsmItemKind::Branch && item.isLong;
   EXPECT_EQ(longBranches, 64);
   EXPECT_EQ(at(0x2000, 5), (Bytes{0xF0, 0x03, 0x4C, 0x87, 0x20}));  // T0 = $2005 + 5 + 125
 }
@@ -258,14 +262,15 @@ TEST_F(AssemblyTest, BranchesStartShortOnEveryCall) {
   int32_t t = as.label("T");
   branch(M::BNE, t);
   fill(200);
-  as.defineLabel(t, {});
+  as.defineEquate(t, AsmExpr::number(0x2000 + 5 + 200), {});  // after the bytes
   ASSERT_TRUE(as.assemble(image));
-  EXPECT_TRUE(as.items[1].isLong);
-  as.items.erase(as.items.begin() + 2);  // now the target is near
-  MemoryImage second;
-  ASSERT_TRUE(as.assemble(second));
-  EXPECT_FALSE(as.items[1].isLong);
-  EXPECT_EQ(value(t), 0x2002);
+  EXPECT_TRUE(as.items()[1].isLong);
+  as.redefineEquate(t, AsmExpr::number(0x2002));  // now the target is near
+  image.clear();
+  ASSERT_TRUE(as.assemble(image));
+  EXPECT_FALSE(as.items()[1].isLong);
+  EXPECT_EQ(as.items()[1].size, 2u);
+  EXPECT_EQ(at(0x2000, 2), (Bytes{0xD0, 0x00}));
 }
 
 TEST_F(AssemblyTest, AssemblingTwiceGivesTheSameBytes) {
@@ -305,21 +310,13 @@ TEST_F(AssemblyTest, AlignedBlock) {
     Assembler local(d);
     local.org(c.reachedAt, {});
     int32_t pm = local.newLabel("kvl_pm");
-    ASSERT_TRUE(local.claimLabel(pm, {}));
-    local.labels[pm].kind = AsmLabelKind::Address;
-    AsmItem item;
-    item.kind = AsmItemKind::Reserve;
-    item.operand = AsmExpr::number(c.size);
-    item.label = pm;
-    item.align = c.align;
-    item.alignOffset = c.offset;
-    local.add(std::move(item));
+    ASSERT_TRUE(local.defineAlignedBlock(pm, c.size, c.align, c.offset, {}));
     int32_t after = local.newLabel("after");
     local.defineLabel(after, {});
     MemoryImage img;
     ASSERT_TRUE(local.assemble(img));
     EXPECT_EQ(local.labelValue(pm), c.start) << std::hex << c.reachedAt;
-    EXPECT_EQ(local.items[1].size, c.takes) << std::hex << c.reachedAt;
+    EXPECT_EQ(local.items()[1].size, c.takes) << std::hex << c.reachedAt;
     EXPECT_EQ(local.labelValue(after), c.start + c.size) << std::hex << c.reachedAt;
   }
 }
@@ -333,7 +330,7 @@ TEST_F(AssemblyTest, OverlapIsReportedAtTheFirstStoredTwiceByte) {
   EXPECT_FALSE(as.assemble(image));
   EXPECT_EQ(reports(), std::vector<std::string>{"225 (5) code overlaps previously generated code at $2002"});
   EXPECT_EQ(at(0x2000, 6), (Bytes{0x11, 0x11, 0x11, 0x11, 0x00, 0x55}));
-  EXPECT_EQ(as.items[3].bytes, (Bytes{0x22, 0x33, 0x44}));
+  EXPECT_EQ(as.items()[3].bytes, (Bytes{0x22, 0x33, 0x44}));
 }
 
 TEST_F(AssemblyTest, OverlapMidItemStopsThatItem) {
@@ -452,8 +449,8 @@ TEST_F(AssemblyTest, ExpressionOverflowWrapsInsteadOfFailing) {
   EXPECT_FALSE(as.assemble(image));
   const int32_t wrapped = static_cast<int32_t>(0x7FFFFFFFu + 0x2000u);
   EXPECT_EQ(reports(), std::vector<std::string>{"223 (1) value " + std::to_string(wrapped) + " does not fit into a word"});
-  EXPECT_TRUE(as.items[4].isLong);
-  EXPECT_EQ(as.items[3].bytes, Bytes{0xE0});  // INT32_MIN - $2000 wraps to $7FFFE000
+  EXPECT_TRUE(as.items()[4].isLong);
+  EXPECT_EQ(as.items()[3].bytes, Bytes{0xE0});  // INT32_MIN - $2000 wraps to $7FFFE000
 }
 
 // ---- The page-run step ----
@@ -487,9 +484,9 @@ TEST_F(PageRunTest, MovesTheFollowingBlockInFront) {
     EXPECT_EQ(start, 0x20F0u + static_cast<uint32_t>(between)) << between;
     EXPECT_LE((start & 0xFF) + 80, 256u) << between;
     // The moved block comes first, then marker, run and split point.
-    EXPECT_EQ(as.items[1].kind, AsmItemKind::Bytes);
-    EXPECT_EQ(as.items[1].bytes.size(), static_cast<size_t>(between));
-    EXPECT_EQ(as.items[2].noPageCross, 80);
+    EXPECT_EQ(as.items()[1].kind, AsmItemKind::Bytes);
+    EXPECT_EQ(as.items()[1].bytes.size(), static_cast<size_t>(between));
+    EXPECT_EQ(as.items()[2].noPageCross, 80);
     EXPECT_EQ(at(0x20F0, 1), Bytes{0x55});
     EXPECT_EQ(at(start, 1), Bytes{0x77});
     EXPECT_EQ(value(block), static_cast<int32_t>(start + 80));
@@ -507,28 +504,31 @@ TEST_F(PageRunTest, PadsToTheNextPageWhenNoBlockFits) {
     image.clear();
     ASSERT_TRUE(as.assemble(image));
     EXPECT_EQ(value(table), 0x2100) << c.between;
-    EXPECT_EQ(as.items[1].size, 16u) << c.between;
-    EXPECT_EQ(as.items[1].noPageCross, 80) << c.between;
+    EXPECT_EQ(as.items()[1].size, 16u) << c.between;
+    EXPECT_EQ(as.items()[1].noPageCross, 80) << c.between;
   }
 }
 
 TEST_F(PageRunTest, SearchStopsAtOriginsAndOtherMarkers) {
-  as.org(0x20F0, {});
-  marker(80);
-  int32_t t = define("T");
-  fill(80);
-  fill(20);
-  marker(1);  // another marker before the split point
-  as.splitPoint();
-  fill(1);
-  as.org(0x4000, {});
-  ASSERT_TRUE(as.assemble(image));
-  EXPECT_EQ(value(t), 0x2100);
-  // An origin before the split point ends the search as well.
-  as.items.erase(as.items.begin() + 5);
-  as.insertOrg(5, 0x3000);
-  ASSERT_TRUE(as.assemble(image = MemoryImage{}));
-  EXPECT_EQ(value(t), 0x2100);
+  // Another marker before the split point ends the search, and an origin
+  // there ends it as well.
+  for (const bool origin : {false, true}) {
+    as = Assembler(diags);
+    as.org(0x20F0, {});
+    marker(80);
+    int32_t t = define("T");
+    fill(80);
+    fill(20);
+    if (origin)
+      as.insertOrg(as.itemCount(), 0x3000);
+    else
+      marker(1);
+    as.splitPoint();
+    fill(1);
+    as.org(0x4000, {});
+    ASSERT_TRUE(as.assemble(image = MemoryImage{})) << origin;
+    EXPECT_EQ(value(t), 0x2100) << origin;
+  }
 }
 
 TEST_F(PageRunTest, MarkerThatFitsStaysPut) {
@@ -540,8 +540,8 @@ TEST_F(PageRunTest, MarkerThatFitsStaysPut) {
   as.splitPoint();
   ASSERT_TRUE(as.assemble(image));
   EXPECT_EQ(value(t), 0x2010);
-  EXPECT_EQ(as.items[1].noPageCross, 240);
-  EXPECT_EQ(as.items[1].size, 0u);
+  EXPECT_EQ(as.items()[1].noPageCross, 240);
+  EXPECT_EQ(as.items()[1].size, 0u);
 }
 
 }  // namespace

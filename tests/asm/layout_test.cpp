@@ -62,7 +62,7 @@ class Layout {
   }
   int orgCount() const {
     int n = 0;
-    for (const AsmItem& item : as.items) n += item.kind == AsmItemKind::Org;
+    for (const AsmItem& item : as.items()) n += item.kind == AsmItemKind::Org;
     return n;
   }
   std::string errorText() const {
@@ -163,7 +163,7 @@ TEST(LayoutProgram, Cases) {
     EXPECT_EQ(l.value("kvl_heap"), c.heap);
     EXPECT_EQ(l.value("kvl_heaptop"), c.heapTop);
     // The heap top is now a plain constant.
-    const AsmLabel& top = l.as.labels[static_cast<size_t>(*l.as.findLabel("kvl_heaptop"))];
+    const AsmLabel& top = l.as.labels()[static_cast<size_t>(*l.as.findLabel("kvl_heaptop"))];
     EXPECT_EQ(top.kind, AsmLabelKind::Equate);
     EXPECT_TRUE(top.expr.isNumber());
   }
@@ -210,7 +210,7 @@ TEST(LayoutProgram, DoesNothingForAssemblerSourceOrAfterAnError) {
     Layout l;
     l.build({0x2000, 0x100, {0x100}});
     // An equate that is not a constant shows that nothing rewrote it.
-    l.as.labels[static_cast<size_t>(*l.as.findLabel("kvl_heaptop"))].expr = AsmExpr::of(*l.as.findLabel("kvl_heap"));
+    l.as.redefineEquate(*l.as.findLabel("kvl_heaptop"), AsmExpr::of(*l.as.findLabel("kvl_heap")));
     Options options;
     options.reserve = {{0x2100, 0x21FF}};
     if (assemblerInput) {
@@ -218,10 +218,10 @@ TEST(LayoutProgram, DoesNothingForAssemblerSourceOrAfterAnError) {
     } else {
       l.diags.error(220, SourcePos{1, 1, 1}, "earlier");
     }
-    const size_t items = l.as.items.size();
+    const size_t items = l.as.items().size();
     layoutProgram(options, reservedRanges(options), programLabelsByName(l.as), l.as, l.diags);
-    EXPECT_EQ(l.as.items.size(), items);
-    EXPECT_FALSE(l.as.labels[static_cast<size_t>(*l.as.findLabel("kvl_heaptop"))].expr.isNumber());
+    EXPECT_EQ(l.as.items().size(), items);
+    EXPECT_FALSE(l.as.labels()[static_cast<size_t>(*l.as.findLabel("kvl_heaptop"))].expr.isNumber());
     EXPECT_EQ(l.diags.errors, assemblerInput ? 0 : 1);
   }
 }

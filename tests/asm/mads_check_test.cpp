@@ -255,16 +255,7 @@ TEST_F(MadsCheck, LaidOutProgramAssemblesToTheSameImage) {
   as.byte(AsmExpr::of(as.label("TAB1")), OperandPart::High, {});
   as.splitPoint();
   as.comment("PM graphics");
-  const int32_t pm = as.label("kvl_pm_block");
-  ASSERT_TRUE(as.claimLabel(pm, SourcePos{}));
-  as.labels[pm].kind = AsmLabelKind::Address;
-  AsmItem block;
-  block.kind = AsmItemKind::Reserve;
-  block.operand = AsmExpr::number(0x400);
-  block.align = 0x400;
-  block.alignOffset = 0x180;
-  block.label = pm;
-  as.add(std::move(block));
+  ASSERT_TRUE(as.defineAlignedBlock(as.label("kvl_pm_block"), 0x400, 0x400, 0x180, SourcePos{}));
   as.splitPoint();
   as.comment("heap");
   as.defineLabel(as.label("kvl_heap"), {});
@@ -276,7 +267,7 @@ TEST_F(MadsCheck, LaidOutProgramAssemblesToTheSameImage) {
   layoutProgram(options, reservedRanges(options), programLabelsByName(as), as, diags);
   ASSERT_EQ(diags.errors, 0) << messages();
   int origins = 0;
-  for (const AsmItem& item : as.items) origins += item.kind == AsmItemKind::Org;
+  for (const AsmItem& item : as.items()) origins += item.kind == AsmItemKind::Org;
   ASSERT_GT(origins, 1) << "the layout was meant to move a table";
   expectSameImage();
 }

@@ -17,10 +17,10 @@ namespace {
 // The instructions, branches and labels left, one text each.
 std::vector<std::string> remaining(const Assembler& as) {
   std::vector<std::string> out;
-  for (const AsmItem& item : as.items) {
+  for (const AsmItem& item : as.items()) {
     switch (item.kind) {
       case AsmItemKind::Label:
-        out.push_back(as.labels[static_cast<size_t>(item.label)].name + ":");
+        out.push_back(as.labels()[static_cast<size_t>(item.label)].name + ":");
         break;
       case AsmItemKind::Instruction:
       case AsmItemKind::Branch: {
@@ -150,8 +150,8 @@ TEST(LeaveOut, CountsTheBytesAndUndefinesTheLabelsOfWhatGoes) {
   EXPECT_EQ(f.as.leaveOutUnreachable(runtimeItems), 15u);
   const std::optional<int32_t> b = f.as.findLabel("B");
   ASSERT_TRUE(b.has_value());
-  EXPECT_EQ(f.as.labels[static_cast<size_t>(*b)].kind, AsmLabelKind::Undefined);
-  EXPECT_FALSE(f.as.labels[static_cast<size_t>(*b)].hasValue);
+  EXPECT_EQ(f.as.labels()[static_cast<size_t>(*b)].kind, AsmLabelKind::Undefined);
+  EXPECT_FALSE(f.as.labels()[static_cast<size_t>(*b)].hasValue);
 }
 
 TEST(LeaveOut, TheRunAddressIsARoot) {

@@ -41,16 +41,7 @@ class TextOutputs : public ::testing::Test {
   // The player-missile block as the code generator makes it: an aligned
   // reserve whose label receives the aligned address.
   void pmBlock(uint16_t size, uint16_t offset) {
-    const int32_t id = as.label("kvl_pm_block");
-    ASSERT_TRUE(as.claimLabel(id, SourcePos{}));
-    as.labels[id].kind = AsmLabelKind::Address;
-    AsmItem item;
-    item.kind = AsmItemKind::Reserve;
-    item.operand = AsmExpr::number(size);
-    item.align = size;
-    item.alignOffset = offset;
-    item.label = id;
-    as.add(std::move(item));
+    ASSERT_TRUE(as.defineAlignedBlock(as.label("kvl_pm_block"), size, size, offset, SourcePos{}));
   }
 
   Diagnostics diags;

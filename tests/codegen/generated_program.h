@@ -29,13 +29,13 @@ struct Generated {
   // the mnemonic and operand of an instruction, "L name" for a label.
   std::vector<std::string> describe(size_t from, size_t to) const {
     std::vector<std::string> out;
-    for (size_t i = from; i < to && i < assembler.items.size(); ++i) {
-      const AsmItem& item = assembler.items[i];
+    for (size_t i = from; i < to && i < assembler.items().size(); ++i) {
+      const AsmItem& item = assembler.items()[i];
       switch (item.kind) {
         case AsmItemKind::Byte:
-          if (item.operand.label == generator.operationTable.tableLabel())
+          if (item.operand.label == generator.operationTable().tableLabel())
             out.push_back("op " + std::string(runtimeLabel(
-                                      generator.operationTable.routines().at(
+                                      generator.operationTable().routines().at(
                                           static_cast<size_t>(item.operand.constant / 2)))));
           else
             out.push_back("b " + assembler.expressionText(item.operand, item.part));
@@ -48,7 +48,7 @@ struct Generated {
           out.push_back(std::string(mnemonicNames[static_cast<size_t>(item.mnemonic)]) +
                         (item.mode == AddressMode::Implied ? "" : " " + assembler.operandText(item, false)));
           break;
-        case AsmItemKind::Label: out.push_back("L " + assembler.labels[static_cast<size_t>(item.label)].name); break;
+        case AsmItemKind::Label: out.push_back("L " + assembler.labels()[static_cast<size_t>(item.label)].name); break;
         default: break;
       }
     }
@@ -58,17 +58,17 @@ struct Generated {
   // The labels of the operations, in number order.
   std::vector<std::string> operationNames() const {
     std::vector<std::string> names;
-    for (RuntimeEntry entry : generator.operationTable.routines()) names.emplace_back(runtimeLabel(entry));
+    for (RuntimeEntry entry : generator.operationTable().routines()) names.emplace_back(runtimeLabel(entry));
     return names;
   }
 
   // The code of the program's lines, from kvl_code to the final end.
-  std::vector<std::string> code() const { return describe(generator.codeStart, generator.codeEnd); }
+  std::vector<std::string> code() const { return describe(generator.codeStart(), generator.codeEnd()); }
 
   std::string equate(const std::string& name) const {
     const std::optional<int32_t> id = assembler.findLabel(name);
     if (!id) return "(none)";
-    const AsmLabel& label = assembler.labels[static_cast<size_t>(*id)];
+    const AsmLabel& label = assembler.labels()[static_cast<size_t>(*id)];
     if (label.kind != AsmLabelKind::Equate) return "(not an equate)";
     return assembler.expressionText(label.expr, OperandPart::Whole);
   }

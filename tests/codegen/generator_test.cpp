@@ -17,7 +17,7 @@ TEST(Generator, StartUpCodeInItsOrder) {
   Options options = atariOptions();
   Generated g("10 END\n", options);
   ASSERT_EQ(g.parse.diagnostics->errors, 0) << g.parse.messages();
-  const std::vector<std::string> startup = g.describe(0, g.generator.codeStart);
+  const std::vector<std::string> startup = g.describe(0, g.generator.codeStart());
   const std::vector<std::string> expected = {
       "L kvl_start",      "JSR rt_init",     "LDX rt_sp0",      "TXS",
       "LDA #$F0",         "STA rt_cut",      "LDA #<kvl_code",  "STA rt_pc",
@@ -31,7 +31,7 @@ TEST(Generator, StartUpCodeForTheOptionsThatNeedMore) {
   options.dialect = {Dialect::TurboBasic, true};
   options.basicScreen = true;
   Generated g("10 END\n", options, turbo());
-  const std::vector<std::string> startup = g.describe(0, g.generator.codeStart);
+  const std::vector<std::string> startup = g.describe(0, g.generator.codeStart());
   const std::vector<std::string> expected = {
       "L kvl_start",     "JSR rt_init",  "LDX rt_sp0",      "TXS",
       "LDA #$A0",        "STA RAMTOP",   "JSR rt_open_editor",
@@ -52,13 +52,13 @@ TEST(Generator, OperationsAreNumberedInTheOrderOfFirstUse) {
   // The table: a reserve that keeps its 8 bytes in one page, the label,
   // one word per operation in number order.
   size_t at = 0;
-  while (at < g.assembler.items.size() &&
-         !(g.assembler.items[at].kind == AsmItemKind::Label &&
-           g.assembler.items[at].label == g.generator.operationTable.tableLabel()))
+  while (at < g.assembler.items().size() &&
+         !(g.assembler.items()[at].kind == AsmItemKind::Label &&
+           g.assembler.items()[at].label == g.generator.operationTable().tableLabel()))
     ++at;
-  ASSERT_LT(at, g.assembler.items.size());
-  EXPECT_EQ(g.assembler.items[at - 1].kind, AsmItemKind::Reserve);
-  EXPECT_EQ(g.assembler.items[at - 1].noPageCross, 8);
+  ASSERT_LT(at, g.assembler.items().size());
+  EXPECT_EQ(g.assembler.items()[at - 1].kind, AsmItemKind::Reserve);
+  EXPECT_EQ(g.assembler.items()[at - 1].noPageCross, 8);
   EXPECT_EQ(g.describe(at + 1, at + 5),
             (std::vector<std::string>{"w rt_op_str", "w rt_print_src", "w rt_print_eol",
                                       "w rt_op_end"}));
@@ -73,7 +73,7 @@ TEST(Generator, The129thOperationIsAnError) {
     g.generator.emitOperation(entry, SourcePos{});
     ++emitted;
   }
-  EXPECT_EQ(g.generator.operationTable.routines().size(), 128u);
+  EXPECT_EQ(g.generator.operationTable().routines().size(), 128u);
   EXPECT_EQ(g.parse.diagnostics->errors, 2);
   EXPECT_NE(g.parse.messages().find("error KVL099: this program needs more than 128 different operations"),
             std::string::npos)

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "codegen/texts_away.h"
+#include "codegen/text_placement.h"
 
 namespace kvl {
 namespace {

@@ -55,7 +55,7 @@ TEST_F(SymbolTableTest, SlotsGoInTheOrderOfFirstUse) {
   EXPECT_EQ(symbols.constantNumber(stringLabel), std::nullopt) << "a variable has no number";
   std::vector<std::string> names;
   for (const SymbolTable::Variable& variable : symbols.variablesBySlot())
-    names.push_back(assembler.labels[static_cast<size_t>(variable.label)].name);
+    names.push_back(assembler.labels()[static_cast<size_t>(variable.label)].name);
   EXPECT_EQ(names, (std::vector<std::string>{"var_C(", "var_B$", "var_A"}));
 }
 

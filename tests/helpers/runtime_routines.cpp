@@ -77,11 +77,11 @@ RuntimeRoutines::RuntimeRoutines(const std::filesystem::path& rom, RuntimeVarian
   // dialect's numbers, and 0 for the tables a program would bring.
   const auto equates = variantEquates(variant);
   std::vector<int32_t> undefined;
-  for (size_t id = 0; id < assembler.labels.size(); ++id)
-    if (assembler.labels[id].kind == AsmLabelKind::Undefined)
+  for (size_t id = 0; id < assembler.labels().size(); ++id)
+    if (assembler.labels()[id].kind == AsmLabelKind::Undefined)
       undefined.push_back(static_cast<int32_t>(id));
   for (const int32_t id : undefined) {
-    const std::string name = upper(assembler.labels[id].name);
+    const std::string name = upper(assembler.labels()[id].name);
     AsmExpr value = AsmExpr::number(0);
     if (auto it = equates.find(name); it != equates.end())
       value = AsmExpr::of(assembler.label(it->second));
@@ -100,7 +100,7 @@ RuntimeRoutines::RuntimeRoutines(const std::filesystem::path& rom, RuntimeVarian
     if (image.isUsed(a)) sim_->poke(a, image.bytes[a]);
 
   auto labels = std::make_shared<Labels>();
-  for (const AsmLabel& label : assembler.labels) {
+  for (const AsmLabel& label : assembler.labels()) {
     if (label.kind == AsmLabelKind::Undefined) continue;
     const auto id = assembler.findLabel(label.name);
     if (!id) continue;

@@ -26,9 +26,9 @@ TEST(ProgramLabels, FoundByTheListsNamesOrAbsent) {
                                labels.pmStripsSize, labels.bankCheck, labels.banksMessage,
                                labels.banksMessageLength})
     EXPECT_EQ(absent, -1);
-  const size_t before = assembler.labels.size();
+  const size_t before = assembler.labels().size();
   programLabelsByName(assembler);
-  EXPECT_EQ(assembler.labels.size(), before) << "no label is made";
+  EXPECT_EQ(assembler.labels().size(), before) << "no label is made";
 }
 
 }  // namespace

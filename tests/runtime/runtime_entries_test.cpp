@@ -31,7 +31,7 @@ class RuntimeTexts {
 
   bool defines(std::string_view label) const {
     const std::optional<int32_t> id = assembler.findLabel(label);
-    return id && assembler.labels[static_cast<size_t>(*id)].kind != AsmLabelKind::Undefined;
+    return id && assembler.labels()[static_cast<size_t>(*id)].kind != AsmLabelKind::Undefined;
   }
 
   Diagnostics diagnostics;
@@ -81,7 +81,7 @@ TEST(RuntimeEntries, WhatTheRuntimeTextNeedsFromTheProgramIsListed) {
     if (const std::optional<int32_t> id = withInt.assembler.findLabel(entry.label))
       listed.insert(*id);
   }
-  const std::vector<AsmLabel>& labels = withInt.assembler.labels;
+  const std::vector<AsmLabel>& labels = withInt.assembler.labels();
   for (size_t id = 0; id < labels.size(); ++id) {
     if (labels[id].kind != AsmLabelKind::Undefined) continue;
     EXPECT_TRUE(listed.count(static_cast<int32_t>(id)))

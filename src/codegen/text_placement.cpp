@@ -7,7 +7,7 @@
 #include <functional>
 #include <map>
 
-#include "codegen/texts_away.h"
+#include "codegen/text_placement.h"
 #include "support/files.h"
 
 namespace kvl {
