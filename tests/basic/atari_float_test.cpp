@@ -7,6 +7,8 @@
 #include <random>
 #include <string>
 
+#include "helpers/hex_bytes.h"
+
 namespace kvl {
 namespace {
 
@@ -15,15 +17,7 @@ AtariFloat bytesOf(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2 = 0, std::u
     return AtariFloat{{b0, b1, b2, b3, b4, b5}};
 }
 
-std::string hex(const AtariFloat& f) {
-    std::string s;
-    char buf[4];
-    for (std::uint8_t b : f.bytes) {
-        std::snprintf(buf, sizeof buf, "%02X ", b);
-        s += buf;
-    }
-    return s;
-}
+using test::hexBytes;
 
 TEST(AtariFloat, ParseValuesAndLengths) {
     struct Case {
@@ -65,7 +59,7 @@ TEST(AtariFloat, ParseValuesAndLengths) {
         auto r = parseAtariFloat(c.text);
         ASSERT_TRUE(r.has_value()) << c.text;
         EXPECT_EQ(r->status, 0) << c.text;
-        EXPECT_EQ(hex(r->value), hex(c.value)) << c.text;
+        EXPECT_EQ(hexBytes(r->value), hexBytes(c.value)) << c.text;
         EXPECT_EQ(r->length, c.length) << c.text;
     }
 }
@@ -162,7 +156,7 @@ TEST(AtariFloat, FormatRows) {
         {bytesOf(0x30, 0x01, 0x00, 0x00, 0x00, 0x01), "1.00000001E-32"},
         {bytesOf(0x7F, 0x01), "1E+126"},
     };
-    for (const Case& c : cases) EXPECT_EQ(formatAtariFloat(c.value), c.text) << hex(c.value);
+    for (const Case& c : cases) EXPECT_EQ(formatAtariFloat(c.value), c.text) << hexBytes(c.value);
 }
 
 TEST(AtariFloat, FormatToleratesNonBcdNibbles) {
@@ -208,7 +202,7 @@ TEST(AtariFloat, RoundTripAcrossTheExponentRange) {
             ASSERT_TRUE(back.has_value()) << text;
             EXPECT_EQ(back->status, 0) << text;
             EXPECT_EQ(back->length, text.size()) << text;
-            EXPECT_EQ(hex(back->value), hex(v)) << text;
+            EXPECT_EQ(hexBytes(back->value), hexBytes(v)) << text;
 
             // The sign is an operator, not part of the number.
             AtariFloat negative = v;
@@ -238,7 +232,7 @@ TEST(AtariFloat, FromInt) {
         {INT_MIN, bytesOf(0xC4, 0x21, 0x47, 0x48, 0x36, 0x48)},     // -2147483648, ten digits
         {-1000000000, bytesOf(0xC4, 0x10)},
     };
-    for (const Case& c : cases) EXPECT_EQ(hex(atariFloatFromInt(c.value)), hex(c.expected)) << c.value;
+    for (const Case& c : cases) EXPECT_EQ(hexBytes(atariFloatFromInt(c.value)), hexBytes(c.expected)) << c.value;
 }
 
 TEST(AtariFloat, WholeNumbersFormatAsTheirDecimalText) {
@@ -280,7 +274,7 @@ TEST(AtariFloat, ToWord) {
         {bytesOf(0x43, 0x01), std::nullopt},              // 1000000
         {bytesOf(0x41, 0x01, 0x00, 0x00, 0x00, 0x01), std::nullopt},
     };
-    for (const Case& c : cases) EXPECT_EQ(atariFloatToWord(c.value), c.word) << hex(c.value);
+    for (const Case& c : cases) EXPECT_EQ(atariFloatToWord(c.value), c.word) << hexBytes(c.value);
 }
 
 TEST(AtariFloat, ReciprocalTable) {
@@ -297,7 +291,7 @@ TEST(AtariFloat, ReciprocalTable) {
         EXPECT_EQ(formatAtariFloat(table[i].divisor), divisors[i]) << i;
         EXPECT_EQ(formatAtariFloat(table[i].reciprocal), reciprocals[i]) << i;
     }
-    EXPECT_EQ(hex(table[16].reciprocal), hex(bytesOf(0x3E, 0x39, 0x06, 0x25)));
+    EXPECT_EQ(hexBytes(table[16].reciprocal), hexBytes(bytesOf(0x3E, 0x39, 0x06, 0x25)));
 }
 
 }  // namespace
