@@ -83,11 +83,6 @@ class NodePool {
     if (id <= -2) releaseChain(id);
   }
 
-  // Reuses a chain node that nothing took.
-  void dropIfUnheld(int32_t id) {
-    if (id <= -2 && chain_[-2 - id].holds == 0) release(id);
-  }
-
   const Node& operator[](int32_t id) const { return id >= 0 ? pinned_[id] : chain_[-2 - id]; }
 
  private:

@@ -17,25 +17,25 @@ namespace kvl {
 // Bytes 1-5: ten BCD digits, high nibble first; byte 1 is the integer part of
 // the mantissa. A byte 0 of 0 is zero; the zero made here is all six bytes 0.
 struct AtariFloat {
-    std::array<std::uint8_t, 6> bytes{};
+  std::array<std::uint8_t, 6> bytes{};
 
-    std::uint8_t& operator[](std::size_t i) { return bytes[i]; }
-    std::uint8_t operator[](std::size_t i) const { return bytes[i]; }
-    const std::uint8_t* data() const { return bytes.data(); }
-    bool operator==(const AtariFloat&) const = default;
+  std::uint8_t& operator[](std::size_t i) { return bytes[i]; }
+  std::uint8_t operator[](std::size_t i) const { return bytes[i]; }
+  const std::uint8_t* data() const { return bytes.data(); }
+  bool operator==(const AtariFloat&) const = default;
 };
 
 // A number read from text.
 struct ParsedFloat {
-    AtariFloat value;        // all zero when status is not 0
-    int status = 0;          // 0 in range, 1 overflow (too large), 2 underflow (too small, nonzero)
-    std::size_t length = 0;  // characters that belong to the number
+  AtariFloat value;        // all zero when status is not 0
+  int status = 0;          // 0 in range, 1 overflow (too large), 2 underflow (too small, nonzero)
+  std::size_t length = 0;  // characters that belong to the number
 };
 
 // Two values whose product is exactly 1.
 struct ReciprocalPair {
-    AtariFloat divisor;
-    AtariFloat reciprocal;
+  AtariFloat divisor;
+  AtariFloat reciprocal;
 };
 
 // Reads an unsigned decimal number (digits, an optional '.', more digits, an

@@ -199,19 +199,19 @@ constexpr std::array<Keyword, kKeywordCount> kTable = {{
 
 // Longest name in the table; longer texts cannot match.
 constexpr std::size_t longestName() {
-    std::size_t n = 0;
-    for (const Keyword& k : kTable) n = k.name.size() > n ? k.name.size() : n;
-    return n;
+  std::size_t n = 0;
+  for (const Keyword& k : kTable) n = k.name.size() > n ? k.name.size() : n;
+  return n;
 }
 constexpr std::size_t kLongestName = longestName();
 
 constexpr bool everyCodeOnce() {
-    std::array<int, 256> seen{};
-    for (const Keyword& k : kTable) {
-        if (static_cast<unsigned>(k.code) >= kKeywordCount) return false;
-        if (seen[static_cast<unsigned>(k.code)]++) return false;
-    }
-    return true;
+  std::array<int, 256> seen{};
+  for (const Keyword& k : kTable) {
+    if (static_cast<unsigned>(k.code) >= kKeywordCount) return false;
+    if (seen[static_cast<unsigned>(k.code)]++) return false;
+  }
+  return true;
 }
 static_assert(everyCodeOnce(), "every keyword code $00-$B3 must belong to exactly one entry");
 
@@ -220,22 +220,22 @@ using KeywordMap = std::unordered_map<std::string_view, KeywordCode>;
 // Map from upper-case name to code. The keys view the table's constant names,
 // so looking a word up needs no allocation.
 KeywordMap makeKeywordMap() {
-    KeywordMap map;
-    map.reserve(kKeywordCount * 2);
-    for (const Keyword& k : kTable) map.emplace(k.name, k.code);
-    map.emplace(std::string_view{}, KeywordCode::Rem);
-    return map;
+  KeywordMap map;
+  map.reserve(kKeywordCount * 2);
+  for (const Keyword& k : kTable) map.emplace(k.name, k.code);
+  map.emplace(std::string_view{}, KeywordCode::Rem);
+  return map;
 }
 
 const KeywordMap& keywordMap() {
-    static const KeywordMap map = makeKeywordMap();  // thread-safe initialisation
-    return map;
+  static const KeywordMap map = makeKeywordMap();  // thread-safe initialisation
+  return map;
 }
 
 std::array<const Keyword*, 256> makeCodeIndex() {
-    std::array<const Keyword*, 256> index{};
-    for (const Keyword& k : kTable) index[static_cast<unsigned>(k.code)] = &k;
-    return index;
+  std::array<const Keyword*, 256> index{};
+  for (const Keyword& k : kTable) index[static_cast<unsigned>(k.code)] = &k;
+  return index;
 }
 
 }  // namespace
@@ -245,30 +245,30 @@ std::span<const Keyword> keywordTable() { return kTable; }
 std::unordered_map<std::string_view, KeywordCode> buildKeywordMap() { return makeKeywordMap(); }
 
 std::optional<KeywordCode> findKeyword(std::string_view text) {
-    if (text.size() > kLongestName) return std::nullopt;
-    char upper[kLongestName];
-    for (std::size_t i = 0; i < text.size(); ++i) upper[i] = toUpper(text[i]);
-    const KeywordMap& map = keywordMap();
-    auto it = map.find(std::string_view(upper, text.size()));
-    if (it == map.end()) return std::nullopt;
-    return it->second;
+  if (text.size() > kLongestName) return std::nullopt;
+  char upper[kLongestName];
+  for (std::size_t i = 0; i < text.size(); ++i) upper[i] = toUpper(text[i]);
+  const KeywordMap& map = keywordMap();
+  auto it = map.find(std::string_view(upper, text.size()));
+  if (it == map.end()) return std::nullopt;
+  return it->second;
 }
 
 const Keyword* keywordByCode(unsigned code) {
-    static const std::array<const Keyword*, 256> index = makeCodeIndex();
-    return index[code & 0xFFu];
+  static const std::array<const Keyword*, 256> index = makeCodeIndex();
+  return index[code & 0xFFu];
 }
 
 std::string keywordName(KeywordCode code) {
-    const Keyword* keyword = keywordByCode(static_cast<unsigned>(code));
-    return keyword != nullptr ? std::string(keyword->name) : std::string();
+  const Keyword* keyword = keywordByCode(static_cast<unsigned>(code));
+  return keyword != nullptr ? std::string(keyword->name) : std::string();
 }
 
 bool keywordAvailable(const Keyword& keyword, Dialect dialect, unsigned extensions) {
-    if (keyword.family != KeywordFamily::Core &&
-        (extensions & static_cast<unsigned>(keyword.family)) == 0)
-        return false;
-    return keyword.turboOnly == 0 || dialect == Dialect::TurboBasic;
+  if (keyword.family != KeywordFamily::Core &&
+      (extensions & static_cast<unsigned>(keyword.family)) == 0)
+    return false;
+  return keyword.turboOnly == 0 || dialect == Dialect::TurboBasic;
 }
 
 }  // namespace kvl

@@ -13,20 +13,20 @@ namespace kvl {
 
 // File offsets computed from the header: each header word minus VNTP plus 14.
 struct SavedLayout {
-    std::int32_t nameTable = 14;
-    std::int32_t nameTableEnd = 0;
-    std::int32_t valueTable = 0;
-    std::int32_t statementTable = 0;
-    std::int32_t immediateLine = 0;
-    std::int32_t end = 0;
+  std::int32_t nameTable = 14;
+  std::int32_t nameTableEnd = 0;
+  std::int32_t valueTable = 0;
+  std::int32_t statementTable = 0;
+  std::int32_t immediateLine = 0;
+  std::int32_t end = 0;
 };
 
 // The result of listing a SAVEd program.
 struct SavedListing {
-    bool ok = false;
-    std::string text;          // ATASCII lines, each ended by $9B
-    bool turboTokens = false;  // a Turbo-BASIC XL token was met
-    std::string error;         // why the program cannot be listed
+  bool ok = false;
+  std::string text;          // ATASCII lines, each ended by $9B
+  bool turboTokens = false;  // a Turbo-BASIC XL token was met
+  std::string error;         // why the program cannot be listed
 };
 
 // Whether the bytes are a SAVEd program; fills `layout` either way (as far
@@ -42,11 +42,13 @@ std::size_t savedProgramLength(std::span<const std::uint8_t> bytes);
 
 // The names of the variable name table, in order (a last name without its
 // end mark is dropped).
-std::vector<std::string> readVariableNames(std::span<const std::uint8_t> bytes, const SavedLayout& layout);
+std::vector<std::string> readVariableNames(std::span<const std::uint8_t> bytes,
+                                           const SavedLayout& layout);
 
 // One listing name per variable of the value table: the stored name when it
 // is good and not a duplicate, else "V", the number and the kind's suffix.
-std::vector<std::string> nameSavedVariables(std::span<const std::uint8_t> bytes, const SavedLayout& layout,
+std::vector<std::string> nameSavedVariables(std::span<const std::uint8_t> bytes,
+                                            const SavedLayout& layout,
                                             const std::vector<std::string>& names);
 
 // Lists the program as ATASCII text; with `indent`, Turbo-BASIC XL blocks

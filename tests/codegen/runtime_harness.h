@@ -21,6 +21,7 @@
 #include "asm/xex.h"
 #include "basic/atari_float.h"
 #include "helpers/basic_run.h"
+#include "helpers/hex_bytes.h"
 #include "helpers/run_program.h"
 #include "helpers/test_files.h"
 #include "sim/atari_sim.h"
@@ -152,16 +153,5 @@ class RuntimeHarness {
   int raised_ = 0;
 };
 
-// The six bytes as text, for messages.
-inline std::string hexBytes(const AtariFloat& f) {
-  static const char* const digits = "0123456789ABCDEF";
-  std::string out;
-  for (size_t i = 0; i < 6; ++i) {
-    if (i) out += ' ';
-    out += digits[f[i] >> 4];
-    out += digits[f[i] & 15];
-  }
-  return out;
-}
 
 }  // namespace kvl::test

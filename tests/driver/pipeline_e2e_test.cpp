@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "asm/xex.h"
+#include "helpers/printing_program.h"
 #include "helpers/run_program.h"
 #include "helpers/test_files.h"
 
@@ -23,28 +24,7 @@ using Bytes = std::vector<uint8_t>;
 
 using test::RunResult;
 
-const char* kHello = R"(ICCOM = $0342
-ICBAL = $0344
-ICBLL = $0348
-CIOV = $E456
- ORG $2000
-START LDX #0
- LDA #9
- STA ICCOM
- LDA #<TEXT
- STA ICBAL
- LDA #>TEXT
- STA ICBAL+1
- LDA #END-TEXT
- STA ICBLL
- LDA #0
- STA ICBLL+1
- JSR CIOV
- RTS
-TEXT .BYTE "PIPELINE",$9B
-END
- RUN START
-)";
+const std::string kHello = test::printingProgram("PIPELINE");
 
 // A load file of one segment of `size` bytes at `address`.
 std::string oneSegmentXex(uint16_t address, size_t size) {
@@ -93,7 +73,7 @@ class Pipeline : public ::testing::Test {
   // banks and under the ROM in LBUFF ($0580) without --code-only, and none
   // with it.
   void expectLoaderOnlyWithoutCodeOnly(std::vector<std::string> options) {
-    write("loader.asm", std::string(kHello) + "rt_xm_load RTS\n");
+    write("loader.asm", kHello + "rt_xm_load RTS\n");
     auto lbuffPieces = [&](const std::vector<std::string>& extra) {
       std::vector<std::string> args = {"loader.asm", "-o", "loader.xex"};
       args.insert(args.end(), extra.begin(), extra.end());

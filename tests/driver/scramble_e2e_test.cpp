@@ -13,6 +13,7 @@
 #include "asm/scrambler.h"
 #include "asm/xex.h"
 #include "helpers/basic_run.h"
+#include "helpers/printing_program.h"
 #include "helpers/run_program.h"
 #include "helpers/test_files.h"
 
@@ -22,28 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::RunResult;
 
-const char* kHello = R"(ICCOM = $0342
-ICBAL = $0344
-ICBLL = $0348
-CIOV = $E456
- ORG $2000
-START LDX #0
- LDA #9
- STA ICCOM
- LDA #<TEXT
- STA ICBAL
- LDA #>TEXT
- STA ICBAL+1
- LDA #END-TEXT
- STA ICBLL
- LDA #0
- STA ICBLL+1
- JSR CIOV
- RTS
-TEXT .BYTE "SCRAMBLED HELLO",$9B
-END
- RUN START
-)";
+const std::string kHello = test::printingProgram("SCRAMBLED HELLO");
 
 const char* kBasic =
     "10 PRINT \"SCRAMBLED \";6*7\n20 PRINT \"A\";1,2.5;-3/4\n30 PRINT \"DONE\"\n";

@@ -3,7 +3,6 @@
 
 #include "helpers/fp_cases.h"
 
-#include <cstdio>
 #include <optional>
 
 #include "helpers/fp_model.h"
@@ -205,17 +204,6 @@ FpCase FpCaseMaker::next(FpRoutine routine) {
   if (normal(c.fr0)) last0_ = c.fr0;
   if (normal(c.fr1)) last1_ = c.fr1;
   return c;
-}
-
-std::string hexBytes(const FpBytes& value) {
-  std::string out;
-  char part[4];
-  for (std::uint8_t b : value) {
-    std::snprintf(part, sizeof part, "%02X ", b);
-    out += part;
-  }
-  out.pop_back();
-  return out;
 }
 
 std::string describe(const FpMismatch& m) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "helpers/hex_bytes.h"
 #include "helpers/runtime_routines.h"
 
 namespace kvl::test {
@@ -83,6 +84,5 @@ FpComparison compareWithModel(RuntimeRoutines& routines, FpRoutine routine, std:
 
 // A mismatch as text, for failure messages.
 std::string describe(const FpMismatch& mismatch);
-std::string hexBytes(const FpBytes& value);
 
 }  // namespace kvl::test
