@@ -119,12 +119,6 @@ std::optional<int32_t> Assembler::labelValue(int32_t id, int depth) const {
   return std::nullopt;
 }
 
-std::optional<int32_t> Assembler::valueOf(std::string_view name) const {
-  const std::optional<int32_t> id = findLabel(name);
-  if (!id) return std::nullopt;
-  return labelValue(*id);
-}
-
 std::optional<int32_t> Assembler::expressionValue(const AsmExpr& expr, int depth) const {
   int64_t value = expr.constant;
   if (expr.label >= 0) {

@@ -153,9 +153,6 @@ class Assembler {
   // The label's value: an Address label's 16-bit value when known, an
   // Equate's expression followed through at most 33 levels; none otherwise.
   std::optional<int32_t> labelValue(int32_t id, int depth = 0) const;
-  // The value of the indexed label of that name; none when there is no such
-  // label or it has no value.
-  std::optional<int32_t> valueOf(std::string_view name) const;
   // The value of an expression from its labels' current values (an absent
   // label counts 0); none while a named label has none.
   std::optional<int32_t> expressionValue(const AsmExpr& expr, int depth = 0) const;

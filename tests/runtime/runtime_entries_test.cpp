@@ -67,7 +67,9 @@ TEST(RuntimeEntries, PlacesLieInPageZero) {
   for (const RuntimeEntryInfo& entry : kRuntimeEntries) {
     if (entry.use != EntryUse::Place) continue;
     SCOPED_TRACE(std::string(entry.label));
-    const std::optional<int32_t> value = runtime.assembler.valueOf(entry.label);
+    const std::optional<int32_t> id = runtime.assembler.findLabel(entry.label);
+    ASSERT_TRUE(id.has_value());
+    const std::optional<int32_t> value = runtime.assembler.labelValue(*id);
     ASSERT_TRUE(value.has_value());
     EXPECT_LT(*value, 0x100);
   }

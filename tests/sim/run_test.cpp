@@ -131,8 +131,9 @@ struct SimStep {
   }
   void run(const Program& program) {
     std::optional<uint16_t> end;
-    if (const std::optional<int32_t> value = program.assembler.valueOf("kvl_end"))
-      end = static_cast<uint16_t>(*value);
+    if (const std::optional<int32_t> id = program.assembler.findLabel("kvl_end"))
+      if (const std::optional<int32_t> value = program.assembler.labelValue(*id))
+        end = static_cast<uint16_t>(*value);
     runInSimulator(options, program.segments, program.assembler.runAddress(), end, result,
                    diagnostics);
   }
