@@ -36,18 +36,32 @@ struct FoundDirectory {
 // the root). The path of the directory listed last and of its parent are
 // kept: the next directory is mostly a child of one of them (a sibling, or
 // the first directory inside the last one), so its path is one name longer.
+// Both are made in buffers kept from one directory to the next: in a deep
+// tree every path is long, and a fresh one for each directory costs more in
+// the allocator than the copying does (on some systems, a mapping of fresh
+// pages each time).
 class DirectoryPaths {
  public:
   explicit DirectoryPaths(const std::vector<FoundDirectory>& found) : found_(found) {}
 
-  std::string of(std::size_t index) {
-    if (index == 0) return {};
+  // The path of the directory; it stays valid until the next call.
+  const std::string& of(std::size_t index) {
+    if (index == 0) {
+      last_ = {0, {}};
+      return last_.path;
+    }
     const std::size_t parent = found_[index].parent;
-    std::string parentPath = known(parent);
-    std::string path = parentPath.empty() ? found_[index].name : parentPath + ">" + found_[index].name;
-    parent_ = {parent, std::move(parentPath)};
-    last_ = {index, path};
-    return path;
+    if (parent == last_.index) {
+      std::swap(parent_, last_);
+    } else if (parent != parent_.index) {
+      parent_.index = parent;
+      pathFromRoot(parent, parent_.path);
+    }
+    last_.index = index;
+    last_.path = parent_.path;
+    if (!last_.path.empty()) last_.path += '>';
+    last_.path += found_[index].name;
+    return last_.path;
   }
 
  private:
@@ -56,18 +70,15 @@ class DirectoryPaths {
     std::string path;
   };
 
-  // The path of a directory, from the two kept when it is one of them.
-  std::string known(std::size_t index) const {
-    if (index == last_.index) return last_.path;
-    if (index == parent_.index) return parent_.path;
+  // The path of a directory put together from its parents.
+  void pathFromRoot(std::size_t index, std::string& path) const {
     std::vector<std::size_t> chain;
     for (std::size_t at = index; at != 0; at = found_[at].parent) chain.push_back(at);
-    std::string path;
+    path.clear();
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
       if (!path.empty()) path += '>';
       path += found_[*it].name;
     }
-    return path;
   }
 
   const std::vector<FoundDirectory>& found_;
@@ -104,14 +115,17 @@ int listDisk(const std::filesystem::path& image, const TextSink& out, const Text
   DirectoryPaths paths(found);
   std::string line;
   for (std::size_t next = 0; next < found.size(); ++next) {
-    const std::string directory = paths.of(next);
+    const std::string& directory = paths.of(next);
     const auto entries = walk->list(found[next].first, found[next].name, error);
     if (!entries) {
       err(errorLine(name, error));
       return 1;
     }
     for (const DirectoryEntry& entry : *entries) {
-      line = directory.empty() ? entry.name : directory + ">" + entry.name;
+      // Made in the one buffer for every line, which keeps its room.
+      line = directory;
+      if (!directory.empty()) line += '>';
+      line += entry.name;
       if (!entry.damage.empty()) {
         err(errorLine(name, line + ": " + entry.damage));
         status = 1;
@@ -125,14 +139,15 @@ int listDisk(const std::filesystem::path& image, const TextSink& out, const Text
         out(line);
         continue;
       }
-      const std::string directoryPath = line;
+      const std::size_t pathLength = line.size();
       line += ">\n";
       out(line);
       if (!entry.damage.empty()) continue;
       if (listed.insert(entry.firstSector).second) {
         found.push_back({next, entry.name, entry.firstSector});
       } else {
-        err(errorLine(name, directoryPath + " leads back to a directory already listed (a directory loop)"));
+        err(errorLine(name, line.substr(0, pathLength) +
+                                " leads back to a directory already listed (a directory loop)"));
         status = 1;
       }
     }
