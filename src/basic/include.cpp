@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <system_error>
 
 #include "support/files.h"
 #include "support/paths.h"
@@ -22,12 +21,10 @@ std::string comparablePath(const fs::path& path) {
 
 // Whether the two paths denote one file: the same text (either slash), or
 // two names of one existing host file.
-bool samePath(const fs::path& a, const fs::path& b) {
+bool samePath(InputFiles& inputs, const fs::path& a, const fs::path& b) {
   if (comparablePath(a) == comparablePath(b)) return true;
-  std::error_code ec;
-  if (!fs::exists(a, ec) || !fs::exists(b, ec)) return false;
-  const bool same = fs::equivalent(a, b, ec);
-  return !ec && same;
+  const std::optional<platform::FileIdentity> identity = inputs.hostIdentity(a);
+  return identity && identity == inputs.hostIdentity(b);
 }
 
 }  // namespace
@@ -127,7 +124,7 @@ const SourceFile* IncludeExpander::loadIncluded(const SourceFile& includer,
   const std::vector<std::unique_ptr<SourceFile>>& files = inputFiles->files;
   const SourceFile* file = &includer;
   for (std::size_t steps = 0; file && steps <= files.size(); ++steps) {
-    if (samePath(file->path, *resolved)) {
+    if (samePath(*inputFiles, file->path, *resolved)) {
       diagnostics->error(57, where, "recursive INCLUDE of " + pathText(*resolved));
       return nullptr;
     }

@@ -268,6 +268,12 @@ SourceFile* InputFiles::addFile(const fs::path& path, std::string name, SourceTe
   return files.back().get();
 }
 
+std::optional<platform::FileIdentity> InputFiles::hostIdentity(const fs::path& path) {
+  const auto [known, added] = identities_.try_emplace(path.native());
+  if (added) known->second = platform::fileIdentity(path);
+  return known->second;
+}
+
 // ---------------------------------------------------------------------------
 // INCLUDE search
 

@@ -16,6 +16,7 @@
 
 #include "support/diagnostics.h"
 #include "support/files.h"
+#include "support/platform.h"
 #include "support/source_file.h"
 
 namespace kvl {
@@ -62,9 +63,17 @@ class InputFiles {
   SourceFile* addFile(const std::filesystem::path& path, std::string name, SourceText text,
                       SourcePos includedFrom);
 
+  // The identity of the host file a path names (none when there is no such
+  // file), asked of the system once per path in a compilation: the INCLUDE
+  // check compares every inclusion with the files it was included from.
+  std::optional<platform::FileIdentity> hostIdentity(const std::filesystem::path& path);
+
   // Declared first so that it is destroyed last, after the image cache.
   std::vector<std::unique_ptr<SourceFile>> files;  // file n at index n-1
   std::map<std::string, std::unique_ptr<OpenDiskImage>> images;
+
+ private:
+  std::map<std::filesystem::path::string_type, std::optional<platform::FileIdentity>> identities_;
 };
 
 // Bytes to lines. Never fails.

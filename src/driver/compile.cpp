@@ -231,9 +231,13 @@ bool checkOutputsAgainstIncludes(const Options& options, const InputFiles& input
   const int before = diagnostics.errors;
   for (const NamedPath& output : outputsOf(options)) {
     if (output.path.empty()) continue;
+    // A file included many times is asked about once.
+    std::set<fs::path::string_type> asked;
     for (const std::unique_ptr<SourceFile>& file : inputs.files) {
       if (file.get() == &program) continue;
-      if (sameExistingFile(output.path, hostFileOf(file->path))) {
+      const fs::path host = hostFileOf(file->path);
+      if (!asked.insert(host.native()).second) continue;
+      if (sameExistingFile(output.path, host)) {
         reportOutputIsRead(output, "INCLUDE " + file->name, diagnostics);
         break;
       }

@@ -4,6 +4,7 @@
 // in platform_posix.cpp and one in platform_windows.cpp, and the build takes
 // the file of its system. Nothing else in Korvale calls the system directly.
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -43,6 +44,21 @@ std::filesystem::path shortPathName(const std::filesystem::path& absolute);
 // (/dev/null, or NUL on Windows): it takes any number of writers and is
 // written in place.
 bool isDevice(const std::filesystem::path& path);
+
+// What tells one file from every other while it exists: the device (volume)
+// it is on and its number there. Two paths with the same identity name one
+// file, through links or not, as std::filesystem::equivalent says.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t file = 0;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+// The identity of the file or folder the path names (links followed), or
+// nothing when there is none or the system does not say: one query for one
+// path, which a caller may keep, where std::filesystem::equivalent asks
+// again about both paths for every pair.
+std::optional<FileIdentity> fileIdentity(const std::filesystem::path& path);
 
 // std::fopen with the path as the system names files.
 std::FILE* openFile(const std::filesystem::path& path, const char* mode);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -116,7 +117,12 @@ TEST_F(IncludeFiles, FanOutIsBoundedInsteadOfGrowingExponentially) {
     write(levelName(level), text);
   }
   write("L16.BAS", "PRINT 1\n");
+  const auto start = std::chrono::steady_clock::now();
   expand(dir_ / "L0.BAS", IncludeMode::Expand);
+  // Each inclusion is checked against the 16 files it is included from: the
+  // system is asked about each of them once, not for every inclusion (which
+  // took minutes where a query is slow, as under wine).
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 20.0);
   EXPECT_EQ(diagnostics.errors, 1);
   ASSERT_FALSE(printed.empty());
   EXPECT_NE(printed.front().find("error KVL057: more than 4096 INCLUDE files in one program"),

@@ -19,11 +19,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The bounds hold for a plain build; under the address sanitizer every step
-// is many times slower and freed memory is kept back, and the Windows build
-// runs under wine, where the deep tree's listing took 179 s against 0.3 s on
-// Linux with the same code, so there the times are only printed.
-#if defined(__SANITIZE_ADDRESS__) || defined(_WIN32)
+// The bounds hold for a plain build, also for Windows under wine; under the
+// address sanitizer every step is many times slower and freed memory is kept
+// back, so there the times are only printed.
+#if defined(__SANITIZE_ADDRESS__)
 constexpr bool kBounded = false;
 #else
 constexpr bool kBounded = true;

@@ -122,6 +122,26 @@ TEST(Platform, Devices) {
   EXPECT_FALSE(platform::isDevice(dir / "missing"));
 }
 
+TEST(Platform, FileIdentities) {
+  // One file by every name it has, and nothing else: the INCLUDE check
+  // tells a file included under another name by it.
+  const test::TempDir dir("kvl-platform");
+  const fs::path file = dir.write("sub/a.bas", "x");
+  const std::optional<platform::FileIdentity> identity = platform::fileIdentity(file);
+  ASSERT_TRUE(identity);
+  EXPECT_EQ(platform::fileIdentity(dir / "sub" / ".." / "sub" / "a.bas"), identity);
+  const fs::path linked = dir / pathFromText(kLetters + ".bas");
+  fs::create_hard_link(file, linked);
+  EXPECT_EQ(platform::fileIdentity(linked), identity);
+  const fs::path twin = dir.write("b.bas", "x");
+  EXPECT_NE(platform::fileIdentity(twin), identity);
+  EXPECT_TRUE(platform::fileIdentity(twin));
+  EXPECT_TRUE(platform::fileIdentity(dir / "sub"));
+  EXPECT_NE(platform::fileIdentity(dir / "sub"), platform::fileIdentity(dir.path()));
+  EXPECT_FALSE(platform::fileIdentity(dir / "missing.bas"));
+  EXPECT_FALSE(platform::fileIdentity(fs::path()));
+}
+
 TEST(Platform, ProgramFileNames) {
   const auto names = platform::programFileNames("atari800/atari800");
   ASSERT_FALSE(names.empty());
