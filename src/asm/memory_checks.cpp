@@ -11,18 +11,6 @@ namespace kvl {
 
 namespace {
 
-// A hexadecimal number of at least one digit and nothing else; none otherwise.
-std::optional<int32_t> parseHex(std::string_view text) {
-  if (text.empty() || text.size() > 8) return std::nullopt;
-  uint32_t value = 0;
-  for (const char c : text) {
-    const int digit = hexDigitValue(c);
-    if (digit < 0) return std::nullopt;
-    value = value * 16 + static_cast<uint32_t>(digit);
-  }
-  return static_cast<int32_t>(value);
-}
-
 // The first byte of the display list and screen of GRAPHICS 0 that the OS
 // makes below RAMTOP $C0.
 constexpr int32_t kOsScreen = 0xBC20;
@@ -51,23 +39,12 @@ bool isXmRoutineName(const std::string& name, int32_t& extent) {
 
 }  // namespace
 
-std::vector<LabelTableEntry> readLabelTable(const Assembler& assembler) {
-  const std::string text = assembler.labelTable();
+std::vector<LabelTableEntry> labelsWithValues(const Assembler& assembler) {
+  const std::vector<AsmLabel>& labels = assembler.labels();
   std::vector<LabelTableEntry> entries;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    const std::string_view line(text.data() + start, end - start);
-    start = end + 1;
-    const size_t first = line.find('\t');
-    if (first == std::string_view::npos) continue;
-    const size_t second = line.find('\t', first + 1);
-    if (second == std::string_view::npos) continue;
-    const std::optional<int32_t> value = parseHex(line.substr(first + 1, second - first - 1));
-    if (!value) continue;
-    entries.push_back({*value, std::string(line.substr(second + 1))});
-  }
+  for (size_t id = 0; id < labels.size(); ++id)
+    if (const std::optional<int32_t> value = assembler.labelValue(static_cast<int32_t>(id)))
+      entries.push_back({*value & 0xFFFF, labels[id].name});
   return entries;
 }
 
@@ -121,7 +98,7 @@ void checkXmRoutines(const Assembler& assembler, const ProgramLabels& labels,
           : std::string_view();
   int64_t top = 0;
   bool any = false;
-  for (const LabelTableEntry& entry : readLabelTable(assembler)) {
+  for (const LabelTableEntry& entry : labelsWithValues(assembler)) {
     int32_t extent = 0;
     if (entry.name == endName || !isXmRoutineName(entry.name, extent)) continue;
     top = std::max<int64_t>(top, int64_t{entry.value} + extent);

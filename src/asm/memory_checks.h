@@ -21,9 +21,9 @@ struct LabelTableEntry {
   std::string name;
 };
 
-// Every label that has a value, in creation order, read back from the --lab
-// text (two header lines, then "00", tab, four hex digits, tab, name).
-std::vector<LabelTableEntry> readLabelTable(const Assembler& assembler);
+// Every label that has a value, in creation order, with its value as the
+// label file gives it (the low 16 bits).
+std::vector<LabelTableEntry> labelsWithValues(const Assembler& assembler);
 
 // The text of error 227 for a compiled program that reaches `reach` (the
 // address after its last byte) above `ramtop`, with the hint about --origin
