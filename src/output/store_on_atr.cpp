@@ -8,6 +8,7 @@
 #include "asm/xex.h"
 #include "support/files.h"
 #include "support/paths.h"
+#include "support/support_files.h"
 #include "support/text.h"
 
 namespace kvl::output {
@@ -247,6 +248,13 @@ fs::path storeOnAtr(const Options& options, const std::vector<uint8_t>& xex,
     writeStderr("stored as " + name.fileName + " on " + pathText(image) + " (" + dosName(kind) +
                 ")\n");
   return kind != DosKind::None ? image : fs::path();
+}
+
+fs::path storeOnAtr(const Options& options, const std::vector<uint8_t>& xex, Diagnostics& diagnostics) {
+  return storeOnAtr(options, xex, diagnostics,
+                    [](const std::vector<fs::path>& candidates, std::vector<fs::path>& searched) {
+                      return findSupportFile(candidates, &searched);
+                    });
 }
 
 }  // namespace kvl::output
