@@ -3,7 +3,6 @@
 #include "output/list_disk.h"
 #include "output/store_on_atr.h"
 #include "sim/emulator.h"
-#include "sim/support_files.h"
 
 namespace kvl {
 
@@ -11,12 +10,7 @@ int runListDisk(const Options& options) { return output::listDisk(options.dir); 
 
 std::filesystem::path runStoreOnAtr(const Options& options, const std::vector<uint8_t>& bytes,
                                     Diagnostics& diagnostics) {
-  // The DOS templates are found by the same search as the OS ROMs.
-  return output::storeOnAtr(
-      options, bytes, diagnostics,
-      [](const std::vector<std::filesystem::path>& candidates, std::vector<std::filesystem::path>& searched) {
-        return findSupportFile(candidates, &searched);
-      });
+  return output::storeOnAtr(options, bytes, diagnostics);
 }
 
 bool runEmulator(const Options& options, const std::filesystem::path& program,

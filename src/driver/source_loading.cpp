@@ -7,9 +7,9 @@
 #include "basic/saved_program.h"
 #include "driver/entry.h"
 #include "sim/saved_program_search.h"
-#include "sim/support_files.h"
 #include "support/files.h"
 #include "support/paths.h"
+#include "support/support_files.h"
 
 namespace kvl {
 namespace fs = std::filesystem;

@@ -7,13 +7,20 @@
 #include <set>
 #include <vector>
 
-#include "output/disk_image.h"
+#include "disk/disk_image.h"
 #include "support/diagnostics.h"
 #include "support/files.h"
 #include "support/paths.h"
 #include "support/text.h"
 
 namespace kvl::output {
+
+using disk::DirectoryEntry;
+using disk::DirectoryWalk;
+using disk::DiskFileSystem;
+using disk::DiskImage;
+using disk::openFileSystem;
+using disk::parseAtrImage;
 
 namespace {
 

@@ -8,11 +8,15 @@
 #include "asm/xex.h"
 #include "support/files.h"
 #include "support/paths.h"
+#include "support/support_files.h"
 #include "support/text.h"
 
 namespace kvl::output {
 
 namespace fs = std::filesystem;
+using disk::DirectoryEntry;
+using disk::DiskFileSystem;
+using disk::DiskImage;
 
 namespace {
 
@@ -104,25 +108,25 @@ std::string dosFileName(const fs::path& executable) {
 DosKind detectDos(const DiskFileSystem& fileSystem, const DiskImage& image) {
   std::string error;
   switch (fileSystem.kind()) {
-    case kDos2Kind: {
+    case disk::kDos2Kind: {
       const std::optional<std::vector<uint8_t>> dos = fileSystem.readFile("DOS.SYS", error);
       if (!dos) return DosKind::None;
-      if (containsBytes(*dos, "*WR0")) return DosKind::WolfDos;
-      if (containsBytes(*dos, "*AR0")) return DosKind::MyDos;
+      if (disk::containsBytes(*dos, "*WR0")) return DosKind::WolfDos;
+      if (disk::containsBytes(*dos, "*AR0")) return DosKind::MyDos;
       return DosKind::AtariDos2;
     }
-    case kSpartaKind: {
+    case disk::kSpartaKind: {
       for (const char* directory : {"", "DOS"}) {
         const auto entries = fileSystem.listDirectory(directory, error);
         if (!entries) continue;
         for (const DirectoryEntry& entry : *entries) {
-          if (entry.isDirectory || extensionOf(entry.name) != "DOS") continue;
+          if (entry.isDirectory || disk::extensionOf(entry.name) != "DOS") continue;
           return entry.name.rfind("XBW", 0) == 0 ? DosKind::BwDos : DosKind::SpartaDos;
         }
       }
       return DosKind::None;
     }
-    case kLiteDosKind:
+    case disk::kLiteDosKind:
       // A LiteDOS disk without its boot code has a zero first byte.
       return !image.bytes.empty() && image.bytes[0] != 0 ? DosKind::LiteDos : DosKind::None;
     default: return DosKind::None;
@@ -162,7 +166,7 @@ AutorunName autorunName(const DiskFileSystem& fileSystem, DosKind kind, const st
       fileSystem.listDirectory("", error).value_or(std::vector<DirectoryEntry>{});
   int highest = -1;
   for (const DirectoryEntry& entry : entries) {
-    const std::string extension = extensionOf(entry.name);
+    const std::string extension = disk::extensionOf(entry.name);
     if (extension.size() != 3 || extension[0] != letters[0] || extension[1] != letters[1] ||
         !isDigit(extension[2]))
       continue;
@@ -206,16 +210,16 @@ fs::path storeOnAtr(const Options& options, const std::vector<uint8_t>& xex,
 
   std::string error;
   const std::optional<std::vector<uint8_t>> file = readFileBytes(source, error);
-  std::optional<DiskImage> disk;
+  std::optional<DiskImage> diskImage;
   std::unique_ptr<DiskFileSystem> fileSystem;
-  if (file) disk = parseAtrImage(*file, error);
-  if (disk) fileSystem = openFileSystem(*disk, error);
+  if (file) diskImage = disk::parseAtrImage(*file, error);
+  if (diskImage) fileSystem = disk::openFileSystem(*diskImage, error);
   if (!fileSystem) {
     diagnostics.error(201, nowhere, pathText(source) + ": " + error);
     return {};
   }
 
-  const DosKind kind = detectDos(*fileSystem, *disk);
+  const DosKind kind = detectDos(*fileSystem, *diskImage);
   const std::string base = dosFileName(options.output);
   AutorunName name;
   if (kind != DosKind::None) {
@@ -230,7 +234,7 @@ fs::path storeOnAtr(const Options& options, const std::vector<uint8_t>& xex,
 
   const bool replacing = options.verbose && holdsFile(*fileSystem, name.fileName);
   if (!storeProgram(*fileSystem, name, xex, error) ||
-      !writeFileBytes(image, atrFileBytes(*disk), error)) {
+      !writeFileBytes(image, disk::atrFileBytes(*diskImage), error)) {
     diagnostics.error(202, nowhere, pathText(image) + ": " + error);
     return {};
   }
@@ -244,6 +248,13 @@ fs::path storeOnAtr(const Options& options, const std::vector<uint8_t>& xex,
     writeStderr("stored as " + name.fileName + " on " + pathText(image) + " (" + dosName(kind) +
                 ")\n");
   return kind != DosKind::None ? image : fs::path();
+}
+
+fs::path storeOnAtr(const Options& options, const std::vector<uint8_t>& xex, Diagnostics& diagnostics) {
+  return storeOnAtr(options, xex, diagnostics,
+                    [](const std::vector<fs::path>& candidates, std::vector<fs::path>& searched) {
+                      return findSupportFile(candidates, &searched);
+                    });
 }
 
 }  // namespace kvl::output

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "output/disk_image.h"
+#include "disk/disk_image.h"
 #include "support/diagnostics.h"
 #include "support/options.h"
 
@@ -34,18 +34,24 @@ struct AutorunName {
   bool viaDosvec = false; // pass the executable through wrapForDosvec first
 };
 
-// Finds a DOS template among the relative paths (the support-file search);
-// the directories it looked in go into the second argument.
+// Finds a DOS template among the relative paths; the directories it looked
+// in go into the second argument.
 using TemplateFinder = std::function<std::optional<std::filesystem::path>(
     const std::vector<std::filesystem::path>&, std::vector<std::filesystem::path>&)>;
 
 // Stores the executable's bytes on Options::atr, made from the --dos template
 // when it does not exist, and writes the image back (through a temporary
-// file, so a failure leaves the old image whole). Reports errors 200, 201 and
-// 202 and warnings 219 without a position; with -v, the file it stored and
-// the one it replaced. Returns the image when a DOS on
-// it starts the program, else an empty path (also after an error, when
-// nothing has been written).
+// file, so a failure leaves the old image whole). The templates are found by
+// the support-file search (support/support_files.h). Reports errors 200, 201
+// and 202 and warnings 219 without a position; with -v, the file it stored
+// and the one it replaced. Returns the image when a DOS on it starts the
+// program, else an empty path (also after an error, when nothing has been
+// written).
+std::filesystem::path storeOnAtr(const Options& options, const std::vector<uint8_t>& xex,
+                                 Diagnostics& diagnostics);
+
+// The same with the templates found by `findTemplate` instead (a test's own
+// folder of them).
 std::filesystem::path storeOnAtr(const Options& options, const std::vector<uint8_t>& xex,
                                  Diagnostics& diagnostics, const TemplateFinder& findTemplate);
 
@@ -55,15 +61,15 @@ std::string dosFileName(const std::filesystem::path& executable);
 
 // Which DOS the disk boots; the image is the one the file system works on
 // (LiteDOS is told by its boot sector).
-DosKind detectDos(const DiskFileSystem& fileSystem, const DiskImage& image);
+DosKind detectDos(const disk::DiskFileSystem& fileSystem, const disk::DiskImage& image);
 const char* dosName(DosKind kind);
 
 // The file name the DOS starts for a base name (kind 1 to 6).
-AutorunName autorunName(const DiskFileSystem& fileSystem, DosKind kind, const std::string& base);
+AutorunName autorunName(const disk::DiskFileSystem& fileSystem, DosKind kind, const std::string& base);
 
 // Writes the program under the name, and for SpartaDOS and BW-DOS its line
 // into STARTUP.BAT; false with the file system's message.
-bool storeProgram(DiskFileSystem& fileSystem, const AutorunName& name,
+bool storeProgram(disk::DiskFileSystem& fileSystem, const AutorunName& name,
                   const std::vector<uint8_t>& xex, std::string& error);
 
 }  // namespace kvl::output

@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "sim/support_files.h"
 #include "support/paths.h"
+#include "support/support_files.h"
 #include "support/text.h"
 
 namespace kvl::sim {

@@ -13,9 +13,9 @@
 
 #include "sim/atari_sim.h"
 #include "sim/cio.h"
-#include "sim/support_files.h"
 #include "support/files.h"
 #include "support/paths.h"
+#include "support/support_files.h"
 #include "support/text.h"
 
 namespace kvl::sim {

@@ -12,11 +12,11 @@
 #include <string_view>
 #include <vector>
 
-#include "output/disk_image.h"
+#include "disk/disk_image.h"
 
 namespace kvl::test {
 
-using output::DiskImage;
+using disk::DiskImage;
 
 // An image of zeros.
 DiskImage blankDisk(uint32_t sectors, uint16_t sectorSize = 128);

@@ -22,16 +22,25 @@
 #include <vector>
 
 #include "asm/xex.h"
+#include "disk/disk_image.h"
 #include "helpers/disk_images.h"
+#include "helpers/open_disk.h"
 #include "helpers/test_files.h"
-#include "output/disk_image.h"
 #include "output/list_disk.h"
-#include "output/open_disk.h"
 #include "output/store_on_atr.h"
 #include "support/files.h"
 
 namespace kvl::output {
 namespace {
+
+using disk::atrFileBytes;
+using disk::DirectoryEntry;
+using disk::DiskFileSystem;
+using disk::DiskImage;
+using disk::kSpartaKind;
+using disk::openFileSystem;
+using disk::parseAtrImage;
+using test::word16At;
 
 using Clock = std::chrono::steady_clock;
 

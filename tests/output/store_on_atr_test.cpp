@@ -10,12 +10,17 @@
 
 #include "asm/xex.h"
 #include "helpers/disk_images.h"
+#include "helpers/open_disk.h"
 #include "helpers/test_files.h"
 #include "output/list_disk.h"
-#include "output/open_disk.h"
 
 namespace kvl::output {
 namespace {
+
+using disk::DirectoryEntry;
+using disk::DiskImage;
+using test::OpenDisk;
+using test::word16At;
 
 namespace fs = std::filesystem;
 

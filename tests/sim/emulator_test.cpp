@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "helpers/test_files.h"
-#include "sim/support_files.h"
+#include "support/support_files.h"
 
 namespace kvl::sim {
 namespace {

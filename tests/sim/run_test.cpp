@@ -14,8 +14,8 @@
 #include "helpers/test_files.h"
 #include "sim/atari_sim.h"
 #include "sim/cio.h"
-#include "sim/support_files.h"
 #include "support/source_file.h"
+#include "support/support_files.h"
 
 namespace kvl::sim {
 namespace {

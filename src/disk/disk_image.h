@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kvl::output {
+namespace kvl::disk {
 
 // An ATR image: sectors 1 to sectorCount. On a 256-byte image the first three
 // sectors may be stored with 128 bytes each (shortBootSectors).
@@ -147,4 +147,4 @@ using DiskClock = DiskTimestamp (*)();
 DiskClock setDiskClock(DiskClock clock);
 DiskTimestamp diskClockNow();
 
-}  // namespace kvl::output
+}  // namespace kvl::disk

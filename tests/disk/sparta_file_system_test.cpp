@@ -5,12 +5,15 @@
 
 #include <cstring>
 
-#include "output/open_disk.h"
+#include "helpers/open_disk.h"
 
-namespace kvl::output {
+namespace kvl::disk {
 namespace {
 
 using test::formatSparta;
+using test::OpenDisk;
+using test::pattern;
+using test::word16At;
 
 // The root directory's entry i (0 the header) on a fresh disk, whose root
 // has one data sector: sector 4 + bitmap sectors + 1.
@@ -337,4 +340,4 @@ TEST(Sparta, WritesThatWouldDestroyAFileAreRefused) {
 }
 
 }  // namespace
-}  // namespace kvl::output
+}  // namespace kvl::disk

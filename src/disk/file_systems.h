@@ -1,5 +1,5 @@
 #pragma once
-// What the three file systems share, visible only inside src/output: their
+// What the three file systems share, visible only inside src/disk: their
 // factories (openFileSystem is the one way in from outside), little-endian
 // numbers, the VTOC size of MyDOS, a set of sector numbers, the owners of a
 // disk's sectors that guard every write, and the linked data sectors that
@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "output/disk_image.h"
+#include "disk/disk_image.h"
 
-namespace kvl::output::detail {
+namespace kvl::disk::detail {
 
 std::unique_ptr<DiskFileSystem> makeDos2FileSystem(DiskImage& image);
 std::unique_ptr<DiskFileSystem> makeLiteDosFileSystem(DiskImage& image);
@@ -200,4 +200,4 @@ void fill(uint8_t* entry, uint8_t flags, uint32_t sectorCount, uint32_t firstSec
 DirectoryEntry listed(const uint8_t* entry);
 }  // namespace entry16
 
-}  // namespace kvl::output::detail
+}  // namespace kvl::disk::detail

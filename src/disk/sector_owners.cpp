@@ -1,9 +1,9 @@
 // The owners of a disk's sectors, as the walk that guards every write finds
 // them, and the messages of a write refused to keep a file whole.
 
-#include "output/file_systems.h"
+#include "disk/file_systems.h"
 
-namespace kvl::output::detail {
+namespace kvl::disk::detail {
 
 namespace {
 
@@ -78,4 +78,4 @@ std::string SectorOwners::unreadable(uint32_t directory, const std::string& why)
          kNothingWritten;
 }
 
-}  // namespace kvl::output::detail
+}  // namespace kvl::disk::detail

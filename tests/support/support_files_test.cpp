@@ -1,4 +1,4 @@
-#include "sim/support_files.h"
+#include "support/support_files.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,7 +11,7 @@
 #include "helpers/test_files.h"
 #include "support/platform.h"
 
-namespace kvl::sim {
+namespace kvl {
 namespace {
 namespace fs = std::filesystem;
 
@@ -104,4 +104,4 @@ TEST_F(SupportFilesTest, ProgramDirectoryAfterTheCurrentOne) {
 }
 
 }  // namespace
-}  // namespace kvl::sim
+}  // namespace kvl

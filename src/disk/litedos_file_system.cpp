@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <set>
 
-#include "output/file_systems.h"
+#include "disk/file_systems.h"
 
-namespace kvl::output::detail {
+namespace kvl::disk::detail {
 
 namespace {
 
@@ -408,4 +408,4 @@ std::unique_ptr<DiskFileSystem> makeLiteDosFileSystem(DiskImage& image) {
   return std::make_unique<LiteDosFileSystem>(image);
 }
 
-}  // namespace kvl::output::detail
+}  // namespace kvl::disk::detail

@@ -8,10 +8,10 @@
 #include <cstring>
 #include <functional>
 
-#include "output/file_systems.h"
+#include "disk/file_systems.h"
 #include "support/text.h"
 
-namespace kvl::output::detail {
+namespace kvl::disk::detail {
 
 namespace {
 
@@ -867,4 +867,4 @@ std::unique_ptr<DiskFileSystem> makeSpartaFileSystem(DiskImage& image) {
   return std::make_unique<SpartaFileSystem>(image);
 }
 
-}  // namespace kvl::output::detail
+}  // namespace kvl::disk::detail

@@ -5,12 +5,15 @@
 
 #include <cstring>
 
-#include "output/open_disk.h"
+#include "helpers/open_disk.h"
 
-namespace kvl::output {
+namespace kvl::disk {
 namespace {
 
 using test::formatLiteDos;
+using test::OpenDisk;
+using test::pattern;
+using test::word16At;
 
 void putEntry(DiskImage& image, uint32_t sector, int slot, uint8_t flags, const char* name11) {
   uint8_t* entry = image.sector(sector) + slot * 16;
@@ -192,4 +195,4 @@ TEST(LiteDos, AMapThatCallsAFileFreeIsNotWrittenOn) {
 }
 
 }  // namespace
-}  // namespace kvl::output
+}  // namespace kvl::disk

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-namespace kvl::sim {
+namespace kvl {
 
 // The first candidate that exists (a file, a directory or a link), looked up
 // relative to the current directory and its four nearest parents, then to
@@ -25,9 +25,4 @@ std::optional<std::filesystem::path> findSupportFile(const std::vector<std::file
 // image altirraos-xl.rom or external/roms/altirra/altirraos-xl.rom.
 std::optional<std::filesystem::path> findOsRom();
 
-}  // namespace kvl::sim
-
-namespace kvl {
-using sim::findOsRom;
-using sim::findSupportFile;
 }  // namespace kvl

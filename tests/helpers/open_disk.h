@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "disk/disk_image.h"
 #include "helpers/disk_images.h"
-#include "output/disk_image.h"
 
-namespace kvl::output {
+namespace kvl::test {
 
 class OpenDisk {
  public:
   explicit OpenDisk(DiskImage made) : image(std::move(made)) {
-    fs = openFileSystem(image, error);
+    fs = disk::openFileSystem(image, error);
     EXPECT_TRUE(fs) << error;
   }
   OpenDisk(const OpenDisk&) = delete;
@@ -32,12 +32,12 @@ class OpenDisk {
     if (!bytes) return std::nullopt;
     return std::string(bytes->begin(), bytes->end());
   }
-  std::vector<DirectoryEntry> list(std::string_view path = "") {
-    return fs->listDirectory(path, error).value_or(std::vector<DirectoryEntry>{});
+  std::vector<disk::DirectoryEntry> list(std::string_view path = "") {
+    return fs->listDirectory(path, error).value_or(std::vector<disk::DirectoryEntry>{});
   }
   std::vector<std::string> names(std::string_view path = "") {
     std::vector<std::string> names;
-    for (const DirectoryEntry& entry : list(path)) names.push_back(entry.name);
+    for (const disk::DirectoryEntry& entry : list(path)) names.push_back(entry.name);
     return names;
   }
   // The check's report; `ok` gets its result.
@@ -48,7 +48,7 @@ class OpenDisk {
   }
 
   DiskImage image;
-  std::unique_ptr<DiskFileSystem> fs;
+  std::unique_ptr<disk::DiskFileSystem> fs;
   std::string error;
 };
 
@@ -61,4 +61,4 @@ inline std::string pattern(std::size_t n, int seed = 1) {
 
 inline uint32_t word16At(const uint8_t* p) { return p[0] | (static_cast<uint32_t>(p[1]) << 8); }
 
-}  // namespace kvl::output
+}  // namespace kvl::test

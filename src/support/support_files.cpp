@@ -1,11 +1,11 @@
-#include "sim/support_files.h"
+#include "support/support_files.h"
 
 #include <algorithm>
 #include <system_error>
 
 #include "support/platform.h"
 
-namespace kvl::sim {
+namespace kvl {
 namespace fs = std::filesystem;
 
 namespace {
@@ -48,4 +48,4 @@ std::optional<fs::path> findOsRom() {
   return findSupportFile({"altirraos-xl.rom", "external/roms/altirra/altirraos-xl.rom"});
 }
 
-}  // namespace kvl::sim
+}  // namespace kvl

@@ -1,7 +1,7 @@
 // ATR images: the header and its checks, where sectors lie, which file system
 // a disk is taken for, and the Atari path and name forms.
 
-#include "output/disk_image.h"
+#include "disk/disk_image.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 #include "helpers/disk_images.h"
 
-namespace kvl::output {
+namespace kvl::disk {
 namespace {
 
 // An ATR file whose header announces `announced` bytes and which holds `held`.
@@ -227,4 +227,4 @@ TEST(AtariPaths, NamesFromTheDirectory) {
 }
 
 }  // namespace
-}  // namespace kvl::output
+}  // namespace kvl::disk

@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "output/open_disk.h"
+#include "helpers/open_disk.h"
 
-namespace kvl::output {
+namespace kvl::disk {
 namespace {
+
+using test::OpenDisk;
 
 struct FileSystemCase {
   const char* name;
@@ -97,4 +99,4 @@ INSTANTIATE_TEST_SUITE_P(MyDosAndSparta, DirectoryTrees,
                          nameOf);
 
 }  // namespace
-}  // namespace kvl::output
+}  // namespace kvl::disk

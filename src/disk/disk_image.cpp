@@ -1,15 +1,15 @@
 // ATR images: reading and writing the file, recognising the file system on
 // it, and the Atari path and file-name forms every file system shares.
 
-#include "output/disk_image.h"
+#include "disk/disk_image.h"
 
 #include <algorithm>
 #include <ctime>
 
-#include "output/file_systems.h"
+#include "disk/file_systems.h"
 #include "support/text.h"
 
-namespace kvl::output {
+namespace kvl::disk {
 
 namespace {
 
@@ -249,4 +249,4 @@ DiskClock setDiskClock(DiskClock clock) {
 
 DiskTimestamp diskClockNow() { return gClock ? gClock() : localTime(); }
 
-}  // namespace kvl::output
+}  // namespace kvl::disk

@@ -7,12 +7,15 @@
 #include <cstring>
 #include <set>
 
-#include "output/open_disk.h"
+#include "helpers/open_disk.h"
 
-namespace kvl::output {
+namespace kvl::disk {
 namespace {
 
 using test::formatDos2;
+using test::OpenDisk;
+using test::pattern;
+using test::word16At;
 
 // Entry i of the root directory.
 uint8_t* rootEntry(DiskImage& image, int i) { return image.sector(361 + i / 8) + (i % 8) * 16; }
@@ -475,4 +478,4 @@ TEST(Dos2, SectorsOfDirectoriesAndFilesAreNeverHandedOut) {
 }
 
 }  // namespace
-}  // namespace kvl::output
+}  // namespace kvl::disk

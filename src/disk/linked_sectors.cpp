@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "output/file_systems.h"
+#include "disk/file_systems.h"
 #include "support/text.h"
 
-namespace kvl::output::detail {
+namespace kvl::disk::detail {
 
 ChainRead readLinkedChain(const DiskImage& image, uint32_t first, const ChainRules& rules) {
   ChainRead read;
@@ -115,4 +115,4 @@ DirectoryEntry listed(const uint8_t* entry) {
 
 }  // namespace entry16
 
-}  // namespace kvl::output::detail
+}  // namespace kvl::disk::detail
