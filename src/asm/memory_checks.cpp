@@ -39,7 +39,7 @@ bool isXmRoutineName(const std::string& name, int32_t& extent) {
 
 }  // namespace
 
-std::vector<LabelTableEntry> labelsWithValues(const Assembler& assembler) {
+std::vector<LabelTableEntry> readLabelTable(const Assembler& assembler) {
   const std::vector<AsmLabel>& labels = assembler.labels();
   std::vector<LabelTableEntry> entries;
   for (size_t id = 0; id < labels.size(); ++id)
@@ -98,7 +98,7 @@ void checkXmRoutines(const Assembler& assembler, const ProgramLabels& labels,
           : std::string_view();
   int64_t top = 0;
   bool any = false;
-  for (const LabelTableEntry& entry : labelsWithValues(assembler)) {
+  for (const LabelTableEntry& entry : readLabelTable(assembler)) {
     int32_t extent = 0;
     if (entry.name == endName || !isXmRoutineName(entry.name, extent)) continue;
     top = std::max<int64_t>(top, int64_t{entry.value} + extent);

@@ -23,7 +23,7 @@ struct LabelTableEntry {
 
 // Every label that has a value, in creation order, with its value as the
 // label file gives it (the low 16 bits).
-std::vector<LabelTableEntry> labelsWithValues(const Assembler& assembler);
+std::vector<LabelTableEntry> readLabelTable(const Assembler& assembler);
 
 // The text of error 227 for a compiled program that reaches `reach` (the
 // address after its last byte) above `ramtop`, with the hint about --origin

@@ -77,7 +77,7 @@ std::vector<Segment> buildSegments(const Options& options, const Assembler& asse
 
 void writeDataOnly(const Options& options, const Assembler& assembler, const MemoryImage& image,
                    const CompileOutput& output, Diagnostics& diagnostics) {
-  const std::vector<LabelTableEntry> table = labelsWithValues(assembler);
+  const std::vector<LabelTableEntry> table = readLabelTable(assembler);
 
   // The loader and block-move routines lie together; they end where the next
   // label after the last of them begins, at most 256 bytes on.

@@ -90,6 +90,18 @@ bool givenOnCommandLine(const Options& commandLine, const std::string& key, bool
   return commandLine.given.count(key) > 0 || differs;
 }
 
+void mergePathOption(const Options& program, Options& commandLine, const Options& defaults,
+                     const std::string& key, std::filesystem::path Options::*member,
+                     std::vector<std::string>& overridden) {
+  mergeOption(program, commandLine, defaults, key, member, overridden);
+}
+
+void mergeStringOption(const Options& program, Options& commandLine, const Options& defaults,
+                       const std::string& key, std::string Options::*member,
+                       std::vector<std::string>& overridden) {
+  mergeOption(program, commandLine, defaults, key, member, overridden);
+}
+
 // ---------------------------------------------------------------------------
 // The usage text.
 

@@ -75,6 +75,13 @@ void mergeOption(const Options& program, Options& commandLine, const Options& de
     overridden.push_back(key);
   }
 }
+// The same for a path and for a string member.
+void mergePathOption(const Options& program, Options& commandLine, const Options& defaults,
+                     const std::string& key, std::filesystem::path Options::*member,
+                     std::vector<std::string>& overridden);
+void mergeStringOption(const Options& program, Options& commandLine, const Options& defaults,
+                       const std::string& key, std::string Options::*member,
+                       std::vector<std::string>& overridden);
 
 // The two banner lines, each ended by a line feed.
 const std::string& bannerText();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string>
+#include <type_traits>
 
 #include "driver/option_values.h"
 #include "support/paths.h"
@@ -72,12 +74,19 @@ std::optional<ProgramUse> inProgram(int place, ProgramMerge merge) {
   return ProgramUse{place, std::move(merge)};
 }
 
+// Paths and texts through their own merges, every other value through the
+// one they share.
 template <typename T>
 ProgramMerge oneValue(T Options::*member) {
   return {MergeKind::OneValue,
           [member](const Options& program, Options& commandLine, const Options& defaults,
                    const std::string& key, std::vector<std::string>& overridden) {
-            mergeOption(program, commandLine, defaults, key, member, overridden);
+            if constexpr (std::is_same_v<T, std::filesystem::path>)
+              mergePathOption(program, commandLine, defaults, key, member, overridden);
+            else if constexpr (std::is_same_v<T, std::string>)
+              mergeStringOption(program, commandLine, defaults, key, member, overridden);
+            else
+              mergeOption(program, commandLine, defaults, key, member, overridden);
           }};
 }
 

@@ -183,7 +183,7 @@ TEST(MemoryChecks, Poke106Warning) {
 TEST(MemoryChecks, LabelTableInCreationOrder) {
   Checked program("LATER = FIRST+2\nUNUSED = NOWHERE\n ORG $2000\nFIRST NOP\nSECOND RTS\n");
   ASSERT_TRUE(program.assembled);
-  const std::vector<LabelTableEntry> table = labelsWithValues(program.assembler);
+  const std::vector<LabelTableEntry> table = readLabelTable(program.assembler);
   ASSERT_EQ(table.size(), 3u);
   // The equate's expression is read before its name, so FIRST is made first.
   EXPECT_EQ(table[0].name, "FIRST");

@@ -185,7 +185,7 @@ TEST(MergeHelpers, ProgramValueOnlyWhenTheCommandLineDoesNotWin) {
     parseCommandLine(c.program, program, error);
     parseCommandLine(c.commandLine, commandLine, error);
     std::vector<std::string> overridden;
-    mergeOption(program, commandLine, defaults, "--dos", &Options::dos, overridden);
+    mergeStringOption(program, commandLine, defaults, "--dos", &Options::dos, overridden);
     EXPECT_EQ(commandLine.dos, c.expected);
     EXPECT_EQ(overridden, c.overridden);
   }
@@ -201,7 +201,7 @@ TEST(MergeHelpers, ValueSetWithoutBeingGivenWins) {
   ASSERT_TRUE(parseCommandLine({"--charmap", "prog.map"}, program, error));
   commandLine.charmap = "set.map";
   std::vector<std::string> overridden;
-  mergeOption(program, commandLine, defaults, "--charmap", &Options::charmap, overridden);
+  mergePathOption(program, commandLine, defaults, "--charmap", &Options::charmap, overridden);
   EXPECT_EQ(commandLine.charmap, "set.map");
   EXPECT_EQ(overridden, (std::vector<std::string>{"--charmap"}));
 
