@@ -17,8 +17,8 @@ namespace fs = std::filesystem;
 // An ATR image opened for input and the file system found on it; the file
 // system refers to the image, so it is declared last and destroyed first.
 struct OpenDiskImage {
-  disk::DiskImage image;
-  std::unique_ptr<disk::DiskFileSystem> fileSystem;
+  output::DiskImage image;
+  std::unique_ptr<output::DiskFileSystem> fileSystem;
 };
 
 namespace {
@@ -80,7 +80,7 @@ std::string_view withoutDevice(std::string_view path) {
 }
 
 // Reads a whole file from an opened image.
-std::optional<std::vector<std::uint8_t>> readImageMember(const disk::DiskFileSystem* fileSystem,
+std::optional<std::vector<std::uint8_t>> readImageMember(const output::DiskFileSystem* fileSystem,
                                                          const std::string& innerPath,
                                                          std::string& error) {
   return fileSystem->readFile(innerPath, error);
@@ -205,12 +205,12 @@ InputFiles::~InputFiles() {
   images.clear();
 }
 
-disk::DiskFileSystem* InputFiles::openImage(const std::string& imagePath, std::string& error) {
+output::DiskFileSystem* InputFiles::openImage(const std::string& imagePath, std::string& error) {
   if (const auto found = images.find(imagePath); found != images.end())
     return found->second->fileSystem.get();
   const auto bytes = readFileBytes(pathFromText(imagePath), error);
   if (!bytes) return nullptr;
-  std::optional<disk::DiskImage> image = disk::parseAtrImage(*bytes, error);
+  std::optional<output::DiskImage> image = output::parseAtrImage(*bytes, error);
   if (!image) {
     error = imagePath + ": " + error;
     return nullptr;
@@ -219,12 +219,12 @@ disk::DiskFileSystem* InputFiles::openImage(const std::string& imagePath, std::s
   // place first. A failed image is not stored: the next request tries again.
   auto opened = std::make_unique<OpenDiskImage>();
   opened->image = std::move(*image);
-  opened->fileSystem = disk::openFileSystem(opened->image, error);
+  opened->fileSystem = output::openFileSystem(opened->image, error);
   if (!opened->fileSystem) {
     error = imagePath + ": " + error;
     return nullptr;
   }
-  disk::DiskFileSystem* fileSystem = opened->fileSystem.get();
+  output::DiskFileSystem* fileSystem = opened->fileSystem.get();
   images.emplace(imagePath, std::move(opened));
   return fileSystem;
 }
@@ -233,7 +233,7 @@ SourceFile* InputFiles::load(const fs::path& path, SourcePos includedFrom, std::
   const std::string text = pathText(path);
 
   if (const auto split = splitImagePath(text)) {
-    disk::DiskFileSystem* fileSystem = openImage(split->imagePath, error);
+    output::DiskFileSystem* fileSystem = openImage(split->imagePath, error);
     if (!fileSystem) return nullptr;
     std::string memberError;
     auto bytes = readImageMember(fileSystem, split->innerPath, memberError);
@@ -304,8 +304,8 @@ std::optional<fs::path> resolveInclude(InputFiles& inputs, std::string_view name
   // Inside the includer's own image, in the includer's directory there.
   if (includerImage) {
     std::string ignored;
-    if (disk::DiskFileSystem* fileSystem = inputs.openImage(includerImage->imagePath, ignored)) {
-      std::vector<std::string> dirs = disk::splitAtariPath(includerImage->innerPath);
+    if (output::DiskFileSystem* fileSystem = inputs.openImage(includerImage->imagePath, ignored)) {
+      std::vector<std::string> dirs = output::splitAtariPath(includerImage->innerPath);
       if (!dirs.empty()) dirs.pop_back();
       std::string prefix;
       for (const std::string& dir : dirs) prefix += dir + '>';
@@ -330,7 +330,7 @@ std::optional<fs::path> resolveInclude(InputFiles& inputs, std::string_view name
   for (const fs::path& place : searched) {
     if (!place.empty() && isRegularFile(place)) {
       std::string ignored;
-      disk::DiskFileSystem* fileSystem = inputs.openImage(pathText(place), ignored);
+      output::DiskFileSystem* fileSystem = inputs.openImage(pathText(place), ignored);
       if (!fileSystem) continue;
       for (const std::string& candidate : candidates) {
         const std::string inner = atariForm(candidate);

@@ -21,7 +21,7 @@
 
 namespace kvl {
 
-namespace disk {
+namespace output {
 class DiskFileSystem;
 }
 
@@ -50,7 +50,7 @@ class InputFiles {
 
   // The file system of the image, opened once per compilation; null with a
   // message in error when the image cannot be read, parsed or opened.
-  disk::DiskFileSystem* openImage(const std::string& imagePath, std::string& error);
+  output::DiskFileSystem* openImage(const std::string& imagePath, std::string& error);
 
   // Reads a host file or a member of an image ("games.atr:SNAKE.BAS"),
   // decodes and registers it; null with a message in error that names the

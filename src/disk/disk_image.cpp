@@ -9,7 +9,7 @@
 #include "disk/file_systems.h"
 #include "support/text.h"
 
-namespace kvl::disk {
+namespace kvl::output {
 
 namespace {
 
@@ -249,4 +249,4 @@ DiskClock setDiskClock(DiskClock clock) {
 
 DiskTimestamp diskClockNow() { return gClock ? gClock() : localTime(); }
 
-}  // namespace kvl::disk
+}  // namespace kvl::output

@@ -5,6 +5,10 @@
 // files directly in the image's bytes. Nothing here prints or reports: every
 // failure returns nothing (or false) with a short message in an error text
 // that the caller puts the image's name in front of.
+//
+// Everything about disk images shares the namespace kvl::output: this
+// library, which reads and writes them, and output/, which stores the
+// program on one (--atr) and lists one (--dir).
 
 #include <cstdint>
 #include <memory>
@@ -13,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kvl::disk {
+namespace kvl::output {
 
 // An ATR image: sectors 1 to sectorCount. On a 256-byte image the first three
 // sectors may be stored with 128 bytes each (shortBootSectors).
@@ -147,4 +151,4 @@ using DiskClock = DiskTimestamp (*)();
 DiskClock setDiskClock(DiskClock clock);
 DiskTimestamp diskClockNow();
 
-}  // namespace kvl::disk
+}  // namespace kvl::output

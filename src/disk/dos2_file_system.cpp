@@ -9,7 +9,7 @@
 
 #include "disk/file_systems.h"
 
-namespace kvl::disk::detail {
+namespace kvl::output::detail {
 
 namespace {
 
@@ -567,4 +567,4 @@ std::unique_ptr<DiskFileSystem> makeDos2FileSystem(DiskImage& image) {
   return std::make_unique<Dos2FileSystem>(image);
 }
 
-}  // namespace kvl::disk::detail
+}  // namespace kvl::output::detail

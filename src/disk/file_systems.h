@@ -14,7 +14,7 @@
 
 #include "disk/disk_image.h"
 
-namespace kvl::disk::detail {
+namespace kvl::output::detail {
 
 std::unique_ptr<DiskFileSystem> makeDos2FileSystem(DiskImage& image);
 std::unique_ptr<DiskFileSystem> makeLiteDosFileSystem(DiskImage& image);
@@ -200,4 +200,4 @@ void fill(uint8_t* entry, uint8_t flags, uint32_t sectorCount, uint32_t firstSec
 DirectoryEntry listed(const uint8_t* entry);
 }  // namespace entry16
 
-}  // namespace kvl::disk::detail
+}  // namespace kvl::output::detail

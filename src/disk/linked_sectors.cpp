@@ -7,7 +7,7 @@
 #include "disk/file_systems.h"
 #include "support/text.h"
 
-namespace kvl::disk::detail {
+namespace kvl::output::detail {
 
 ChainRead readLinkedChain(const DiskImage& image, uint32_t first, const ChainRules& rules) {
   ChainRead read;
@@ -115,4 +115,4 @@ DirectoryEntry listed(const uint8_t* entry) {
 
 }  // namespace entry16
 
-}  // namespace kvl::disk::detail
+}  // namespace kvl::output::detail

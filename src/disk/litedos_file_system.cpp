@@ -8,7 +8,7 @@
 
 #include "disk/file_systems.h"
 
-namespace kvl::disk::detail {
+namespace kvl::output::detail {
 
 namespace {
 
@@ -408,4 +408,4 @@ std::unique_ptr<DiskFileSystem> makeLiteDosFileSystem(DiskImage& image) {
   return std::make_unique<LiteDosFileSystem>(image);
 }
 
-}  // namespace kvl::disk::detail
+}  // namespace kvl::output::detail

@@ -3,7 +3,7 @@
 
 #include "disk/file_systems.h"
 
-namespace kvl::disk::detail {
+namespace kvl::output::detail {
 
 namespace {
 
@@ -78,4 +78,4 @@ std::string SectorOwners::unreadable(uint32_t directory, const std::string& why)
          kNothingWritten;
 }
 
-}  // namespace kvl::disk::detail
+}  // namespace kvl::output::detail

@@ -11,7 +11,7 @@
 #include "disk/file_systems.h"
 #include "support/text.h"
 
-namespace kvl::disk::detail {
+namespace kvl::output::detail {
 
 namespace {
 
@@ -867,4 +867,4 @@ std::unique_ptr<DiskFileSystem> makeSpartaFileSystem(DiskImage& image) {
   return std::make_unique<SpartaFileSystem>(image);
 }
 
-}  // namespace kvl::disk::detail
+}  // namespace kvl::output::detail

@@ -15,13 +15,6 @@
 
 namespace kvl::output {
 
-using disk::DirectoryEntry;
-using disk::DirectoryWalk;
-using disk::DiskFileSystem;
-using disk::DiskImage;
-using disk::openFileSystem;
-using disk::parseAtrImage;
-
 namespace {
 
 // The line of error 1 about the image `name`.

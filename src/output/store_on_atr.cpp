@@ -14,9 +14,6 @@
 namespace kvl::output {
 
 namespace fs = std::filesystem;
-using disk::DirectoryEntry;
-using disk::DiskFileSystem;
-using disk::DiskImage;
 
 namespace {
 
@@ -108,25 +105,25 @@ std::string dosFileName(const fs::path& executable) {
 DosKind detectDos(const DiskFileSystem& fileSystem, const DiskImage& image) {
   std::string error;
   switch (fileSystem.kind()) {
-    case disk::kDos2Kind: {
+    case output::kDos2Kind: {
       const std::optional<std::vector<uint8_t>> dos = fileSystem.readFile("DOS.SYS", error);
       if (!dos) return DosKind::None;
-      if (disk::containsBytes(*dos, "*WR0")) return DosKind::WolfDos;
-      if (disk::containsBytes(*dos, "*AR0")) return DosKind::MyDos;
+      if (output::containsBytes(*dos, "*WR0")) return DosKind::WolfDos;
+      if (output::containsBytes(*dos, "*AR0")) return DosKind::MyDos;
       return DosKind::AtariDos2;
     }
-    case disk::kSpartaKind: {
+    case output::kSpartaKind: {
       for (const char* directory : {"", "DOS"}) {
         const auto entries = fileSystem.listDirectory(directory, error);
         if (!entries) continue;
         for (const DirectoryEntry& entry : *entries) {
-          if (entry.isDirectory || disk::extensionOf(entry.name) != "DOS") continue;
+          if (entry.isDirectory || output::extensionOf(entry.name) != "DOS") continue;
           return entry.name.rfind("XBW", 0) == 0 ? DosKind::BwDos : DosKind::SpartaDos;
         }
       }
       return DosKind::None;
     }
-    case disk::kLiteDosKind:
+    case output::kLiteDosKind:
       // A LiteDOS disk without its boot code has a zero first byte.
       return !image.bytes.empty() && image.bytes[0] != 0 ? DosKind::LiteDos : DosKind::None;
     default: return DosKind::None;
@@ -166,7 +163,7 @@ AutorunName autorunName(const DiskFileSystem& fileSystem, DosKind kind, const st
       fileSystem.listDirectory("", error).value_or(std::vector<DirectoryEntry>{});
   int highest = -1;
   for (const DirectoryEntry& entry : entries) {
-    const std::string extension = disk::extensionOf(entry.name);
+    const std::string extension = output::extensionOf(entry.name);
     if (extension.size() != 3 || extension[0] != letters[0] || extension[1] != letters[1] ||
         !isDigit(extension[2]))
       continue;
@@ -212,8 +209,8 @@ fs::path storeOnAtr(const Options& options, const std::vector<uint8_t>& xex,
   const std::optional<std::vector<uint8_t>> file = readFileBytes(source, error);
   std::optional<DiskImage> diskImage;
   std::unique_ptr<DiskFileSystem> fileSystem;
-  if (file) diskImage = disk::parseAtrImage(*file, error);
-  if (diskImage) fileSystem = disk::openFileSystem(*diskImage, error);
+  if (file) diskImage = output::parseAtrImage(*file, error);
+  if (diskImage) fileSystem = output::openFileSystem(*diskImage, error);
   if (!fileSystem) {
     diagnostics.error(201, nowhere, pathText(source) + ": " + error);
     return {};
@@ -234,7 +231,7 @@ fs::path storeOnAtr(const Options& options, const std::vector<uint8_t>& xex,
 
   const bool replacing = options.verbose && holdsFile(*fileSystem, name.fileName);
   if (!storeProgram(*fileSystem, name, xex, error) ||
-      !writeFileBytes(image, disk::atrFileBytes(*diskImage), error)) {
+      !writeFileBytes(image, output::atrFileBytes(*diskImage), error)) {
     diagnostics.error(202, nowhere, pathText(image) + ": " + error);
     return {};
   }

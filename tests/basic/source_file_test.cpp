@@ -397,7 +397,7 @@ TEST(InputFiles, AddFileTakesOverTheText) {
 }
 
 TEST_F(InputFilesTest, MembersOfOneImageShareIt) {
-  disk::DiskImage disk = test::formatDos2(720, 128, true);
+  output::DiskImage disk = test::formatDos2(720, 128, true);
   ASSERT_TRUE(test::makeDirectory(disk, "GAMES"));
   ASSERT_TRUE(test::putFile(disk, "GAMES>SNAKE.BAS", "10 PRINT\n"));
   ASSERT_TRUE(test::putFile(disk, "README", "20 END\x9B"));
@@ -506,7 +506,7 @@ TEST_F(ResolveIncludeTest, MemberOfAnImageFindsFilesBesideTheImage) {
 }
 
 TEST_F(ResolveIncludeTest, MemberOfAnImageFindsFilesInsideTheImage) {
-  disk::DiskImage disk = test::formatSparta(720);
+  output::DiskImage disk = test::formatSparta(720);
   ASSERT_TRUE(test::makeDirectory(disk, "SRC"));
   ASSERT_TRUE(test::makeDirectory(disk, "SRC>LIB"));
   ASSERT_TRUE(test::putFile(disk, "SRC>MAIN.BAS", ""));

@@ -10,7 +10,7 @@
 
 #include "helpers/disk_images.h"
 
-namespace kvl::disk {
+namespace kvl::output {
 namespace {
 
 // An ATR file whose header announces `announced` bytes and which holds `held`.
@@ -227,4 +227,4 @@ TEST(AtariPaths, NamesFromTheDirectory) {
 }
 
 }  // namespace
-}  // namespace kvl::disk
+}  // namespace kvl::output

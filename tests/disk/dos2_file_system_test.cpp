@@ -9,7 +9,7 @@
 
 #include "helpers/open_disk.h"
 
-namespace kvl::disk {
+namespace kvl::output {
 namespace {
 
 using test::formatDos2;
@@ -478,4 +478,4 @@ TEST(Dos2, SectorsOfDirectoriesAndFilesAreNeverHandedOut) {
 }
 
 }  // namespace
-}  // namespace kvl::disk
+}  // namespace kvl::output

@@ -10,7 +10,7 @@
 
 #include "helpers/open_disk.h"
 
-namespace kvl::disk {
+namespace kvl::output {
 namespace {
 
 using test::OpenDisk;
@@ -99,4 +99,4 @@ INSTANTIATE_TEST_SUITE_P(MyDosAndSparta, DirectoryTrees,
                          nameOf);
 
 }  // namespace
-}  // namespace kvl::disk
+}  // namespace kvl::output

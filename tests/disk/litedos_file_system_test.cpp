@@ -7,7 +7,7 @@
 
 #include "helpers/open_disk.h"
 
-namespace kvl::disk {
+namespace kvl::output {
 namespace {
 
 using test::formatLiteDos;
@@ -195,4 +195,4 @@ TEST(LiteDos, AMapThatCallsAFileFreeIsNotWrittenOn) {
 }
 
 }  // namespace
-}  // namespace kvl::disk
+}  // namespace kvl::output

@@ -7,7 +7,7 @@
 
 #include "helpers/open_disk.h"
 
-namespace kvl::disk {
+namespace kvl::output {
 namespace {
 
 using test::formatSparta;
@@ -340,4 +340,4 @@ TEST(Sparta, WritesThatWouldDestroyAFileAreRefused) {
 }
 
 }  // namespace
-}  // namespace kvl::disk
+}  // namespace kvl::output

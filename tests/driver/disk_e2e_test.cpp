@@ -53,7 +53,7 @@ class Disks : public ::testing::Test {
 // A disk of each file system with a program in it.
 struct ProgramDisk {
   const char* name;
-  disk::DiskImage image;
+  output::DiskImage image;
   std::string path;  // of the program on the disk
 };
 
@@ -97,7 +97,7 @@ TEST_F(Disks, AFileThatIsNotOnTheDisk) {
 }
 
 TEST_F(Disks, AnEntryWhoseFirstSectorIsZeroIsNoEmptyProgram) {
-  disk::DiskImage image = test::formatDos2();
+  output::DiskImage image = test::formatDos2();
   ASSERT_TRUE(test::putFile(image, "PROG.BAS", "10 PRINT 1\n"));
   image.sector(361)[3] = 0;
   image.sector(361)[4] = 0;
@@ -117,7 +117,7 @@ TEST_F(Disks, IncludeFromInsideAnImage) {
       "PRINT \"MAIN\"\n";
   for (const bool sparta : {false, true}) {
     SCOPED_TRACE(sparta ? "SpartaDOS" : "MyDOS");
-    disk::DiskImage image = sparta ? test::formatSparta(720) : test::formatDos2(720, 128, true);
+    output::DiskImage image = sparta ? test::formatSparta(720) : test::formatDos2(720, 128, true);
     ASSERT_TRUE(test::makeDirectory(image, "GAMES"));
     ASSERT_TRUE(test::makeDirectory(image, "GAMES>LIB"));
     ASSERT_TRUE(test::putFile(image, "GAMES>MAIN.TBS", main));
@@ -138,8 +138,8 @@ TEST_F(Disks, DirOfEveryFileSystem) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     std::string error;
-    disk::DiskImage image = disk.image;
-    const auto fileSystem = disk::openFileSystem(image, error);
+    output::DiskImage image = disk.image;
+    const auto fileSystem = output::openFileSystem(image, error);
     ASSERT_TRUE(fileSystem) << error;
     // The description first, the program's directories and the program
     // (under the heading of its directory when it is in one), and the free
@@ -151,7 +151,7 @@ TEST_F(Disks, DirOfEveryFileSystem) {
     ASSERT_GE(got.size(), 3u) << r.out;
     EXPECT_EQ(got.front(), fileSystem->describe());
     EXPECT_EQ(got.back(), std::to_string(fileSystem->freeSectors()) + " free sector(s)");
-    const bool knowsSizes = fileSystem->kind() == disk::kSpartaKind;
+    const bool knowsSizes = fileSystem->kind() == output::kSpartaKind;
     const bool inDirectory = disk.path.find('>') != std::string::npos;
     const std::string last = got[got.size() - (inDirectory ? 3 : 2)];
     const std::string heading = inDirectory ? got[got.size() - 4] : std::string();
@@ -170,7 +170,7 @@ TEST_F(Disks, DirOfEveryFileSystem) {
 // and every other file as it was.
 struct DamagedDisk {
   std::string name;
-  disk::DiskImage image;
+  output::DiskImage image;
   std::string refusal;  // the error text after the image's path; empty: the store succeeds
   std::string stored;   // the file the program is stored as when it succeeds
 };
@@ -191,7 +191,7 @@ uint32_t wordAt(const uint8_t* p) { return p[0] | (static_cast<uint32_t>(p[1]) <
 
 // Points the 10-bit link of a 128-byte linked sector at `next`, its file
 // number kept.
-void linkTo(disk::DiskImage& image, uint32_t sector, uint32_t next) {
+void linkTo(output::DiskImage& image, uint32_t sector, uint32_t next) {
   uint8_t* data = image.sector(sector);
   data[125] = static_cast<uint8_t>((data[125] & 0xFC) | ((next >> 8) & 3));
   data[126] = static_cast<uint8_t>(next);
@@ -199,8 +199,8 @@ void linkTo(disk::DiskImage& image, uint32_t sector, uint32_t next) {
 
 // A DOS 2 single-density disk: DATA.DAT (entry 0, three sectors), DOS.SYS
 // and NOTES.TXT.
-disk::DiskImage dos2Disk(const std::string& dos = "ATARI DOS 2") {
-  disk::DiskImage image = test::formatDos2(720, 128, dos == "MYDOS *AR0");
+output::DiskImage dos2Disk(const std::string& dos = "ATARI DOS 2") {
+  output::DiskImage image = test::formatDos2(720, 128, dos == "MYDOS *AR0");
   EXPECT_TRUE(test::putFile(image, "DATA.DAT", sectorText(3 * 125, 1)));
   EXPECT_TRUE(test::putFile(image, "DOS.SYS", dos + sectorText(2000, 2)));
   EXPECT_TRUE(test::putFile(image, "NOTES.TXT", sectorText(400, 3)));
@@ -209,8 +209,8 @@ disk::DiskImage dos2Disk(const std::string& dos = "ATARI DOS 2") {
 
 // A SpartaDOS disk of 128-byte sectors with a DOS file and three files of
 // its own; the root holds four entries in its first sector.
-disk::DiskImage spartaDisk() {
-  disk::DiskImage image = test::formatSparta(720, 128, 0x20, "BWDOS");
+output::DiskImage spartaDisk() {
+  output::DiskImage image = test::formatSparta(720, 128, 0x20, "BWDOS");
   EXPECT_TRUE(test::putFile(image, "XBW130.DOS", sectorText(3000, 4)));
   EXPECT_TRUE(test::putFile(image, "DATA.DAT", sectorText(4 * 128, 5)));
   EXPECT_TRUE(test::putFile(image, "NOTES.TXT", sectorText(300, 6)));
@@ -218,11 +218,11 @@ disk::DiskImage spartaDisk() {
 }
 
 // The first sector of a file (of its sector map on SpartaDOS).
-uint32_t firstSectorOf(disk::DiskImage& image, const std::string& name) {
+uint32_t firstSectorOf(output::DiskImage& image, const std::string& name) {
   std::string error;
-  const auto fileSystem = disk::openFileSystem(image, error);
+  const auto fileSystem = output::openFileSystem(image, error);
   const auto entries = fileSystem->listDirectory("", error);
-  for (const disk::DirectoryEntry& entry : entries.value_or(std::vector<disk::DirectoryEntry>{}))
+  for (const output::DirectoryEntry& entry : entries.value_or(std::vector<output::DirectoryEntry>{}))
     if (entry.name == name) return entry.firstSector;
   return 0;
 }
@@ -231,13 +231,13 @@ std::vector<DamagedDisk> damagedDisks() {
   const std::string damaged = "the disk is damaged: ";
   const std::string nothing = "; nothing was written";
   std::vector<DamagedDisk> disks;
-  const auto add = [&](std::string name, disk::DiskImage image, std::string refusal,
+  const auto add = [&](std::string name, output::DiskImage image, std::string refusal,
                        std::string stored = "") {
     disks.push_back({std::move(name), std::move(image), std::move(refusal), std::move(stored)});
   };
 
   // Links that carry another file number: the chain is still DATA.DAT's.
-  disk::DiskImage image = dos2Disk();
+  output::DiskImage image = dos2Disk();
   std::vector<uint32_t> data = test::diskUse(image).sectorsOf["DATA.DAT"];
   for (const uint32_t n : data) {
     image.sector(n)[125] = static_cast<uint8_t>(1 * 4 + (image.sector(n)[125] & 3));
@@ -277,7 +277,7 @@ std::vector<DamagedDisk> damagedDisks() {
   for (const int field : {31, 15}) {
     image = spartaDisk();
     EXPECT_TRUE(test::putFile(image, "BIG.DAT", std::string(500 * 128, '\0')));
-    const disk::DiskImage dos2 = test::formatDos2();
+    const output::DiskImage dos2 = test::formatDos2();
     std::copy_n(dos2.sector(360), 128, image.sector(360));
     image.sector(1)[field] = field == 31 ? 0x00 : 0;
     add(std::string("SpartaDOS with a wrong ") + (field == 31 ? "sector-size code" : "bitmap count") +
@@ -346,7 +346,7 @@ TEST_F(Disks, AtrNeverWritesOverAFileOnADamagedDisk) {
     }
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_FALSE(files.empty());
-    disk::DiskImage after = test::readAtr(path);
+    output::DiskImage after = test::readAtr(path);
     EXPECT_EQ(test::fileOnDisk(after, disk.stored), test::readFile(dir / "prog.xex"));
     const std::map<std::string, std::string> now = test::filesAsReached(after);
     for (const auto& [file, bytes] : files) {
@@ -409,7 +409,7 @@ TEST_F(Disks, StoredProgramsStartFromTheDisk) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(r.hasLine("stored as " + std::string(c.file) + " on boot.atr (" + c.name + ")"))
         << r.err;
-    disk::DiskImage image = test::readAtr(dir / "boot.atr");
+    output::DiskImage image = test::readAtr(dir / "boot.atr");
     const std::string stored = test::fileOnDisk(image, c.file);
     ASSERT_FALSE(stored.empty());
     const std::vector<uint8_t> xex = test::readBytes(dir / "hello.xex");
@@ -430,7 +430,7 @@ TEST_F(Disks, TemplatesFoundByTheSupportFileSearch) {
   dir.write("prog.asm", " ORG $3000\nSTART RTS\n RUN START\n");
   const RunResult my = korvale({"prog.asm", "--atr", "my.atr", "--dos", "mydos"}, false);
   EXPECT_EQ(my.status, 0) << my.err;
-  disk::DiskImage image = test::readAtr(dir / "my.atr");
+  output::DiskImage image = test::readAtr(dir / "my.atr");
   EXPECT_FALSE(test::fileOnDisk(image, "PROG.AR0").empty());
   const RunResult plain = korvale({"prog.asm", "--atr", "plain.atr"}, false);
   EXPECT_EQ(plain.status, 0) << plain.err;
@@ -441,7 +441,7 @@ TEST_F(Disks, TemplatesFoundByTheSupportFileSearch) {
   ASSERT_EQ(korvale({"prog.asm", "--atr", "my.atr"}, false).status, 0);
   image = test::readAtr(dir / "my.atr");
   std::string error;
-  const auto fileSystem = disk::openFileSystem(image, error);
+  const auto fileSystem = output::openFileSystem(image, error);
   ASSERT_TRUE(fileSystem) << error;
   EXPECT_EQ(fileSystem->listDirectory("", error)->size(), 2u);
 
@@ -488,7 +488,7 @@ TEST_F(Disks, RunBootsTheDiskWhenItsDosStartsTheProgram) {
                          "emu/fake"}, false);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(started(), fs::absolute(dir / "boot.atr").lexically_normal().string() + "\n");
-  disk::DiskImage image = test::readAtr(dir / "boot.atr");
+  output::DiskImage image = test::readAtr(dir / "boot.atr");
   EXPECT_FALSE(test::fileOnDisk(image, "GAME.AR0").empty());
 
   // A disk that boots no DOS: the executable itself is started.
@@ -527,7 +527,7 @@ TEST_F(Disks, SavedProgramWithBytesAfterItsEnd) {
   std::vector<uint8_t> saved = savedHello();
   const std::vector<uint8_t> program = saved;
   saved.insert(saved.end(), 16, 0x9B);
-  disk::DiskImage image = test::formatDos2();
+  output::DiskImage image = test::formatDos2();
   ASSERT_TRUE(test::putFile(image, "HELLO.BAS", std::string(saved.begin(), saved.end())));
   test::writeAtr(dir / "disk.atr", image);
   const RunResult listed =

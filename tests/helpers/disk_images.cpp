@@ -47,7 +47,7 @@ uint32_t spartaDirectoryMap(DiskImage& image, std::string_view path) {
   const std::size_t cut = path.rfind('>');
   const std::string_view parent = cut == std::string_view::npos ? "" : path.substr(0, cut);
   std::string error;
-  const auto fileSystem = disk::openFileSystem(image, error);
+  const auto fileSystem = output::openFileSystem(image, error);
   const auto entries = fileSystem->listDirectory(parent, error);
   const std::string name(cut == std::string_view::npos ? path : path.substr(cut + 1));
   for (const auto& entry : *entries)
@@ -75,7 +75,7 @@ bool makeSpartaDirectory(DiskImage& image, std::string_view path) {
   const std::string_view parentPath = cut == std::string_view::npos ? "" : path.substr(0, cut);
   const std::string name(cut == std::string_view::npos ? path : path.substr(cut + 1));
   std::string error;
-  const auto name11 = disk::toDirectoryName(name, true, error);
+  const auto name11 = output::toDirectoryName(name, true, error);
   const uint32_t parentMap = spartaDirectoryMap(image, parentPath);
   if (!name11 || parentMap == 0) return false;
   // The new directory is written as a file holding its header entry, which
@@ -95,7 +95,7 @@ bool makeSpartaDirectory(DiskImage& image, std::string_view path) {
 
 // The first sector of a DOS 2 directory path ("" the root), 0 when there is
 // none.
-uint32_t dos2Directory(const disk::DiskFileSystem& fileSystem, std::string_view path) {
+uint32_t dos2Directory(const output::DiskFileSystem& fileSystem, std::string_view path) {
   if (path.empty()) return 361;
   const std::size_t cut = path.rfind('>');
   const std::string_view parent = cut == std::string_view::npos ? "" : path.substr(0, cut);
@@ -115,7 +115,7 @@ bool makeMyDosDirectory(DiskImage& image, std::string_view path) {
   const uint32_t perSector = image.sectorSize - 3u;
   if (!putFile(image, path, std::string(8 * perSector, '\0'))) return false;
   std::string error;
-  const auto fileSystem = disk::openFileSystem(image, error);
+  const auto fileSystem = output::openFileSystem(image, error);
   const std::size_t cut = path.rfind('>');
   const std::string parent(cut == std::string_view::npos ? "" : path.substr(0, cut));
   const std::string name(cut == std::string_view::npos ? path : path.substr(cut + 1));
@@ -330,21 +330,21 @@ DiskImage dosTemplate(std::string_view dos) {
 
 bool makeDirectory(DiskImage& image, std::string_view path) {
   std::string error;
-  const auto fileSystem = disk::openFileSystem(image, error);
+  const auto fileSystem = output::openFileSystem(image, error);
   if (!fileSystem) return false;
-  if (fileSystem->kind() == disk::kSpartaKind) return makeSpartaDirectory(image, path);
-  if (fileSystem->kind() == disk::kDos2Kind) return makeMyDosDirectory(image, path);
+  if (fileSystem->kind() == output::kSpartaKind) return makeSpartaDirectory(image, path);
+  if (fileSystem->kind() == output::kDos2Kind) return makeMyDosDirectory(image, path);
   return false;
 }
 
 bool putFile(DiskImage& image, std::string_view path, const std::string& bytes) {
   std::string error;
-  const auto fileSystem = disk::openFileSystem(image, error);
+  const auto fileSystem = output::openFileSystem(image, error);
   return fileSystem && fileSystem->writeFile(path, bytesOf(bytes), error, true);
 }
 
 std::string atrText(const DiskImage& image) {
-  const std::vector<uint8_t> bytes = disk::atrFileBytes(image);
+  const std::vector<uint8_t> bytes = output::atrFileBytes(image);
   return {bytes.begin(), bytes.end()};
 }
 
@@ -355,12 +355,12 @@ std::filesystem::path writeAtr(const std::filesystem::path& path, const DiskImag
 
 DiskImage readAtr(const std::filesystem::path& path) {
   std::string error;
-  return disk::parseAtrImage(readBytes(path), error).value_or(DiskImage{});
+  return output::parseAtrImage(readBytes(path), error).value_or(DiskImage{});
 }
 
 std::string fileOnDisk(DiskImage& image, std::string_view path) {
   std::string error;
-  const auto fileSystem = disk::openFileSystem(image, error);
+  const auto fileSystem = output::openFileSystem(image, error);
   if (!fileSystem) return {};
   const auto bytes = fileSystem->readFile(path, error);
   return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
@@ -376,7 +376,7 @@ std::vector<std::string> spartaRootNames(const DiskImage& image) {
   std::vector<std::string> names;
   for (std::size_t at = 23; at + 23 <= length && directory[at] != 0; at += 23)
     if ((directory[at] & 0x08) && !(directory[at] & 0x10))
-      names.push_back(disk::fromDirectoryName(directory.data() + at + 6));
+      names.push_back(output::fromDirectoryName(directory.data() + at + 6));
   return names;
 }
 
@@ -415,7 +415,7 @@ void useDos2(const DiskImage& image, DiskUse& use) {
       if (flags == 0) break;
       const bool isDirectory = (flags & 0x10) != 0;
       if ((flags & 0x80) || !(flags & 0x50) || ((flags & 0x01) && !isDirectory)) continue;
-      const std::string name = joined(path, disk::fromDirectoryName(entry + 5));
+      const std::string name = joined(path, output::fromDirectoryName(entry + 5));
       const uint32_t first = word(entry + 3);
       if (!isDirectory) {
         use.files.push_back(name);
@@ -438,7 +438,7 @@ void useLiteDos(const DiskImage& image, DiskUse& use) {
   for (std::size_t i = 0; i < sectors.size() * 8; ++i) {
     const uint8_t* entry = image.sector(sectors[i / 8]) + (i % 8) * 16;
     if (entry[0] == 0 || (entry[0] & 0x80) || !(entry[0] & 0x40)) continue;
-    const std::string name = disk::fromDirectoryName(entry + 5);
+    const std::string name = output::fromDirectoryName(entry + 5);
     use.files.push_back(name);
     const bool wide = image.sectorCount > 1024 || (entry[0] & 0x04);
     useChain(image, word(entry + 3), wide, name, use);
@@ -492,7 +492,7 @@ void useSparta(const DiskImage& image, DiskUse& use) {
     for (std::size_t at = 23; at + 23 <= length && bytes[at] != 0; at += 23) {
       const uint8_t flags = bytes[at];
       if (!(flags & 0x08) || (flags & 0x10)) continue;
-      const std::string name = joined(path, disk::fromDirectoryName(bytes.data() + at + 6));
+      const std::string name = joined(path, output::fromDirectoryName(bytes.data() + at + 6));
       const uint32_t map = word(bytes.data() + at + 1);
       if (!(flags & 0x20)) {
         use.files.push_back(name);
@@ -510,11 +510,11 @@ DiskUse diskUse(const DiskImage& image) {
   DiskUse use;
   DiskImage copy = image;
   std::string error;
-  const auto fileSystem = disk::openFileSystem(copy, error);
+  const auto fileSystem = output::openFileSystem(copy, error);
   if (!fileSystem) return use;
   switch (fileSystem->kind()) {
-    case disk::kDos2Kind: useDos2(image, use); break;
-    case disk::kLiteDosKind: useLiteDos(image, use); break;
+    case output::kDos2Kind: useDos2(image, use); break;
+    case output::kLiteDosKind: useLiteDos(image, use); break;
     default: useSparta(image, use); break;
   }
   return use;
@@ -536,7 +536,7 @@ std::map<std::string, std::string> filesAsReached(const DiskImage& image) {
 void markSectorFree(DiskImage& image, uint32_t n) {
   std::string error;
   DiskImage copy = image;
-  const auto fileSystem = disk::openFileSystem(copy, error);
+  const auto fileSystem = output::openFileSystem(copy, error);
   if (!fileSystem) return;
   const auto mark = [](uint8_t* bits, uint8_t mask, uint8_t* counter, uint32_t step) {
     if (*bits & mask) return;
@@ -544,11 +544,11 @@ void markSectorFree(DiskImage& image, uint32_t n) {
     setWord(counter, word(counter) + step);
   };
   const uint8_t mask = static_cast<uint8_t>(0x80 >> (n % 8));
-  if (fileSystem->kind() == disk::kSpartaKind) {
+  if (fileSystem->kind() == output::kSpartaKind) {
     uint8_t* boot = image.sector(1);
     const uint32_t k = n / 8;
     mark(image.sector(word(boot + 16) + k / image.sectorSize) + k % image.sectorSize, mask, boot + 13, 1);
-  } else if (fileSystem->kind() == disk::kLiteDosKind) {
+  } else if (fileSystem->kind() == output::kLiteDosKind) {
     uint8_t* map = image.sector(360);
     const uint32_t spc = (map[0] & 0x3Fu) + 1;
     const uint32_t cluster = n / spc;

@@ -16,7 +16,7 @@
 
 namespace kvl::test {
 
-using disk::DiskImage;
+using output::DiskImage;
 
 // An image of zeros.
 DiskImage blankDisk(uint32_t sectors, uint16_t sectorSize = 128);

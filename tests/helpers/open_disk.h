@@ -16,7 +16,7 @@ namespace kvl::test {
 class OpenDisk {
  public:
   explicit OpenDisk(DiskImage made) : image(std::move(made)) {
-    fs = disk::openFileSystem(image, error);
+    fs = output::openFileSystem(image, error);
     EXPECT_TRUE(fs) << error;
   }
   OpenDisk(const OpenDisk&) = delete;
@@ -32,12 +32,12 @@ class OpenDisk {
     if (!bytes) return std::nullopt;
     return std::string(bytes->begin(), bytes->end());
   }
-  std::vector<disk::DirectoryEntry> list(std::string_view path = "") {
-    return fs->listDirectory(path, error).value_or(std::vector<disk::DirectoryEntry>{});
+  std::vector<output::DirectoryEntry> list(std::string_view path = "") {
+    return fs->listDirectory(path, error).value_or(std::vector<output::DirectoryEntry>{});
   }
   std::vector<std::string> names(std::string_view path = "") {
     std::vector<std::string> names;
-    for (const disk::DirectoryEntry& entry : list(path)) names.push_back(entry.name);
+    for (const output::DirectoryEntry& entry : list(path)) names.push_back(entry.name);
     return names;
   }
   // The check's report; `ok` gets its result.
@@ -48,7 +48,7 @@ class OpenDisk {
   }
 
   DiskImage image;
-  std::unique_ptr<disk::DiskFileSystem> fs;
+  std::unique_ptr<output::DiskFileSystem> fs;
   std::string error;
 };
 

@@ -33,13 +33,13 @@
 namespace kvl::output {
 namespace {
 
-using disk::atrFileBytes;
-using disk::DirectoryEntry;
-using disk::DiskFileSystem;
-using disk::DiskImage;
-using disk::kSpartaKind;
-using disk::openFileSystem;
-using disk::parseAtrImage;
+using output::atrFileBytes;
+using output::DirectoryEntry;
+using output::DiskFileSystem;
+using output::DiskImage;
+using output::kSpartaKind;
+using output::openFileSystem;
+using output::parseAtrImage;
 using test::word16At;
 
 using Clock = std::chrono::steady_clock;

@@ -17,8 +17,8 @@
 namespace kvl::output {
 namespace {
 
-using disk::DiskImage;
-using disk::openFileSystem;
+using output::DiskImage;
+using output::openFileSystem;
 using Clock = std::chrono::steady_clock;
 
 // The bounds hold for a plain build, also for Windows under wine; under the

@@ -14,8 +14,8 @@
 namespace kvl::output {
 namespace {
 
-using disk::DirectoryEntry;
-using disk::DiskImage;
+using output::DirectoryEntry;
+using output::DiskImage;
 using test::OpenDisk;
 using test::word16At;
 
