@@ -105,25 +105,25 @@ std::string dosFileName(const fs::path& executable) {
 DosKind detectDos(const DiskFileSystem& fileSystem, const DiskImage& image) {
   std::string error;
   switch (fileSystem.kind()) {
-    case output::kDos2Kind: {
+    case kDos2Kind: {
       const std::optional<std::vector<uint8_t>> dos = fileSystem.readFile("DOS.SYS", error);
       if (!dos) return DosKind::None;
-      if (output::containsBytes(*dos, "*WR0")) return DosKind::WolfDos;
-      if (output::containsBytes(*dos, "*AR0")) return DosKind::MyDos;
+      if (containsBytes(*dos, "*WR0")) return DosKind::WolfDos;
+      if (containsBytes(*dos, "*AR0")) return DosKind::MyDos;
       return DosKind::AtariDos2;
     }
-    case output::kSpartaKind: {
+    case kSpartaKind: {
       for (const char* directory : {"", "DOS"}) {
         const auto entries = fileSystem.listDirectory(directory, error);
         if (!entries) continue;
         for (const DirectoryEntry& entry : *entries) {
-          if (entry.isDirectory || output::extensionOf(entry.name) != "DOS") continue;
+          if (entry.isDirectory || extensionOf(entry.name) != "DOS") continue;
           return entry.name.rfind("XBW", 0) == 0 ? DosKind::BwDos : DosKind::SpartaDos;
         }
       }
       return DosKind::None;
     }
-    case output::kLiteDosKind:
+    case kLiteDosKind:
       // A LiteDOS disk without its boot code has a zero first byte.
       return !image.bytes.empty() && image.bytes[0] != 0 ? DosKind::LiteDos : DosKind::None;
     default: return DosKind::None;
@@ -163,7 +163,7 @@ AutorunName autorunName(const DiskFileSystem& fileSystem, DosKind kind, const st
       fileSystem.listDirectory("", error).value_or(std::vector<DirectoryEntry>{});
   int highest = -1;
   for (const DirectoryEntry& entry : entries) {
-    const std::string extension = output::extensionOf(entry.name);
+    const std::string extension = extensionOf(entry.name);
     if (extension.size() != 3 || extension[0] != letters[0] || extension[1] != letters[1] ||
         !isDigit(extension[2]))
       continue;
@@ -207,16 +207,16 @@ fs::path storeOnAtr(const Options& options, const std::vector<uint8_t>& xex,
 
   std::string error;
   const std::optional<std::vector<uint8_t>> file = readFileBytes(source, error);
-  std::optional<DiskImage> diskImage;
+  std::optional<DiskImage> disk;
   std::unique_ptr<DiskFileSystem> fileSystem;
-  if (file) diskImage = output::parseAtrImage(*file, error);
-  if (diskImage) fileSystem = output::openFileSystem(*diskImage, error);
+  if (file) disk = parseAtrImage(*file, error);
+  if (disk) fileSystem = openFileSystem(*disk, error);
   if (!fileSystem) {
     diagnostics.error(201, nowhere, pathText(source) + ": " + error);
     return {};
   }
 
-  const DosKind kind = detectDos(*fileSystem, *diskImage);
+  const DosKind kind = detectDos(*fileSystem, *disk);
   const std::string base = dosFileName(options.output);
   AutorunName name;
   if (kind != DosKind::None) {
@@ -231,7 +231,7 @@ fs::path storeOnAtr(const Options& options, const std::vector<uint8_t>& xex,
 
   const bool replacing = options.verbose && holdsFile(*fileSystem, name.fileName);
   if (!storeProgram(*fileSystem, name, xex, error) ||
-      !writeFileBytes(image, output::atrFileBytes(*diskImage), error)) {
+      !writeFileBytes(image, atrFileBytes(*disk), error)) {
     diagnostics.error(202, nowhere, pathText(image) + ": " + error);
     return {};
   }

@@ -61,15 +61,15 @@ std::string dosFileName(const std::filesystem::path& executable);
 
 // Which DOS the disk boots; the image is the one the file system works on
 // (LiteDOS is told by its boot sector).
-DosKind detectDos(const output::DiskFileSystem& fileSystem, const output::DiskImage& image);
+DosKind detectDos(const DiskFileSystem& fileSystem, const DiskImage& image);
 const char* dosName(DosKind kind);
 
 // The file name the DOS starts for a base name (kind 1 to 6).
-AutorunName autorunName(const output::DiskFileSystem& fileSystem, DosKind kind, const std::string& base);
+AutorunName autorunName(const DiskFileSystem& fileSystem, DosKind kind, const std::string& base);
 
 // Writes the program under the name, and for SpartaDOS and BW-DOS its line
 // into STARTUP.BAT; false with the file system's message.
-bool storeProgram(output::DiskFileSystem& fileSystem, const AutorunName& name,
+bool storeProgram(DiskFileSystem& fileSystem, const AutorunName& name,
                   const std::vector<uint8_t>& xex, std::string& error);
 
 }  // namespace kvl::output

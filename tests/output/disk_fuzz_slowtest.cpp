@@ -33,13 +33,6 @@
 namespace kvl::output {
 namespace {
 
-using output::atrFileBytes;
-using output::DirectoryEntry;
-using output::DiskFileSystem;
-using output::DiskImage;
-using output::kSpartaKind;
-using output::openFileSystem;
-using output::parseAtrImage;
 using test::word16At;
 
 using Clock = std::chrono::steady_clock;

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "helpers/disk_images.h"
+#include "helpers/open_disk.h"
 #include "helpers/run_program.h"
 #include "helpers/test_files.h"
 #include "output/list_disk.h"
@@ -17,8 +18,8 @@
 namespace kvl::output {
 namespace {
 
-using output::DiskImage;
-using output::openFileSystem;
+using test::word16At;
+
 using Clock = std::chrono::steady_clock;
 
 // The bounds hold for a plain build, also for Windows under wine; under the
@@ -29,8 +30,6 @@ constexpr bool kBounded = false;
 #else
 constexpr bool kBounded = true;
 #endif
-
-uint32_t word16At(const uint8_t* p) { return p[0] | (static_cast<uint32_t>(p[1]) << 8); }
 
 // The first data sector of a SpartaDOS disk's root directory.
 uint32_t rootDataSector(const DiskImage& image) {

@@ -14,8 +14,6 @@
 namespace kvl::output {
 namespace {
 
-using output::DirectoryEntry;
-using output::DiskImage;
 using test::OpenDisk;
 using test::word16At;
 
