@@ -174,10 +174,11 @@ void writeForNext(IntText& t) {
 
   t.routine("rt_i_next",
             {"rt_i_next V: NEXT V of a whole-number loop. The loops above V's are",
-             "dropped; error 13 when none is V's. A step of 0..255 adds one byte as",
-             "long as it does not carry; otherwise the four bytes are added, and an",
-             "overflow ends the loop with the variable as it was. The loop goes on",
-             "while the variable has not passed the limit (by the step's sign).",
+             "dropped; error 13 when none is V's (through rt_next_none, which also",
+             "takes off the GOSUB the search met). A step of 0..255 adds one byte",
+             "as long as it does not carry; otherwise the four bytes are added, and",
+             "an overflow ends the loop with the variable as it was. The loop goes",
+             "on while the variable has not passed the limit (by the step's sign).",
              "Spoils A, X, Y, FR0, rt_var, rt_index."});
   t.fetchInlineVar("rt_i_next_x");
   // As for the floating-point NEXT, the search stops at the loops that were
@@ -191,8 +192,10 @@ void writeForNext(IntText& t) {
           "beq rt_i_next_found"});
   t.label("rt_i_next_drop");
   t.code({"dec rt_count", "lda rt_count", "jmp rt_i_next_top"});
+  // No loop of V's: the floating-point NEXT's ending leaves the stacks as
+  // the interpreter leaves its one stack.
   t.label("rt_i_next_none");
-  t.code({"lda #13", "jmp rt_error"});
+  t.appendInstruction("jmp rt_next_none");
   t.label("rt_i_next_found");
   t.code({"lda rt_forstack+9,x", "ora rt_forstack+10,x", "ora rt_forstack+11,x",
           "bne rt_i_next_full", "ldy #0", "lda (rt_var),y", "clc", "adc rt_forstack+8,x",

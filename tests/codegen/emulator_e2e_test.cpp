@@ -21,7 +21,8 @@ const std::filesystem::path kRunXex = sharedEmulatorScript();
 struct Case {
   const char* name;
   const char* source;
-  const char* until;  // text on the screen once the program is done
+  const char* until;                      // text on the screen once the program is done
+  std::vector<std::string> options = {};  // korvale's
 };
 
 TEST(Emulator, CompiledProgramsShowTheSimulatorsScreen) {
@@ -46,6 +47,22 @@ TEST(Emulator, CompiledProgramsShowTheSimulatorsScreen) {
        "10 FOR J=1 TO 2:GOTO 20:NEXT J\n20 TRAP 30:RETURN\n"
        "30 FOR K=1 TO 3:FOR J=1 TO 2:NEXT J:PRINT K;:NEXT K\n40 PRINT \"DONE\"\n",
        "DONE"},
+      // NEXT's search meets the GOSUB: error 13, and that GOSUB is gone.
+      {"NEXT that meets a GOSUB, trapped, takes the GOSUB off",
+       "10 GOSUB 100\n20 PRINT \"R2 BACK\"\n30 PRINT \"DONE\":END\n100 TRAP 120:NEXT I\n"
+       "110 PRINT \"NEVER\"\n120 PRINT \"R1 E\";PEEK(195):TRAP 140:RETURN\n"
+       "140 PRINT \"R2 E\";PEEK(195):PRINT \"DONE\":END\n",
+       "DONE",
+       {"--quirks"}},
+      {"NEXT that meets the third of three GOSUBs with loops between them",
+       "10 FOR A=1 TO 2:GOSUB 100\n20 PRINT \"R0 BACK A\";A:TRAP 30:NEXT A\n"
+       "25 PRINT \"NEXT A END\":GOTO 35\n30 PRINT \"Z E\";PEEK(195)\n35 TRAP 40:RETURN\n"
+       "40 PRINT \"Y E\";PEEK(195):PRINT \"DONE\":END\n100 FOR B=1 TO 2:GOSUB 200\n"
+       "110 PRINT \"R1 BACK B\";B:RETURN\n200 FOR C=1 TO 2:GOSUB 300\n"
+       "210 PRINT \"R2 BACK C\";C:RETURN\n300 FOR D=1 TO 2:TRAP 320:NEXT I\n"
+       "310 PRINT \"NEVER\"\n320 PRINT \"A E\";PEEK(195):RETURN\n",
+       "DONE",
+       {"--quirks"}},
       // STR$ copies the machine's line buffer as FASC leaves it.
       {"STR$ and CHR$ results",
        "10 PRINT STR$(1)=CHR$(50);STR$(1)=STR$(2);STR$(10)<STR$(1);STR$(0.5)<STR$(12);\" \";"
@@ -60,7 +77,7 @@ TEST(Emulator, CompiledProgramsShowTheSimulatorsScreen) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir("kvl-emu");
-    const BasicRun simulated = runBasic(c.source, "prog.abas", {}, dir.path());
+    const BasicRun simulated = runBasic(c.source, "prog.abas", c.options, dir.path());
     ASSERT_EQ(simulated.status, 0) << simulated.err;
     const RunResult real = runProgram(
         {kRunXex.string(), (dir / "prog.xex").string(), "600", "-until", c.until}, dir.path());

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -185,6 +186,129 @@ const std::vector<Case>& assignmentCases() {
   return all;
 }
 
+// NEXT whose search meets a GOSUB before a loop of its variable: error 13,
+// and, as in the interpreters' one stack of loops and GOSUBs, the loops the
+// search passed and the GOSUB it met are gone. Each screen is Turbo-BASIC XL
+// 1.5's. Altirra BASIC shows the same where it copes: where a loop or a
+// second GOSUB lies below the one met, it hangs or reports a stray error
+// 133 (and gives error 13 for the second NEXT of "a loop of NEXT's variable
+// below the GOSUB, found by the next NEXT"), so Turbo-BASIC XL decides for
+// both dialects there.
+struct NextErrorShape {
+  const char* name;
+  const char* source;
+  const char* screen;
+};
+
+const std::vector<NextErrorShape>& nextErrorShapes() {
+  static const std::vector<NextErrorShape> all = {
+      {"no loop open, then RETURN",
+       "10 GOSUB 100\n20 PRINT \"R2 BACK\"\n30 PRINT \"DONE\":END\n100 TRAP 120:NEXT I\n"
+       "110 PRINT \"NEVER\"\n120 PRINT \"R1 E\";PEEK(195):TRAP 140:RETURN\n"
+       "140 PRINT \"R2 E\";PEEK(195):PRINT \"DONE\":END\n",
+       "R1 E13\nR2 E16\nDONE\n"},
+      {"no loop and no GOSUB open",
+       "10 TRAP 20:NEXT I\n15 PRINT \"NEVER\"\n20 PRINT \"A E\";PEEK(195):TRAP 30:NEXT I\n"
+       "30 PRINT \"B E\";PEEK(195):POP:PRINT \"POP OK\":TRAP 40:RETURN\n"
+       "40 PRINT \"C E\";PEEK(195):PRINT \"DONE\"\n",
+       "A E13\nB E13\nPOP OK\nC E16\nDONE\n"},
+      {"the loops of the subroutine the search passes are gone",
+       "10 GOSUB 100\n20 PRINT \"R BACK\":PRINT \"DONE\":END\n"
+       "100 FOR J=1 TO 2:FOR K=1 TO 2:TRAP 120:NEXT I\n110 PRINT \"NEVER\"\n"
+       "120 PRINT \"A E\";PEEK(195):TRAP 130:NEXT K\n125 PRINT \"K AGAIN\":END\n"
+       "130 PRINT \"B E\";PEEK(195):TRAP 140:NEXT J\n135 PRINT \"J AGAIN\":END\n"
+       "140 PRINT \"C E\";PEEK(195):TRAP 150:RETURN\n150 PRINT \"D E\";PEEK(195):PRINT \"DONE\"\n",
+       "A E13\nB E13\nC E13\nD E16\nDONE\n"},
+      {"a loop of NEXT's variable below the GOSUB, then RETURN",
+       "10 FOR I=1 TO 3:PRINT \"I\";I:GOSUB 100\n20 PRINT \"R BACK\":PRINT \"DONE\":END\n"
+       "100 TRAP 120:NEXT I\n110 PRINT \"NEVER\"\n120 PRINT \"A E\";PEEK(195):TRAP 140:RETURN\n"
+       "140 PRINT \"B E\";PEEK(195):PRINT \"DONE\":END\n",
+       "I1\nA E13\nB E16\nDONE\n"},
+      {"a loop of NEXT's variable below the GOSUB, found by the next NEXT",
+       "10 FOR I=1 TO 3:PRINT \"I\";I:IF I>1 THEN PRINT \"DONE\":END\n15 GOSUB 100\n"
+       "20 PRINT \"R BACK\":PRINT \"DONE\":END\n100 TRAP 120:NEXT I\n110 PRINT \"NEVER\"\n"
+       "120 PRINT \"A E\";PEEK(195):TRAP 140:NEXT I\n130 PRINT \"NEVER2\":END\n"
+       "140 PRINT \"B E\";PEEK(195):PRINT \"DONE\":END\n",
+       "I1\nA E13\nI2\nDONE\n"},
+      {"a loop of NEXT's variable below the GOSUB, then POP and RETURN",
+       "10 FOR I=1 TO 3:PRINT \"I\";I:GOSUB 100\n20 PRINT \"R BACK\":PRINT \"DONE\":END\n"
+       "100 TRAP 120:NEXT I\n120 PRINT \"A E\";PEEK(195):POP:PRINT \"POP\":TRAP 140:RETURN\n"
+       "140 PRINT \"B E\";PEEK(195):PRINT \"DONE\":END\n",
+       "I1\nA E13\nPOP\nB E16\nDONE\n"},
+      {"RETURN after it goes past the loop to the GOSUB below",
+       "10 GOSUB 50:PRINT \"R0 BACK\":PRINT \"DONE\":END\n"
+       "50 FOR I=1 TO 3:PRINT \"I\";I:GOSUB 100\n60 PRINT \"R BACK\":PRINT \"DONE\":END\n"
+       "100 TRAP 120:NEXT I\n120 PRINT \"A E\";PEEK(195):TRAP 140:RETURN\n"
+       "140 PRINT \"B E\";PEEK(195):PRINT \"DONE\":END\n",
+       "I1\nA E13\nR0 BACK\nDONE\n"},
+      {"two GOSUBs deep",
+       "10 GOSUB 100\n20 PRINT \"R0 BACK\":TRAP 30:RETURN\n"
+       "30 PRINT \"Z E\";PEEK(195):PRINT \"DONE\":END\n100 GOSUB 200\n110 PRINT \"R1 "
+       "BACK\":RETURN\n"
+       "200 TRAP 220:NEXT I\n210 PRINT \"NEVER\"\n220 PRINT \"A E\";PEEK(195):RETURN\n",
+       "A E13\nR0 BACK\nZ E16\nDONE\n"},
+      {"two GOSUBs deep, then POP",
+       "10 GOSUB 100\n20 PRINT \"R0 BACK\":TRAP 30:RETURN\n"
+       "30 PRINT \"Z E\";PEEK(195):PRINT \"DONE\":END\n100 GOSUB 200\n110 PRINT \"R1 "
+       "BACK\":RETURN\n"
+       "200 TRAP 220:NEXT I\n210 PRINT \"NEVER\"\n"
+       "220 PRINT \"A E\";PEEK(195):POP:PRINT \"POPPED\":TRAP 230:RETURN\n"
+       "230 PRINT \"B E\";PEEK(195):PRINT \"DONE\":END\n",
+       "A E13\nPOPPED\nB E16\nDONE\n"},
+      {"three GOSUBs deep with a loop at each level",
+       "10 FOR A=1 TO 2:GOSUB 100\n20 PRINT \"R0 BACK A\";A:TRAP 30:NEXT A\n"
+       "25 PRINT \"NEXT A END\":GOTO 35\n30 PRINT \"Z E\";PEEK(195)\n35 TRAP 40:RETURN\n"
+       "40 PRINT \"Y E\";PEEK(195):PRINT \"DONE\":END\n100 FOR B=1 TO 2:GOSUB 200\n"
+       "110 PRINT \"R1 BACK B\";B:RETURN\n200 FOR C=1 TO 2:GOSUB 300\n"
+       "210 PRINT \"R2 BACK C\";C:RETURN\n300 FOR D=1 TO 2:TRAP 320:NEXT I\n"
+       "310 PRINT \"NEVER\"\n320 PRINT \"A E\";PEEK(195):RETURN\n",
+       "A E13\nR1 BACK B1\nR0 BACK A1\nA E13\nR1 BACK B1\nR0 BACK A2\nNEXT A END\nY E16\nDONE\n"},
+      {"a loop of NEXT's variable between two GOSUBs",
+       "10 GOSUB 100\n20 PRINT \"R0 BACK\":PRINT \"DONE\":END\n"
+       "100 FOR I=1 TO 2:PRINT \"I\";I:IF I=2 THEN RETURN\n110 GOSUB 200\n120 PRINT \"R1 "
+       "BACK\":END\n"
+       "200 TRAP 220:NEXT I\n210 PRINT \"NEVER\"\n220 PRINT \"A E\";PEEK(195):NEXT I\n",
+       "I1\nA E13\nI2\nR0 BACK\nDONE\n"},
+      {"the wrong variable with no GOSUB drops every loop",
+       "10 FOR K=1 TO 2:FOR J=1 TO 2:TRAP 20:NEXT I\n15 PRINT \"NEVER\"\n"
+       "20 PRINT \"A E\";PEEK(195):TRAP 30:NEXT J\n25 PRINT \"J AGAIN\":END\n"
+       "30 PRINT \"B E\";PEEK(195):TRAP 40:NEXT K\n35 PRINT \"K AGAIN\":END\n"
+       "40 PRINT \"C E\";PEEK(195):PRINT \"DONE\"\n",
+       "A E13\nB E13\nC E13\nDONE\n"},
+      {"ON GOSUB",
+       "10 X=1:ON X GOSUB 100\n20 PRINT \"R2 BACK\"\n30 PRINT \"DONE\":END\n100 TRAP 120:NEXT I\n"
+       "110 PRINT \"NEVER\"\n120 PRINT \"R1 E\";PEEK(195):TRAP 140:RETURN\n"
+       "140 PRINT \"R2 E\";PEEK(195):PRINT \"DONE\":END\n",
+       "R1 E13\nR2 E16\nDONE\n"},
+  };
+  return all;
+}
+
+// Each shape in both dialects and with --int (--quirks: most of these NEXTs
+// have no FOR before them in the program).
+const std::vector<Case>& nextErrorCases() {
+  static const std::vector<Case> all = [] {
+    struct Variant {
+      const char* suffix;
+      const char* file;
+      std::vector<std::string> options;
+    };
+    const std::vector<Variant> variants = {{"", "prog.abas", {"--quirks"}},
+                                           {", Turbo-BASIC XL", "prog.tbas", {"--quirks"}},
+                                           {", --int", "prog.abas", {"--quirks", "--int"}}};
+    static std::deque<std::string> names;  // (the cases point into it)
+    std::vector<Case> cases;
+    for (const NextErrorShape& shape : nextErrorShapes()) {
+      for (const Variant& v : variants) {
+        names.push_back(std::string(shape.name) + v.suffix);
+        cases.push_back({names.back().c_str(), shape.source, shape.screen, v.file, v.options});
+      }
+    }
+    return cases;
+  }();
+  return all;
+}
+
 class LoopsTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(LoopsTest, ShowsWhatTheInterpreterShowsAtEveryLevel) {
@@ -194,6 +318,8 @@ TEST_P(LoopsTest, ShowsWhatTheInterpreterShowsAtEveryLevel) {
 INSTANTIATE_TEST_SUITE_P(For, LoopsTest, ::testing::ValuesIn(forCases()), screenCaseName);
 INSTANTIATE_TEST_SUITE_P(Control, LoopsTest, ::testing::ValuesIn(controlCases()), screenCaseName);
 INSTANTIATE_TEST_SUITE_P(Assignment, LoopsTest, ::testing::ValuesIn(assignmentCases()),
+                         screenCaseName);
+INSTANTIATE_TEST_SUITE_P(NextError, LoopsTest, ::testing::ValuesIn(nextErrorCases()),
                          screenCaseName);
 
 }  // namespace

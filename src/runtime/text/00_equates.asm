@@ -197,6 +197,7 @@ FORSIZE     = 16        ; bytes of one FOR entry
 FORLEVELS   = 12        ; open FOR loops at most
 STRWAITS    = 8         ; entries of rt_str_stack (address and length)
 RTGOSUBS    = 32        ; open GOSUBs at most
+GOSUBSIZE   = 3         ; bytes of one GOSUB entry: return place, loops open
 RTINBUF     = 120       ; the line INPUT reads
 RTFNAME     = 40        ; a file name built for CIO
 SCREENCH    = $60       ; channel 6, where the graphics screen is opened

@@ -510,7 +510,7 @@ rt_op_gosub_at
 ; FOR loops; error 2 when RTGOSUBS entries are in use. Spoils A, X.
 rt_push_return
         LDX rt_rsp
-        CPX #RTGOSUBS*3
+        CPX #RTGOSUBS*GOSUBSIZE
         BCS rt_push_return_full
         LDA rt_pc
         STA rt_rstack,X
@@ -520,7 +520,7 @@ rt_push_return
         STA rt_rstack+2,X
         TXA
         CLC
-        ADC #3
+        ADC #GOSUBSIZE
         STA rt_rsp
         RTS
 rt_push_return_full
@@ -538,7 +538,7 @@ rt_op_pop
         BCC rt_op_pop_loop      ; a FOR came after it
         TXA
         SEC
-        SBC #3
+        SBC #GOSUBSIZE
         STA rt_rsp
         RTS
 rt_op_pop_for
@@ -561,7 +561,7 @@ rt_op_return
 rt_op_return_take
         TXA
         SEC
-        SBC #3
+        SBC #GOSUBSIZE
         STA rt_rsp
         TAX
         LDA rt_rstack+2,X

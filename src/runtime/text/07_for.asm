@@ -95,7 +95,8 @@ rt_for_tops
 ; through kvl_next. As in the interpreter, the search stops at the top
 ; GOSUB: the loops of a subroutine's caller are not its own. A = 1 when
 ; the loop goes round again (rt_pc changed), 0 when it ended. Error 13
-; when no loop of the variable is open. Spoils A, X, Y, rt_index.
+; when no loop of the variable is open (rt_next_none). Spoils A, X, Y,
+; rt_index.
 rt_next
         LDX rt_rsp
         BNE rt_next_sub
@@ -131,7 +132,23 @@ rt_next_sub
         CPX rt_index
         BEQ rt_next_none
         BCS rt_next_top
+
+; rt_next_none: NEXT found no loop of its variable: error 13, leaving the
+; stacks as the interpreter leaves its one stack of loops and GOSUBs. Its
+; search takes each entry off as it passes it, so the loops above the top
+; GOSUB are gone already (rt_count is at most that GOSUB's count), and the
+; GOSUB it stopped at goes too: a RETURN after a trapped error returns
+; from the GOSUB below, or is error 16. With no GOSUB open every loop is
+; gone. Also the whole-number NEXT's ending (rt_i_next). Inputs: rt_rsp,
+; rt_count as the search left it. Never returns; spoils A, X.
 rt_next_none
+        LDX rt_rsp
+        BEQ rt_next_error       ; no GOSUB: nothing more to take off
+        TXA
+        SEC
+        SBC #GOSUBSIZE
+        STA rt_rsp              ; the GOSUB the search met is gone
+rt_next_error
         LDA #13
         JMP rt_error
 

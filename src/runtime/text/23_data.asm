@@ -121,4 +121,4 @@ rt_fname
 rt_usr_args
         .DS 18                  ; USR's values, two bytes each
 rt_rstack
-        .DS RTGOSUBS*3          ; the GOSUB stack
+        .DS RTGOSUBS*GOSUBSIZE  ; the GOSUB stack
