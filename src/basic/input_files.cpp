@@ -71,6 +71,29 @@ void splitLines(std::span<const std::uint8_t> data, LineEnds mode, std::vector<s
 
 bool isContinuation(std::uint8_t b) { return b >= 0x80 && b <= 0xBF; }
 
+// hasAtasciiLineEnds for a text whose cleanness is known.
+bool hasAtasciiLineEnds(std::span<const std::uint8_t> text, bool clean) {
+  // In a text that is well-formed UTF-8 throughout, every $9B is a byte of a
+  // character: --list writes ATASCII $03, $1B and $DB as E2 94 9B, E2 90 9B
+  // and EE 83 9B, and its listing must read back as text however many of
+  // them it holds. In any other text a $9B is a line end, but for one right
+  // after E2 94, the last byte of a box-drawing character; an ATASCII line
+  // that ends in an inverse letter ($C2-$DF) only looks like a UTF-8
+  // character and ends there.
+  if (clean) return false;
+  std::size_t eolCount = 0;
+  std::size_t crLfBytes = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const std::uint8_t b = text[i];
+    if (b == kEol) {
+      if (!(i >= 2 && text[i - 2] == 0xE2 && text[i - 1] == 0x94)) ++eolCount;
+    } else if (b == kCr || b == kLf) {
+      ++crLfBytes;
+    }
+  }
+  return eolCount > 0 && (crLfBytes == 0 || crLfBytes < eolCount);
+}
+
 // An Atari path without its leading device ("D:" or "D1:").
 std::string_view withoutDevice(std::string_view path) {
   if (path.size() >= 2 && isLetter(path[0]) && path[1] == ':') return path.substr(2);
@@ -124,6 +147,10 @@ bool isCleanText(std::span<const std::uint8_t> bytes) {
   return true;
 }
 
+bool hasAtasciiLineEnds(std::span<const std::uint8_t> text) {
+  return hasAtasciiLineEnds(text, isCleanText(text));
+}
+
 SourceText decodeSourceText(std::span<const std::uint8_t> bytes) {
   SourceText out;
   out.byteCount = bytes.size();
@@ -153,29 +180,16 @@ SourceText decodeSourceText(std::span<const std::uint8_t> bytes) {
     data = data.subspan(3);
   }
 
-  // One pass for the counts of both tests. A $9B right after E2 94 is the
-  // last byte of a UTF-8 box-drawing character, not an ATASCII line end.
-  std::size_t eolCount = 0;
-  std::size_t crLfBytes = 0;
+  const bool clean = isCleanText(data);
+  if (hasAtasciiLineEnds(data, clean)) out.encoding = SourceEncoding::Atascii;
+
   std::size_t crCount = 0;
   std::size_t crLfPairs = 0;
   const std::size_t n = data.size();
   for (std::size_t i = 0; i < n; ++i) {
-    const std::uint8_t b = data[i];
-    if (b == kEol) {
-      if (!(i >= 2 && data[i - 2] == 0xE2 && data[i - 1] == 0x94)) ++eolCount;
-    } else if (b == kCr) {
-      ++crLfBytes;
-      ++crCount;
-      if (i + 1 < n && data[i + 1] == kLf) ++crLfPairs;
-    } else if (b == kLf) {
-      ++crLfBytes;
-    }
-  }
-  const bool clean = isCleanText(data);
-
-  if (eolCount > 0 && (crLfBytes == 0 || crLfBytes < eolCount)) {
-    out.encoding = SourceEncoding::Atascii;
+    if (data[i] != kCr) continue;
+    ++crCount;
+    if (i + 1 < n && data[i + 1] == kLf) ++crLfPairs;
   }
 
   LineEnds mode = LineEnds::Atascii;

@@ -83,6 +83,11 @@ SourceText decodeSourceText(std::span<const std::uint8_t> bytes);
 // multi-byte sequence.
 bool isCleanText(std::span<const std::uint8_t> bytes);
 
+// Whether the decoder takes the text (without its byte-order mark) for
+// ATASCII by its line ends: it has $9B line ends, and fewer CR and LF bytes
+// than those. A text that is well-formed UTF-8 throughout has none.
+bool hasAtasciiLineEnds(std::span<const std::uint8_t> text);
+
 // The file that an INCLUDE directive's name denotes, searched inside the
 // includer's image, beside the includer and in the further places.
 std::optional<std::filesystem::path> resolveInclude(InputFiles& inputs, std::string_view name,

@@ -210,6 +210,9 @@ class Parser {
   std::unique_ptr<Expr> parseString();
   // A variable that a statement stores into is marked assigned.
   void markAssigned(const Expr& variable);
+  // With --strict, warning 219 for a READ or INPUT into an array element or
+  // a substring, which the interpreters refuse.
+  void warnElementReadInto(const Stmt& stmt, const Expr& variable);
 
   // The steps the statement parsers share. Each helper that reads returns
   // false, with the rest of the statement skipped, when it could not read.

@@ -124,6 +124,7 @@ void Parser::parseVariableList(Stmt& stmt, int code, const char* message) {
       return;
     }
     markAssigned(*v);
+    warnElementReadInto(stmt, *v);
     stmt.variables.push_back(std::move(v));
     if (!acceptSymbol(TokenSymbol::Comma)) return;
   }

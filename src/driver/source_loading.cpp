@@ -56,19 +56,6 @@ bool isPlainTextLine(std::string_view line) {
   return isCleanText({reinterpret_cast<const std::uint8_t*>(line.data()), line.size()});
 }
 
-// Whether the decoder takes the bytes as ATASCII lines ended by $9B: more
-// $9B bytes than CR and LF bytes (a $9B after E2 94 ends a UTF-8 character,
-// not a line).
-bool hasAtasciiLineEnds(std::span<const std::uint8_t> bytes) {
-  std::size_t eols = 0;
-  std::size_t crLf = 0;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == 0x9B && !(i >= 2 && bytes[i - 2] == 0xE2 && bytes[i - 1] == 0x94)) ++eols;
-    if (bytes[i] == '\r' || bytes[i] == '\n') ++crLf;
-  }
-  return eols > 0 && (crLf == 0 || crLf < eols);
-}
-
 }  // namespace
 
 std::uint8_t cp1250ToAtascii(std::uint8_t byte) { return cp1250Table()[byte]; }

@@ -20,6 +20,7 @@ struct ParseSettings {
   Dialect dialect = Dialect::AtariBasic;
   bool quirks = false;
   bool strict = false;
+  bool werror = false;
   bool noLineNumbers = false;
   int extensions = 0;
   int maxErrors = 0;
@@ -54,6 +55,7 @@ struct ParseRun {
     diagnostics = std::make_unique<Diagnostics>(&files);
     diagnostics->sink = [this](const std::string& s) { printed.push_back(s); };
     diagnostics->maxErrors = settings.maxErrors;
+    diagnostics->warningsAsErrors = settings.werror;
     parser = std::make_unique<Parser>(files[0].get(), diagnostics.get(), settings.dialect,
                                       settings.extensions, settings.noLineNumbers, nullptr, nullptr);
     parser->quirks = settings.quirks;

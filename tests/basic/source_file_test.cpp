@@ -57,6 +57,25 @@ TEST(DecodeSourceText, Cases) {
       {"as many $9B as LF", "A\x9B\nB", Atascii, {"A\x9B", "B"}},
       {"box drawing $9B not counted", "A\xE2\x94\x9B\x9B\nB\n", Atascii,
        {"A\xE2\x94\x9B\x9B", "B"}},
+      // In well-formed UTF-8 a $9B is no line end, whatever the character:
+      // the ESC of a listing, U+241B; a Czech e with caron, U+011B; a
+      // four-byte emoji, U+1F61B; U+26C0, with the $9B in the middle.
+      {"ESC of a listing", "10 DATA \xE2\x90\x9B\xE2\x90\x9B\n", Text,
+       {"10 DATA \xE2\x90\x9B\xE2\x90\x9B"}},
+      {"two-byte character ending in $9B", "\xC4\x9B\xC4\x9B\n", Text, {"\xC4\x9B\xC4\x9B"}},
+      {"four-byte character ending in $9B", "\xF0\x9F\x98\x9B\xF0\x9F\x98\x9B\n", Text,
+       {"\xF0\x9F\x98\x9B\xF0\x9F\x98\x9B"}},
+      {"private-use character ending in $9B", "\xEE\x83\x9B\xEE\x83\x9B\n", Text,
+       {"\xEE\x83\x9B\xEE\x83\x9B"}},
+      {"$9B inside a character", "\xE2\x9B\x80\xE2\x9B\x80\n", Text, {"\xE2\x9B\x80\xE2\x9B\x80"}},
+      // In a text that is not UTF-8 all through, a $9B is a line end, also
+      // where it ends what reads as a character: an ATASCII line may end in
+      // an inverse letter ($C9 and the $9B read as U+025B), and its line end
+      // counts even where LF bytes come near the count.
+      {"$9B after a cut sequence", "A\xE2\x9B" "B\x9B", Atascii, {"A\xE2", "B"}},
+      {"ATASCII lines ending in inverse letters",
+       "10 REM \xC8\xC9\x9B" "20 REM \xC8\xC9\x9B" "30 ? \"\x0A\"\x9B", Atascii,
+       {"10 REM \xC8\xC9", "20 REM \xC8\xC9", "30 ? \"\x0A\""}},
       {"four-byte character", "\xF0\x9F\x98\x80\n", Text, {"\xF0\x9F\x98\x80"}},
       {"cut multi-byte character", "A\xC3", Atascii, {"A\xC3"}},
       {"control byte", "A\x01\n", Atascii, {"A\x01"}},

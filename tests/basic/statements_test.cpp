@@ -313,6 +313,40 @@ TEST(Statements, DataReadAndInput) {
   check(cases);
 }
 
+// The interpreters refuse INPUT and READ into an element: the compiled
+// program takes it, and --strict says so at the variable.
+TEST(Statements, StrictNamesReadAndInputIntoAnElement) {
+  auto refused = [](const char* where, const char* what) {
+    return std::string("prog.bas(") + where + "): warning KVL219: the interpreters refuse " +
+           what + "\n";
+  };
+  ParseSettings werror = strict(atari());
+  werror.werror = true;
+  const Case cases[] = {
+      {strict(atari()), "10 INPUT Z(I)", "INPUT vars=[Z(I)]",
+       refused("1,10", "INPUT into an array element")},
+      {strict(atari()), "10 INPUT A$(3)", "INPUT vars=[A$(3)]",
+       refused("1,10", "INPUT into a substring")},
+      {strict(atari()), "10 READ Z(1,2)", "READ vars=[Z(1,2)]",
+       refused("1,9", "READ into an array element")},
+      {strict(atari()), "10 READ A$(2,3)", "READ vars=[A$(2,3)]",
+       refused("1,9", "READ into a substring")},
+      {strict(atari()), "10 INPUT #1,X,Z(1),A$(2)", "INPUT #=1 vars=[X,Z(1),A$(2)]",
+       refused("1,15", "INPUT into an array element") + refused("1,20", "INPUT into a substring")},
+      {strict(turbo()), "10 INPUT \"N\";Z(1)", "INPUT vars=[Z(1)] prompt=\"N\" ;",
+       refused("1,14", "INPUT into an array element")},
+      {strict(atari()), "10 IF 1 THEN READ Z(1)", "IF if=1 {READ vars=[Z(1)]}",
+       refused("1,19", "READ into an array element")},
+      // Whole variables are what the interpreters read into.
+      {strict(atari()), "10 READ A,B$:INPUT C,D$", "READ vars=[A,B$] : INPUT vars=[C,D$]", ""},
+      // Without --strict nothing is said; with --werror it is an error.
+      {atari(), "10 INPUT Z(I):READ A$(2,3)", "INPUT vars=[Z(I)] : READ vars=[A$(2,3)]", ""},
+      {werror, "10 INPUT Z(I)", "INPUT vars=[Z(I)]",
+       "prog.bas(1,10): error KVL219: the interpreters refuse INPUT into an array element\n"},
+  };
+  check(cases);
+}
+
 TEST(Statements, VariablesReadIntoAreMarkedAssigned) {
   ParseRun run("10 READ A:INPUT B:GET #1,C:LOCATE 1,2,D:STATUS #1,E:NOTE #1,F,G\n20 %GET #1,H",
                turbo());

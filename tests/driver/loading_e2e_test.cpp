@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -207,6 +208,69 @@ TEST_F(Loading, SavedProgramsSaveAndList) {
   EXPECT_TRUE(o.hasLine("Korvale: warning KVL232: the command line's -o# goes before the one in "
                         "the program's REM @COMPILE"))
       << o.err;
+}
+
+// An ATASCII program whose lines hold the bytes in DATA, in a string and in
+// a REM, 32 bytes a line. $9B ends a line and stands in none of them; a '"'
+// would end the string, so the strings go without it.
+std::string atasciiProgramOf(const std::string& bytes) {
+  std::string program;
+  int number = 10;
+  auto line = [&](const char* statement, const std::string& text, const char* end) {
+    program += std::to_string(number) + statement + text + end + '\x9B';
+    number += 10;
+  };
+  for (std::size_t at = 0; at < bytes.size(); at += 32) {
+    const std::string chunk = bytes.substr(at, 32);
+    std::string quoted;
+    for (const char c : chunk)
+      if (c != '"') quoted += c;
+    line(" DATA ", chunk, "");
+    line(" PRINT \"", quoted, "\"");
+    line(" REM ", chunk, "");
+  }
+  return program;
+}
+
+// What --list writes of an ATASCII program compiles back to the same
+// executable, and --list-atascii gives the program's bytes back from both.
+TEST_F(Loading, ListingCompilesBackToTheSameProgram) {
+  std::string everyByte;
+  for (int b = 0; b < 256; ++b)
+    if (b != 0x9B) everyByte += static_cast<char>(b);
+  const std::string cases[] = {
+      atasciiProgramOf("\x1B\x1B"),
+      // The bytes whose characters end in $9B in UTF-8 outnumber the line
+      // ends of the listing: ESC, ATASCII $03 and $DB.
+      atasciiProgramOf(std::string(24, '\x1B') + std::string(24, '\x03') + std::string(24, '\xDB')),
+      atasciiProgramOf(everyByte),
+  };
+  for (const std::string& program : cases) {
+    const std::string shown = testing::PrintToString(program);
+    write("prog.bas", program);
+    const RunResult first =
+        korvale({"prog.bas", "--keep-rem", "-o", "first.xex", "--list", "prog.lst"});
+    ASSERT_EQ(first.status, 0) << shown << "\n" << first.err;
+    // The executable holds the texts: the first string is in it as written.
+    const std::string xex = test::readFile(dir / "first.xex");
+    const std::size_t text = program.find("PRINT \"") + 7;
+    ASSERT_NE(xex.find(program.substr(text, program.find('"', text) - text)), std::string::npos)
+        << shown;
+
+    const RunResult again = korvale({"prog.lst", "--keep-rem", "-o", "again.xex"});
+    EXPECT_EQ(again.status, 0) << shown << "\n" << again.err;
+    const std::string back = test::readFile(dir / "again.xex");
+    const auto differ = std::mismatch(back.begin(), back.end(), xex.begin(), xex.end());
+    EXPECT_TRUE(back == xex) << shown << "\n" << back.size() << " bytes against " << xex.size()
+                             << ", the first difference at " << (differ.first - back.begin());
+
+    for (const char* input : {"prog.bas", "prog.lst"}) {
+      const RunResult a =
+          korvale({input, "-o", "prog.xex", "--list", "prog.atl", "--list-atascii"});
+      EXPECT_EQ(a.status, 0) << input << "\n" << a.err;
+      EXPECT_EQ(test::readFile(dir / "prog.atl"), program) << input << " " << shown;
+    }
+  }
 }
 
 // The interpreter's SAVEd program runs as the interpreters run it: the comma
