@@ -327,6 +327,12 @@ std::vector<DamagedDisk> damagedDisks() {
   linkTo(image, data.back(), 900);
   add("DOS 2: a chain that leads past the end of the disk", image,
       damaged + "the sector chain of DATA.DAT points outside the disk" + nothing);
+
+  // NOTES.TXT was opened for writing and never closed ($43): no listing
+  // shows it, but its entry and its sectors are no free room.
+  image = dos2Disk();
+  image.sector(361)[2 * 16] = 0x43;
+  add("DOS 2: a file left open for writing", image, "", "AUTORUN.SYS");
   return disks;
 }
 

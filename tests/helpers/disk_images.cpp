@@ -414,7 +414,8 @@ void useDos2(const DiskImage& image, DiskUse& use) {
       const uint8_t flags = entry[0];
       if (flags == 0) break;
       const bool isDirectory = (flags & 0x10) != 0;
-      if ((flags & 0x80) || !(flags & 0x50) || ((flags & 0x01) && !isDirectory)) continue;
+      // (A file left open for writing, bit 0, is hidden but still holds its chain.)
+      if ((flags & 0x80) || !(flags & 0x50)) continue;
       const std::string name = joined(path, output::fromDirectoryName(entry + 5));
       const uint32_t first = word(entry + 3);
       if (!isDirectory) {

@@ -65,8 +65,9 @@ std::vector<std::string> spartaRootNames(const DiskImage& image);
 // each file system's rules alone: for every file its chain of linked
 // sectors (DOS 2 family, LiteDOS) or its whole sector map (SpartaDOS), and
 // for every directory its sectors, each followed as far as its links lead,
-// whatever file numbers the sectors carry. The paths are those of a
-// listing, a directory's with '>' at its end.
+// whatever file numbers the sectors carry. A DOS 2 file left open for
+// writing, which no listing shows, counts as a file too. The paths are
+// those of a listing, a directory's with '>' at its end.
 struct DiskUse {
   std::map<uint32_t, std::set<std::string>> users;          // sector -> paths
   std::vector<std::string> files;                           // every file found
