@@ -53,6 +53,15 @@ struct DirectoryEntry {
   std::string damage;
 };
 
+// A directory as a walk over the disk lists it.
+struct DirectoryListing {
+  std::vector<DirectoryEntry> entries;
+  // What is wrong with the directory itself though its entries could be
+  // listed (a length that is no whole number of entries); empty for a
+  // sound one.
+  std::string damage;
+};
+
 // A walk over the directories of one disk, one directory at a time, for a
 // listing of the whole disk. It lists a directory by where it begins and
 // remembers what it has read, so that the walk follows no sector map twice
@@ -63,8 +72,8 @@ class DirectoryWalk {
   // The entries of the directory that begins at `first`: the file system's
   // rootDirectorySector(), or the firstSector of a subdirectory that this
   // walk has listed. `name` names the directory in messages.
-  virtual std::optional<std::vector<DirectoryEntry>> list(uint32_t first, const std::string& name,
-                                                          std::string& error) = 0;
+  virtual std::optional<DirectoryListing> list(uint32_t first, const std::string& name,
+                                               std::string& error) = 0;
 };
 
 // The kinds DiskFileSystem::kind reports.

@@ -294,9 +294,12 @@ namespace {
 class Dos2Walk final : public DirectoryWalk {
  public:
   explicit Dos2Walk(const Dos2FileSystem& fileSystem) : fileSystem_(fileSystem) {}
-  std::optional<std::vector<DirectoryEntry>> list(uint32_t first, const std::string& name,
-                                                  std::string& error) override {
-    return fileSystem_.listDirectoryAt(first, name, error);
+  std::optional<DirectoryListing> list(uint32_t first, const std::string& name,
+                                       std::string& error) override {
+    std::optional<std::vector<DirectoryEntry>> entries =
+        fileSystem_.listDirectoryAt(first, name, error);
+    if (!entries) return std::nullopt;
+    return DirectoryListing{std::move(*entries), {}};
   }
 
  private:

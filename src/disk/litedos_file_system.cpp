@@ -202,8 +202,10 @@ namespace {
 class LiteDosWalk final : public DirectoryWalk {
  public:
   explicit LiteDosWalk(const DiskFileSystem& fileSystem) : fileSystem_(fileSystem) {}
-  std::optional<std::vector<DirectoryEntry>> list(uint32_t, const std::string&, std::string& error) override {
-    return fileSystem_.listDirectory("", error);
+  std::optional<DirectoryListing> list(uint32_t, const std::string&, std::string& error) override {
+    std::optional<std::vector<DirectoryEntry>> entries = fileSystem_.listDirectory("", error);
+    if (!entries) return std::nullopt;
+    return DirectoryListing{std::move(*entries), {}};
   }
 
  private:

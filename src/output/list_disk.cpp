@@ -115,15 +115,20 @@ int listDisk(const std::filesystem::path& image, const TextSink& out, const Text
   std::string line;
   for (std::size_t next = 0; next < found.size(); ++next) {
     const std::string directory = paths.of(next);
-    const auto entries = walk->list(found[next].first, found[next].name, error);
-    if (!entries) {
+    const auto listing = walk->list(found[next].first, found[next].name, error);
+    if (!listing) {
       err(errorLine(name, error));
       return 1;
+    }
+    if (!listing->damage.empty()) {
+      const std::string& damage = listing->damage;
+      err(errorLine(name, directory.empty() ? damage : directory + ": " + damage));
+      status = 1;
     }
     // The root's entries come first, as they are; every other directory's
     // under a heading of its path, after an empty line.
     if (next != 0) out("\n" + directory + ":\n");
-    for (const DirectoryEntry& entry : *entries) {
+    for (const DirectoryEntry& entry : listing->entries) {
       const auto pathOfEntry = [&] { return directory.empty() ? entry.name : directory + ">" + entry.name; };
       if (!entry.damage.empty()) {
         err(errorLine(name, pathOfEntry() + ": " + entry.damage));

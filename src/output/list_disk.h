@@ -19,8 +19,9 @@ using TextSink = std::function<void(std::string_view)>;
 // an empty line then stands before the free sectors. Each directory is
 // listed once: an entry that leads back to a directory already listed is
 // reported as an error, as is an entry whose sectors cannot all be counted
-// (a damaged directory is then not entered) and a directory whose path is
-// longer than any Atari DOS takes. The lines are handed on as they are made,
+// (a damaged directory is then not entered), a directory whose path is
+// longer than any Atari DOS takes, and one whose length is no whole number
+// of entries (its whole entries are listed). The lines are handed on as they are made,
 // and none is longer than such a path and a name, so a listing grows with
 // the entries of the disk and the memory it needs does not grow with its
 // length. 0 when the whole disk was listed, else 1.

@@ -304,6 +304,17 @@ std::vector<DamagedDisk> damagedDisks() {
   add("SpartaDOS: the root's sector map names a sector twice", image,
       damaged + "sector " + std::to_string(rootFirst) + " of the root directory is used twice" + nothing);
 
+  // A root one byte longer than its four entries: a new entry would lie
+  // off their grid.
+  image = spartaDisk();
+  uint8_t* header = image.sector(wordAt(image.sector(wordAt(image.sector(1) + 9)) + 4));
+  EXPECT_EQ(header[3], 4 * 23);
+  header[3] = 4 * 23 + 1;
+  add("SpartaDOS: a root whose length is no whole number of entries", image,
+      damaged +
+          "the length of the root directory, 93 bytes, is not a whole number of 23-byte entries" +
+          nothing);
+
   image = dos2Disk("MYDOS *AR0");
   EXPECT_TRUE(test::makeDirectory(image, "GAMES"));
   uint8_t* games = image.sector(361) + 3 * 16;
