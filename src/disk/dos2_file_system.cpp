@@ -276,7 +276,9 @@ std::optional<std::vector<DirectoryEntry>> Dos2FileSystem::listDirectoryAt(uint3
   for (int i = 0; i < kDirectoryEntries; ++i) {
     const uint8_t* entry = entryAt(first, i);
     if (entry[kFlags] == 0) break;
-    if (isPresent(entry[kFlags])) entries.push_back(listed(entry));
+    if (!isPresent(entry[kFlags])) continue;
+    entries.push_back(listed(entry));
+    entries.back().index = static_cast<uint32_t>(i);
   }
   return entries;
 }
@@ -300,6 +302,10 @@ class Dos2Walk final : public DirectoryWalk {
         fileSystem_.listDirectoryAt(first, name, error);
     if (!entries) return std::nullopt;
     return DirectoryListing{std::move(*entries), {}};
+  }
+  std::optional<std::vector<uint8_t>> read(uint32_t directory, const DirectoryEntry& file,
+                                           std::string& error) override {
+    return fileSystem_.readChain(directory, static_cast<int>(file.index), nullptr, error);
   }
 
  private:

@@ -423,12 +423,18 @@ class SpartaWalk final : public DirectoryWalk {
       item.locked = (entry[0] & kProtected) != 0;
       if (!item.isDirectory) item.size = word24(entry + kLength);
       item.firstSector = word16(entry + kFirstMap);
+      item.index = static_cast<uint32_t>(at / kEntrySize);
       const Count counted = count(item.firstSector);
       item.sectors = counted.sectors;
       if (counted.fault != Fault::None) item.damage = message(counted.fault);
       entries.push_back(std::move(item));
     }
     return listing;
+  }
+
+  std::optional<std::vector<uint8_t>> read(uint32_t, const DirectoryEntry& file,
+                                           std::string& error) override {
+    return fs_.readSectorMap(file.firstSector, file.size.value_or(0), nullptr, error);
   }
 
  private:

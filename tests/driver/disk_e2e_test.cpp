@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -371,6 +372,47 @@ TEST_F(Disks, AtrNeverWritesOverAFileOnADamagedDisk) {
       ASSERT_NE(found, now.end()) << file;
       EXPECT_EQ(found->second, bytes) << file;
     }
+  }
+}
+
+TEST_F(Disks, AStoreThatWouldNotReadBackWholeIsNotWritten) {
+  // A MyDOS disk whose directory ends after DOS.SYS, DATA.DAT and NOTES.TXT
+  // with an entry of $00, an old entry JUNK behind it that names no first
+  // sector. --dir sees the three files; the program would take the end
+  // entry's place and bring JUNK into view, a disk that --dir calls broken
+  // and --atr refuses. The store is read back before the image is
+  // replaced, and the image stays as it was.
+  dir.write("prog.asm", " ORG $3000\nSTART RTS\n RUN START\n");
+  struct Case {
+    const char* name;
+    uint8_t flags;
+    std::string finding;
+  };
+  const Case cases[] = {
+      {"a directory", 0x10, "is damaged: broken directory JUNK"},
+      {"a file", 0x42, "cannot read JUNK: broken sector chain in JUNK"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    output::DiskImage image = dos2Disk("MYDOS *AR0");
+    uint8_t* junk = image.sector(361) + 4 * 16;
+    junk[0] = c.flags;
+    std::memcpy(junk + 5, "JUNK       ", 11);
+    const fs::path path = test::writeAtr(dir / "disk.atr", image);
+    const std::vector<uint8_t> before = test::readBytes(path);
+    const RunResult listed = korvale({"--dir", "disk.atr"}, false);
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(listed.out.find("JUNK"), std::string::npos) << listed.out;
+
+    const RunResult r = korvale({"prog.asm", "--atr", "disk.atr"}, false);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_TRUE(r.hasLine("Korvale: error KVL202: disk.atr: the disk, read back after the store, " +
+                          c.finding + "; nothing was written"))
+        << r.err;
+    EXPECT_EQ(test::readBytes(path), before);
+    const RunResult again = korvale({"--dir", "disk.atr"}, false);
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.out, listed.out);
   }
 }
 
