@@ -48,8 +48,20 @@ struct DirectoryEntry {
   uint32_t sectors = 0;              // the sector count the directory records
   std::optional<uint32_t> size;      // the length in bytes, where the disk records it
   uint32_t firstSector = 0;          // where its sectors (or its sector map) begin
+  // The number of its entry in the directory, from 0 (on SpartaDOS the
+  // header is entry 0).
+  uint32_t index = 0;
   // Why its sectors could not all be counted (a sector map that loops or
   // runs into another one, say); empty for a sound entry.
+  std::string damage;
+};
+
+// A directory as a walk over the disk lists it.
+struct DirectoryListing {
+  std::vector<DirectoryEntry> entries;
+  // What is wrong with the directory itself though its entries could be
+  // listed (a length that is no whole number of entries); empty for a
+  // sound one.
   std::string damage;
 };
 
@@ -63,8 +75,13 @@ class DirectoryWalk {
   // The entries of the directory that begins at `first`: the file system's
   // rootDirectorySector(), or the firstSector of a subdirectory that this
   // walk has listed. `name` names the directory in messages.
-  virtual std::optional<std::vector<DirectoryEntry>> list(uint32_t first, const std::string& name,
-                                                          std::string& error) = 0;
+  virtual std::optional<DirectoryListing> list(uint32_t first, const std::string& name,
+                                               std::string& error) = 0;
+  // The bytes of a file that list() gave for the directory that begins at
+  // `directory`, read by its entry as the DOS reads it; none with the
+  // message when its chain or map cannot be followed.
+  virtual std::optional<std::vector<uint8_t>> read(uint32_t directory, const DirectoryEntry& file,
+                                                   std::string& error) = 0;
 };
 
 // The kinds DiskFileSystem::kind reports.

@@ -25,9 +25,10 @@ constexpr uint32_t kMyDosTotal = 708;     // the total that marks MyDOS on a DOS
 using namespace entry16;
 
 // A file still open for writing was never closed: the DOS shows it nowhere
-// and gives its entry to the next file.
+// and finds no file by its name, but its entry and its sectors stay its own.
 bool isOpenFile(uint8_t flags) {
-  return (flags & kOpenForWriting) != 0 && (flags & kSubdirectory) == 0;
+  return (flags & (kDeleted | kInUse | kSubdirectory | kOpenForWriting)) ==
+         (kInUse | kOpenForWriting);
 }
 
 bool isPresent(uint8_t flags) {
@@ -275,7 +276,9 @@ std::optional<std::vector<DirectoryEntry>> Dos2FileSystem::listDirectoryAt(uint3
   for (int i = 0; i < kDirectoryEntries; ++i) {
     const uint8_t* entry = entryAt(first, i);
     if (entry[kFlags] == 0) break;
-    if (isPresent(entry[kFlags])) entries.push_back(listed(entry));
+    if (!isPresent(entry[kFlags])) continue;
+    entries.push_back(listed(entry));
+    entries.back().index = static_cast<uint32_t>(i);
   }
   return entries;
 }
@@ -293,9 +296,16 @@ namespace {
 class Dos2Walk final : public DirectoryWalk {
  public:
   explicit Dos2Walk(const Dos2FileSystem& fileSystem) : fileSystem_(fileSystem) {}
-  std::optional<std::vector<DirectoryEntry>> list(uint32_t first, const std::string& name,
-                                                  std::string& error) override {
-    return fileSystem_.listDirectoryAt(first, name, error);
+  std::optional<DirectoryListing> list(uint32_t first, const std::string& name,
+                                       std::string& error) override {
+    std::optional<std::vector<DirectoryEntry>> entries =
+        fileSystem_.listDirectoryAt(first, name, error);
+    if (!entries) return std::nullopt;
+    return DirectoryListing{std::move(*entries), {}};
+  }
+  std::optional<std::vector<uint8_t>> read(uint32_t directory, const DirectoryEntry& file,
+                                           std::string& error) override {
+    return fileSystem_.readChain(directory, static_cast<int>(file.index), nullptr, error);
   }
 
  private:
@@ -320,7 +330,9 @@ std::optional<std::vector<uint8_t>> Dos2FileSystem::readFile(std::string_view pa
 int Dos2FileSystem::freeEntry(uint32_t directory) const {
   for (int i = 0; i < kDirectoryEntries; ++i) {
     const uint8_t flags = entryAt(directory, i)[kFlags];
-    if (flags == 0 || (flags & kDeleted) != 0 || isOpenFile(flags)) return i;
+    // As for the DOS, only a never-used or deleted entry: one in use is a
+    // file's, whatever its other bits say.
+    if (flags == 0 || (flags & kDeleted) != 0) return i;
   }
   return -1;
 }
@@ -341,12 +353,25 @@ std::optional<SectorOwners> Dos2FileSystem::findOwners(uint32_t skipDirectory, i
     uint32_t owner;
   };
   std::vector<Pending> pending{{kRootDirectory, SectorOwners::kRoot}};
+  // Files never closed keep what their chains reach once every other file
+  // has claimed its own.
+  struct Unclosed {
+    uint32_t first;
+    bool wideLinks;
+    uint32_t owner;
+  };
+  std::vector<Unclosed> unclosed;
   while (!pending.empty()) {
     const Pending directory = pending.back();
     pending.pop_back();
     for (int i = 0; i < kDirectoryEntries; ++i) {
       const uint8_t* entry = entryAt(directory.first, i);
       if (entry[kFlags] == 0) break;
+      if (isOpenFile(entry[kFlags])) {
+        unclosed.push_back({word16(entry + kFirstSector), (entry[kFlags] & kWideLinks) != 0,
+                            owners.addUnclosed(directory.owner, fromDirectoryName(entry + kName))});
+        continue;
+      }
       if (!isPresent(entry[kFlags])) continue;
       const bool isDirectory = (entry[kFlags] & kSubdirectory) != 0;
       if (!isDirectory && directory.first == skipDirectory && i == skipIndex) continue;
@@ -369,6 +394,8 @@ std::optional<SectorOwners> Dos2FileSystem::findOwners(uint32_t skipDirectory, i
         return std::nullopt;
     }
   }
+  for (const Unclosed& file : unclosed)
+    keepLinkedChain(image_, file.first, file.wideLinks, owners, file.owner);
   return owners;
 }
 

@@ -77,6 +77,11 @@ class SectorOwners {
   uint32_t add(uint32_t parent, std::string name, bool isDirectory);
   // A part of the file system itself: "the boot sectors", "the free-sector map".
   uint32_t addSystem(std::string what);
+  // A file left open for writing, the entry `name` of `parent`: the DOS
+  // shows it nowhere, but its sectors are still its own. Its map may call
+  // them free (the DOS writes the map when a file is closed), so they are
+  // only kept from being handed out.
+  uint32_t addUnclosed(uint32_t parent, std::string name);
   // Gives the sector to the owner. False, with the refusal of the write in
   // `error`, when it has an owner already. Sector 0 and the sectors beyond
   // the disk are nobody's (true).
@@ -106,7 +111,7 @@ class SectorOwners {
   std::string unreadable(uint32_t directory, const std::string& why) const;
 
  private:
-  enum class Kind : uint8_t { File, Directory, System };
+  enum class Kind : uint8_t { File, Directory, System, Unclosed };
   struct Owner {
     uint32_t parent;
     std::string name;
@@ -153,6 +158,14 @@ ChainRead readLinkedChain(const DiskImage& image, uint32_t first, const ChainRul
 // into a sector that has an owner (another's, or its own in a loop).
 bool claimLinkedChain(const DiskImage& image, uint32_t first, bool wideLinks, SectorOwners& owners,
                       uint32_t owner, std::string& error);
+
+// Gives every sector the chain from `first` reaches that has no owner yet
+// to `owner`, following its links past the sectors of others, up to a link
+// of 0, outside the disk or back into itself: the chain of a file never
+// closed, whose last link may lead anywhere. Called after every other
+// owner has claimed its sectors, so it takes none from them.
+void keepLinkedChain(const DiskImage& image, uint32_t first, bool wideLinks, SectorOwners& owners,
+                     uint32_t owner);
 
 // The refusal of a write on a disk whose boot sector is SpartaDOS's but for
 // one of its signs, while sector 360 made it open as `dosOf360` ("Atari DOS

@@ -52,6 +52,20 @@ bool claimLinkedChain(const DiskImage& image, uint32_t first, bool wideLinks, Se
   return true;
 }
 
+void keepLinkedChain(const DiskImage& image, uint32_t first, bool wideLinks, SectorOwners& owners,
+                     uint32_t owner) {
+  SectorSet seen(image.sectorCount);
+  std::string ignored;
+  for (uint32_t sector = first;
+       sector != 0 && sector <= image.sectorCount && seen.insert(sector);) {
+    if (!owners.isUsed(sector)) owners.claim(sector, owner, ignored);
+    const uint8_t* data = image.sector(sector);
+    const uint32_t length = image.sectorLength(sector);
+    const uint32_t high = wideLinks ? data[length - 3] : (data[length - 3] & 0x03u);
+    sector = (high << 8) | data[length - 2];
+  }
+}
+
 void writeLinkedChain(DiskImage& image, const std::vector<uint32_t>& sectors,
                       const std::vector<uint8_t>& bytes, bool wideLinks, uint32_t fileNumber) {
   const std::size_t perSector = image.sectorSize - 3u;

@@ -191,6 +191,7 @@ std::optional<std::vector<DirectoryEntry>> LiteDosFileSystem::listDirectory(
     if (!isPresent(entry[kFlags])) continue;
     DirectoryEntry item = listed(entry);
     item.isDirectory = false;
+    item.index = static_cast<uint32_t>(i);
     entries.push_back(std::move(item));
   }
   return entries;
@@ -201,13 +202,19 @@ namespace {
 // The one directory of a LiteDOS disk, listed by the file system itself.
 class LiteDosWalk final : public DirectoryWalk {
  public:
-  explicit LiteDosWalk(const DiskFileSystem& fileSystem) : fileSystem_(fileSystem) {}
-  std::optional<std::vector<DirectoryEntry>> list(uint32_t, const std::string&, std::string& error) override {
-    return fileSystem_.listDirectory("", error);
+  explicit LiteDosWalk(const LiteDosFileSystem& fileSystem) : fileSystem_(fileSystem) {}
+  std::optional<DirectoryListing> list(uint32_t, const std::string&, std::string& error) override {
+    std::optional<std::vector<DirectoryEntry>> entries = fileSystem_.listDirectory("", error);
+    if (!entries) return std::nullopt;
+    return DirectoryListing{std::move(*entries), {}};
+  }
+  std::optional<std::vector<uint8_t>> read(uint32_t, const DirectoryEntry& file,
+                                           std::string& error) override {
+    return fileSystem_.readChain(static_cast<int>(file.index), nullptr, error);
   }
 
  private:
-  const DiskFileSystem& fileSystem_;
+  const LiteDosFileSystem& fileSystem_;
 };
 
 }  // namespace

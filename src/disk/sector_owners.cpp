@@ -20,6 +20,11 @@ uint32_t SectorOwners::add(uint32_t parent, std::string name, bool isDirectory) 
   return static_cast<uint32_t>(owners_.size() - 1);
 }
 
+uint32_t SectorOwners::addUnclosed(uint32_t parent, std::string name) {
+  owners_.push_back({parent, std::move(name), Kind::Unclosed});
+  return static_cast<uint32_t>(owners_.size() - 1);
+}
+
 uint32_t SectorOwners::addSystem(std::string what) {
   owners_.push_back({kNone, std::move(what), Kind::System});
   return static_cast<uint32_t>(owners_.size() - 1);

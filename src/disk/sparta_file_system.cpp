@@ -39,6 +39,11 @@ constexpr int kStamp = 17;
 
 bool isListed(uint8_t flags) { return (flags & kInUse) != 0 && (flags & kDeleted) == 0; }
 
+// The DOS writes every directory's length as a whole number of entries; a
+// new entry in one that is not would lie off their grid, where no reader
+// sees it.
+bool isWholeEntries(std::size_t length) { return length % kEntrySize == 0; }
+
 const std::string kNoSpace = "not enough free space on the disk";
 
 // What a writing operation hands out sectors from: the lowest free sector not
@@ -394,8 +399,8 @@ class SpartaWalk final : public DirectoryWalk {
         claimed_(fileSystem.image_.sectorCount),
         counted_(static_cast<std::size_t>(fileSystem.image_.sectorCount) + 1) {}
 
-  std::optional<std::vector<DirectoryEntry>> list(uint32_t first, const std::string&,
-                                                  std::string& error) override {
+  std::optional<DirectoryListing> list(uint32_t first, const std::string&,
+                                       std::string& error) override {
     const Count own = count(first);
     if (own.fault != Fault::None) {
       error = message(own.fault);
@@ -403,7 +408,11 @@ class SpartaWalk final : public DirectoryWalk {
     }
     const std::optional<std::vector<uint8_t>> directory = fs_.readDirectory(first, error);
     if (!directory) return std::nullopt;
-    std::vector<DirectoryEntry> entries;
+    DirectoryListing listing;
+    if (!isWholeEntries(directory->size()))
+      listing.damage = "directory length " + std::to_string(directory->size()) +
+                       " is not a whole number of " + std::to_string(kEntrySize) + "-byte entries";
+    std::vector<DirectoryEntry>& entries = listing.entries;
     for (std::size_t at = kEntrySize; at + kEntrySize <= directory->size(); at += kEntrySize) {
       const uint8_t* entry = directory->data() + at;
       if (entry[0] == 0) break;
@@ -414,12 +423,18 @@ class SpartaWalk final : public DirectoryWalk {
       item.locked = (entry[0] & kProtected) != 0;
       if (!item.isDirectory) item.size = word24(entry + kLength);
       item.firstSector = word16(entry + kFirstMap);
+      item.index = static_cast<uint32_t>(at / kEntrySize);
       const Count counted = count(item.firstSector);
       item.sectors = counted.sectors;
       if (counted.fault != Fault::None) item.damage = message(counted.fault);
       entries.push_back(std::move(item));
     }
-    return entries;
+    return listing;
+  }
+
+  std::optional<std::vector<uint8_t>> read(uint32_t, const DirectoryEntry& file,
+                                           std::string& error) override {
+    return fs_.readSectorMap(file.firstSector, file.size.value_or(0), nullptr, error);
   }
 
  private:
@@ -479,7 +494,10 @@ std::optional<std::vector<DirectoryEntry>> SpartaFileSystem::listDirectory(
   const std::optional<std::vector<uint32_t>> maps = resolvePath(names, nullptr, error);
   if (!maps) return std::nullopt;
   SpartaWalk walk(*this);
-  return walk.list(maps->back(), names.empty() ? std::string() : names.back(), error);
+  std::optional<DirectoryListing> listing =
+      walk.list(maps->back(), names.empty() ? std::string() : names.back(), error);
+  if (!listing) return std::nullopt;
+  return std::move(listing->entries);
 }
 
 std::optional<std::vector<uint8_t>> SpartaFileSystem::readFile(std::string_view path,
@@ -587,6 +605,13 @@ std::optional<SectorOwners> SpartaFileSystem::findOwners(uint32_t skipDirectory,
     const std::optional<std::vector<uint8_t>> bytes = readDirectory(directory.first, why);
     if (!bytes) {
       error = owners.unreadable(directory.owner, why);
+      return std::nullopt;
+    }
+    if (!isWholeEntries(bytes->size())) {
+      error = SectorOwners::damaged("the length of " + owners.describe(directory.owner) + ", " +
+                                    std::to_string(bytes->size()) +
+                                    " bytes, is not a whole number of " +
+                                    std::to_string(kEntrySize) + "-byte entries");
       return std::nullopt;
     }
     if (!claimMap(directory.first, directory.owner)) return std::nullopt;

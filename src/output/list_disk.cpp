@@ -87,6 +87,89 @@ class DirectoryPaths {
 
 }  // namespace
 
+DiskWalkEnd walkDisk(const DiskFileSystem& fileSystem, DirectoryWalk& walk, DiskVisitor& visitor) {
+  DiskWalkEnd end = DiskWalkEnd::Whole;
+  const auto fault = [&](const std::string& text) {
+    visitor.fault(text);
+    end = DiskWalkEnd::Faults;
+  };
+  // A damaged disk may have a directory entry that leads back to a directory
+  // already listed; listing it again would never end.
+  std::set<uint32_t> listed{fileSystem.rootDirectorySector()};
+  std::vector<FoundDirectory> found{{0, "", fileSystem.rootDirectorySector(), 0}};
+  DirectoryPaths paths(found);
+  std::string error;
+  for (std::size_t next = 0; next < found.size(); ++next) {
+    const std::string directory = paths.of(next);
+    const auto listing = walk.list(found[next].first, found[next].name, error);
+    if (!listing) {
+      visitor.fault(error);
+      return DiskWalkEnd::Stopped;
+    }
+    if (!listing->damage.empty())
+      fault(directory.empty() ? listing->damage : directory + ": " + listing->damage);
+    if (next != 0) visitor.heading(directory);
+    for (const DirectoryEntry& entry : listing->entries) {
+      const auto pathOfEntry = [&] {
+        return directory.empty() ? entry.name : directory + ">" + entry.name;
+      };
+      if (!entry.damage.empty()) fault(pathOfEntry() + ": " + entry.damage);
+      visitor.entry(directory, found[next].first, entry);
+      if (!entry.isDirectory || !entry.damage.empty()) continue;
+      const std::size_t pathBytes =
+          found[next].pathBytes + (directory.empty() ? 0 : 1) + entry.name.size();
+      if (pathBytes > kMaxListedPathBytes)
+        fault(pathOfEntry() + ": its path is longer than " + std::to_string(kMaxListedPathBytes) +
+              " bytes, more than an Atari DOS takes; it is not listed");
+      else if (listed.insert(entry.firstSector).second)
+        found.push_back({next, entry.name, entry.firstSector, pathBytes});
+      else
+        fault(pathOfEntry() + " leads back to a directory already listed (a directory loop)");
+    }
+  }
+  return end;
+}
+
+namespace {
+
+// The lines of a listing, made in one buffer kept from line to line.
+class ListingLines final : public DiskVisitor {
+ public:
+  ListingLines(const std::string& image, const TextSink& out, const TextSink& err)
+      : image_(image), out_(out), err_(err) {}
+
+  // Every directory's entries after the root's under a heading of its path,
+  // after an empty line.
+  void heading(const std::string& directory) override {
+    out_("\n" + directory + ":\n");
+    headings_ = true;
+  }
+  void entry(const std::string&, uint32_t, const DirectoryEntry& entry) override {
+    line_ = entry.name;
+    if (entry.isDirectory) {
+      line_ += ">\n";
+    } else {
+      line_ += '\t';
+      line_ += std::to_string(entry.sectors);
+      line_ += '\t';
+      line_ += entry.size ? std::to_string(*entry.size) : std::string("?");
+      line_ += '\n';
+    }
+    out_(line_);
+  }
+  void fault(const std::string& text) override { err_(errorLine(image_, text)); }
+  bool hadHeadings() const { return headings_; }
+
+ private:
+  const std::string& image_;
+  const TextSink& out_;
+  const TextSink& err_;
+  std::string line_;
+  bool headings_ = false;
+};
+
+}  // namespace
+
 int listDisk(const std::filesystem::path& image, const TextSink& out, const TextSink& err) {
   const std::string name = pathText(image);
   if (!std::ifstream(image, std::ios::binary)) {
@@ -105,61 +188,15 @@ int listDisk(const std::filesystem::path& image, const TextSink& out, const Text
   }
 
   out(fileSystem->describe() + "\n");
-  int status = 0;
   const std::unique_ptr<DirectoryWalk> walk = fileSystem->walkDirectories();
-  // A damaged disk may have a directory entry that leads back to a directory
-  // already listed; listing it again would never end.
-  std::set<uint32_t> listed{fileSystem->rootDirectorySector()};
-  std::vector<FoundDirectory> found{{0, "", fileSystem->rootDirectorySector(), 0}};
-  DirectoryPaths paths(found);
-  std::string line;
-  for (std::size_t next = 0; next < found.size(); ++next) {
-    const std::string directory = paths.of(next);
-    const auto entries = walk->list(found[next].first, found[next].name, error);
-    if (!entries) {
-      err(errorLine(name, error));
-      return 1;
-    }
-    // The root's entries come first, as they are; every other directory's
-    // under a heading of its path, after an empty line.
-    if (next != 0) out("\n" + directory + ":\n");
-    for (const DirectoryEntry& entry : *entries) {
-      const auto pathOfEntry = [&] { return directory.empty() ? entry.name : directory + ">" + entry.name; };
-      if (!entry.damage.empty()) {
-        err(errorLine(name, pathOfEntry() + ": " + entry.damage));
-        status = 1;
-      }
-      line = entry.name;
-      if (!entry.isDirectory) {
-        line += '\t';
-        line += std::to_string(entry.sectors);
-        line += '\t';
-        line += entry.size ? std::to_string(*entry.size) : std::string("?");
-        line += '\n';
-        out(line);
-        continue;
-      }
-      line += ">\n";
-      out(line);
-      if (!entry.damage.empty()) continue;
-      const std::size_t pathBytes =
-          found[next].pathBytes + (directory.empty() ? 0 : 1) + entry.name.size();
-      if (pathBytes > kMaxListedPathBytes) {
-        err(errorLine(name, pathOfEntry() + ": its path is longer than " +
-                                std::to_string(kMaxListedPathBytes) +
-                                " bytes, more than an Atari DOS takes; it is not listed"));
-        status = 1;
-      } else if (listed.insert(entry.firstSector).second) {
-        found.push_back({next, entry.name, entry.firstSector, pathBytes});
-      } else {
-        err(errorLine(name, pathOfEntry() + " leads back to a directory already listed (a directory loop)"));
-        status = 1;
-      }
-    }
-  }
-  out(std::string(found.size() > 1 ? "\n" : "") + std::to_string(fileSystem->freeSectors()) +
+  ListingLines lines(name, out, err);
+  const DiskWalkEnd end = walkDisk(*fileSystem, *walk, lines);
+  // (After a directory that could not be listed, the free sectors are not
+  // given.)
+  if (end == DiskWalkEnd::Stopped) return 1;
+  out(std::string(lines.hadHeadings() ? "\n" : "") + std::to_string(fileSystem->freeSectors()) +
       " free sector(s)\n");
-  return status;
+  return end == DiskWalkEnd::Whole ? 0 : 1;
 }
 
 int listDisk(const std::filesystem::path& image, std::string& out, std::string& err) {

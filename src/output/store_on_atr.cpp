@@ -79,6 +79,24 @@ std::vector<std::string> batchLines(const std::vector<uint8_t>& text) {
   return lines;
 }
 
+const char* const kNothingWritten = "; nothing was written";
+
+// The image file about to be written, read as --dir will read it: the
+// refusal of the store when the disk does not read whole, or has lost or
+// changed a file the reading before the store found, or does not hold
+// the stored files as they were stored; empty when it is sound.
+std::string readBack(const std::vector<uint8_t>& atr, const DiskReading& before,
+                     const std::vector<StoredFile>& stored) {
+  if (!before.fault.empty()) return "the disk is damaged: " + before.fault + kNothingWritten;
+  std::string error;
+  std::optional<DiskImage> disk = parseAtrImage(atr, error);
+  std::unique_ptr<DiskFileSystem> fileSystem;
+  if (disk) fileSystem = openFileSystem(*disk, error);
+  const std::string fault = fileSystem ? readBackFault(before, readWholeDisk(*fileSystem), stored)
+                                       : "cannot be opened: " + error;
+  return fault.empty() ? fault : "the disk, read back after the store, " + fault + kNothingWritten;
+}
+
 // Whether the root directory holds a file of that name.
 bool holdsFile(const DiskFileSystem& fileSystem, const std::string& name) {
   std::string error;
@@ -178,9 +196,11 @@ AutorunName autorunName(const DiskFileSystem& fileSystem, DosKind kind, const st
 }
 
 bool storeProgram(DiskFileSystem& fileSystem, const AutorunName& name,
-                  const std::vector<uint8_t>& xex, std::string& error) {
+                  const std::vector<uint8_t>& xex, std::string& error,
+                  std::vector<StoredFile>* stored) {
   const std::vector<uint8_t> bytes = name.viaDosvec ? wrapForDosvec(xex) : xex;
   if (!fileSystem.writeFile(name.fileName, bytes, error, false)) return false;
+  if (stored) stored->push_back({name.fileName, bytes});
   if (name.command.empty()) return true;
   std::string ignored;
   std::vector<uint8_t> text = fileSystem.readFile("STARTUP.BAT", ignored).value_or(std::vector<uint8_t>{});
@@ -189,7 +209,9 @@ bool storeProgram(DiskFileSystem& fileSystem, const AutorunName& name,
   if (!text.empty() && text.back() != kEol) text.push_back(kEol);
   text.insert(text.end(), name.command.begin(), name.command.end());
   text.push_back(kEol);
-  return fileSystem.writeFile("STARTUP.BAT", text, error, true);
+  if (!fileSystem.writeFile("STARTUP.BAT", text, error, true)) return false;
+  if (stored) stored->push_back({"STARTUP.BAT", std::move(text)});
+  return true;
 }
 
 fs::path storeOnAtr(const Options& options, const std::vector<uint8_t>& xex,
@@ -230,8 +252,14 @@ fs::path storeOnAtr(const Options& options, const std::vector<uint8_t>& xex,
   }
 
   const bool replacing = options.verbose && holdsFile(*fileSystem, name.fileName);
-  if (!storeProgram(*fileSystem, name, xex, error) ||
-      !writeFileBytes(image, atrFileBytes(*disk), error)) {
+  const DiskReading before = readWholeDisk(*fileSystem);
+  std::vector<StoredFile> stored;
+  std::vector<uint8_t> atr;
+  if (storeProgram(*fileSystem, name, xex, error, &stored)) {
+    atr = atrFileBytes(*disk);
+    error = readBack(atr, before, stored);
+  }
+  if (!error.empty() || !writeFileBytes(image, atr, error)) {
     diagnostics.error(202, nowhere, pathText(image) + ": " + error);
     return {};
   }

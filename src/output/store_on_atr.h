@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "disk/disk_image.h"
+#include "output/disk_reading.h"
 #include "support/diagnostics.h"
 #include "support/options.h"
 
@@ -41,7 +42,12 @@ using TemplateFinder = std::function<std::optional<std::filesystem::path>(
 
 // Stores the executable's bytes on Options::atr, made from the --dos template
 // when it does not exist, and writes the image back (through a temporary
-// file, so a failure leaves the old image whole). The templates are found by
+// file, so a failure leaves the old image whole). The store is made on the
+// image in memory; before the file is replaced, the result is read back as
+// --dir reads it, and it is written only when it reads whole, with every
+// file listed before the store still there and the same, and the stored
+// files as they were stored (error 202 with what the reading found
+// otherwise). The templates are found by
 // the support-file search (support/support_files.h). Reports errors 200, 201
 // and 202 and warnings 219 without a position; with -v, the file it stored
 // and the one it replaced. Returns the image when a DOS on it starts the
@@ -68,8 +74,10 @@ const char* dosName(DosKind kind);
 AutorunName autorunName(const DiskFileSystem& fileSystem, DosKind kind, const std::string& base);
 
 // Writes the program under the name, and for SpartaDOS and BW-DOS its line
-// into STARTUP.BAT; false with the file system's message.
+// into STARTUP.BAT; false with the file system's message. `stored`, when
+// given, gets each file written with its bytes.
 bool storeProgram(DiskFileSystem& fileSystem, const AutorunName& name,
-                  const std::vector<uint8_t>& xex, std::string& error);
+                  const std::vector<uint8_t>& xex, std::string& error,
+                  std::vector<StoredFile>* stored = nullptr);
 
 }  // namespace kvl::output

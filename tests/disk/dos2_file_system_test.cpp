@@ -314,28 +314,81 @@ TEST(Dos2, CheckFindsDirectoryLoops) {
   EXPECT_FALSE(ok);
 }
 
-TEST(Dos2, EntriesOpenForWritingAreNotThere) {
-  // An entry of $43 was opened for writing and never closed: the DOS lists
-  // it nowhere, finds no file by its name and gives the entry to the next
-  // file. Its sectors stay as the map has them.
-  for (const bool myDos : {false, true}) {
-    SCOPED_TRACE(myDos ? "MyDOS" : "DOS 2");
-    OpenDisk disk(formatDos2(720, 128, myDos));
-    ASSERT_TRUE(disk.write("FIRST", "1"));
+// The 64 entries of a directory, 16 bytes each.
+std::vector<std::string> entriesOf(DiskImage& image, uint32_t directory) {
+  std::vector<std::string> entries;
+  for (int i = 0; i < 64; ++i)
+    entries.emplace_back(
+        reinterpret_cast<const char*>(image.sector(directory + i / 8) + (i % 8) * 16), 16);
+  return entries;
+}
+
+TEST(Dos2, EntriesOpenForWritingStayAsTheyAre) {
+  // An entry in use with bit 0 set was opened for writing and never closed:
+  // the DOS lists it nowhere and finds no file by its name, but gives its
+  // place to no new file. It stays byte for byte, and its sectors go to no
+  // other file, also where the map calls them free (the DOS writes its map
+  // when a file is closed). Whatever its other bits, an entry in use is
+  // never a free place.
+  struct Case {
+    const char* name;
+    bool myDos;
+    uint8_t flags;
+    bool markedFree;
+  };
+  const Case cases[] = {
+      {"DOS 2, $43", false, 0x43, false},
+      {"MyDOS, $43", true, 0x43, false},
+      {"DOS 2, $41, its sectors marked free", false, 0x41, true},
+      {"MyDOS, $63 locked, its sectors marked free", true, 0x63, true},
+      {"DOS 2, $47 with 16-bit links", false, 0x47, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenDisk disk(formatDos2(720, 128, c.myDos));
+    ASSERT_TRUE(disk.write("FIRST", "1"));              // sector 4
     ASSERT_TRUE(disk.write("OPEN.DAT", pattern(300)));  // sectors 5-7
-    ASSERT_TRUE(disk.write("LAST", "3"));
-    rootEntry(disk.image, 1)[0] = 0x43;
-    const unsigned free = disk.fs->freeSectors();
+    ASSERT_TRUE(disk.write("LAST", "3"));               // sector 8
+    rootEntry(disk.image, 1)[0] = c.flags;
+    if (c.flags & 0x04)  // 16-bit links: the high byte of each next sector, no file number
+      for (const uint32_t n : {5u, 6u, 7u}) disk.image.sector(n)[125] = 0;
+    if (c.markedFree)
+      for (const uint32_t n : {5u, 6u, 7u}) test::markSectorFree(disk.image, n);
     EXPECT_EQ(disk.names(), (std::vector<std::string>{"FIRST", "LAST"}));
     EXPECT_FALSE(disk.read("OPEN.DAT"));
     EXPECT_EQ(disk.error, "file not found on the disk: OPEN.DAT");
-    // A file of that name is new and takes the open entry's place.
+    const std::vector<std::string> before = entriesOf(disk.image, 361);
+    const DiskImage image = disk.image;
+
+    // A file of that name is new, and so is another: both take never-used
+    // entries after LAST, and sectors from 9 on.
     ASSERT_TRUE(disk.write("OPEN.DAT", "new")) << disk.error;
-    EXPECT_EQ(disk.names(), (std::vector<std::string>{"FIRST", "OPEN.DAT", "LAST"}));
+    ASSERT_TRUE(disk.write("NEXT", pattern(500, 2))) << disk.error;
+    const std::vector<std::string> after = entriesOf(disk.image, 361);
+    for (int i = 0; i < 64; ++i) {
+      SCOPED_TRACE(i);
+      if (i == 3 || i == 4) continue;
+      EXPECT_EQ(after[i], before[i]);
+    }
+    EXPECT_EQ(disk.names(), (std::vector<std::string>{"FIRST", "LAST", "OPEN.DAT", "NEXT"}));
+    EXPECT_EQ(word16At(rootEntry(disk.image, 3) + 3), 9u);
+    EXPECT_EQ(chain(disk.image, word16At(rootEntry(disk.image, 4) + 3)),
+              (std::vector<uint32_t>{10, 11, 12, 13}));
+    for (uint32_t n = 4; n <= 8; ++n)
+      EXPECT_EQ(std::memcmp(disk.image.sector(n), image.sector(n), 128), 0) << "sector " << n;
     EXPECT_EQ(disk.read("OPEN.DAT"), "new");
-    EXPECT_EQ(rootEntry(disk.image, 1)[0], 0x42);
-    EXPECT_EQ(disk.fs->freeSectors(), free - 1);
+    EXPECT_EQ(disk.read("NEXT"), pattern(500, 2));
   }
+
+  // A directory of 63 files and an open entry is full.
+  OpenDisk full(formatDos2());
+  for (int i = 0; i < 64; ++i)
+    ASSERT_TRUE(full.write(std::string(1, 'F').append(std::to_string(i)), "")) << i;
+  rootEntry(full.image, 10)[0] = 0x43;
+  const DiskImage before = full.image;
+  EXPECT_FALSE(full.write("F64", ""));
+  EXPECT_EQ(full.error, "the directory is full (64 files)");
+  EXPECT_EQ(full.image.bytes, before.bytes);
 }
 
 TEST(Dos2, AFileWhoseFirstSectorIsZeroIsBroken) {

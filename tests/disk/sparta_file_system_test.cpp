@@ -274,6 +274,55 @@ TEST(Sparta, AnUnusedEntryEndsTheDirectoryAndTakesTheNextFile) {
   EXPECT_EQ(disk.read("NEW"), "n");
 }
 
+TEST(Sparta, ADirectoryLengthOffTheGridOfEntriesIsDamage) {
+  // The DOS writes every directory's length as a whole number of 23-byte
+  // entries. One that is not is damaged: no file is written (a new entry
+  // would lie off the grid, where no reader sees it), but the whole entries
+  // it holds are listed and read.
+  struct Case {
+    const char* name;
+    const char* directory;  // whose header is changed
+    uint32_t length;
+    std::vector<std::string> listed;  // in the root
+    std::string refusal;
+  };
+  const std::string damaged = "the disk is damaged: the length of ";
+  const std::string rest = " is not a whole number of 23-byte entries; nothing was written";
+  const Case cases[] = {
+      {"the root one byte longer", "", 5 * 23 + 1, {"A", "B", "GAMES", "C"},
+       damaged + "the root directory, 116 bytes," + rest},
+      {"the root 77 bytes long", "", 77, {"A", "B"},
+       damaged + "the root directory, 77 bytes," + rest},
+      {"a subdirectory one byte long", "GAMES", 24, {"A", "B", "GAMES", "C"},
+       damaged + "the directory GAMES, 24 bytes," + rest},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DiskImage image = formatSparta(720, 256);
+    ASSERT_TRUE(test::putFile(image, "A", "a"));
+    ASSERT_TRUE(test::putFile(image, "B", pattern(300)));
+    ASSERT_TRUE(test::makeDirectory(image, "GAMES"));
+    ASSERT_TRUE(test::putFile(image, "C", "c"));
+    OpenDisk disk(image);
+    const uint32_t map = std::string(c.directory).empty() ? word16At(disk.image.sector(1) + 9)
+                                                          : disk.list()[2].firstSector;
+    uint8_t* header = disk.image.sector(word16At(disk.image.sector(map) + 4));
+    header[3] = static_cast<uint8_t>(c.length);
+    header[4] = static_cast<uint8_t>(c.length >> 8);
+    EXPECT_EQ(disk.names(), c.listed);
+    EXPECT_EQ(disk.read("B"), pattern(300));
+    const DiskImage before = disk.image;
+    std::vector<std::string> paths{"NEW", "A"};
+    if (c.listed.size() > 2) paths.push_back("GAMES>NEW");
+    for (const std::string& path : paths) {
+      SCOPED_TRACE(path);
+      EXPECT_FALSE(disk.write(path, "x"));
+      EXPECT_EQ(disk.error, c.refusal);
+      EXPECT_EQ(disk.image.bytes, before.bytes);
+    }
+  }
+}
+
 // Sets sector n's bit in the bitmap (free) and counts it.
 void markFree(DiskImage& image, uint32_t n) {
   const uint32_t k = n / 8;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -304,6 +305,17 @@ std::vector<DamagedDisk> damagedDisks() {
   add("SpartaDOS: the root's sector map names a sector twice", image,
       damaged + "sector " + std::to_string(rootFirst) + " of the root directory is used twice" + nothing);
 
+  // A root one byte longer than its four entries: a new entry would lie
+  // off their grid.
+  image = spartaDisk();
+  uint8_t* header = image.sector(wordAt(image.sector(wordAt(image.sector(1) + 9)) + 4));
+  EXPECT_EQ(header[3], 4 * 23);
+  header[3] = 4 * 23 + 1;
+  add("SpartaDOS: a root whose length is no whole number of entries", image,
+      damaged +
+          "the length of the root directory, 93 bytes, is not a whole number of 23-byte entries" +
+          nothing);
+
   image = dos2Disk("MYDOS *AR0");
   EXPECT_TRUE(test::makeDirectory(image, "GAMES"));
   uint8_t* games = image.sector(361) + 3 * 16;
@@ -327,6 +339,12 @@ std::vector<DamagedDisk> damagedDisks() {
   linkTo(image, data.back(), 900);
   add("DOS 2: a chain that leads past the end of the disk", image,
       damaged + "the sector chain of DATA.DAT points outside the disk" + nothing);
+
+  // NOTES.TXT was opened for writing and never closed ($43): no listing
+  // shows it, but its entry and its sectors are no free room.
+  image = dos2Disk();
+  image.sector(361)[2 * 16] = 0x43;
+  add("DOS 2: a file left open for writing", image, "", "AUTORUN.SYS");
   return disks;
 }
 
@@ -354,6 +372,47 @@ TEST_F(Disks, AtrNeverWritesOverAFileOnADamagedDisk) {
       ASSERT_NE(found, now.end()) << file;
       EXPECT_EQ(found->second, bytes) << file;
     }
+  }
+}
+
+TEST_F(Disks, AStoreThatWouldNotReadBackWholeIsNotWritten) {
+  // A MyDOS disk whose directory ends after DOS.SYS, DATA.DAT and NOTES.TXT
+  // with an entry of $00, an old entry JUNK behind it that names no first
+  // sector. --dir sees the three files; the program would take the end
+  // entry's place and bring JUNK into view, a disk that --dir calls broken
+  // and --atr refuses. The store is read back before the image is
+  // replaced, and the image stays as it was.
+  dir.write("prog.asm", " ORG $3000\nSTART RTS\n RUN START\n");
+  struct Case {
+    const char* name;
+    uint8_t flags;
+    std::string finding;
+  };
+  const Case cases[] = {
+      {"a directory", 0x10, "is damaged: broken directory JUNK"},
+      {"a file", 0x42, "cannot read JUNK: broken sector chain in JUNK"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    output::DiskImage image = dos2Disk("MYDOS *AR0");
+    uint8_t* junk = image.sector(361) + 4 * 16;
+    junk[0] = c.flags;
+    std::memcpy(junk + 5, "JUNK       ", 11);
+    const fs::path path = test::writeAtr(dir / "disk.atr", image);
+    const std::vector<uint8_t> before = test::readBytes(path);
+    const RunResult listed = korvale({"--dir", "disk.atr"}, false);
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(listed.out.find("JUNK"), std::string::npos) << listed.out;
+
+    const RunResult r = korvale({"prog.asm", "--atr", "disk.atr"}, false);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_TRUE(r.hasLine("Korvale: error KVL202: disk.atr: the disk, read back after the store, " +
+                          c.finding + "; nothing was written"))
+        << r.err;
+    EXPECT_EQ(test::readBytes(path), before);
+    const RunResult again = korvale({"--dir", "disk.atr"}, false);
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.out, listed.out);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include "helpers/test_files.h"
@@ -387,19 +388,44 @@ std::string joined(const std::string& directory, const std::string& name) {
   return directory.empty() ? name : directory + ">" + name;
 }
 
+// Records an entry in use of a 16-byte directory (DOS 2 family, LiteDOS).
+void useEntry16(const DiskImage& image, uint32_t sector, uint32_t offset, const std::string& key,
+                DiskUse& use) {
+  const uint8_t* entry = image.sector(sector) + offset;
+  if ((entry[0] & 0x40) && !(entry[0] & 0x80))
+    use.entries[key] = {output::fromDirectoryName(entry + 5),
+                        std::string(reinterpret_cast<const char*>(entry), 16), sector, offset};
+}
+
 // A chain of linked sectors from `first`, 16-bit or 10-bit links, followed
 // whatever file numbers its sectors carry: it ends at a link of 0, a sector
-// beyond the disk, or one met again.
-void useChain(const DiskImage& image, uint32_t first, bool wide, const std::string& path, DiskUse& use) {
+// beyond the disk, or one met again. Sectors for which `system` is true are
+// followed but not counted as the file's.
+void useChain(const DiskImage& image, uint32_t first, bool wide, const std::string& path,
+              DiskUse& use, const std::function<bool(uint32_t)>& system = {}) {
   std::set<uint32_t> seen;
   std::vector<uint32_t>& reached = use.sectorsOf[path];
   for (uint32_t n = first; n != 0 && n <= image.sectorCount && seen.insert(n).second;) {
     const uint8_t* data = image.sector(n);
     const uint32_t length = image.sectorLength(n);
-    use.users[n].insert(path);
-    reached.push_back(n);
+    if (!system || !system(n)) {
+      use.users[n].insert(path);
+      reached.push_back(n);
+    }
     n = ((wide ? data[length - 3] : data[length - 3] & 3u) << 8) | data[length - 2];
   }
+}
+
+// The sectors of a DOS 2 family disk that hold the system: the boot
+// sectors, the VTOC, the root directory and DOS 2.5's second map.
+bool isDos2SystemSector(const DiskImage& image, uint32_t n) {
+  const uint8_t* vtoc = image.sector(360);
+  const uint32_t size = image.sectorSize;
+  const uint32_t vtocBytes = vtoc[0] >= 3 ? (vtoc[0] - (size == 256 ? 2u : 1u)) * size : size;
+  const uint32_t vtocSectors = (vtocBytes + size - 1) / size;
+  const bool dos25 =
+      vtoc[0] == 2 && size == 128 && image.sectorCount >= 1040 && word(vtoc + 1) != 708;
+  return n <= 3 || (n >= 361 - vtocSectors && n <= 368) || (dos25 && n == 1024);
 }
 
 void useDos2(const DiskImage& image, DiskUse& use) {
@@ -409,17 +435,25 @@ void useDos2(const DiskImage& image, DiskUse& use) {
   while (!pending.empty()) {
     const auto [directory, path] = pending.back();
     pending.pop_back();
+    const std::string entryKey = path.empty() ? "#" : path + ">#";
     for (int i = 0; i < 64; ++i) {
       const uint8_t* entry = image.sector(directory + i / 8) + (i % 8) * 16;
       const uint8_t flags = entry[0];
       if (flags == 0) break;
+      useEntry16(image, directory + i / 8, (i % 8) * 16, entryKey + std::to_string(i), use);
       const bool isDirectory = (flags & 0x10) != 0;
-      if ((flags & 0x80) || !(flags & 0x50) || ((flags & 0x01) && !isDirectory)) continue;
+      // (A file left open for writing, bit 0, is hidden but still holds its chain.)
+      if ((flags & 0x80) || !(flags & 0x50)) continue;
       const std::string name = joined(path, output::fromDirectoryName(entry + 5));
       const uint32_t first = word(entry + 3);
       if (!isDirectory) {
         use.files.push_back(name);
-        useChain(image, first, (flags & 0x04) != 0, name, use);
+        // The last link of a file never closed may lead anywhere: into the
+        // system's sectors too, which are not its own.
+        const bool unclosed = (flags & 0x01) != 0;
+        useChain(image, first, (flags & 0x04) != 0, name, use, [&](uint32_t n) {
+          return unclosed && isDos2SystemSector(image, n);
+        });
       } else if (first != 0 && first + 7 <= image.sectorCount) {
         for (uint32_t k = 0; k < 8; ++k) use.users[first + k].insert(name + ">");
         if (directories.insert(first).second) pending.push_back({first, name});
@@ -437,6 +471,8 @@ void useLiteDos(const DiskImage& image, DiskUse& use) {
   for (uint32_t n = dirFirst; n < 360; ++n) sectors.push_back(n);
   for (std::size_t i = 0; i < sectors.size() * 8; ++i) {
     const uint8_t* entry = image.sector(sectors[i / 8]) + (i % 8) * 16;
+    const std::string key = std::string(1, '#').append(std::to_string(i));
+    useEntry16(image, sectors[i / 8], (i % 8) * 16, key, use);
     if (entry[0] == 0 || (entry[0] & 0x80) || !(entry[0] & 0x40)) continue;
     const std::string name = output::fromDirectoryName(entry + 5);
     use.files.push_back(name);
@@ -483,6 +519,7 @@ void useSparta(const DiskImage& image, DiskUse& use) {
     if (data.empty() || data.size() * size <= 22 || data[0] == 0) continue;
     const uint8_t* head = image.sector(data[0]);
     const std::size_t length = head[3] | (head[4] << 8) | (static_cast<std::size_t>(head[5]) << 16);
+    use.headers.push_back(data[0]);
     if (length <= 22 || length > data.size() * size) continue;
     std::vector<uint8_t> bytes(length, 0);
     for (std::size_t j = 0; j * size < length; ++j)
@@ -492,6 +529,10 @@ void useSparta(const DiskImage& image, DiskUse& use) {
     for (std::size_t at = 23; at + 23 <= length && bytes[at] != 0; at += 23) {
       const uint8_t flags = bytes[at];
       if (!(flags & 0x08) || (flags & 0x10)) continue;
+      use.entries[(path.empty() ? "#" : path + ">#") + std::to_string(at / 23)] = {
+          output::fromDirectoryName(bytes.data() + at + 6),
+          std::string(reinterpret_cast<const char*>(bytes.data() + at), 23), data[at / size],
+          static_cast<uint32_t>(at % size)};
       const std::string name = joined(path, output::fromDirectoryName(bytes.data() + at + 6));
       const uint32_t map = word(bytes.data() + at + 1);
       if (!(flags & 0x20)) {

@@ -65,13 +65,27 @@ std::vector<std::string> spartaRootNames(const DiskImage& image);
 // each file system's rules alone: for every file its chain of linked
 // sectors (DOS 2 family, LiteDOS) or its whole sector map (SpartaDOS), and
 // for every directory its sectors, each followed as far as its links lead,
-// whatever file numbers the sectors carry. The paths are those of a
-// listing, a directory's with '>' at its end.
+// whatever file numbers the sectors carry. A DOS 2 file left open for
+// writing, which no listing shows, counts as a file too, but not the
+// system's sectors (boot, map, root directory) its chain may run into. The
+// paths are those of a listing, a directory's with '>' at its end.
 struct DiskUse {
   std::map<uint32_t, std::set<std::string>> users;          // sector -> paths
   std::vector<std::string> files;                           // every file found
   std::map<std::string, std::vector<uint32_t>> sectorsOf;   // a file's sectors in order
   std::set<uint32_t> maps;                                  // SpartaDOS: the sector-map sectors
+  // Every directory entry in use up to the end of its directory's list (DOS
+  // 2 family and LiteDOS: bit 6 set, bit 7 clear; SpartaDOS: in use, not
+  // deleted, the header left out), by its directory's path and its number:
+  // "#3" in the root, "GAMES>#3" in GAMES.
+  struct Entry {
+    std::string name;     // as a listing names it
+    std::string bytes;    // the whole entry
+    uint32_t sector = 0;  // where its first byte, the flags, lies
+    uint32_t offset = 0;
+  };
+  std::map<std::string, Entry> entries;
+  std::vector<uint32_t> headers;  // SpartaDOS: the sector of each directory's header
 };
 DiskUse diskUse(const DiskImage& image);
 

@@ -5,8 +5,11 @@
 // write may land on another file; the run is bounded in time and repeatable
 // (a fixed seed). Disks whose chains are damaged (file numbers, links past
 // the end, links and maps into the system's sectors or another file's, a
-// SpartaDOS boot byte) go through --atr: a store that succeeds leaves every
-// other file as it was, one that fails leaves the image as it was.
+// SpartaDOS boot byte) or their entries (flag bits of DOS 2 and LiteDOS
+// entries in use, SpartaDOS directory lengths off the grid of entries) go
+// through --atr: a store that succeeds leaves every other file and every
+// entry in use as it was, and --dir lists the program and every file it
+// listed before; one that fails leaves the image as it was.
 
 #include <gtest/gtest.h>
 
@@ -248,6 +251,8 @@ struct ChainSeed {
   std::vector<uint32_t> used;         // every sector a file or directory uses
   std::vector<uint32_t> system;       // boot sectors, maps and directories
   std::vector<uint32_t> entrySectors; // directory sectors whose entries may be damaged
+  std::vector<test::DiskUse::Entry> inUse;  // every entry in use
+  std::vector<uint32_t> headers;            // SpartaDOS: the sector of each directory's header
 };
 
 ChainSeed chainSeed(const DiskImage& image) {
@@ -262,6 +267,8 @@ ChainSeed chainSeed(const DiskImage& image) {
     seed.fileSectors.insert(seed.fileSectors.end(), sectors.begin(), sectors.end());
   for (const auto& [sector, users] : use.users) seed.used.push_back(sector);
   seed.maps.assign(use.maps.begin(), use.maps.end());
+  for (const auto& [key, entry] : use.entries) seed.inUse.push_back(entry);
+  seed.headers = use.headers;
   seed.system = {1, 2, 3};
   if (seed.kind == kSpartaKind) {
     const uint8_t* boot = image.sector(1);
@@ -356,6 +363,54 @@ void damageChain(std::vector<uint8_t>& file, const ChainSeed& seed, std::mt19937
   }
 }
 
+// Damages what a directory says of an entry in the ATR file's bytes: on a
+// DOS 2 or LiteDOS disk, one or two flag bits of an entry in use set (bit 0,
+// open for writing, among them); on a SpartaDOS disk a directory's length
+// put off the grid of 23-byte entries.
+void damageEntry(std::vector<uint8_t>& file, const ChainSeed& seed, std::mt19937& random) {
+  const DiskImage& image = *seed.image;
+  const auto at = [&](uint32_t sector, uint32_t offset) -> uint8_t& {
+    return file[16 + image.sectorOffset(sector) + offset];
+  };
+  if (seed.kind != kSpartaKind) {
+    if (seed.inUse.empty()) return;
+    const test::DiskUse::Entry& entry = seed.inUse[random() % seed.inUse.size()];
+    const uint8_t bits[] = {0x01, 0x01, 0x02, 0x04, 0x08, 0x10, 0x20};
+    for (int k = 1 + static_cast<int>(random() % 2); k > 0; --k)
+      at(entry.sector, entry.offset) |= bits[random() % sizeof bits];
+    return;
+  }
+  if (seed.headers.empty()) return;
+  const uint32_t header = seed.headers[random() % seed.headers.size()];
+  const uint32_t length = at(header, 3) | (at(header, 4) << 8);
+  const uint32_t off = 1 + static_cast<uint32_t>(random() % 22);
+  uint32_t wrong = random() % 2 || length <= off + 22 ? length + off : length - off;
+  if (random() % 4 == 0) wrong = 23 + static_cast<uint32_t>(random() % 400);  // anywhere
+  at(header, 3) = static_cast<uint8_t>(wrong);
+  at(header, 4) = static_cast<uint8_t>(wrong >> 8);
+}
+
+// The files a listing names, each with the path --dir gives it
+// ("GAMES>SNAKE.BAS"), in the order listed.
+std::vector<std::string> listedFiles(const std::string& listing) {
+  std::vector<std::string> files;
+  std::string directory;
+  std::size_t from = listing.find('\n');  // after the description
+  while (from != std::string::npos && from + 1 < listing.size()) {
+    const std::size_t end = listing.find('\n', from + 1);
+    const std::string line =
+        listing.substr(from + 1, end == std::string::npos ? end : end - from - 1);
+    from = end;
+    if (line.empty()) continue;
+    const std::size_t tab = line.find('\t');
+    if (tab != std::string::npos)
+      files.push_back(directory + line.substr(0, tab));
+    else if (line.back() == ':')  // the heading of a directory after the root
+      directory = line.substr(0, line.size() - 1) + ">";
+  }
+  return files;
+}
+
 // What --atr found on a damaged disk.
 struct AtrOutcome {
   int stored = 0;
@@ -388,6 +443,11 @@ void storeAndCompare(const std::filesystem::path& path, const std::vector<uint8_
   std::map<std::string, std::vector<uint8_t>> readable;
   for (const auto& [file, bytes] : before)
     if (const auto read = fileSystem->readFile(file, error)) readable.emplace(file, *read);
+  const std::map<std::string, test::DiskUse::Entry> entriesBefore = test::diskUse(image).entries;
+  std::string listing;
+  std::string ignored;
+  listDisk(path, listing, ignored);
+  const std::vector<std::string> listedBefore = listedFiles(listing);
 
   Options options;
   options.input = path.parent_path() / "prog.bas";
@@ -415,8 +475,35 @@ void storeAndCompare(const std::filesystem::path& path, const std::vector<uint8_
   const std::map<std::string, std::string> now = test::filesAsReached(after);
   std::string afterError;
   const std::unique_ptr<DiskFileSystem> afterSystem = openFileSystem(after, afterError);
+  const auto isStored = [&](const std::string& file) {
+    return file == name.fileName || (!name.command.empty() && file == "STARTUP.BAT");
+  };
+  // --dir lists the program and every file it listed before, which reads
+  // as it read.
+  listing.clear();
+  listDisk(path, listing, ignored);
+  const std::vector<std::string> listedAfter = listedFiles(listing);
+  if (std::find(listedAfter.begin(), listedAfter.end(), name.fileName) == listedAfter.end())
+    fault("--dir does not list " + name.fileName);
+  for (const std::string& file : listedBefore) {
+    if (isStored(file)) continue;
+    if (std::ranges::count(listedAfter, file) < std::ranges::count(listedBefore, file))
+      fault("--dir no longer lists " + file);
+    const auto read = readable.find(file);
+    if (read == readable.end()) continue;
+    const auto again = afterSystem ? afterSystem->readFile(file, afterError) : std::nullopt;
+    if (!again || *again != read->second) fault(file + " listed before no longer reads the same");
+  }
+  // Every entry in use but the stored files' stays byte for byte.
+  const std::map<std::string, test::DiskUse::Entry> entriesAfter = test::diskUse(after).entries;
+  for (const auto& [key, entry] : entriesBefore) {
+    if (isStored(entry.name)) continue;
+    const auto found = entriesAfter.find(key);
+    if (found == entriesAfter.end() || found->second.bytes != entry.bytes)
+      fault("the entry " + key + " of " + entry.name + " changed");
+  }
   for (const auto& [file, bytes] : before) {
-    if (file == name.fileName || (!name.command.empty() && file == "STARTUP.BAT")) continue;
+    if (isStored(file)) continue;
     const auto found = now.find(file);
     if (found == now.end() || found->second != bytes) fault(file + " changed on the disk");
     const auto read = readable.find(file);
@@ -442,7 +529,12 @@ TEST(DiskFuzz, DamagedChainsNeverLoseAFileToAtr) {
     // At most one boot byte: a boot sector with more of them wrong may be
     // any DOS's.
     const int damages = 1 + static_cast<int>(random() % 3);
-    for (int i = 0; i < damages; ++i) damageChain(file, seed, random, i == 0);
+    for (int i = 0; i < damages; ++i) {
+      if (random() % 3 == 0)
+        damageEntry(file, seed, random);
+      else
+        damageChain(file, seed, random, i == 0);
+    }
     storeAndCompare(dir / "disk.atr", file, seed.kind == kSpartaKind,
                     "round " + std::to_string(rounds) + " (seed disk " + std::to_string(which) + ")", outcome);
   }

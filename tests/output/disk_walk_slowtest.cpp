@@ -18,6 +18,7 @@
 namespace kvl::output {
 namespace {
 
+using test::OpenDisk;
 using test::word16At;
 
 using Clock = std::chrono::steady_clock;
@@ -153,6 +154,55 @@ TEST(DiskWalk, DeeplyNestedDirectories) {
   const auto fileSystem = openFileSystem(image, error);
   std::string report;
   EXPECT_TRUE(fileSystem->check(report)) << report;
+}
+
+TEST(DiskWalk, StoresOnTheLargestDisksAreReadBack) {
+  // Disks of 65535 sectors of 256 bytes (16 MB), MyDOS and SpartaDOS, all
+  // but full of files: one --atr each, whose store is read back as --dir
+  // reads it (every directory, every file's bytes) before and after it is
+  // made, before the image file is replaced.
+  const test::TempDir dir("kvl-walk");
+  struct Case {
+    const char* name;
+    DiskImage image;
+    const char* dosFile;
+    std::string dosBytes;
+    uint32_t files;
+    std::size_t fileBytes;
+  };
+  Case cases[] = {
+      {"MyDOS", test::formatDos2(65535, 256, true), "DOS.SYS", "MYDOS *AR0", 60, 270000},
+      {"SpartaDOS", test::formatSparta(65535, 256), "X32.DOS", "SPARTADOS", 200, 82000},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(test::putFile(c.image, c.dosFile, c.dosBytes));
+    for (uint32_t k = 0; k < c.files; ++k) {
+      const std::string name = std::string(1, 'F').append(std::to_string(k)).append(".DAT");
+      ASSERT_TRUE(test::putFile(c.image, name, test::pattern(c.fileBytes, static_cast<int>(k))));
+    }
+    Options options;
+    options.input = dir / "prog.bas";
+    options.output = dir / "prog.xex";
+    options.atr = test::writeAtr(dir / "big.atr", c.image);
+    Diagnostics diagnostics;
+    std::string lines;
+    diagnostics.sink = [&lines](const std::string& line) { lines += line + "\n"; };
+    const TemplateFinder noTemplates = [](const auto&, auto&) {
+      return std::optional<std::filesystem::path>{};
+    };
+    const auto start = Clock::now();
+    EXPECT_EQ(storeOnAtr(options, std::vector<uint8_t>(5000, 0x60), diagnostics, noTemplates),
+              options.atr);
+    const double seconds = secondsSince(start);
+    EXPECT_EQ(diagnostics.errors, 0) << lines;
+    OpenDisk disk(test::readAtr(options.atr));
+    std::printf("%s, 65535 sectors, %u files of %zu bytes and %u free sectors: --atr %.3f s\n",
+                c.name, c.files, c.fileBytes, disk.fs->freeSectors(), seconds);
+    if (kBounded) {
+      EXPECT_LT(seconds, 10.0);
+    }
+  }
 }
 
 }  // namespace

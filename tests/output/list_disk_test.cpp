@@ -198,5 +198,27 @@ TEST_F(ListDisk, MapsThatRunIntoAnotherAreReported) {
   EXPECT_EQ(err, start + "SECOND: broken sector map\n" + start + "GAMES: broken sector map\n");
 }
 
+TEST_F(ListDisk, ADirectoryLengthOffTheGridOfEntriesIsReported) {
+  // The whole entries are listed, the directory's length named as an error.
+  DiskImage image = test::formatSparta(720);
+  ASSERT_TRUE(test::putFile(image, "A", "a"));
+  ASSERT_TRUE(test::makeDirectory(image, "GAMES"));
+  ASSERT_TRUE(test::putFile(image, "GAMES>SNAKE.BAS", "snake"));
+  ASSERT_TRUE(test::putFile(image, "B", "b"));
+  OpenDisk disk(image);
+  const auto lengthOf = [&](uint32_t map, uint32_t length) {
+    uint8_t* header = disk.image.sector(word16At(disk.image.sector(map) + 4));
+    header[3] = static_cast<uint8_t>(length);
+  };
+  lengthOf(word16At(disk.image.sector(1) + 9), 4 * 23 + 5);
+  lengthOf(disk.list()[1].firstSector, 2 * 23 - 1);
+  EXPECT_EQ(list(disk.image), 1);
+  EXPECT_EQ(out, "SpartaDOS file system 2.1\nA\t2\t1\nGAMES>\nB\t2\t1\n\nGAMES:\n\n" +
+                     std::to_string(disk.fs->freeSectors()) + " free sector(s)\n");
+  const std::string start = "Korvale: error KVL001: " + (dir / "disk.atr").string() + ": ";
+  EXPECT_EQ(err, start + "directory length 97 is not a whole number of 23-byte entries\n" + start +
+                     "GAMES: directory length 45 is not a whole number of 23-byte entries\n");
+}
+
 }  // namespace
 }  // namespace kvl::output
