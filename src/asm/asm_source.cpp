@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "asm/memory_checks.h"
 #include "support/source_file.h"
 #include "support/text.h"
 
@@ -13,6 +14,8 @@ namespace {
 // refused, so that a crafted line cannot exhaust the stack.
 constexpr int kMaxNesting = 256;
 constexpr uint32_t kMaxNumber = 0xFFFFFF;
+// The 64 KB the 6502 addresses.
+constexpr uint64_t kAddressSpace = 0x10000;
 constexpr const char* kTooComplex = "expression too complex (only label + constant is allowed)";
 
 // The first character of a name in the first column or of a statement word.
@@ -276,10 +279,22 @@ void AsmParser::statement() {
     error("unexpected text '" + std::string(text.substr(position)) + "'");
 }
 
+void AsmParser::refuseUnlessFits(uint32_t listStart, uint32_t more, int column) {
+  const uint64_t reach = uint64_t{assembler->appendState().address} + more;
+  if (reach <= kAddressSpace) return;
+  // A list that begins past the end already leaves the report to the item
+  // before it, as long as it is not itself longer than memory.
+  if (listStart > kAddressSpace && reach - listStart <= kAddressSpace) return;
+  diagnostics->report(FatalError, 227, at(column),
+                      addressSpaceFullText(static_cast<int64_t>(reach)));
+}
+
 bool AsmParser::byteList(const SourcePos& pos) {
+  const uint32_t listStart = assembler->appendState().address;
   std::vector<uint8_t> data;
   for (;;) {
     skipWhite();
+    const int column = static_cast<int>(position) + 1;
     if (position < text.size() && text[position] == '"') {
       ++position;
       data.clear();
@@ -298,6 +313,7 @@ bool AsmParser::byteList(const SourcePos& pos) {
           break;
         }
         data.push_back(static_cast<uint8_t>(c));
+        refuseUnlessFits(listStart, static_cast<uint32_t>(data.size()), column);
       }
       assembler->bytes(data, pos);
     } else {
@@ -305,6 +321,7 @@ bool AsmParser::byteList(const SourcePos& pos) {
       std::optional<AsmExpr> e = expression();
       if (!e) return false;
       assembler->byte(*e, part, pos);
+      refuseUnlessFits(listStart, 0, column);
     }
     if (!accept(',')) return true;
   }
@@ -317,10 +334,14 @@ OperandPart AsmParser::operandPart() {
 }
 
 bool AsmParser::wordList(const SourcePos& pos) {
+  const uint32_t listStart = assembler->appendState().address;
   for (;;) {
+    skipWhite();
+    const int column = static_cast<int>(position) + 1;
     std::optional<AsmExpr> e = expression();
     if (!e) return false;
     assembler->word(*e, pos);
+    refuseUnlessFits(listStart, 0, column);
     if (!accept(',')) return true;
   }
 }

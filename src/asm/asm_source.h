@@ -71,6 +71,11 @@ class AsmParser {
   void skipWhite();
   bool acceptEquateSign();
   void statement();
+  // Fatal error 227 at the column when a data list that began at
+  // `listStart`, with `more` bytes about to be added, reaches past $FFFF
+  // (or is longer than 64 KB itself): a list of a million elements is
+  // refused at the first that does not fit, before the rest is read.
+  void refuseUnlessFits(uint32_t listStart, uint32_t more, int column);
   bool byteList(const SourcePos& pos);
   bool wordList(const SourcePos& pos);
   bool instructionOperand(Mnemonic mnemonic, const SourcePos& pos);

@@ -63,6 +63,12 @@ std::string addressSpaceText(int64_t reach) {
          " byte(s) of it lie past the 64 KB that the 6502 addresses";
 }
 
+std::string addressSpaceFullText(int64_t reach) {
+  return "the code reaches " + formatHex(static_cast<uint32_t>(reach), 4) +
+         " with this and memory stops at $10000: it cannot fit in the 64 KB that the 6502 "
+         "addresses, and the rest of the source is not read";
+}
+
 void checkMemoryTop(const Options& options, const Assembler& assembler,
                     const ProgramLabels& labels, Diagnostics& diagnostics) {
   const std::optional<int32_t> heap = assembler.labelValue(labels.heap);

@@ -33,6 +33,10 @@ std::string memoryTopText(int64_t reach, uint16_t ramtop, uint16_t origin);
 // The text of error 227 for assembler source that reaches `reach` past $FFFF.
 std::string addressSpaceText(int64_t reach);
 
+// The text of error 227 for assembler source whose code reaches `reach`
+// past $FFFF while it is read, where reading stops.
+std::string addressSpaceFullText(int64_t reach);
+
 // Error 227 when the heap (ProgramLabels::heap) starts above Options::ramtop,
 // or, without --basic-screen, above $BC20 where the OS puts the GRAPHICS 0
 // screen.

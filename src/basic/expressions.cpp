@@ -4,6 +4,7 @@
 // the count and types of arguments, and variables with subscripts.
 
 #include <charconv>
+#include <optional>
 
 #include "basic/parser.h"
 
@@ -52,6 +53,9 @@ FunctionShape functionShape(KeywordCode code) {
     default: return {1, 1, false, false};
   }
 }
+
+// An array has one or two subscripts, a substring one or two bounds.
+constexpr std::size_t kMaxSubscripts = 2;
 
 bool wantsString(const FunctionShape& shape, std::size_t index) {
   if (!shape.stringArguments) return false;
@@ -378,6 +382,7 @@ std::unique_ptr<Expr> Parser::parseFunction() {
   node->pos = word.pos;
   node->keyword = word.keyword;
   node->isString = k != nullptr && k->stringResult;
+  chargeNode(*node);
 
   if (!lexer.current.isSymbol(TokenSymbol::LeftParen)) {
     if (shape.minimum == 0) return node;
@@ -388,8 +393,14 @@ std::unique_ptr<Expr> Parser::parseFunction() {
   if (!nesting.ok) return nullptr;
   advance();
 
+  // Values past the first one too many are read for their count and
+  // dropped, so that a call with a million of them holds no more than that.
+  std::size_t dropped = 0;
   if (!lexer.current.isSymbol(TokenSymbol::RightParen)) {
     while (true) {
+      const bool surplus = node->args.size() > static_cast<std::size_t>(shape.maximum);
+      std::optional<UnweighedScope> unweighedSurplus;
+      if (surplus) unweighedSurplus.emplace(*this);
       std::unique_ptr<Expr> value;
       if (node->args.empty()) {
         value = parseOr();
@@ -398,8 +409,12 @@ std::unique_ptr<Expr> Parser::parseFunction() {
         value = parseFirstOperand(node->args, "argument that follows a string");
       }
       if (!value) return nullptr;
-      expectType(*value, wantsString(shape, node->args.size()));
-      node->args.push_back(std::move(value));
+      expectType(*value, wantsString(shape, node->args.size() + dropped));
+      if (surplus) {
+        ++dropped;
+      } else {
+        node->args.push_back(std::move(value));
+      }
       if (acceptSymbol(TokenSymbol::Comma)) continue;
       if (lexer.current.isSymbol(TokenSymbol::RightParen)) break;
       diagnostics->error(41, lexer.current.pos, "expected ')'");
@@ -418,8 +433,9 @@ std::unique_ptr<Expr> Parser::parseFunction() {
     }
   }
 
-  const int count = static_cast<int>(node->args.size());
-  if (count < shape.minimum || count > shape.maximum) {
+  const std::size_t count = node->args.size() + dropped;
+  if (count < static_cast<std::size_t>(shape.minimum) ||
+      count > static_cast<std::size_t>(shape.maximum)) {
     diagnostics->error(17, word.pos,
                        name + " takes " + std::to_string(shape.maximum) + " value(s), not " +
                            std::to_string(count));
@@ -436,6 +452,7 @@ std::unique_ptr<Expr> Parser::parseVariable() {
   node->varKind = name.nameKind;
   node->isString = name.nameKind == VariableKind::String;
   node->varIndex = variableTable.add(name.text, name.nameKind, name.pos, diagnostics);
+  chargeNode(*node);
 
   if (name.nameKind == VariableKind::Number) return node;
 
@@ -443,11 +460,15 @@ std::unique_ptr<Expr> Parser::parseVariable() {
     NestingGuard nesting(*this, lexer.current.pos);
     if (!nesting.ok) return nullptr;
     advance();
+    // Subscripts past the first one too many are read and dropped.
     while (true) {
+      const bool surplus = node->args.size() > kMaxSubscripts;
+      std::optional<UnweighedScope> unweighedSurplus;
+      if (surplus) unweighedSurplus.emplace(*this);
       auto sub = parseFirstOperand(node->args, "subscript");
       if (!sub) return nullptr;
       expectType(*sub, false);
-      node->args.push_back(std::move(sub));
+      if (!surplus) node->args.push_back(std::move(sub));
       if (!acceptSymbol(TokenSymbol::Comma)) break;
     }
     if (!lexer.current.isSymbol(TokenSymbol::RightParen)) {
@@ -455,7 +476,7 @@ std::unique_ptr<Expr> Parser::parseVariable() {
       return node;
     }
     advance();
-    if (node->args.size() >= 3) {
+    if (node->args.size() > kMaxSubscripts) {
       if (name.nameKind == VariableKind::Array) {
         diagnostics->error(9, name.pos, "an array has at most two subscripts");
       } else {
@@ -540,6 +561,7 @@ std::unique_ptr<Expr> Parser::makeBinary(std::unique_ptr<Expr> left, const Token
   if (!countOperator(op.pos)) return nullptr;
   node->left = std::move(left);
   node->right = std::move(right);
+  chargeNode(*node);
   return node;
 }
 

@@ -205,6 +205,8 @@ void Parser::parseLine(Program& program) {
   // ahead until they become current, so with deferral switched on here every
   // message of this line's tokens lands in this line's deferral.
   line.number = lexer.current.lineNumber;
+  weighedNumber = line.number;
+  leastLineBytes = 0;
   lexer.advance(false);
   if (quirks) diagnostics->deferring = true;
   lexer.releaseMessages();
@@ -252,17 +254,43 @@ void Parser::keepLine(Program& program, BasicLine line) {
   program.lines.push_back(std::move(line));
 }
 
+// Fatal error 227: the program, `bytes` at least so far, cannot fit.
+static void refuseProgramSize(Diagnostics* diagnostics, std::uint64_t bytes, SourcePos pos) {
+  diagnostics->report(FatalError, 227, pos,
+                      "the lines up to here take at least " + std::to_string(bytes) +
+                          " bytes of memory for their code and DATA: more than the " +
+                          programMemoryText());
+}
+
 void Parser::weighLine(const BasicLine& line) {
   if (line.number >= leastBytesByNumber.size()) leastBytesByNumber.resize(line.number + 1, 0);
   std::uint32_t& bytes = leastBytesByNumber[line.number];
   leastProgramBytes -= bytes;
-  bytes = leastBytesOfLine(line);
+  bytes = leastBytesOfLine(line, intMode);
   leastProgramBytes += bytes;
-  if (leastProgramBytes <= kMaxProgramBytes) return;
-  diagnostics->report(FatalError, 227, line.pos,
-                      "the lines up to here take at least " + std::to_string(leastProgramBytes) +
-                          " bytes of memory for their code and DATA: more than the " +
-                          programMemoryText());
+  leastLineBytes = 0;
+  if (leastProgramBytes > kMaxProgramBytes)
+    refuseProgramSize(diagnostics, leastProgramBytes, line.pos);
+}
+
+void Parser::charge(std::uint32_t bytes, SourcePos pos) {
+  if (unweighed > 0 || bytes == 0) return;
+  leastLineBytes += bytes;
+  // The line replaces an earlier line of its number, and has code, so an
+  // entry in the line map.
+  const std::uint64_t earlier =
+      weighedNumber < leastBytesByNumber.size() ? leastBytesByNumber[weighedNumber] : 0;
+  const std::uint64_t total = leastProgramBytes - earlier + leastLineBytes + kLineMapEntryBytes;
+  if (total > kMaxProgramBytes) refuseProgramSize(diagnostics, total, pos);
+}
+
+void Parser::chargeNode(const Expr& node) { charge(leastNodeBytes(node, intMode), node.pos); }
+
+void Parser::settleStatement(const Stmt& stmt, std::uint64_t before) {
+  if (unweighed > 0) return;
+  const std::uint64_t counted = leastLineBytes - before;
+  const std::uint32_t least = leastCodeBytes(stmt, intMode);
+  if (least > counted) charge(static_cast<std::uint32_t>(least - counted), stmt.pos);
 }
 
 // A message that --quirks turns into an error line: a syntax error (17), and
@@ -316,9 +344,13 @@ void Parser::parseStatements(std::vector<std::unique_ptr<Stmt>>& list, bool line
       firstStatement = false;
       continue;
     }
+    const std::uint64_t before = leastLineBytes;
     auto stmt = parseStatement();
     firstStatement = false;
-    if (stmt) list.push_back(std::move(stmt));
+    if (stmt) {
+      settleStatement(*stmt, before);
+      list.push_back(std::move(stmt));
+    }
     if (lexer.current.isEnd()) break;
     if (acceptSymbol(TokenSymbol::Colon)) continue;
     if (acceptTrailingRem()) continue;

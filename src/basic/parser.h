@@ -89,6 +89,17 @@ class Parser {
   // fit (least_memory.h).
   std::vector<std::uint32_t> leastBytesByNumber;
   std::uint64_t leastProgramBytes = 0;
+  // The code generator works in whole numbers (--int), where some operators
+  // with a constant operand make no code.
+  bool intMode = false;
+  // The least memory of what has been read of the line being parsed, added
+  // to node by node, item by item and statement by statement, so that one
+  // long line is refused before it is read to its end; and while
+  // `unweighed` is above zero, what is read makes no code (the operands of
+  // an editor command, values too many for a function) and is not counted.
+  std::uint32_t weighedNumber = 0;
+  std::uint64_t leastLineBytes = 0;
+  int unweighed = 0;
 
   // ---- Program and lines.
   Program parseProgram();
@@ -105,6 +116,13 @@ class Parser {
   // Adds the line's least memory to the program's; a program that passes
   // the memory a program can have is fatal error 227 at the line.
   void weighLine(const BasicLine& line);
+  // Adds the least memory of a part just read to the line's; a program
+  // that can no longer fit is fatal error 227 at the part.
+  void charge(std::uint32_t bytes, SourcePos pos);
+  void chargeNode(const Expr& node);
+  // After a statement: what it makes that its nodes and items have not
+  // charged (`before` is the line's count when it began).
+  void settleStatement(const Stmt& stmt, std::uint64_t before);
   void parseStatementList(BasicLine& line);
   bool acceptTrailingRem();
   void parseFloatDirective(const std::string& text, SourcePos pos);
@@ -158,6 +176,8 @@ class Parser {
   std::unique_ptr<Stmt> parseRead();
   std::unique_ptr<Stmt> parseInput();
   std::unique_ptr<Stmt> parsePrint();
+  // Appends a PRINT item and charges what it makes.
+  void appendPrintItem(Stmt& stmt, PrintItem item, SourcePos pos);
   std::unique_ptr<Stmt> parsePoke();
   // OPEN (kind 31) and XIO (kind 35).
   std::unique_ptr<Stmt> parseOpen(StmtKind kind);
@@ -258,6 +278,18 @@ class NestingGuard {
   NestingGuard(const NestingGuard&) = delete;
   NestingGuard& operator=(const NestingGuard&) = delete;
   bool ok = true;
+
+ private:
+  Parser& parser_;
+};
+
+// Keeps what is read while it lives out of the line's least memory.
+class UnweighedScope {
+ public:
+  explicit UnweighedScope(Parser& parser) : parser_(parser) { ++parser_.unweighed; }
+  ~UnweighedScope() { --parser_.unweighed; }
+  UnweighedScope(const UnweighedScope&) = delete;
+  UnweighedScope& operator=(const UnweighedScope&) = delete;
 
  private:
   Parser& parser_;

@@ -9,6 +9,9 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
+
+#include "basic/least_memory.h"
 
 namespace kvl {
 
@@ -569,7 +572,9 @@ std::unique_ptr<Stmt> Parser::parseOn() {
     const std::string what = stmt->onExec ? "ON ... EXEC" : "ON ... GO#";
     while (true) {
       std::string name;
+      const SourcePos pos = lexer.current.pos;
       if (!parseName(name, what)) break;
+      charge(leastListItemBytes(StmtKind::On), pos);
       stmt->names.push_back(std::move(name));
       if (!acceptSymbol(TokenSymbol::Comma)) break;
     }
@@ -585,6 +590,7 @@ std::unique_ptr<Stmt> Parser::parseOn() {
   std::vector<std::unique_ptr<Expr>> targets;
   while (true) {
     if (!appendNumber(targets)) return stmt;
+    charge(leastListItemBytes(StmtKind::On), targets.back()->pos);
     if (!acceptSymbol(TokenSymbol::Comma)) break;
   }
   bool allConstant = true;
@@ -698,6 +704,8 @@ bool Parser::skipNumbers(int count, const std::string& command) {
 
 std::unique_ptr<Stmt> Parser::parseEditorCommand(KeywordCode code, SourcePos pos) {
   using K = KeywordCode;
+  // The operands are only checked; the statement's code uses none of them.
+  UnweighedScope unusedOperands(*this);
   advance();
   switch (code) {
     case K::List:

@@ -8,6 +8,10 @@
 
 #include "basic/parser.h"
 
+#include <optional>
+
+#include "basic/least_memory.h"
+
 namespace kvl {
 
 namespace {
@@ -88,6 +92,7 @@ std::unique_ptr<Stmt> Parser::parseDim() {
       if (const auto size = constantSize(item.size1.get())) record.dimSize1 = *size;
       if (const auto size = constantSize(item.size2.get())) record.dimSize2 = *size;
     }
+    charge(leastListItemBytes(StmtKind::Dim), item.pos);
     stmt->dimItems.push_back(std::move(item));
     if (!acceptSymbol(TokenSymbol::Comma)) return stmt;
   }
@@ -125,6 +130,7 @@ void Parser::parseVariableList(Stmt& stmt, int code, const char* message) {
     }
     markAssigned(*v);
     warnElementReadInto(stmt, *v);
+    charge(leastListItemBytes(stmt.kind), v->pos);
     stmt.variables.push_back(std::move(v));
     if (!acceptSymbol(TokenSymbol::Comma)) return;
   }
@@ -162,14 +168,18 @@ std::unique_ptr<Stmt> Parser::parsePrint() {
   stmt->code = word;
 
   if (acceptSymbol(TokenSymbol::Hash)) {
+    // LPRINT prints on the printer whatever channel it is given.
+    std::optional<UnweighedScope> unusedChannel;
+    if (word == KeywordCode::Lprint) unusedChannel.emplace(*this);
     if (!readNumber(stmt->channel)) return stmt;
+    unusedChannel.reset();
     // A ',' after the channel is already a comma item, as the interpreters
     // take it: it moves to the next tab stop before the first item. A ';'
     // there only ends the channel.
     if (acceptSymbol(TokenSymbol::Comma)) {
       PrintItem tab;
       tab.separator = 2;
-      stmt->printItems.push_back(std::move(tab));
+      appendPrintItem(*stmt, std::move(tab), stmt->pos);
     } else if (!acceptSymbol(TokenSymbol::Semicolon)) {
       if (statementEnds()) return stmt;
       reportAndSkip("expected ',' or ';' after the channel");
@@ -178,10 +188,15 @@ std::unique_ptr<Stmt> Parser::parsePrint() {
   }
   while (!statementEnds()) {
     PrintItem item;
+    const SourcePos pos = lexer.current.pos;
     if (lexer.current.isSymbol(TokenSymbol::Semicolon) || lexer.current.isSymbol(TokenSymbol::Comma)) {
       item.separator = lexer.current.isSymbol(TokenSymbol::Semicolon) ? 1 : 2;
       advance();
-      stmt->printItems.push_back(std::move(item));
+      // A ';' standing alone after an item prints nothing and changes
+      // nothing: the item before it ends in a separator already. Only the
+      // first one of a list is kept, which keeps the line end away.
+      if (item.separator == 1 && !stmt->printItems.empty()) continue;
+      appendPrintItem(*stmt, std::move(item), pos);
       continue;
     }
     item.expr = parseExpression();
@@ -194,9 +209,14 @@ std::unique_ptr<Stmt> Parser::parsePrint() {
     } else if (acceptSymbol(TokenSymbol::Comma)) {
       item.separator = 2;
     }
-    stmt->printItems.push_back(std::move(item));
+    appendPrintItem(*stmt, std::move(item), pos);
   }
   return stmt;
+}
+
+void Parser::appendPrintItem(Stmt& stmt, PrintItem item, SourcePos pos) {
+  charge(leastPrintItemBytes(item), pos);
+  stmt.printItems.push_back(std::move(item));
 }
 
 // ---- POKE and DPOKE.
@@ -295,8 +315,11 @@ std::unique_ptr<Stmt> Parser::parseChannelStatement(StmtKind kind, int operands,
   }
 
   if (kind == StmtKind::Put && turbo && !hasChannel) {
+    // A list of values, each put by an operation of its own.
+    charge(leastListItemBytes(kind), stmt->values.back()->pos);
     while (acceptSymbol(TokenSymbol::Comma)) {
       if (!appendNumber(stmt->values)) return stmt;
+      charge(leastListItemBytes(kind), stmt->values.back()->pos);
     }
   }
   return stmt;

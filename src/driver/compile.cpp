@@ -255,6 +255,7 @@ CompileOutput compileBasic(const Options& options, const SourceFile& program,
                                          options.noLineNumbers, charmap, &lines);
   parser->quirks = options.quirks;
   parser->strict = options.strict;
+  parser->intMode = options.intMode;
   const Program parsed = parser->parseProgram();
 
   if (options.verbose && dialect == Dialect::TurboBasic) {

@@ -18,6 +18,7 @@ struct Parsed {
   Diagnostics diagnostics;
   Assembler assembler{diagnostics};
   SourceFile file;
+  bool aborted = false;  // a fatal error ended the source
 
   explicit Parsed(const std::string& source) {
     diagnostics.sink = nullptr;
@@ -30,7 +31,11 @@ struct Parsed {
       file.lines.push_back(source.substr(start, end - start));
       start = end + 1;
     }
-    assembleSource(file, assembler, diagnostics);
+    try {
+      assembleSource(file, assembler, diagnostics);
+    } catch (const CompilationAborted&) {
+      aborted = true;
+    }
   }
 
   // Every diagnostic as "line:column code text".
@@ -357,6 +362,54 @@ TEST(AsmSource, ByteAndWordLists) {
   // Bytes of a string stay as written (no conversion).
   auto raw = parse(" .BYTE \"\xC3\xA9\"");
   EXPECT_EQ(raw->items()[0].bytes, std::vector<uint8_t>({0xC3, 0xA9}));
+}
+
+// `count` elements after `head`, separated by ','.
+std::string dataList(const std::string& head, const std::string& element, int count) {
+  std::string line = head + element;
+  for (int i = 1; i < count; ++i) line += "," + element;
+  return line;
+}
+
+// A data list of a million elements stops at the first that passes $FFFF,
+// before the rest of it is read.
+TEST(AsmSource, ADataListStopsWhereItCannotFit) {
+  struct Case {
+    const char* name;
+    std::string source;
+    const char* message;  // none: the list is taken
+  };
+  const std::string past =
+      " with this and memory stops at $10000: it cannot fit in the 64 KB that the 6502 "
+      "addresses, and the rest of the source is not read";
+  const Case cases[] = {
+      // 16 bytes fit below $10000, the 17th does not: column 8 + 2 * 16.
+      {"bytes", " ORG $FFF0\n" + dataList(" .BYTE ", "1", 1000000),
+       "2:40 227 the code reaches $10001"},
+      {"bytes that fit", " ORG $FFF0\n" + dataList(" .BYTE ", "1", 16), nullptr},
+      {"words", " ORG $FFF0\n" + dataList(" .WORD ", "1", 1000000),
+       "2:24 227 the code reaches $10002"},
+      {"words that fit", " ORG $FFF0\n" + dataList(" DW ", "1", 8), nullptr},
+      {"a string", " ORG $FFF0\n .BYTE 1,\"" + std::string(1000000, 'A') + "\"",
+       "2:10 227 the code reaches $10001"},
+      // Without an origin the list itself is longer than 64 KB.
+      {"no origin", dataList(" DB ", "0", 1000000), "1:131077 227 the code reaches $10001"},
+      // A list that begins past the end leaves the report to the assembly,
+      // which gives the whole reach.
+      {"after a reservation", " ORG $FF00\n .DS 300\n .BYTE 1,2,3", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto p = parse(c.source);
+    if (c.message == nullptr) {
+      EXPECT_FALSE(p->aborted);
+      EXPECT_TRUE(p->messages().empty()) << p->onlyMessage();
+      continue;
+    }
+    EXPECT_TRUE(p->aborted);
+    EXPECT_EQ(p->onlyMessage(), c.message + past);
+    EXPECT_LT(p->items().size(), 70000u);
+  }
 }
 
 TEST(AsmSource, OriginsReserveRunAndInit) {

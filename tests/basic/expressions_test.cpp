@@ -166,6 +166,9 @@ const TreeCase kFunctions[] = {
     {kAtari, "USR(1,2,3,4,5,6,7,8,9,10)", "USR(1,2,3,4,5,6,7,8,9,10)",
      "prog.bas(1,10): error KVL017: USR takes 9 value(s), not 10\n"},
     {kAtari, "USR()", "USR()", "prog.bas(1,10): error KVL017: USR takes 9 value(s), not 0\n"},
+    // Values past the first one too many are counted and not kept.
+    {kAtari, "SIN(1,2,3,4)", "SIN(1,2)",
+     "prog.bas(1,10): error KVL017: SIN takes 1 value(s), not 4\n"},
     {kAtari, "ASC(1)", "ASC(1)", "prog.bas(1,14): error KVL042: expected a string\n"},
     {kAtari, "LEN(A$)+1", "(LEN(A$) + 1)", ""},
     {kAtari, "STR$(1)", "STR$(1)", ""},
@@ -185,6 +188,8 @@ const TreeCase kVariables[] = {
      "prog.bas(1,10): error KVL009: an array has at most two subscripts\n"},
     {kAtari, "A$(1,2,3)", "A$(1,2,3)",
      "prog.bas(1,10): error KVL005: a substring is written A$(from) or A$(from,to)\n"},
+    {kAtari, "A(1,2,3,4,5)", "A(1,2,3)",
+     "prog.bas(1,10): error KVL009: an array has at most two subscripts\n"},
     {kAtari, "A(1", "A(1)", "prog.bas(1,13): error KVL041: expected ')'\n"},
     {kAtari, "A(", "null", "prog.bas(1,12): error KVL040: expected a value, found end of line\n"},
     {kAtari, "A(B$)", "A(B$)", "prog.bas(1,12): error KVL042: expected a number\n"},

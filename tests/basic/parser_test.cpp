@@ -183,6 +183,14 @@ std::string numberedLines(int count, const std::string& text) {
   return program;
 }
 
+// `count` items after `head`, separated by `separator`.
+std::string longLine(const std::string& head, const std::string& item, int count,
+                     const std::string& separator = ",") {
+  std::string line = head + item;
+  for (int i = 1; i < count; ++i) line += separator + item;
+  return line;
+}
+
 // DATA of 200 items of five digits: 6 bytes an item in memory and 4 in the
 // table of DATA lines, 1204 bytes a line.
 const std::string kDataLine = [] {
@@ -204,11 +212,12 @@ TEST(ParserMemory, DataThatCannotFitStopsTheParseAtOnce) {
 
 TEST(ParserMemory, LinesThatCannotFitStopTheParseAtOnce) {
   // Nine printed items and the end of the line are ten operations, and the
-  // line's place in the line map two bytes more: the 3947th line passes.
+  // line's place in the line map two bytes more: the 3947th line passes, at
+  // its seventh item.
   ParseRun run(numberedLines(8000, "PRINT 1;2;3;4;5;6;7;8;9"));
   EXPECT_TRUE(run.aborted);
   ASSERT_EQ(run.printed.size(), 1u) << run.messages();
-  EXPECT_EQ(run.printed[0].substr(0, run.printed[0].find(':')), "prog.bas(3947,1)");
+  EXPECT_EQ(run.printed[0].substr(0, run.printed[0].find(':')), "prog.bas(3947,24)");
 }
 
 TEST(ParserMemory, WhatTakesNoMemoryOrIsReplacedDoesNotCount) {
@@ -229,12 +238,88 @@ TEST(ParserMemory, WhatTakesNoMemoryOrIsReplacedDoesNotCount) {
       {"empty prints", numberedLines(20000, "PRINT ;")},
       // DATA in the body of IF ... THEN is not READ, and takes no memory.
       {"data behind THEN", numberedLines(100, "IF 0 THEN " + kDataLine)},
+      // 47,000 bytes of READ, then operands that make no code: those of
+      // LIST, and the channel of LPRINT, which prints on the printer.
+      {"operands of LIST", longLine("10 READ ", "A", 23500) + "\n20 LIST " +
+                               longLine("A", "A", 900, "+") + "," + longLine("B", "B", 900, "+")},
+      {"channel of LPRINT",
+       longLine("10 READ ", "A", 23500) + "\n20 LPRINT #" + longLine("A", "A", 900, "+") + ";1"},
+      // A ';' alone makes no code, and a million of them make none either.
+      {"semicolons", longLine("10 PRINT ", ";", 1000000, "")},
   };
   for (const Case& c : cases) {
     ParseRun run(c.program);
     EXPECT_FALSE(run.aborted) << c.name;
     EXPECT_EQ(run.messages().find("KVL227"), std::string::npos) << c.name << run.messages();
   }
+}
+
+// A line of a million items is refused at the item that passes the memory a
+// program has, at its own column, before the rest of the line is read; as
+// many items as fit are taken.
+TEST(ParserMemory, ALongLineIsRefusedAtTheItemThatCannotFit) {
+  struct Case {
+    const char* name;
+    ParseSettings settings;
+    std::string head;  // the line up to its first item
+    std::string item;
+    const char* separator;
+    int before;   // what the line makes before its first item
+    int perItem;  // what each item makes
+    int after;    // what the statement makes once it has all its items
+  };
+  const Case cases[] = {
+      // A variable named, and the operation that reads into it; INPUT
+      // begins with an operation of its own.
+      {"READ", atari(), "10 READ ", "A", ",", 0, 2, 0},
+      {"INPUT", atari(), "10 INPUT ", "B", ",", 0, 2, 1},
+      {"INPUT with a text", turbo(), "10 INPUT \"X\";", "B", ",", 0, 2, 1},
+      // The tab of each ',', and the start of the tab stops; a ';' alone
+      // makes nothing and is not kept.
+      {"PRINT of commas", atari(), "10 PRINT ", ",", "", 0, 1, 1},
+      {"PRINT of commas and semicolons", atari(), "10 PRINT ", ",", ";;", 0, 1, 1},
+      // Three variables, two additions and the printing of the sum; the
+      // line end after the last.
+      {"PRINT of sums", atari(), "10 PRINT ", "A+A+A", ";", 0, 6, 1},
+      // The selector names X; each target is a word of the table.
+      {"ON ... GOTO", atari(), "10 ON X GOTO ", "10", ",", 1, 2, 1},
+      {"ON ... EXEC", turbo(), "10 ON X EXEC ", "P", ",", 1, 2, 1},
+      // An assignment and the variable it stores into.
+      {"statements", atari(), "10 ", "X=1", ":", 0, 2, 0},
+      {"ENDIF", turbo(), "10 ", "ENDIF", ":", 0, 1, 0},
+      {"PUT", turbo(), "10 PUT ", "1", ",", 0, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The line's two bytes in the line map, then its items: the first one
+    // that passes the 47,360 bytes, and its column.
+    const int room = 47360 - 2 - c.before;
+    const int passing = room / c.perItem + 1;
+    const int itemWidth = static_cast<int>(c.item.size() + std::string(c.separator).size());
+    const int column = static_cast<int>(c.head.size()) + 1 + (passing - 1) * itemWidth;
+
+    const ParseRun refused(longLine(c.head, c.item, 1000000, c.separator), c.settings);
+    EXPECT_TRUE(refused.aborted);
+    ASSERT_EQ(refused.printed.size(), 1u) << refused.printed.front();
+    EXPECT_EQ(refused.printed[0].substr(0, refused.printed[0].find(": ")),
+              "prog.bas(1," + std::to_string(column) + ")");
+    EXPECT_NE(refused.printed[0].find("fatal error KVL227: the lines up to here take at least "),
+              std::string::npos);
+
+    const ParseRun taken(longLine(c.head, c.item, (room - c.after) / c.perItem, c.separator),
+                         c.settings);
+    EXPECT_FALSE(taken.aborted);
+    EXPECT_EQ(taken.messages().find("KVL227"), std::string::npos) << taken.messages();
+  }
+}
+
+TEST(ParserMemory, ALongLineCountsAsTheLineItReplaces) {
+  // Two READ lines 10 of 20,000 items each: the second replaces the first,
+  // so together they take no more than one of them.
+  const std::string line = longLine("10 READ ", "A", 20000);
+  const ParseRun run(line + "\n" + line);
+  EXPECT_FALSE(run.aborted);
+  EXPECT_EQ(run.messages().find("KVL227"), std::string::npos);
 }
 
 TEST(ParserMemory, ALineThatComesAgainReplacesTheFirstAtOnce) {

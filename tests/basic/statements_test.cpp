@@ -376,6 +376,8 @@ TEST(Statements, PrintAndPoke) {
       {atari(), "10 PRINT #6", "PRINT code=PRINT #=6", ""},
       {atari(), "10 PRINT A B", "PRINT code=PRINT items=[A B]", ""},
       {atari(), "10 PRINT ;,A;", "PRINT code=PRINT items=[_; _, A;]", ""},
+      // A ';' alone after an item prints nothing and is not kept.
+      {atari(), "10 PRINT ;;,;;A;;", "PRINT code=PRINT items=[_; _, A;]", ""},
       {atari(), "10 PRINT #6 X", "PRINT code=PRINT #=6",
        "prog.bas(1,13): error KVL017: expected ',' or ';' after the channel\n"},
       // A ',' after the channel is a comma item of its own; a ';' is not.

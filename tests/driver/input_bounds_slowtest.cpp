@@ -1,7 +1,8 @@
 // Inputs as large as an input may be, each of which used to take gigabytes
 // and many seconds before it was refused: listings of 16 MiB of DATA and of
-// PRINT lines, INCLUDE of many files, and a large file carried many times.
-// Each is refused now at once, its time and the memory it took printed.
+// PRINT lines, one line of 16 MiB holding a list of millions of items,
+// INCLUDE of many files, and a large file carried many times. Each is
+// refused now at once, its time and the memory it took printed.
 
 #include <gtest/gtest.h>
 
@@ -40,11 +41,11 @@ struct Compiled {
 };
 
 // Compiles the program with the options in this process.
-Compiled compileWith(const std::vector<std::string>& words) {
+Compiled compileWith(const std::vector<std::string>& words, InputKind kind = InputKind::Basic) {
   Options options;
   std::string error;
   EXPECT_TRUE(parseCommandLine(words, options, error)) << error;
-  options.inputKind.value = InputKind::Basic;
+  options.inputKind.value = kind;
   Compiled compiled;
   const long before = peakMemory();
   const auto start = Clock::now();
@@ -56,14 +57,30 @@ Compiled compileWith(const std::vector<std::string>& words) {
   return compiled;
 }
 
-void expectBounded(const char* what, const Compiled& compiled, double seconds) {
+void expectWithin(const char* what, const Compiled& compiled, double seconds, long bytes) {
   std::printf("%s: %.3f s, %ld MB more memory\n", what, compiled.seconds,
               compiled.grownBytes >> 20);
-  EXPECT_FALSE(compiled.result.ok);
   if (kBounded) {
     EXPECT_LT(compiled.seconds, seconds) << what;
-    EXPECT_LT(compiled.grownBytes, 1L << 30) << what;
+    EXPECT_LT(compiled.grownBytes, bytes) << what;
   }
+}
+
+void expectBounded(const char* what, const Compiled& compiled, double seconds,
+                   long bytes = 1L << 30) {
+  EXPECT_FALSE(compiled.result.ok);
+  expectWithin(what, compiled, seconds, bytes);
+}
+
+// One line of as many items as 16 MiB hold: `head`, then `item` again and
+// again, each after `separator`, then `tail`.
+std::string largestLine(const std::string& head, const std::string& item,
+                        const std::string& separator, const std::string& tail) {
+  std::string text = head + item;
+  text.reserve(kMaxHostFileBytes);
+  while (text.size() + separator.size() + item.size() + tail.size() + 1 <= kMaxHostFileBytes)
+    text += separator + item;
+  return text + tail + "\n";
 }
 
 // A listing of numbered lines of some 500 bytes, as many as 16 MiB hold.
@@ -126,6 +143,66 @@ TEST_F(InputBounds, ListingsThatCannotFitInMemory) {
         << compiled.messages;
   }
 }
+
+// One line of 16 MiB, a list of millions of items. Each row is a test of its
+// own, so that under ctest it has a process of its own and the peak memory
+// is its own.
+struct LongLine {
+  const char* what;
+  const char* name;
+  const char* head;
+  const char* item;
+  const char* separator;
+  const char* tail;
+  const char* message;  // none: the program compiles
+};
+
+void PrintTo(const LongLine& row, std::ostream* os) { *os << row.what; }
+
+class OneLineOfSixteenMegabytes : public ::testing::TestWithParam<LongLine> {
+ protected:
+  const TempDir dir{"kvl-bounds"};
+};
+
+TEST_P(OneLineOfSixteenMegabytes, IsRefusedAtOnce) {
+  const LongLine& row = GetParam();
+  const fs::path file =
+      dir.write(row.name, largestLine(row.head, row.item, row.separator, row.tail));
+  const bool assembler = std::string(row.name).ends_with(".asm");
+  const Compiled compiled = compileWith({file.string(), "-o", (dir / "prog.xex").string()},
+                                        assembler ? InputKind::Assembler : InputKind::Basic);
+  // Arguments past the one SIN takes and lone ';' are read to the end of
+  // the line, token by token.
+  const bool readToTheEnd = row.message == nullptr || row.message[0] == 'e';
+  expectWithin(row.what, compiled, readToTheEnd ? 10.0 : 1.0, 200L << 20);
+  if (row.message == nullptr) {
+    EXPECT_TRUE(compiled.result.ok) << compiled.messages;
+  } else {
+    EXPECT_FALSE(compiled.result.ok);
+    EXPECT_NE(compiled.messages.find(row.message), std::string::npos) << compiled.messages;
+  }
+}
+
+const char* const kBasicRefusal = "fatal error KVL227: the lines up to here take at least ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, OneLineOfSixteenMegabytes,
+    ::testing::Values(
+        LongLine{"READ A,A,...", "read.bas", "10 READ ", "A", ",", "", kBasicRefusal},
+        LongLine{"INPUT B,B,...", "input.bas", "10 INPUT ", "B", ",", "", kBasicRefusal},
+        LongLine{"PRINT ,,,,...", "print.bas", "10 PRINT ", ",", "", "", kBasicRefusal},
+        LongLine{"ON X GOTO 10,10,...", "on.bas", "10 ON X GOTO ", "10", ",", "", kBasicRefusal},
+        LongLine{"X=1:X=1:...", "lets.bas", "10 ", "X=1", ":", "", kBasicRefusal},
+        LongLine{"PRINT A+A+A;A+A+A;...", "sums.bas", "10 PRINT ", "A+A+A", ";", "", kBasicRefusal},
+        LongLine{"PRINT X*1*1;X*1*1;...", "products.bas", "10 PRINT ", "X*1*1", ";", "",
+                 kBasicRefusal},
+        LongLine{"X=SIN(1,1,...)", "sin.bas", "10 X=SIN(", "1", ",", ")",
+                 "error KVL017: SIN takes 1 value(s), not 83886"},
+        LongLine{"PRINT ;;;;...", "semicolons.bas", "10 PRINT ", ";", "", "", nullptr},
+        LongLine{".byte 1,1,...", "bytes.asm", " ORG $2000\n .byte ", "1", ",", "",
+                 "fatal error KVL227: the code reaches $10001 with this"},
+        LongLine{".word 1,1,...", "words.asm", " ORG $2000\n .word ", "1", ",", "",
+                 "fatal error KVL227: the code reaches $10002 with this"}));
 
 TEST_F(InputBounds, AFileOfSixteenMegabytesCarriedThreeHundredTimes) {
   dir.write("prog.bas", "10 PRINT 1\n");
