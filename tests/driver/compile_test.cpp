@@ -152,6 +152,35 @@ TEST_F(Compile, OutputsNamingAnotherInput) {
   }
 }
 
+// The response files the command line was read from are read too: no output
+// may overwrite one, also when it names it through a link or another
+// spelling of its path.
+TEST_F(Compile, OutputsNamingAResponseFile) {
+  const fs::path input = file("prog.asm", kProgram);
+  const fs::path response = file("r.rsp", "prog.asm\n");
+  const fs::path other = file("other.rsp", "-v\n");
+  if (!test::makeSymlink(response, dir / "link.rsp")) GTEST_SKIP() << test::kNoSymlinks;
+  Options options = assemblerOptions(input);
+  options.responseFiles = {other, response};
+  options.output = dir / "link.rsp";
+  options.listing = dir / "sub" / ".." / "other.rsp";
+  fs::create_directory(dir / "sub");
+  const CompileResult result = run(options);
+  EXPECT_EQ(result.errors, 2) << all();
+  EXPECT_NE(all().find("error KVL202: -o " + options.output.string() + " is read too (@" +
+                       response.string() +
+                       "): writing it would destroy a file the compilation needs (give -o with "
+                       "another name)"),
+            std::string::npos)
+      << all();
+  EXPECT_NE(all().find("error KVL202: --listing " + options.listing.string() + " is read too (@" +
+                       other.string() + ")"),
+            std::string::npos)
+      << all();
+  EXPECT_EQ(test::readFile(response), "prog.asm\n");
+  EXPECT_EQ(test::readFile(other), "-v\n");
+}
+
 // The charmap is read only for BASIC; for assembler input it is no input.
 TEST_F(Compile, CharmapCountsOnlyForBasic) {
   const fs::path map = file("map.txt", "");
