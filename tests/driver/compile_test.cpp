@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "driver/compile.h"
+#include "helpers/test_data.h"
 #include "helpers/test_files.h"
 
 namespace kvl {
@@ -53,6 +54,17 @@ TEST_F(Compile, AssemblesAndWritesTheExecutable) {
   EXPECT_EQ(result.errors, 0);
   EXPECT_TRUE(fs::exists(dir / "out.xex"));
   EXPECT_TRUE(lines.empty()) << all();
+}
+
+// The program of the compile benchmark compiles, so the benchmark times a
+// whole compilation, not one that stops at a memory limit.
+TEST_F(Compile, TheBenchmarksThousandLinesFit) {
+  Options options;
+  options.input = file("big.abas", test::thousandLineProgram());
+  options.output = dir / "big.xex";
+  const CompileResult result = run(options);
+  EXPECT_TRUE(result.ok) << all();
+  EXPECT_TRUE(fs::exists(options.output));
 }
 
 // The default -o of prog.xex is prog.xex itself: refused before anything is
