@@ -4,7 +4,7 @@ CHECK_BUILD ?= build-check
 JOBS  ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all build run check test test-slow sanitize clean bench
+.PHONY: all build program run check test test-slow sanitize clean bench
 
 all: build
 
@@ -20,12 +20,20 @@ define configure
 	fi
 endef
 
+# Everything: the program, the tests, the benchmarks and, with MinGW-w64 at
+# hand, the Windows tree.
 build:
 	$(call configure,$(BUILD))
 	cmake --build $(BUILD) -j$(JOBS)
 
+# The korvale program alone, in the same folder: `make test` later builds
+# the rest there and reuses what this built.
+program:
+	$(call configure,$(BUILD))
+	cmake --build $(BUILD) -j$(JOBS) --target korvale
+
 # Builds Korvale and runs it on the bundled example.
-run: build
+run: program
 	./examples/run-example.sh $(BUILD)/korvale
 
 # The quick road, for a change to the compiler: the Linux program and its

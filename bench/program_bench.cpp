@@ -1,14 +1,13 @@
-// Whole BASIC compilations: a generated program of 1,000 lines compiled with
-// the runtime text (the median time of a compilation), listings of 16 MiB of
-// DATA and of PRINT lines that cannot fit in memory, and the benchmark
-// programs of ../shared/bench compiled at -O0 and -O2 and run in the
-// built-in simulator (the instructions they take; RTCLOK ticks every 10,000
-// instructions there, so the jiffies they print are their instructions in
-// ten thousands).
+// Whole BASIC compilations: a generated program of 1,000 lines that fits in
+// memory, compiled with the runtime text (the median time of a compilation),
+// listings of 16 MiB of DATA and of PRINT lines that cannot fit in memory,
+// and the benchmark programs of ../shared/bench compiled at -O0 and -O2 and
+// run in the built-in simulator (the instructions they take; RTCLOK ticks
+// every 10,000 instructions there, so the jiffies they print are their
+// instructions in ten thousands).
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,11 +15,13 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "asm/xex.h"
 #include "driver/command_line.h"
 #include "driver/compile.h"
+#include "helpers/test_data.h"
 #include "sim/atari_sim.h"
 #include "support/files.h"
 
@@ -59,46 +60,33 @@ std::optional<Options> basicOptions(const fs::path& input, const fs::path& outpu
   return options;
 }
 
-// A program of ordinary statements, every jump to a line that exists.
-std::string thousandLines() {
-  static const char* const shapes[] = {
-      "X=X+1:Y=Y*2-X/3:Z=(X+Y)*(X-Y)",
-      "IF X>10 AND Y<>5 THEN PRINT \"HELLO\";X,Y:GOTO %d",
-      "FOR I=1 TO 100 STEP 2:A(I)=SIN(I)*COS(I)+SQR(ABS(I)):NEXT I",
-      "PRINT \"SCORE: \";S;\" LIVES: \";L:POKE 752,1:Q=PEEK(53279)",
-      "A$=B$(1,5):N=LEN(A$)+ASC(C$)-VAL(\"123\"):REM KEEP GOING",
-      "ON N GOSUB %d,%d:IF NOT N THEN X=-X",
-      "DATA 1,2,3,4,5,HELLO,6.5,-7",
-      "READ R:S=S+R*1.5E2-INT(RND(0)*10):POKE 1536+I,PEEK(B+1)",
-  };
-  const int lines = 1000;
-  std::string text = "1 DIM A(100),A$(20),B$(20),C$(20)\n";
-  char buf[256];
-  for (int i = 1; i < lines; ++i) {
-    const int target = ((i * 7) % (lines - 1) + 1) * 3;
-    const int target2 = ((i * 13) % (lines - 1) + 1) * 3;
-    std::snprintf(buf, sizeof buf, shapes[i % 8], target, target2);
-    text += std::to_string(i * 3) + " " + buf + "\n";
-  }
-  return text;
+// Compiles; when the compilation fails, ends the benchmark with the first
+// error it reported and returns false.
+bool compiled(benchmark::State& state, const Options& options) {
+  std::string firstError;
+  const CompileResult result = compile(options, [&firstError](const std::string& line) {
+    if (firstError.empty() && line.find("error KVL") != std::string::npos) firstError = line;
+  });
+  if (result.ok) return true;
+  state.SkipWithError(("the program did not compile: " + firstError).c_str());
+  return false;
 }
 
 void BM_CompileThousandLines(benchmark::State& state) {
   const fs::path dir = workDirectory("compile");
   const fs::path input = dir / "big.abas";
-  writeText(input, thousandLines());
-  const std::optional<Options> options = basicOptions(input, dir / "big.xex", {});
+  const fs::path output = dir / "big.xex";
+  writeText(input, test::thousandLineProgram());
+  const std::optional<Options> options = basicOptions(input, output, {});
   if (!options) {
     state.SkipWithError("the options do not parse");
     return;
   }
-  for (auto _ : state) {
-    const CompileResult result = compile(*options, DiagnosticSink{});
-    if (!result.ok) state.SkipWithError("the generated program did not compile");
-    benchmark::DoNotOptimize(result.errors);
-  }
+  for (auto _ : state)
+    if (!compiled(state, *options)) return;
   state.counters["lines"] = 1000;
-  state.counters["xex_bytes"] = static_cast<double>(fs::file_size(dir / "big.xex"));
+  std::error_code ec;
+  state.counters["xex_bytes"] = static_cast<double>(fs::file_size(output, ec));
 }
 BENCHMARK(BM_CompileThousandLines)
     ->Unit(benchmark::kMillisecond)
@@ -198,10 +186,11 @@ void BM_RunBenchProgram(benchmark::State& state, const char* program, const char
   std::vector<std::string> extra = {level, "--lab", (dir / "prog.lab").string()};
   if (*mode) extra.push_back(mode);
   const std::optional<Options> options = basicOptions(source, dir / "prog.xex", extra);
-  if (!options || !compile(*options, DiagnosticSink{}).ok) {
-    state.SkipWithError("the program did not compile");
+  if (!options) {
+    state.SkipWithError("the options do not parse");
     return;
   }
+  if (!compiled(state, *options)) return;
   const std::string xex = readText(dir / "prog.xex");
   std::string error;
   const auto segments = parseXex(std::vector<uint8_t>(xex.begin(), xex.end()), error);

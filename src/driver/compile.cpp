@@ -131,6 +131,12 @@ bool checkOutputsAgainstReads(const Options& options, Diagnostics& diagnostics,
   if (!options.dos.empty()) reads.push_back({"--dos", resolveProgramPath(options, pathFromText(options.dos))});
   if (!options.rom.empty()) reads.push_back({"--rom", options.rom});
   if (!options.simInput.empty()) reads.push_back({"--sim-input", options.simInput});
+  // The command line's own files: whoever runs it again needs them.
+  for (const fs::path& response : options.responseFiles) {
+    std::string word = pathText(response);
+    word.insert(word.begin(), '@');
+    reads.push_back({std::move(word), response});
+  }
   for (const NamedPath& output : outputs) {
     if (output.path.empty()) continue;
     for (const NamedPath& read : reads)

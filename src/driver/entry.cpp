@@ -5,6 +5,7 @@
 #include <new>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "driver/command_line.h"
@@ -91,14 +92,16 @@ int compileAndRun(const Options& options) {
 
 int runWords(const std::vector<std::string>& arguments) {
   std::vector<std::string> words;
+  std::vector<fs::path> responseFiles;
   std::string error;
-  if (!expandResponseFiles(arguments, words, error)) {
+  if (!expandResponseFiles(arguments, words, responseFiles, error)) {
     writeError(200, error);
     return 2;
   }
 
   Options options;
   if (!parseCommandLine(words, options, error)) return commandLineError(error);
+  options.responseFiles = std::move(responseFiles);
 
   if (!options.help && !options.version && options.dir.empty()) {
     if (options.input.empty()) return commandLineError("no input file");

@@ -49,17 +49,18 @@ ResponseFileWords splitResponseFile(std::string_view content) {
 }
 
 bool expandResponseFiles(const std::vector<std::string>& words, std::vector<std::string>& out,
-                         std::string& error) {
+                         std::vector<std::filesystem::path>& filesRead, std::string& error) {
   out.clear();
+  filesRead.clear();
   for (const std::string& word : words) {
     if (word.size() < 2 || word[0] != '@') {
       out.push_back(word);
       continue;
     }
     const std::string path = word.substr(1);
+    filesRead.push_back(pathFromText(path));
     std::string readError;
-    const std::optional<std::vector<uint8_t>> bytes =
-        readFileBytes(pathFromText(path), readError);
+    const std::optional<std::vector<uint8_t>> bytes = readFileBytes(filesRead.back(), readError);
     if (!bytes) {
       error = "cannot read response file '" + path + "'";
       return false;

@@ -2,6 +2,7 @@
 // @FILE response files: more command-line words read from a file.
 
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,11 +23,12 @@ struct ResponseFileWords {
 ResponseFileWords splitResponseFile(std::string_view content);
 
 // Replaces every word "@PATH" (two bytes or more) by the words of that file,
-// once: words read from a file are not expanded again. Fails with
+// once: words read from a file are not expanded again. `filesRead` gets the
+// path of each file read, in order. Fails with
 // "cannot read response file 'PATH'" when a file cannot be read, and with
 // "response file 'PATH', line N: the double quote has no closing quote"
 // when a quote is left open (its words would run to the end of the file).
 bool expandResponseFiles(const std::vector<std::string>& words, std::vector<std::string>& out,
-                         std::string& error);
+                         std::vector<std::filesystem::path>& filesRead, std::string& error);
 
 }  // namespace kvl

@@ -172,6 +172,15 @@ class ListingLines final : public DiskVisitor {
 
 int listDisk(const std::filesystem::path& image, const TextSink& out, const TextSink& err) {
   const std::string name = pathText(image);
+  // What is there but is no file (a directory, a device, a named pipe) is
+  // refused before it is opened: opening a named pipe would wait for a
+  // writer.
+  if (pathExists(image)) {
+    if (const std::string refusal = refusalBeforeOpening(image); !refusal.empty()) {
+      err(errorLine(name, refusal));
+      return 1;
+    }
+  }
   if (!std::ifstream(image, std::ios::binary)) {
     err(errorLine(name, "cannot open"));
     return 1;

@@ -23,17 +23,6 @@ std::string quoted(const fs::path& path) {
   return text;
 }
 
-// Why the path cannot be read as a file, found before it is opened; empty
-// when nothing speaks against it.
-std::string refusalBeforeOpening(const fs::path& path) {
-  std::error_code ec;
-  const fs::file_status status = fs::status(path, ec);
-  if (fs::is_directory(status)) return quoted(path) + " is a directory, not a file";
-  if (ec || !fs::exists(status)) return "cannot open file " + quoted(path);
-  if (!fs::is_regular_file(status)) return "cannot open file " + quoted(path) + " (not a regular file)";
-  return {};
-}
-
 enum class ReadOutcome { Read, TooLarge, Failed };
 
 // Reads an open file whole. It reads up to one byte past the limit, so that a
@@ -78,6 +67,16 @@ std::FILE* createTemporary(const fs::path& target, fs::path& temporary) {
 }
 
 }  // namespace
+
+std::string refusalBeforeOpening(const fs::path& path) {
+  std::error_code ec;
+  const fs::file_status status = fs::status(path, ec);
+  if (fs::is_directory(status)) return quoted(path) + " is a directory, not a file";
+  if (ec || !fs::exists(status)) return "cannot open file " + quoted(path);
+  if (!fs::is_regular_file(status))
+    return "cannot open file " + quoted(path) + " (not a regular file)";
+  return {};
+}
 
 std::optional<std::vector<uint8_t>> readFileBytes(const fs::path& path, std::string& error) {
   if (std::string refusal = refusalBeforeOpening(path); !refusal.empty()) {

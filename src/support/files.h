@@ -29,6 +29,12 @@ inline constexpr std::uintmax_t kMaxHostFileBytes = 16u * 1024u * 1024u;
 std::optional<std::vector<uint8_t>> readFileBytes(const std::filesystem::path& path,
                                                   std::string& error);
 
+// Why the path cannot be read as a file, told from what it is without
+// opening it (opening a named pipe would wait for a writer): empty when
+// nothing speaks against it, else readFileBytes' message for a missing file,
+// a directory or what is not a regular file.
+std::string refusalBeforeOpening(const std::filesystem::path& path);
+
 // Writes the bytes to a temporary file beside `path` and renames it into
 // place, so a failure leaves whatever was there before untouched. On failure:
 // false and "cannot write file 'PATH'" in `error`.

@@ -163,6 +163,10 @@ struct Options {
   Defaulted<InputKind> inputKind{InputKind::Basic, false};
   Defaulted<Dialect> dialect{Dialect::TurboBasic, false};
   bool xexListOnly = false;          // set by main, never by an option
+  // The @FILE response files the command line was read from, as their paths
+  // were written; set by main, never by an option. No output may overwrite
+  // one.
+  std::vector<std::filesystem::path> responseFiles;
   int optimizeLevel = 2;
   bool strict = false;
   bool quirks = false;

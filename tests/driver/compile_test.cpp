@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "driver/compile.h"
+#include "helpers/test_data.h"
 #include "helpers/test_files.h"
 
 namespace kvl {
@@ -53,6 +54,17 @@ TEST_F(Compile, AssemblesAndWritesTheExecutable) {
   EXPECT_EQ(result.errors, 0);
   EXPECT_TRUE(fs::exists(dir / "out.xex"));
   EXPECT_TRUE(lines.empty()) << all();
+}
+
+// The program of the compile benchmark compiles, so the benchmark times a
+// whole compilation, not one that stops at a memory limit.
+TEST_F(Compile, TheBenchmarksThousandLinesFit) {
+  Options options;
+  options.input = file("big.abas", test::thousandLineProgram());
+  options.output = dir / "big.xex";
+  const CompileResult result = run(options);
+  EXPECT_TRUE(result.ok) << all();
+  EXPECT_TRUE(fs::exists(options.output));
 }
 
 // The default -o of prog.xex is prog.xex itself: refused before anything is
@@ -150,6 +162,35 @@ TEST_F(Compile, OutputsNamingAnotherInput) {
     std::getline(in, text);
     EXPECT_EQ(text, "keep me");
   }
+}
+
+// The response files the command line was read from are read too: no output
+// may overwrite one, also when it names it through a link or another
+// spelling of its path.
+TEST_F(Compile, OutputsNamingAResponseFile) {
+  const fs::path input = file("prog.asm", kProgram);
+  const fs::path response = file("r.rsp", "prog.asm\n");
+  const fs::path other = file("other.rsp", "-v\n");
+  if (!test::makeSymlink(response, dir / "link.rsp")) GTEST_SKIP() << test::kNoSymlinks;
+  Options options = assemblerOptions(input);
+  options.responseFiles = {other, response};
+  options.output = dir / "link.rsp";
+  options.listing = dir / "sub" / ".." / "other.rsp";
+  fs::create_directory(dir / "sub");
+  const CompileResult result = run(options);
+  EXPECT_EQ(result.errors, 2) << all();
+  EXPECT_NE(all().find("error KVL202: -o " + options.output.string() + " is read too (@" +
+                       response.string() +
+                       "): writing it would destroy a file the compilation needs (give -o with "
+                       "another name)"),
+            std::string::npos)
+      << all();
+  EXPECT_NE(all().find("error KVL202: --listing " + options.listing.string() + " is read too (@" +
+                       other.string() + ")"),
+            std::string::npos)
+      << all();
+  EXPECT_EQ(test::readFile(response), "prog.asm\n");
+  EXPECT_EQ(test::readFile(other), "-v\n");
 }
 
 // The charmap is read only for BASIC; for assembler input it is no input.

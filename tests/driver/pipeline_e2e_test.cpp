@@ -212,6 +212,15 @@ TEST_F(Pipeline, ErrorsStopAndWriteNothing) {
        "error KVL202: -o disk.atr is read too (--atr)"},
       {"output is the simulator's input", {"prog.asm", "--sim-input", "keys.txt", "--mads", "keys.txt"},
        "error KVL202: --mads keys.txt is read too (--sim-input)"},
+      // A response file is read too, whatever names it as an output: the
+      // command line, the file itself, or another spelling of its path.
+      {"output is the response file", {"@r.rsp", "-o", "r.rsp"},
+       "error KVL202: -o r.rsp is read too (@r.rsp): writing it would destroy a file the "
+       "compilation needs (give -o with another name)"},
+      {"the response file names itself as an output", {"@self.rsp"},
+       "error KVL202: -o self.rsp is read too (@self.rsp)"},
+      {"output is the response file spelt another way", {"@./r.rsp", "--lab", "r.rsp"},
+       "error KVL202: --lab r.rsp is read too (@./r.rsp)"},
       {"two outputs, one file", {"prog.asm", "--listing", "out.txt", "--map", "out.txt"},
        "error KVL202: --map out.txt is also the file of --listing: two outputs cannot share one file"},
       {"listing over the executable", {"prog.asm", "--listing", "prog.xex"},
@@ -315,6 +324,8 @@ TEST_F(Pipeline, ErrorsStopAndWriteNothing) {
     write("big.bin", std::string(20000, 'x'));
     write("disk.atr", std::string(16, '\0'));
     write("keys.txt", "A\n");
+    write("r.rsp", "prog.asm\n");
+    write("self.rsp", "prog.asm -o self.rsp\n");
     write("top.asm", " ORG $FF00\n .DS 300\n .BYTE 1\n");
     write("over.xex", oneSegmentXex(0x2400, 1024));
     write("zero.xex", oneSegmentXex(0x0080, 16));

@@ -82,27 +82,33 @@ TEST_F(ResponseFileExpand, ReplacesTheWordInPlaceOnce) {
   const std::string inner = write("inner.rsp", "--never-read");
   const std::string outer = write("outer.rsp", "-O1 @" + inner + "\n");
   Words out;
+  std::vector<std::filesystem::path> read;
   std::string error;
-  ASSERT_TRUE(expandResponseFiles({"a", "@" + outer, "@", "b"}, out, error)) << error;
-  EXPECT_EQ(out, (Words{"a", "-O1", "@" + inner, "@", "b"}));
+  ASSERT_TRUE(expandResponseFiles({"a", "@" + outer, "@", "b", "@" + outer}, out, read, error))
+      << error;
+  EXPECT_EQ(out, (Words{"a", "-O1", "@" + inner, "@", "b", "-O1", "@" + inner}));
+  // The files read, as their paths were written (inner.rsp is not read).
+  EXPECT_EQ(read, (std::vector<std::filesystem::path>{outer, outer}));
 }
 
 TEST_F(ResponseFileExpand, UnreadableFile) {
   Words out;
+  std::vector<std::filesystem::path> read;
   std::string error;
-  EXPECT_FALSE(expandResponseFiles({"@missing.rsp"}, out, error));
+  EXPECT_FALSE(expandResponseFiles({"@missing.rsp"}, out, read, error));
   EXPECT_EQ(error, "cannot read response file 'missing.rsp'");
   // A directory is not a response file.
   const std::string folder = dir_.string();
-  EXPECT_FALSE(expandResponseFiles({std::string("@").append(folder)}, out, error));
+  EXPECT_FALSE(expandResponseFiles({std::string("@").append(folder)}, out, read, error));
   EXPECT_EQ(error, std::string("cannot read response file '").append(folder).append("'"));
 }
 
 TEST_F(ResponseFileExpand, AQuoteLeftOpenNamesTheFileAndLine) {
   const std::string path = write("open.rsp", "-O1\n--list \"out put.txt\n-v\n");
   Words out;
+  std::vector<std::filesystem::path> read;
   std::string error;
-  EXPECT_FALSE(expandResponseFiles({"prog.bas", "@" + path}, out, error));
+  EXPECT_FALSE(expandResponseFiles({"prog.bas", "@" + path}, out, read, error));
   EXPECT_EQ(error, "response file '" + path + "', line 2: the double quote has no closing quote");
 }
 

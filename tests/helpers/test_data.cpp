@@ -1,6 +1,7 @@
 #include "helpers/test_data.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -88,6 +89,29 @@ std::vector<uint8_t> typicalAtariData(const fs::path& shared) {
     for (const fs::path& program : programs) append(out, compiled(program, level));
   append(out, randomBytes(kTypicalBytes, 1));
   return out;
+}
+
+std::string thousandLineProgram() {
+  static const char* const shapes[] = {
+      "X=X+1:Y=Y*2-X/3",
+      "IF X>10 AND Y<>5 THEN PRINT \"HELLO\";X:GOTO %d",
+      "FOR I=1 TO 100 STEP 2:A(I)=SIN(I)+SQR(I):NEXT I",
+      "PRINT \"SCORE: \";S:POKE 752,1:Q=PEEK(53279)",
+      "A$=B$(1,5):N=LEN(A$)+ASC(C$):REM KEEP GOING",
+      "ON N GOSUB %d,%d:IF NOT N THEN X=-X",
+      "DATA 1,2,3,HELLO,6.5,-7",
+      "READ R:S=S+R*1.5E2-INT(RND(0)*10)",
+  };
+  const int lines = 1000;
+  std::string text = "1 DIM A(100),A$(20),B$(20),C$(20)\n";
+  char buf[256];
+  for (int i = 1; i < lines; ++i) {
+    const int target = ((i * 7) % (lines - 1) + 1) * 3;
+    const int target2 = ((i * 13) % (lines - 1) + 1) * 3;
+    std::snprintf(buf, sizeof buf, shapes[i % 8], target, target2);
+    text += std::to_string(i * 3) + " " + buf + "\n";
+  }
+  return text;
 }
 
 }  // namespace kvl::test

@@ -6,6 +6,10 @@
 #include <random>
 #include <system_error>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 namespace kvl::test {
 
 namespace fs = std::filesystem;
@@ -51,6 +55,15 @@ bool makeSymlink(const fs::path& target, const fs::path& link) {
   std::error_code ec;
   fs::create_symlink(target, link, ec);
   return !ec;
+}
+
+bool makeNamedPipe(const fs::path& path) {
+#ifdef _WIN32
+  (void)path;
+  return false;
+#else
+  return ::mkfifo(path.c_str(), 0600) == 0;
+#endif
 }
 
 namespace {

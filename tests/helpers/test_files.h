@@ -42,6 +42,11 @@ class TempDir {
 bool makeSymlink(const std::filesystem::path& target, const std::filesystem::path& link);
 inline constexpr const char* kNoSymlinks = "no symbolic links can be made here";
 
+// Makes a named pipe (a FIFO); false where the system has none in its file
+// system (Windows).
+bool makeNamedPipe(const std::filesystem::path& path);
+inline constexpr const char* kNoNamedPipes = "no named pipes can be made here";
+
 // Whether taking the write rights away from a file (or a folder) keeps this
 // process from writing it (a new file into the folder): not for root, and a
 // folder's read-only flag means nothing on Windows.

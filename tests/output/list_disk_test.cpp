@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <fstream>
+#include <future>
 
 #include "helpers/disk_images.h"
 #include "helpers/open_disk.h"
@@ -110,6 +113,26 @@ TEST_F(ListDisk, FilesThatCannotBeListed) {
   EXPECT_EQ(err, "Korvale: error KVL001: " + (dir / "disk.atr").string() +
                      ": unknown file system (supported: Atari DOS 2.x, MyDOS, WolfDOS, SpartaDOS, "
                      "BW-DOS, LiteDOS)\n");
+}
+
+// A named pipe is no disk image: it is refused at once, as every other
+// input that is not a regular file is, instead of waiting in open() for a
+// writer that never comes. Should the listing wait all the same, the test
+// opens the pipe's other end after a while, which lets it go on, and fails.
+TEST_F(ListDisk, ANamedPipeIsRefusedWithoutWaiting) {
+  const fs::path pipe = dir / "pipe.atr";
+  if (!test::makeNamedPipe(pipe)) GTEST_SKIP() << test::kNoNamedPipes;
+  std::future<int> status = std::async(std::launch::async, [&] { return listPath(pipe); });
+  if (status.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    std::ofstream writer(pipe, std::ios::binary);
+    writer.close();
+    status.wait();
+    FAIL() << "--dir of a named pipe waited for a writer";
+  }
+  EXPECT_EQ(status.get(), 1);
+  EXPECT_EQ(err, "Korvale: error KVL001: " + pipe.string() + ": cannot open file '" +
+                     pipe.string() + "' (not a regular file)\n");
+  EXPECT_EQ(out, "");
 }
 
 TEST_F(ListDisk, ABrokenDirectoryStopsTheWalk) {
