@@ -136,13 +136,15 @@ Token Lexer::scan() {
 }
 
 const Token& Lexer::advance(bool release) {
-  // Rotate the slots rather than copy: the old current goes to previous_,
-  // and the slot that previous_ held is scanned into next.
-  std::swap(previous_, current);
-  std::swap(current, next);
+  // Each token moves one place down: two moves (three with a third token)
+  // rather than the three of a swap per place, since this runs for every
+  // token. A moved-from slot keeps a valid empty text, and scanInto reuses
+  // the slot `next` as it is.
+  previous_ = std::move(current);
+  current = std::move(next);
   currentSerial_ = nextSerial_;
   if (hasThird) {
-    std::swap(next, third);
+    next = std::move(third);
     nextSerial_ = thirdSerial_;
     hasThird = false;
   } else {
