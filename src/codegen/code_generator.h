@@ -390,6 +390,10 @@ class CodeGenerator : private OrdinaryGenerator {
 
   int fetchedTextCount = 0;
 
+  // The one byte emitByte hands to the assembler, kept so that no byte of
+  // the byte code needs a vector of its own on the way.
+  std::vector<uint8_t> oneByte_ = std::vector<uint8_t>(1);
+
   // Values waiting on the floating-point stack in the current statement.
   int waitingValues = 0;
   bool stackOverflowReported = false;
