@@ -211,7 +211,6 @@ SourceText decodeSourceText(std::span<const std::uint8_t> bytes) {
 SourceText decodeBuiltInText(std::string_view text) {
   SourceText out;
   out.byteCount = text.size();
-  out.lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
     if (end == std::string_view::npos) {
