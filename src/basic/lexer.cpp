@@ -67,15 +67,6 @@ Lexer::Lexer(const SourceFile* mainFileIn, Diagnostics* diagnosticsIn, Dialect d
   nextSerial_ = scanCount_;
 }
 
-bool Lexer::isNameChar(unsigned char c) const {
-  return isLetter(c) || isDigit(c) || (c == '_' && dialect == Dialect::TurboBasic);
-}
-
-SourcePos Lexer::here() const {
-  return SourcePos{currentFile ? static_cast<int>(currentFile->number) : 0,
-                   static_cast<int>(currentLine), static_cast<int>(pos + 1)};
-}
-
 void Lexer::skipBlanks() {
   while (pos < lineText.size() && isBasicBlank(lineText[pos])) ++pos;
 }
