@@ -32,8 +32,9 @@
 //                                       and # names declared and referred to
 //   TableEmitter (table_emitter.h)      the tables after the code, from what
 //                                       the generator found and made, handed
-//                                       over as a value (GeneratedCode) once
-//                                       the code is made; writes the Assembler
+//                                       over (GeneratedCode, which refers to
+//                                       the generator's lists) once the code
+//                                       is made; writes the Assembler
 //   expression_predicates.h             questions about expressions that need
 //                                       no state
 //   folding.h                           the folding of whole-number constant
