@@ -142,7 +142,8 @@ const Token& Lexer::advance(bool release) {
     scanInto(next);
     nextSerial_ = scanCount_;
   }
-  if (release) releaseMessages();
+  // Most tokens hold no message: the queue is looked at only when it has one.
+  if (release && heldHead_ < held_.size()) releaseMessages();
   return previous_;
 }
 
