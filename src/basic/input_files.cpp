@@ -68,7 +68,8 @@ std::pair<std::size_t, std::size_t> nextLineEnd(std::span<const std::uint8_t> da
 }
 
 // Cuts the bytes into lines; a final line end makes no empty last line.
-void splitLines(std::span<const std::uint8_t> data, LineEnds mode, std::vector<std::string>& lines) {
+void splitLines(std::span<const std::uint8_t> data, LineEnds mode,
+                std::vector<std::string>& lines) {
   const auto* chars = reinterpret_cast<const char*>(data.data());
   const std::size_t n = data.size();
   std::size_t start = 0;

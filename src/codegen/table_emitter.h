@@ -68,13 +68,14 @@ struct GeneratedCode {
 
   // The generator's own lists, read where they are (the tables are written
   // while the generator lives).
-  const std::set<uint32_t>& lineNumbers;               // the program's lines
-  const std::map<uint32_t, int>& dataOfLine;           // line -> index of its first DATA item
-  const std::set<int>& dataIndicesNeedingLabel;        // DATA items a RESTORE names
+  const std::set<uint32_t>& lineNumbers;         // the program's lines
+  const std::map<uint32_t, int>& dataOfLine;     // line -> index of its first DATA item
+  const std::set<int>& dataIndicesNeedingLabel;  // DATA items a RESTORE names
   const std::vector<OnTargetList>& onTargetLists;
   const std::vector<OnExecTargetList>& onExecTargetLists;
-  const std::vector<std::pair<uint32_t, size_t>>& lineStarts;  // line number, first item of its code
-  size_t codeEnd = 0;                                          // item after the final rt_op_end
+  // Each line's number and the first item of its code.
+  const std::vector<std::pair<uint32_t, size_t>>& lineStarts;
+  size_t codeEnd = 0;  // item after the final rt_op_end
 };
 
 class TableEmitter {
