@@ -141,10 +141,10 @@ class Lexer {
   // Moves the window: `next` becomes `current`, and `third` (when
   // `hasThird`) or a newly scanned token becomes `next`. Gives the token that
   // was current; the reference stays valid until the next advance() (copy it
-  // to keep it longer). The token slots are reused, so the window allocates
-  // nothing once its texts have grown. With releaseMessages, the held
-  // messages of the new `current` (and of every token before it) are
-  // reported.
+  // to keep it longer). The token slots are reused and a move hands a text's
+  // buffer on, so the window seldom allocates once its texts have grown.
+  // With releaseMessages, the held messages of the new `current` (and of
+  // every token before it) are reported.
   const Token& advance(bool releaseMessages = true);
 
   // Reports the held messages of `current` and of every token before it;
