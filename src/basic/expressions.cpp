@@ -372,21 +372,25 @@ std::unique_ptr<Expr> Parser::parsePrimary() {
 }
 
 std::unique_ptr<Expr> Parser::parseFunction() {
-  const Token word = advance();
-  const Keyword* k = keywordByCode(static_cast<unsigned>(word.keyword));
-  const std::string name = keywordName(word.keyword);
-  const FunctionShape shape = functionShape(word.keyword);
+  // The word's code and place: the token itself does not outlive the next
+  // advance, and the name is wanted only in messages.
+  const Token& wordToken = advance();
+  const KeywordCode code = wordToken.keyword;
+  const SourcePos wordPos = wordToken.pos;
+  const Keyword* k = keywordByCode(static_cast<unsigned>(code));
+  const auto name = [code] { return keywordName(code); };
+  const FunctionShape shape = functionShape(code);
 
   auto node = makeExpr();
   node->kind = ExprKind::Function;
-  node->pos = word.pos;
-  node->keyword = word.keyword;
+  node->pos = wordPos;
+  node->keyword = code;
   node->isString = k != nullptr && k->stringResult;
   chargeNode(*node);
 
   if (!lexer.current.isSymbol(TokenSymbol::LeftParen)) {
     if (shape.minimum == 0) return node;
-    diagnostics->error(17, lexer.current.pos, name + " needs a value in brackets");
+    diagnostics->error(17, lexer.current.pos, name() + " needs a value in brackets");
     return nullptr;
   }
   NestingGuard nesting(*this, lexer.current.pos);
@@ -423,11 +427,10 @@ std::unique_ptr<Expr> Parser::parseFunction() {
   }
   advance();  // ')'
 
-  if ((word.keyword == KeywordCode::Peek || word.keyword == KeywordCode::Dpeek) &&
-      node->args.size() == 1) {
+  if ((code == KeywordCode::Peek || code == KeywordCode::Dpeek) && node->args.size() == 1) {
     if (auto c = constantValue(*node->args[0])) {
       const std::int64_t first = *c;
-      const std::int64_t last = word.keyword == KeywordCode::Dpeek ? first + 1 : first;
+      const std::int64_t last = code == KeywordCode::Dpeek ? first + 1 : first;
       if (last >= 0x82 && first <= 0x85) readsNamePointers = true;
       if (last >= 0x8A && first <= 0x8B) readsStatementPointer = true;
     }
@@ -436,25 +439,28 @@ std::unique_ptr<Expr> Parser::parseFunction() {
   const std::size_t count = node->args.size() + dropped;
   if (count < static_cast<std::size_t>(shape.minimum) ||
       count > static_cast<std::size_t>(shape.maximum)) {
-    diagnostics->error(17, word.pos,
-                       name + " takes " + std::to_string(shape.maximum) + " value(s), not " +
+    diagnostics->error(17, wordPos,
+                       name() + " takes " + std::to_string(shape.maximum) + " value(s), not " +
                            std::to_string(count));
   }
   return node;
 }
 
 std::unique_ptr<Expr> Parser::parseVariable() {
-  const Token name = advance();
+  // The node takes what it needs of the name token, which does not outlive
+  // the next advance.
+  const Token& name = advance();
   auto node = makeExpr();
   node->kind = ExprKind::Variable;
   node->pos = name.pos;
   node->text = name.text;
   node->varKind = name.nameKind;
   node->isString = name.nameKind == VariableKind::String;
-  node->varIndex = variableTable.add(name.text, name.nameKind, name.pos, diagnostics);
+  node->varIndex = variableTable.add(node->text, node->varKind, node->pos, diagnostics);
   chargeNode(*node);
+  const VariableKind kind = node->varKind;
 
-  if (name.nameKind == VariableKind::Number) return node;
+  if (kind == VariableKind::Number) return node;
 
   if (lexer.current.isSymbol(TokenSymbol::LeftParen)) {
     NestingGuard nesting(*this, lexer.current.pos);
@@ -477,17 +483,17 @@ std::unique_ptr<Expr> Parser::parseVariable() {
     }
     advance();
     if (node->args.size() > kMaxSubscripts) {
-      if (name.nameKind == VariableKind::Array) {
-        diagnostics->error(9, name.pos, "an array has at most two subscripts");
+      if (kind == VariableKind::Array) {
+        diagnostics->error(9, node->pos, "an array has at most two subscripts");
       } else {
-        diagnostics->error(5, name.pos, "a substring is written A$(from) or A$(from,to)");
+        diagnostics->error(5, node->pos, "a substring is written A$(from) or A$(from,to)");
       }
     }
     return node;
   }
 
-  if (name.nameKind == VariableKind::String) return node;
-  diagnostics->error(17, name.pos, "array " + name.text + " needs a subscript");
+  if (kind == VariableKind::String) return node;
+  diagnostics->error(17, node->pos, "array " + node->text + " needs a subscript");
   return nullptr;
 }
 

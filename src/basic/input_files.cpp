@@ -1,6 +1,7 @@
 #include "basic/input_files.h"
 
 #include <algorithm>
+#include <cstring>
 #include <system_error>
 #include <utility>
 
@@ -34,37 +35,49 @@ std::span<const std::uint8_t> asBytes(const Bytes& bytes) {
 
 enum class LineEnds { Atascii, CrLf, Mixed };
 
+// The next line end at or after `from`: where it begins and how many bytes
+// it takes; {size, 0} when the text ends first. memchr and tight loops,
+// since every byte of every file passes here.
+std::pair<std::size_t, std::size_t> nextLineEnd(std::span<const std::uint8_t> data, LineEnds mode,
+                                                std::size_t from) {
+  const std::uint8_t* bytes = data.data();
+  const std::size_t n = data.size();
+  switch (mode) {
+    case LineEnds::Atascii: {
+      const void* found = std::memchr(bytes + from, kEol, n - from);
+      if (!found) break;
+      return {static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - bytes), 1};
+    }
+    case LineEnds::CrLf:
+      // A CR ends the line only with an LF after it.
+      while (const void* found = std::memchr(bytes + from, kCr, n - from)) {
+        const auto at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - bytes);
+        if (at + 1 < n && bytes[at + 1] == kLf) return {at, 2};
+        from = at + 1;
+      }
+      break;
+    case LineEnds::Mixed: {
+      std::size_t at = from;
+      while (at < n && bytes[at] != kLf && bytes[at] != kCr) ++at;
+      if (at == n) break;
+      if (bytes[at] == kCr && at + 1 < n && bytes[at + 1] == kLf) return {at, 2};
+      return {at, 1};
+    }
+  }
+  return {n, 0};
+}
+
 // Cuts the bytes into lines; a final line end makes no empty last line.
-void splitLines(std::span<const std::uint8_t> data, LineEnds mode, std::vector<std::string>& lines) {
+void splitLines(std::span<const std::uint8_t> data, LineEnds mode,
+                std::vector<std::string>& lines) {
   const auto* chars = reinterpret_cast<const char*>(data.data());
   const std::size_t n = data.size();
   std::size_t start = 0;
-  std::size_t i = 0;
-  while (i < n) {
-    const std::uint8_t b = data[i];
-    std::size_t endLength = 0;  // bytes of the line end at i, 0 when none
-    switch (mode) {
-      case LineEnds::Atascii:
-        if (b == kEol) endLength = 1;
-        break;
-      case LineEnds::CrLf:
-        if (b == kCr && i + 1 < n && data[i + 1] == kLf) endLength = 2;
-        break;
-      case LineEnds::Mixed:
-        if (b == kLf) {
-          endLength = 1;
-        } else if (b == kCr) {
-          endLength = (i + 1 < n && data[i + 1] == kLf) ? 2 : 1;
-        }
-        break;
-    }
-    if (endLength == 0) {
-      ++i;
-      continue;
-    }
-    lines.emplace_back(chars + start, i - start);
-    i += endLength;
-    start = i;
+  while (start < n) {
+    const auto [end, endLength] = nextLineEnd(data, mode, start);
+    if (endLength == 0) break;
+    lines.emplace_back(chars + start, end - start);
+    start = end + endLength;
   }
   if (start < n) lines.emplace_back(chars + start, n - start);
 }
@@ -124,7 +137,8 @@ bool isCleanText(std::span<const std::uint8_t> bytes) {
   std::size_t i = 0;
   while (i < n) {
     const std::uint8_t b = bytes[i];
-    if (b == 0x09 || b == kLf || b == kCr || (b >= 0x20 && b <= 0x7F)) {
+    // Printable ASCII first: nearly every byte of a listing is one.
+    if ((b >= 0x20 && b <= 0x7F) || b == 0x09 || b == kLf || b == kCr) {
       ++i;
       continue;
     }
@@ -185,11 +199,12 @@ SourceText decodeSourceText(std::span<const std::uint8_t> bytes) {
 
   std::size_t crCount = 0;
   std::size_t crLfPairs = 0;
-  const std::size_t n = data.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    if (data[i] != kCr) continue;
+  const std::uint8_t* end = data.data() + data.size();
+  for (const std::uint8_t* p = data.data(); p < end; ++p) {
+    p = static_cast<const std::uint8_t*>(std::memchr(p, kCr, static_cast<std::size_t>(end - p)));
+    if (!p) break;
     ++crCount;
-    if (i + 1 < n && data[i + 1] == kLf) ++crLfPairs;
+    if (p + 1 < end && p[1] == kLf) ++crLfPairs;
   }
 
   LineEnds mode = LineEnds::Atascii;
@@ -205,6 +220,21 @@ SourceText decodeSourceText(std::span<const std::uint8_t> bytes) {
   splitLines(data, mode, out.lines);
 
   if (out.encoding == SourceEncoding::Text && !clean) out.encoding = SourceEncoding::Atascii;
+  return out;
+}
+
+SourceText decodeBuiltInText(std::string_view text) {
+  SourceText out;
+  out.byteCount = text.size();
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    if (end == std::string_view::npos) {
+      out.lines.emplace_back(text);
+      break;
+    }
+    out.lines.emplace_back(text.substr(0, end));
+    text.remove_prefix(end + 1);
+  }
   return out;
 }
 

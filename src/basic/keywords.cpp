@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "support/text.h"
 
@@ -227,9 +228,27 @@ KeywordMap makeKeywordMap() {
   return map;
 }
 
-const KeywordMap& keywordMap() {
-  static const KeywordMap map = makeKeywordMap();  // thread-safe initialisation
-  return map;
+// The entries by the length of their name and its first character (a letter
+// A-Z, or any other), so that a word is compared with the few names it could
+// be rather than hashed: the lexer looks up nearly every word it reads.
+constexpr std::size_t kFirstClasses = 27;
+
+std::size_t firstClass(char upperFirst) {
+  return upperFirst >= 'A' && upperFirst <= 'Z' ? static_cast<std::size_t>(upperFirst - 'A') : 26;
+}
+
+using NameIndex = std::array<std::vector<const Keyword*>, (kLongestName + 1) * kFirstClasses>;
+
+NameIndex makeNameIndex() {
+  NameIndex index;
+  for (const Keyword& k : kTable)
+    index[k.name.size() * kFirstClasses + firstClass(k.name[0])].push_back(&k);
+  return index;
+}
+
+const NameIndex& nameIndex() {
+  static const NameIndex index = makeNameIndex();  // thread-safe initialisation
+  return index;
 }
 
 std::array<const Keyword*, 256> makeCodeIndex() {
@@ -246,12 +265,13 @@ std::unordered_map<std::string_view, KeywordCode> buildKeywordMap() { return mak
 
 std::optional<KeywordCode> findKeyword(std::string_view text) {
   if (text.size() > kLongestName) return std::nullopt;
+  if (text.empty()) return KeywordCode::Rem;
   char upper[kLongestName];
   for (std::size_t i = 0; i < text.size(); ++i) upper[i] = toUpper(text[i]);
-  const KeywordMap& map = keywordMap();
-  auto it = map.find(std::string_view(upper, text.size()));
-  if (it == map.end()) return std::nullopt;
-  return it->second;
+  const std::string_view word(upper, text.size());
+  for (const Keyword* k : nameIndex()[word.size() * kFirstClasses + firstClass(upper[0])])
+    if (k->name == word) return k->code;
+  return std::nullopt;
 }
 
 const Keyword* keywordByCode(unsigned code) {

@@ -102,7 +102,7 @@ struct Keyword {
 std::span<const Keyword> keywordTable();
 
 // A fresh map from every upper-case name (and the empty name, for REM) to
-// its code. findKeyword keeps one such map, built on its first call.
+// its code: what findKeyword finds, through an index of its own.
 std::unordered_map<std::string_view, KeywordCode> buildKeywordMap();
 
 // Name -> code lookup: the text with ASCII letters upper-cased, matched

@@ -67,15 +67,6 @@ Lexer::Lexer(const SourceFile* mainFileIn, Diagnostics* diagnosticsIn, Dialect d
   nextSerial_ = scanCount_;
 }
 
-bool Lexer::isNameChar(unsigned char c) const {
-  return isLetter(c) || isDigit(c) || (c == '_' && dialect == Dialect::TurboBasic);
-}
-
-SourcePos Lexer::here() const {
-  return SourcePos{currentFile ? static_cast<int>(currentFile->number) : 0,
-                   static_cast<int>(currentLine), static_cast<int>(pos + 1)};
-}
-
 void Lexer::skipBlanks() {
   while (pos < lineText.size() && isBasicBlank(lineText[pos])) ++pos;
 }
@@ -136,20 +127,23 @@ Token Lexer::scan() {
 }
 
 const Token& Lexer::advance(bool release) {
-  // Rotate the slots rather than copy: the old current goes to previous_,
-  // and the slot that previous_ held is scanned into next.
-  std::swap(previous_, current);
-  std::swap(current, next);
+  // Each token moves one place down: two moves (three with a third token)
+  // rather than the three of a swap per place, since this runs for every
+  // token. A moved-from slot keeps a valid empty text, and scanInto reuses
+  // the slot `next` as it is.
+  previous_ = std::move(current);
+  current = std::move(next);
   currentSerial_ = nextSerial_;
   if (hasThird) {
-    std::swap(next, third);
+    next = std::move(third);
     nextSerial_ = thirdSerial_;
     hasThird = false;
   } else {
     scanInto(next);
     nextSerial_ = scanCount_;
   }
-  if (release) releaseMessages();
+  // Most tokens hold no message: the queue is looked at only when it has one.
+  if (release && heldHead_ < held_.size()) releaseMessages();
   return previous_;
 }
 

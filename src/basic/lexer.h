@@ -37,6 +37,7 @@
 #include "support/dialect.h"
 #include "support/diagnostics.h"
 #include "support/source_file.h"
+#include "support/text.h"
 
 namespace kvl {
 
@@ -140,10 +141,10 @@ class Lexer {
   // Moves the window: `next` becomes `current`, and `third` (when
   // `hasThird`) or a newly scanned token becomes `next`. Gives the token that
   // was current; the reference stays valid until the next advance() (copy it
-  // to keep it longer). The token slots are reused, so the window allocates
-  // nothing once its texts have grown. With releaseMessages, the held
-  // messages of the new `current` (and of every token before it) are
-  // reported.
+  // to keep it longer). The token slots are reused and a move hands a text's
+  // buffer on, so the window seldom allocates once its texts have grown.
+  // With releaseMessages, the held messages of the new `current` (and of
+  // every token before it) are reported.
   const Token& advance(bool releaseMessages = true);
 
   // Reports the held messages of `current` and of every token before it;
@@ -198,8 +199,14 @@ class Lexer {
     const std::size_t at = pos + distance;
     return at < lineText.size() ? static_cast<unsigned char>(lineText[at]) : 0;
   }
-  bool isNameChar(unsigned char c) const;
-  SourcePos here() const;
+  bool isNameChar(unsigned char c) const {
+    return isLetter(static_cast<char>(c)) || isDigit(static_cast<char>(c)) ||
+           (c == '_' && dialect == Dialect::TurboBasic);
+  }
+  SourcePos here() const {
+    return SourcePos{currentFile ? static_cast<int>(currentFile->number) : 0,
+                     static_cast<int>(currentLine), static_cast<int>(pos + 1)};
+  }
 
   void scanInto(Token& token);
   void scanLineNumberMadeUp(Token& token);
@@ -216,6 +223,7 @@ class Lexer {
     std::size_t start = 0;
     std::size_t end = 0;
     bool string = false;       // it ends in '$'
+    bool lowerCase = false;    // it holds a lower-case letter
     unsigned char after = 0;   // the character after it, 0 at the end of the line
     bool statementStart = false;
     bool afterOperand = false; // the token before ends an operand

@@ -104,20 +104,26 @@ void Lexer::scanWord(Token& t) {
 }
 
 Lexer::Word Lexer::readWord(bool statementStart) {
-  // A run of name characters, and a '$' right after it.
+  // A run of name characters, and a '$' right after it, upper-cased into
+  // work_ on the way.
   const std::size_t size = lineText.size();
   Word word;
   word.start = pos;
   word.end = pos;
-  while (word.end < size && isNameChar(static_cast<unsigned char>(lineText[word.end]))) ++word.end;
+  work_.clear();
+  while (word.end < size && isNameChar(static_cast<unsigned char>(lineText[word.end]))) {
+    const char ch = lineText[word.end++];
+    const bool lower = ch >= 'a' && ch <= 'z';
+    word.lowerCase = word.lowerCase || lower;
+    work_.push_back(lower ? static_cast<char>(ch - 'a' + 'A') : ch);
+  }
   if (word.end < size && lineText[word.end] == '$') {
     ++word.end;
     word.string = true;
+    work_.push_back('$');
   }
   word.text = std::string_view(lineText.data() + word.start, word.end - word.start);
   word.after = word.end < size ? static_cast<unsigned char>(lineText[word.end]) : 0;
-  work_.assign(word.text);
-  for (char& ch : work_) ch = toUpper(ch);
   word.upper = work_;
   word.statementStart = statementStart;
   word.afterOperand = endsOperand(current);
@@ -149,9 +155,7 @@ void Lexer::scanLabelOrHash(Token& t, bool statementStart) {
 }
 
 void Lexer::noteLowerCase(const Word& word, SourcePos where) {
-  if (!std::any_of(word.text.begin(), word.text.end(),
-                   [](char ch) { return ch >= 'a' && ch <= 'z'; }))
-    return;
+  if (!word.lowerCase) return;
   if (dialect == Dialect::TurboBasic)
     turboWordsUsed.insert("lower case");
   else

@@ -32,8 +32,9 @@
 //                                       and # names declared and referred to
 //   TableEmitter (table_emitter.h)      the tables after the code, from what
 //                                       the generator found and made, handed
-//                                       over as a value (GeneratedCode) once
-//                                       the code is made; writes the Assembler
+//                                       over (GeneratedCode, which refers to
+//                                       the generator's lists) once the code
+//                                       is made; writes the Assembler
 //   expression_predicates.h             questions about expressions that need
 //                                       no state
 //   folding.h                           the folding of whole-number constant
@@ -389,6 +390,10 @@ class CodeGenerator : private OrdinaryGenerator {
   std::vector<std::pair<uint32_t, size_t>> lineStarts;   // line number, first item of its code
 
   int fetchedTextCount = 0;
+
+  // The one byte emitByte hands to the assembler, kept so that no byte of
+  // the byte code needs a vector of its own on the way.
+  std::vector<uint8_t> oneByte_ = std::vector<uint8_t>(1);
 
   // Values waiting on the floating-point stack in the current statement.
   int waitingValues = 0;

@@ -82,7 +82,9 @@ void CodeGenerator::endStringWait(std::optional<int> entry, const SourcePos& pos
 }
 
 void CodeGenerator::emitByte(int value, const SourcePos& pos) {
-  assembler.bytes({static_cast<uint8_t>(value & 0xFF)}, pos);
+  // One vector serves every byte: the assembler copies what it is given.
+  oneByte_[0] = static_cast<uint8_t>(value & 0xFF);
+  assembler.bytes(oneByte_, pos);
 }
 
 void CodeGenerator::emitWord(const AsmExpr& value, const SourcePos& pos) {

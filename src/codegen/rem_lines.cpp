@@ -42,21 +42,23 @@ bool inRanges(uint32_t number, const std::vector<LineRange>& ranges) {
 }  // namespace
 
 std::string CodeGenerator::lineComment(const BasicLine& line) const {
-  const std::string fallback = "line " + std::to_string(line.number);
+  const auto fallback = [&line] { return "line " + std::to_string(line.number); };
   const auto* sources = diagnostics.sources;
   const int file = line.pos.file;
-  if (!sources || file <= 0 || static_cast<size_t>(file) > sources->size()) return fallback;
+  if (!sources || file <= 0 || static_cast<size_t>(file) > sources->size()) return fallback();
   const SourceFile* source = (*sources)[static_cast<size_t>(file - 1)].get();
   if (!source || line.pos.line <= 0 || static_cast<size_t>(line.pos.line) > source->lines.size())
-    return fallback;
+    return fallback();
   const std::string& text = source->lines[static_cast<size_t>(line.pos.line - 1)];
-  if (text.empty()) return fallback;
-  std::string comment;
-  for (char c : text) {
+  if (text.empty()) return fallback();
+  // The line without its trailing blanks, each byte outside printable ASCII
+  // shown as '.' (so only a blank byte makes a trailing blank).
+  const size_t end = text.find_last_not_of(' ') + 1;  // 0 for a line of blanks
+  std::string comment(text, 0, end);
+  for (char& c : comment) {
     const auto byte = static_cast<unsigned char>(c);
-    comment += byte >= 32 && byte <= 126 ? c : '.';
+    if (byte < 32 || byte > 126) c = '.';
   }
-  while (!comment.empty() && comment.back() == ' ') comment.pop_back();
   return comment;
 }
 

@@ -4,6 +4,7 @@
 #include "codegen/symbol_table.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 
 namespace kvl {
@@ -65,11 +66,16 @@ int SymbolTable::slotOf(int varIndex) {
 }
 
 int32_t SymbolTable::lineSymbol(uint32_t line) {
-  auto found = lineLabels_.find(line);
-  if (found != lineLabels_.end()) return found->second;
-  const int32_t label = assembler_.newLabel("line_" + std::to_string(line));
-  lineLabels_.emplace(line, label);
+  if (line >= lineLabels_.size()) lineLabels_.resize(line + 1, -1);
+  int32_t& label = lineLabels_[line];
+  if (label < 0) label = assembler_.newLabel("line_" + std::to_string(line));
   return label;
+}
+
+int32_t SymbolTable::lineLabel(uint32_t line) const {
+  if (line >= lineLabels_.size() || lineLabels_[line] < 0)
+    throw std::out_of_range("no label for line " + std::to_string(line));
+  return lineLabels_[line];
 }
 
 int32_t SymbolTable::procSymbol(const std::string& name) {

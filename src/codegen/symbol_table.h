@@ -105,7 +105,7 @@ class SymbolTable {
   // The labels made before, of a line and of a variable: the generator gives
   // every line and every variable its label before the tables (std::out_of_range
   // for one never asked for). A PROC's label: none when nothing named it.
-  int32_t lineLabel(uint32_t line) const { return lineLabels_.at(line); }
+  int32_t lineLabel(uint32_t line) const;
   int32_t variableLabel(int varIndex) const;
   std::optional<int32_t> procLabel(const std::string& name) const;
 
@@ -124,7 +124,7 @@ class SymbolTable {
   std::map<int, int> slotOfVariable_;  // variable index -> slot
   std::map<int32_t, int> slotOfLabel_;
   std::vector<Variable> variablesBySlot_;
-  std::map<uint32_t, int32_t> lineLabels_;
+  std::vector<int32_t> lineLabels_;  // by line number; -1 for a line not asked for
   std::map<std::string, int32_t> procLabels_;
   std::map<std::string, SourcePos> declaredNames_;
   std::map<std::string, SourcePos> referredNames_;

@@ -282,13 +282,13 @@ void TableEmitter::emitDataItems() {
   std::set<int> labelled = code_.dataIndicesNeedingLabel;
   for (const auto& [line, index] : code_.dataOfLine) labelled.insert(index);
   const std::vector<std::string>& items = program_.dataItems;
+  std::vector<uint8_t> bytes;  // one item's length and text; the assembler keeps a copy
   for (size_t i = 0; i < items.size(); ++i) {
     if (labelled.count(static_cast<int>(i)))
       assembler_.defineLabel(dataLabel(static_cast<int>(i)), kNoPos);
     const size_t length = std::min<size_t>(items[i].size(), 254);
-    std::vector<uint8_t> bytes(length + 1);
-    bytes[0] = static_cast<uint8_t>(length);
-    std::copy(items[i].begin(), items[i].begin() + static_cast<long>(length), bytes.begin() + 1);
+    bytes.assign(1, static_cast<uint8_t>(length));
+    bytes.insert(bytes.end(), items[i].begin(), items[i].begin() + static_cast<long>(length));
     assembler_.bytes(bytes, kNoPos);
   }
   if (labelled.count(static_cast<int>(items.size())))

@@ -66,13 +66,16 @@ struct GeneratedCode {
   // reads the block from 384 on.
   bool pmDoubleLine = false;
 
-  std::set<uint32_t> lineNumbers;             // the program's lines
-  std::map<uint32_t, int> dataOfLine;         // line -> index of its first DATA item
-  std::set<int> dataIndicesNeedingLabel;      // DATA items a RESTORE names
-  std::vector<OnTargetList> onTargetLists;
-  std::vector<OnExecTargetList> onExecTargetLists;
-  std::vector<std::pair<uint32_t, size_t>> lineStarts;  // line number, first item of its code
-  size_t codeEnd = 0;                                   // item after the final rt_op_end
+  // The generator's own lists, read where they are (the tables are written
+  // while the generator lives).
+  const std::set<uint32_t>& lineNumbers;         // the program's lines
+  const std::map<uint32_t, int>& dataOfLine;     // line -> index of its first DATA item
+  const std::set<int>& dataIndicesNeedingLabel;  // DATA items a RESTORE names
+  const std::vector<OnTargetList>& onTargetLists;
+  const std::vector<OnExecTargetList>& onExecTargetLists;
+  // Each line's number and the first item of its code.
+  const std::vector<std::pair<uint32_t, size_t>>& lineStarts;
+  size_t codeEnd = 0;  // item after the final rt_op_end
 };
 
 class TableEmitter {

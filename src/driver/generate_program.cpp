@@ -2,7 +2,6 @@
 
 #include "driver/generate_program.h"
 
-#include <span>
 #include <string>
 
 #include "asm/asm_source.h"
@@ -18,9 +17,7 @@ namespace {
 
 void assembleText(std::string_view text, const char* name, InputFiles& inputs,
                   Assembler& assembler, Diagnostics& diagnostics) {
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-  SourceFile* file = inputs.addFile(pathFromText(name), name, decodeSourceText(std::span(bytes, text.size())),
-                                    SourcePos{});
+  SourceFile* file = inputs.addFile(pathFromText(name), name, decodeBuiltInText(text), SourcePos{});
   assembleSource(*file, assembler, diagnostics);
 }
 
