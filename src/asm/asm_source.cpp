@@ -1,5 +1,6 @@
 #include "asm/asm_source.h"
 
+#include <array>
 #include <utility>
 
 #include "asm/memory_checks.h"
@@ -19,12 +20,19 @@ constexpr uint64_t kAddressSpace = 0x10000;
 constexpr const char* kTooComplex = "expression too complex (only label + constant is allowed)";
 
 // The first character of a name in the first column or of a statement word.
-inline bool isNameStart(unsigned char c) {
+constexpr bool isNameStart(unsigned char c) {
   return isLetter(c) || c == '?' || c == '@' || c == '_' || c == '.';
 }
-inline bool isNameChar(unsigned char c) { return isNameStart(c) || isDigit(c); }
+// The name characters as a table: names make up most of the text.
+constexpr std::array<bool, 256> kNameChars = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 256; ++c)
+    table[c] = isNameStart(static_cast<unsigned char>(c)) || isDigit(static_cast<char>(c));
+  return table;
+}();
+inline bool isNameChar(unsigned char c) { return kNameChars[c]; }
 // The first character of a name inside an expression (not '.').
-inline bool isLabelStart(unsigned char c) {
+constexpr bool isLabelStart(unsigned char c) {
   return isLetter(c) || c == '?' || c == '@' || c == '_';
 }
 
@@ -177,6 +185,7 @@ void AsmParser::parseLine() {
   size_t first = 0;
   while (first < text.size() && isAsciiSpace(text[first])) ++first;
   if (first == text.size()) return;  // empty, blanks or only a comment
+  position = first;
 
   if (first == 0) {
     if (!isNameStart(static_cast<unsigned char>(text[0]))) {
@@ -392,20 +401,17 @@ bool AsmParser::instructionOperand(Mnemonic m, const SourcePos& pos) {
     return true;
   }
 
-  // Z: asks for the zero-page form, A: forbids the zero-page choice.
+  // Z: asks for the zero-page form, A: forbids the zero-page choice: a name
+  // of that one letter directly followed by ':'.
   bool zeroPage = false;
   bool absolute = false;
-  {
-    skipWhite();
-    const size_t operandStart = position;
-    const std::string_view prefix = readName();
-    if (position < text.size() && text[position] == ':' && prefix.size() == 1 &&
-        (toUpper(prefix[0]) == 'Z' || toUpper(prefix[0]) == 'A')) {
-      ++position;
-      zeroPage = toUpper(prefix[0]) == 'Z';
+  skipWhite();
+  if (position + 1 < text.size() && text[position + 1] == ':') {
+    const char prefix = toUpper(text[position]);
+    if (prefix == 'Z' || prefix == 'A') {
+      position += 2;
+      zeroPage = prefix == 'Z';
       absolute = !zeroPage;
-    } else {
-      position = operandStart;
     }
   }
 

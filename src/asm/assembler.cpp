@@ -12,6 +12,27 @@ namespace {
 bool validMnemonic(Mnemonic m) { return static_cast<int>(m) < kMnemonicCount; }
 bool validMode(AddressMode mode) { return static_cast<int>(mode) < kAddressModeCount; }
 
+// A label name upper-cased for the name index, in a buffer of its own for
+// names of usual length, so that looking a name up allocates nothing.
+class LabelKey {
+ public:
+  explicit LabelKey(std::string_view name) {
+    char* out = local_;
+    if (name.size() > sizeof local_) {
+      long_.resize(name.size());
+      out = long_.data();
+    }
+    for (size_t i = 0; i < name.size(); ++i) out[i] = toUpper(name[i]);
+    text_ = std::string_view(out, name.size());
+  }
+  std::string_view text() const { return text_; }
+
+ private:
+  char local_[64];
+  std::string long_;  // only for a name longer than local_
+  std::string_view text_;
+};
+
 }  // namespace
 
 void MemoryImage::clear() {
@@ -22,11 +43,11 @@ void MemoryImage::clear() {
 // ---- Labels ----
 
 int32_t Assembler::label(std::string_view name) {
-  std::string key = toUpper(name);
-  auto found = index_.find(key);
+  const LabelKey key(name);
+  auto found = index_.find(key.text());
   if (found != index_.end()) return found->second;
   int32_t id = newLabel(name);
-  index_.emplace(std::move(key), id);
+  index_.emplace(key.text(), id);
   return id;
 }
 
@@ -39,7 +60,7 @@ int32_t Assembler::newLabel(std::string_view name) {
 }
 
 std::optional<int32_t> Assembler::findLabel(std::string_view name) const {
-  auto found = index_.find(toUpper(name));
+  auto found = index_.find(LabelKey(name).text());
   if (found == index_.end()) return std::nullopt;
   return found->second;
 }

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -116,6 +117,13 @@ struct MemoryImage {
 struct ProgramMemory {
   uint16_t ramtop = 0xC000;
   uint16_t origin = 0x2000;
+};
+
+// The hash of the name index (upper-cased names), which also takes a
+// string_view, so that a name is looked up without a string made for it.
+struct LabelKeyHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
 };
 
 class Assembler {
@@ -276,7 +284,8 @@ class Assembler {
   Diagnostics* diagnostics_;
   std::vector<AsmItem> items_;
   std::vector<AsmLabel> labels_;
-  std::unordered_map<std::string, int32_t> index_;  // upper-cased name -> label id
+  // upper-cased name -> label id
+  std::unordered_map<std::string, int32_t, LabelKeyHash, std::equal_to<>> index_;
   AsmExpr run_;
   bool hasRun_ = false;
   SourcePos runPos_;
