@@ -307,7 +307,7 @@ void Assembler::bytes(const std::vector<uint8_t>& data, const SourcePos& pos) {
   if (data.empty()) return;
   AsmItem item;
   item.kind = AsmItemKind::Bytes;
-  item.bytes = data;
+  item.bytes.assign(data.data(), data.size());
   item.pos = pos;
   add(std::move(item));
 }
@@ -315,7 +315,7 @@ void Assembler::bytes(const std::vector<uint8_t>& data, const SourcePos& pos) {
 void Assembler::comment(std::string text) {
   AsmItem item;
   item.kind = AsmItemKind::Comment;
-  item.text = std::move(text);
+  if (!text.empty()) item.text = commentTexts_.emplace_back(std::move(text));
   add(std::move(item));
 }
 

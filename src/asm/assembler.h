@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "asm/item_bytes.h"
 #include "asm/opcodes.h"
 #include "support/diagnostics.h"
 #include "support/text.h"  // formatHex, which the users of the assembler's values print with
@@ -79,8 +81,8 @@ struct AsmItem {
   bool isLong = false;                   // Branch: widened to five bytes (set by assembly)
   AsmExpr operand;                       // Instruction, Branch, Byte, Word; Reserve: size
   int32_t label = -1;                    // Label; aligned Reserve: receives the aligned address
-  std::vector<uint8_t> bytes;            // Bytes: the data; after assembly: what was emitted
-  std::string text;                      // Comment
+  ItemBytes bytes;                       // Bytes: the data; after assembly: what was emitted
+  std::string_view text;                 // Comment: its text, held by the Assembler
   SourcePos pos;                         // zero for items the program makes itself
   uint16_t orgAddress = 0;               // Org
   uint32_t address = 0;                  // set by assembly
@@ -129,6 +131,12 @@ struct LabelKeyHash {
 class Assembler {
  public:
   explicit Assembler(Diagnostics& diagnostics) : diagnostics_(&diagnostics) {}
+  // The items' comment texts live in the Assembler: a copy would point at
+  // the original's.
+  Assembler(const Assembler&) = delete;
+  Assembler& operator=(const Assembler&) = delete;
+  Assembler(Assembler&&) = default;
+  Assembler& operator=(Assembler&&) = default;
 
   // ---- Labels ----
 
@@ -284,6 +292,9 @@ class Assembler {
   Diagnostics* diagnostics_;
   std::vector<AsmItem> items_;
   std::vector<AsmLabel> labels_;
+  // The texts of the comments, which the items view; a deque keeps each in
+  // place while more are added.
+  std::deque<std::string> commentTexts_;
   // upper-cased name -> label id
   std::unordered_map<std::string, int32_t, LabelKeyHash, std::equal_to<>> index_;
   AsmExpr run_;

@@ -192,7 +192,7 @@ void Assembler::emitItems(MemoryImage& image) {
 }
 
 void Assembler::encode(AsmItem& item) {
-  std::vector<uint8_t>& out = item.bytes;
+  ItemBytes& out = item.bytes;
   switch (item.kind) {
     case AsmItemKind::Bytes:
       break;  // its data are its bytes
@@ -229,7 +229,7 @@ uint16_t Assembler::checkedOperand(const AsmItem& item, int width, bool withPart
 }
 
 void Assembler::encodeInstruction(AsmItem& item) {
-  std::vector<uint8_t>& out = item.bytes;
+  ItemBytes& out = item.bytes;
   out.clear();
   const int length = instructionLength(item.mode);
   const int m = static_cast<int>(item.mnemonic);
@@ -249,7 +249,7 @@ void Assembler::encodeInstruction(AsmItem& item) {
 }
 
 void Assembler::encodeBranch(AsmItem& item) {
-  std::vector<uint8_t>& out = item.bytes;
+  ItemBytes& out = item.bytes;
   out.clear();
   const int m = static_cast<int>(item.mnemonic);
   const int32_t opcode =
