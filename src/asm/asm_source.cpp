@@ -52,6 +52,8 @@ bool hasMode(Mnemonic m, AddressMode mode) {
 
 void assembleSource(const SourceFile& file, Assembler& assembler, Diagnostics& diagnostics) {
   const int number = static_cast<int>(file.number);
+  // A line makes about one item (most make one or none, a data list more).
+  assembler.reserveItems(assembler.itemCount() + file.lines.size());
   int lineNumber = 0;
   for (const std::string& line : file.lines) {
     ++lineNumber;

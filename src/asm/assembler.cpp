@@ -12,26 +12,9 @@ namespace {
 bool validMnemonic(Mnemonic m) { return static_cast<int>(m) < kMnemonicCount; }
 bool validMode(AddressMode mode) { return static_cast<int>(mode) < kAddressModeCount; }
 
-// A label name upper-cased for the name index, in a buffer of its own for
-// names of usual length, so that looking a name up allocates nothing.
-class LabelKey {
- public:
-  explicit LabelKey(std::string_view name) {
-    char* out = local_;
-    if (name.size() > sizeof local_) {
-      long_.resize(name.size());
-      out = long_.data();
-    }
-    for (size_t i = 0; i < name.size(); ++i) out[i] = toUpper(name[i]);
-    text_ = std::string_view(out, name.size());
-  }
-  std::string_view text() const { return text_; }
-
- private:
-  char local_[64];
-  std::string long_;  // only for a name longer than local_
-  std::string_view text_;
-};
+// Label names compared without regard to case; most are written alike, which
+// the byte-wise comparison settles at once.
+bool sameName(std::string_view a, std::string_view b) { return a == b || equalIgnoringCase(a, b); }
 
 }  // namespace
 
@@ -42,12 +25,49 @@ void MemoryImage::clear() {
 
 // ---- Labels ----
 
+uint32_t LabelIndex::hashOf(std::string_view name) {
+  uint32_t hash = 2166136261u;  // FNV-1a over the upper-cased bytes
+  for (char c : name) hash = (hash ^ static_cast<uint8_t>(toUpper(c))) * 16777619u;
+  return hash;
+}
+
+size_t LabelIndex::slotOf(std::string_view name, uint32_t hash,
+                          const std::vector<AsmLabel>& labels) const {
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    const Slot& slot = slots_[i];
+    if (slot.id < 0) return i;
+    if (slot.hash == hash && sameName(labels[static_cast<size_t>(slot.id)].name, name)) return i;
+  }
+}
+
+int32_t LabelIndex::find(std::string_view name, const std::vector<AsmLabel>& labels) const {
+  if (slots_.empty()) return -1;
+  return slots_[slotOf(name, hashOf(name), labels)].id;
+}
+
+void LabelIndex::insert(int32_t id, const std::vector<AsmLabel>& labels) {
+  if (2 * (count_ + 1) > slots_.size()) {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.empty() ? 1024 : 2 * old.size(), Slot{});
+    for (const Slot& slot : old) {
+      if (slot.id < 0) continue;
+      size_t i = slot.hash & (slots_.size() - 1);
+      while (slots_[i].id >= 0) i = (i + 1) & (slots_.size() - 1);
+      slots_[i] = slot;
+    }
+  }
+  const std::string_view name = labels[static_cast<size_t>(id)].name;
+  const uint32_t hash = hashOf(name);
+  slots_[slotOf(name, hash, labels)] = Slot{hash, id};
+  ++count_;
+}
+
 int32_t Assembler::label(std::string_view name) {
-  const LabelKey key(name);
-  auto found = index_.find(key.text());
-  if (found != index_.end()) return found->second;
-  int32_t id = newLabel(name);
-  index_.emplace(key.text(), id);
+  const int32_t found = index_.find(name, labels_);
+  if (found >= 0) return found;
+  const int32_t id = newLabel(name);
+  index_.insert(id, labels_);
   return id;
 }
 
@@ -60,9 +80,9 @@ int32_t Assembler::newLabel(std::string_view name) {
 }
 
 std::optional<int32_t> Assembler::findLabel(std::string_view name) const {
-  auto found = index_.find(LabelKey(name).text());
-  if (found == index_.end()) return std::nullopt;
-  return found->second;
+  const int32_t found = index_.find(name, labels_);
+  if (found < 0) return std::nullopt;
+  return found;
 }
 
 // Reports a second definition of a label that is already an Address or an
@@ -88,11 +108,9 @@ void Assembler::defineLabel(int32_t id, const SourcePos& pos) {
   if (!checkRedefinition(id, pos)) return;
   labels_[id].definedAt = pos;
   labels_[id].kind = AsmLabelKind::Address;
-  AsmItem item;
-  item.kind = AsmItemKind::Label;
+  AsmItem& item = startItem(AsmItemKind::Label, pos);
   item.label = id;
-  item.pos = pos;
-  add(std::move(item));
+  finishItem(item);
 }
 
 void Assembler::defineEquate(int32_t id, const AsmExpr& expr, const SourcePos& pos) {
@@ -205,6 +223,20 @@ std::string Assembler::missingLabelName(const AsmExpr& expr) const {
 // ---- Appending ----
 
 void Assembler::add(AsmItem&& item) {
+  items_.push_back(std::move(item));
+  finishItem(items_.back());
+}
+
+// The place is taken by value, and the builders copy their operands before
+// starting the item: either could lie in an item that growing the list moves.
+AsmItem& Assembler::startItem(AsmItemKind kind, SourcePos pos) {
+  AsmItem& item = items_.emplace_back();
+  item.kind = kind;
+  item.pos = pos;
+  return item;
+}
+
+void Assembler::finishItem(const AsmItem& item) {
   switch (item.kind) {
     case AsmItemKind::Org:
       append_.address = item.orgAddress;
@@ -222,15 +254,12 @@ void Assembler::add(AsmItem&& item) {
   }
   append_.address += static_cast<uint32_t>(itemSize(item));
   if (item.kind == AsmItemKind::Branch) append_.addressExact = false;
-  items_.push_back(std::move(item));
 }
 
 void Assembler::org(uint16_t orgAddress, const SourcePos& pos) {
-  AsmItem item;
-  item.kind = AsmItemKind::Org;
+  AsmItem& item = startItem(AsmItemKind::Org, pos);
   item.orgAddress = orgAddress;
-  item.pos = pos;
-  add(std::move(item));
+  finishItem(item);
 }
 
 void Assembler::instruction(Mnemonic mnemonic, AddressMode mode, const AsmExpr& operand,
@@ -261,69 +290,61 @@ void Assembler::instruction(Mnemonic mnemonic, AddressMode mode, const AsmExpr& 
     diagnostics_->error(224, pos, name + " does not support this addressing mode");
     return;
   }
-  AsmItem item;
-  item.kind = AsmItemKind::Instruction;
+  const AsmExpr value = operand;
+  AsmItem& item = startItem(AsmItemKind::Instruction, pos);
   item.mnemonic = mnemonic;
   item.mode = mode;
   item.part = part;
-  item.operand = operand;
-  item.pos = pos;
-  add(std::move(item));
+  item.operand = value;
+  finishItem(item);
 }
 
 void Assembler::branch(Mnemonic mnemonic, const AsmExpr& target, const SourcePos& pos) {
   if (validMnemonic(mnemonic) &&
       opcodeTable[static_cast<int>(mnemonic)][static_cast<int>(AddressMode::Relative)] >= 0) {
-    AsmItem item;
-    item.kind = AsmItemKind::Branch;
+    const AsmExpr value = target;
+    AsmItem& item = startItem(AsmItemKind::Branch, pos);
     item.mnemonic = mnemonic;
     item.mode = AddressMode::Relative;
-    item.operand = target;
-    item.pos = pos;
-    add(std::move(item));
+    item.operand = value;
+    finishItem(item);
     return;
   }
   instruction(mnemonic, AddressMode::Absolute, target, OperandPart::Whole, pos, true);
 }
 
 void Assembler::byte(const AsmExpr& value, OperandPart part, const SourcePos& pos) {
-  AsmItem item;
-  item.kind = AsmItemKind::Byte;
-  item.operand = value;
+  const AsmExpr operand = value;
+  AsmItem& item = startItem(AsmItemKind::Byte, pos);
+  item.operand = operand;
   item.part = part;
-  item.pos = pos;
-  add(std::move(item));
+  finishItem(item);
 }
 
 void Assembler::word(const AsmExpr& value, const SourcePos& pos) {
-  AsmItem item;
-  item.kind = AsmItemKind::Word;
-  item.operand = value;
-  item.pos = pos;
-  add(std::move(item));
+  const AsmExpr operand = value;
+  AsmItem& item = startItem(AsmItemKind::Word, pos);
+  item.operand = operand;
+  finishItem(item);
 }
 
 void Assembler::bytes(const std::vector<uint8_t>& data, const SourcePos& pos) {
   if (data.empty()) return;
-  AsmItem item;
-  item.kind = AsmItemKind::Bytes;
+  AsmItem& item = startItem(AsmItemKind::Bytes, pos);
   item.bytes.assign(data.data(), data.size());
-  item.pos = pos;
-  add(std::move(item));
+  finishItem(item);
 }
 
 void Assembler::comment(std::string text) {
-  AsmItem item;
-  item.kind = AsmItemKind::Comment;
+  AsmItem& item = startItem(AsmItemKind::Comment, SourcePos{});
   if (!text.empty()) item.text = commentTexts_.emplace_back(std::move(text));
-  add(std::move(item));
+  finishItem(item);
 }
 
 void Assembler::splitPoint() {
-  AsmItem item;
-  item.kind = AsmItemKind::Comment;
+  AsmItem& item = startItem(AsmItemKind::Comment, SourcePos{});
   item.splitPoint = true;
-  add(std::move(item));
+  finishItem(item);
 }
 
 // ---- Editing and reading ----
@@ -342,21 +363,6 @@ void Assembler::insertOrg(size_t at, uint16_t orgAddress) {
   item.orgAddress = orgAddress;
   at = std::min(at, items_.size());
   items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(at), std::move(item));
-}
-
-int Assembler::itemSize(const AsmItem& item) {
-  switch (item.kind) {
-    case AsmItemKind::Instruction: return instructionLength(item.mode);
-    case AsmItemKind::Branch: return item.isLong ? 5 : 2;
-    case AsmItemKind::Byte: return 1;
-    case AsmItemKind::Word: return 2;
-    case AsmItemKind::Bytes: return static_cast<int>(item.bytes.size());
-    case AsmItemKind::Reserve: return item.operand.constant;
-    case AsmItemKind::Org:
-    case AsmItemKind::Label:
-    case AsmItemKind::Comment: return 0;
-  }
-  return 0;
 }
 
 std::optional<int32_t> Assembler::operandValue(const AsmItem& item) const {

@@ -11,7 +11,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -121,11 +120,29 @@ struct ProgramMemory {
   uint16_t origin = 0x2000;
 };
 
-// The hash of the name index (upper-cased names), which also takes a
-// string_view, so that a name is looked up without a string made for it.
-struct LabelKeyHash {
-  using is_transparent = void;
-  size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+// The name index of the labels made through Assembler::label: an
+// open-addressing table of label ids, searched with a hash of the name that
+// ignores the case of ASCII letters and compared with the names the label
+// table holds, so that the index keeps no strings of its own and a look-up
+// allocates nothing.
+class LabelIndex {
+ public:
+  // The id indexed under the name (without regard to case), or -1.
+  int32_t find(std::string_view name, const std::vector<AsmLabel>& labels) const;
+  // Indexes the label under its name, which find has not found.
+  void insert(int32_t id, const std::vector<AsmLabel>& labels);
+
+ private:
+  struct Slot {
+    uint32_t hash = 0;
+    int32_t id = -1;  // -1: empty
+  };
+  static uint32_t hashOf(std::string_view name);
+  // The slot holding the name, or the empty slot where it would go.
+  size_t slotOf(std::string_view name, uint32_t hash, const std::vector<AsmLabel>& labels) const;
+
+  std::vector<Slot> slots_;  // a power of two of them, at most half in use
+  size_t count_ = 0;
 };
 
 class Assembler {
@@ -201,6 +218,9 @@ class Assembler {
   void comment(std::string text);
   void splitPoint();
   size_t itemCount() const { return items_.size(); }
+  // Room for `count` items in all, for a caller that knows about how many
+  // it will append: the list then grows without moving its items.
+  void reserveItems(size_t count) { items_.reserve(count); }
 
   // ---- Reading ----
 
@@ -232,8 +252,21 @@ class Assembler {
   // Inserts an Org before the item at `index` (at the end when it is the
   // count); the append state is not touched.
   void insertOrg(size_t index, uint16_t address);
-  // The nominal size of an item.
-  static int itemSize(const AsmItem& item);
+  // The nominal size of an item (inline: every pass over the list asks it).
+  static int itemSize(const AsmItem& item) {
+    switch (item.kind) {
+      case AsmItemKind::Instruction: return instructionLength(item.mode);
+      case AsmItemKind::Branch: return item.isLong ? 5 : 2;
+      case AsmItemKind::Byte: return 1;
+      case AsmItemKind::Word: return 2;
+      case AsmItemKind::Bytes: return static_cast<int>(item.bytes.size());
+      case AsmItemKind::Reserve: return item.operand.constant;
+      case AsmItemKind::Org:
+      case AsmItemKind::Label:
+      case AsmItemKind::Comment: return 0;
+    }
+    return 0;
+  }
   // The value of the item's operand; error 221 at the item when a label has
   // none.
   std::optional<int32_t> operandValue(const AsmItem& item) const;
@@ -275,6 +308,11 @@ class Assembler {
 
  private:
   bool checkRedefinition(int32_t id, const SourcePos& pos);
+  // Appends a new item of that kind and place, for the builders to fill
+  // where it lies; finishItem then takes it into the append state (the
+  // running address, the origin, the early values of labels).
+  AsmItem& startItem(AsmItemKind kind, SourcePos pos);
+  void finishItem(const AsmItem& item);
   std::optional<uint16_t> addressOf(const AsmExpr& expr) const;
   std::string missingLabelName(const AsmExpr& expr) const;
 
@@ -295,8 +333,7 @@ class Assembler {
   // The texts of the comments, which the items view; a deque keeps each in
   // place while more are added.
   std::deque<std::string> commentTexts_;
-  // upper-cased name -> label id
-  std::unordered_map<std::string, int32_t, LabelKeyHash, std::equal_to<>> index_;
+  LabelIndex index_;
   AsmExpr run_;
   bool hasRun_ = false;
   SourcePos runPos_;

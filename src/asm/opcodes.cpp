@@ -34,28 +34,6 @@ std::optional<Mnemonic> findMnemonic(std::string_view text) {
   return static_cast<Mnemonic>(found - packedNames.begin());
 }
 
-int instructionLength(AddressMode mode) {
-  switch (mode) {
-    case AddressMode::Implied:
-    case AddressMode::Accumulator:
-      return 1;
-    case AddressMode::Immediate:
-    case AddressMode::ZeroPage:
-    case AddressMode::ZeroPageX:
-    case AddressMode::ZeroPageY:
-    case AddressMode::IndirectX:
-    case AddressMode::IndirectY:
-    case AddressMode::Relative:
-      return 2;
-    case AddressMode::Absolute:
-    case AddressMode::AbsoluteX:
-    case AddressMode::AbsoluteY:
-    case AddressMode::Indirect:
-      return 3;
-  }
-  return 1;
-}
-
 Mnemonic inverseBranch(Mnemonic mnemonic) {
   switch (mnemonic) {
     case Mnemonic::BCC: return Mnemonic::BCS;

@@ -43,6 +43,17 @@ TEST_F(AssemblerTest, LabelIndexIgnoresCaseOfLongNames) {
   EXPECT_EQ(as.labels()[id].name, name);
 }
 
+TEST_F(AssemblerTest, LabelIndexFindsEveryLabelAsItGrows) {
+  std::vector<int32_t> ids;
+  for (int i = 0; i < 5000; ++i) ids.push_back(as.label("Loop_" + std::to_string(i)));
+  for (int i = 0; i < 5000; ++i) {
+    ASSERT_EQ(as.label("LOOP_" + std::to_string(i)), ids[i]) << i;
+    ASSERT_EQ(as.findLabel("loop_" + std::to_string(i)), ids[i]) << i;
+  }
+  EXPECT_FALSE(as.findLabel("loop_5000").has_value());
+  EXPECT_EQ(as.labels().size(), 5000u);
+}
+
 TEST_F(AssemblerTest, LabelIndexIgnoresCaseAndKeepsFirstSpelling) {
   int32_t foo = as.label("foo");
   EXPECT_EQ(as.label("FOO"), foo);
