@@ -36,6 +36,13 @@ constexpr bool isLabelStart(unsigned char c) {
   return isLetter(c) || c == '?' || c == '@' || c == '_';
 }
 
+// The characters at which the search for a line's comment looks closer.
+constexpr std::array<bool, 256> kCommentScanStops = [] {
+  std::array<bool, 256> table{};
+  table['"'] = table['\''] = table[';'] = true;
+  return table;
+}();
+
 // Compares a word against an upper-case text without regard to case.
 bool equalsUpper(std::string_view word, std::string_view upperText) {
   if (word.size() != upperText.size()) return false;
@@ -75,7 +82,9 @@ size_t AsmParser::codeLength(std::string_view line) {
   size_t i = 0;
   while (i < n) {
     const char c = line[i];
-    if (c == '"') {
+    if (!kCommentScanStops[static_cast<unsigned char>(c)]) {
+      ++i;
+    } else if (c == '"') {
       ++i;
       while (i < n && line[i] != '"') ++i;
       if (i < n) ++i;  // the closing quote
@@ -84,10 +93,8 @@ size_t AsmParser::codeLength(std::string_view line) {
       // is, and the closing quote the expression reader skips as well.
       i += 2;
       if (i < n && line[i] == '\'') ++i;
-    } else if (c == ';') {
-      return i;
     } else {
-      ++i;
+      return i;  // the semicolon
     }
   }
   return n;
@@ -176,11 +183,13 @@ void AsmParser::error(std::string message) {
 }
 
 bool AsmParser::acceptEquateSign() {
-  const size_t save = position;
-  if (accept('=')) return true;
-  if (matchWord("EQU")) return true;
-  position = save;
-  return false;
+  skipWhite();
+  if (position >= text.size()) return false;
+  if (text[position] == '=') {
+    ++position;
+    return true;
+  }
+  return toUpper(text[position]) == 'E' && matchWord("EQU");
 }
 
 void AsmParser::parseLine() {
@@ -361,8 +370,8 @@ bool AsmParser::instructionOperand(Mnemonic m, const SourcePos& pos) {
   const std::string_view name = mnemonicNames[static_cast<size_t>(m)];
 
   // No operand, or the accumulator written as A or @.
-  const size_t start = position;
   bool none = atEnd();
+  const size_t start = position;
   if (!none) {
     if (matchWord("A") && atEnd()) {
       none = true;
@@ -518,13 +527,11 @@ std::optional<AsmExpr> AsmParser::operatorChain(std::optional<AsmExpr> (AsmParse
                                                 char first, char second) {
   std::optional<AsmExpr> a = (this->*operand)();
   while (a) {
-    char op;
-    if (accept(first))
-      op = first;
-    else if (accept(second))
-      op = second;
-    else
-      break;
+    skipWhite();
+    if (position >= text.size()) break;
+    const char op = text[position];
+    if (op != first && op != second) break;
+    ++position;
     std::optional<AsmExpr> b = (this->*operand)();
     if (!b) return std::nullopt;
     a = combine(*a, op, *b);

@@ -158,7 +158,7 @@ std::optional<int32_t> Assembler::labelValue(int32_t id, int depth) const {
   return std::nullopt;
 }
 
-std::optional<int32_t> Assembler::expressionValue(const AsmExpr& expr, int depth) const {
+std::optional<int32_t> Assembler::labeledValue(const AsmExpr& expr, int depth) const {
   int64_t value = expr.constant;
   if (expr.label >= 0) {
     auto plus = labelValue(expr.label, depth);
@@ -373,20 +373,10 @@ std::optional<int32_t> Assembler::operandValue(const AsmItem& item) const {
   return value;
 }
 
-std::optional<uint16_t> Assembler::checkRange(const AsmItem& item, int32_t value, int width) const {
-  return checkRange(item.pos, value, width);
-}
-
-std::optional<uint16_t> Assembler::checkRange(const SourcePos& pos, int32_t value, int width) const {
-  if (width == 1) {
-    if (value >= -128 && value <= 255) return static_cast<uint16_t>(value & 0xFF);
-  } else {
-    if (value >= -32768 && value <= 65535) return static_cast<uint16_t>(value & 0xFFFF);
-  }
+void Assembler::reportOutOfRange(const SourcePos& pos, int32_t value, int width) const {
   diagnostics_->error(223, pos,
                      "value " + std::to_string(value) + " does not fit into " +
                          (width == 1 ? "a byte" : "a word"));
-  return std::nullopt;
 }
 
 std::optional<SourcePos> Assembler::firstCodePosition(size_t start) const {

@@ -188,7 +188,10 @@ class Assembler {
   std::optional<int32_t> labelValue(int32_t id, int depth = 0) const;
   // The value of an expression from its labels' current values (an absent
   // label counts 0); none while a named label has none.
-  std::optional<int32_t> expressionValue(const AsmExpr& expr, int depth = 0) const;
+  std::optional<int32_t> expressionValue(const AsmExpr& expr, int depth = 0) const {
+    if (expr.isNumber()) return expr.constant;
+    return labeledValue(expr, depth);
+  }
 
   // The position is the RUN or INI line, where a value that is no word is
   // reported.
@@ -272,8 +275,15 @@ class Assembler {
   std::optional<int32_t> operandValue(const AsmItem& item) const;
   // A byte (width 1) takes -128..255, a word (width 2) -32768..65535; the low
   // 8 or 16 bits, or error 223 at the item and none.
-  std::optional<uint16_t> checkRange(const AsmItem& item, int32_t value, int width) const;
-  std::optional<uint16_t> checkRange(const SourcePos& pos, int32_t value, int width) const;
+  std::optional<uint16_t> checkRange(const AsmItem& item, int32_t value, int width) const {
+    return checkRange(item.pos, value, width);
+  }
+  std::optional<uint16_t> checkRange(const SourcePos& pos, int32_t value, int width) const {
+    if (width == 1 ? value >= -128 && value <= 255 : value >= -32768 && value <= 65535)
+      return static_cast<uint16_t>(value & (width == 1 ? 0xFF : 0xFFFF));
+    reportOutOfRange(pos, value, width);
+    return std::nullopt;
+  }
   // The pos of the first Instruction or Branch item at or after `start`.
   std::optional<SourcePos> firstCodePosition(size_t start) const;
 
@@ -308,6 +318,10 @@ class Assembler {
 
  private:
   bool checkRedefinition(int32_t id, const SourcePos& pos);
+  // expressionValue of an expression that names a label.
+  std::optional<int32_t> labeledValue(const AsmExpr& expr, int depth) const;
+  // Error 223 for a value that checkRange refused.
+  void reportOutOfRange(const SourcePos& pos, int32_t value, int width) const;
   // Appends a new item of that kind and place, for the builders to fill
   // where it lies; finishItem then takes it into the append state (the
   // running address, the origin, the early values of labels).
@@ -319,7 +333,7 @@ class Assembler {
   // The steps of assemble (assembly.cpp).
   bool placeItems();
   int64_t placeAlignedReserve(const AsmItem& item, uint32_t at);
-  bool widenBranches();
+  bool widenBranches(const std::vector<size_t>& branches);
   void emitItems(MemoryImage& image);
   void encode(AsmItem& item);
   void encodeInstruction(AsmItem& item);

@@ -21,17 +21,34 @@ constexpr std::array<uint32_t, kMnemonicCount> packedNames = [] {
   return packed;
 }();
 
-static_assert(std::is_sorted(packedNames.begin(), packedNames.end()),
-              "findMnemonic searches the names in alphabetical order");
+// The names in alphabetical order, grouped by their first letter: those
+// beginning with letter L are the indices namesFrom[L - 'A'] up to
+// namesFrom[L - 'A' + 1].
+constexpr std::array<uint8_t, 27> namesFrom = [] {
+  std::array<uint8_t, 27> from{};
+  int m = 0;
+  for (int letter = 0; letter < 26; ++letter) {
+    from[letter] = static_cast<uint8_t>(m);
+    while (m < kMnemonicCount && mnemonicNames[m][0] == 'A' + letter) ++m;
+  }
+  from[26] = static_cast<uint8_t>(m);
+  return from;
+}();
+
+static_assert(std::is_sorted(mnemonicNames.begin(), mnemonicNames.end()) &&
+                  namesFrom[26] == kMnemonicCount,
+              "findMnemonic takes the names in alphabetical order");
 
 }  // namespace
 
 std::optional<Mnemonic> findMnemonic(std::string_view text) {
   if (text.size() != 3) return std::nullopt;
-  const uint32_t key = packName(toUpper(text[0]), toUpper(text[1]), toUpper(text[2]));
-  const auto found = std::lower_bound(packedNames.begin(), packedNames.end(), key);
-  if (found == packedNames.end() || *found != key) return std::nullopt;
-  return static_cast<Mnemonic>(found - packedNames.begin());
+  const char first = toUpper(text[0]);
+  if (first < 'A' || first > 'Z') return std::nullopt;
+  const uint32_t key = packName(first, toUpper(text[1]), toUpper(text[2]));
+  for (int m = namesFrom[first - 'A']; m < namesFrom[first - 'A' + 1]; ++m)
+    if (packedNames[m] == key) return static_cast<Mnemonic>(m);
+  return std::nullopt;
 }
 
 Mnemonic inverseBranch(Mnemonic mnemonic) {

@@ -57,36 +57,58 @@ bool keepsNZ(Mnemonic m) {
 // place, so that a pass that deletes a few items moves only those behind
 // them and allocates nothing.
 void removeMarked(std::vector<AsmItem>& items, const std::vector<uint8_t>& drop) {
+  const size_t count = items.size();
+  AsmItem* item = items.data();
   size_t kept = 0;
-  for (size_t i = 0; i < items.size(); ++i) {
-    if (drop[i]) continue;
-    if (kept != i) items[kept] = std::move(items[i]);
-    ++kept;
-  }
+  while (kept < count && !drop[kept]) ++kept;  // the items before the first dropped one stay
+  for (size_t i = kept; i < count; ++i)
+    if (!drop[i]) item[kept++] = std::move(item[i]);
   items.erase(items.begin() + static_cast<std::ptrdiff_t>(kept), items.end());
 }
 
-// The peephole pass's view of the list during one pass.
+// Whether a rule of the peephole pass starts at the item: a branch, or one
+// of the instructions the rules begin with.
+bool startsARule(const AsmItem& item) {
+  if (item.kind == AsmItemKind::Branch) return true;
+  if (item.kind != AsmItemKind::Instruction) return false;
+  switch (item.mnemonic) {
+    case Mnemonic::STA: case Mnemonic::LDA: case Mnemonic::JSR: case Mnemonic::JMP:
+    case Mnemonic::RTS: case Mnemonic::RTI: return true;
+    default: return false;
+  }
+}
+
+// The peephole pass's view of the list over its rounds. Nothing moves until
+// the last round is done: every rule passes over deleted items, and no rule
+// deletes a Label item, so the label map stays right from round to round.
 class PeepholePass {
  public:
   PeepholePass(const Assembler& assembler, std::vector<AsmItem>& items)
       : as(assembler),
         items(items),
+        count(items.size()),
         deleted(items.size(), 0),
         labelItem(assembler.labels().size(), kNone) {
-    for (size_t i = 0; i < items.size(); ++i)
+    for (size_t i = 0; i < count; ++i) {
       if (items[i].kind == AsmItemKind::Label && as.validLabel(items[i].label))
         labelItem[static_cast<size_t>(items[i].label)] = i;
+      if (startsARule(items[i])) starts.push_back(i);
+    }
   }
 
+  // One round over the list; returns the changes it made.
   int run() {
-    for (size_t i = 0; i < items.size(); ++i) {
-      if (deleted[i]) continue;
-      if (items[i].kind != AsmItemKind::Instruction && items[i].kind != AsmItemKind::Branch) continue;
-      examine(i);
-    }
-    if (changes != 0) removeMarked(items, deleted);
+    changes = 0;
+    for (size_t i : starts)
+      if (!deleted[i]) examine(i);
+    total += changes;
     return changes;
+  }
+
+  // Drops the deleted items; returns the changes of all rounds.
+  int finish() {
+    if (total != 0) removeMarked(items, deleted);
+    return total;
   }
 
  private:
@@ -94,7 +116,7 @@ class PeepholePass {
 
   // The first item after i that is neither deleted nor a comment.
   size_t next(size_t i) const {
-    for (size_t k = i + 1; k < items.size(); ++k)
+    for (size_t k = i + 1; k < count; ++k)
       if (!deleted[k] && items[k].kind != AsmItemKind::Comment) return k;
     return kNone;
   }
@@ -185,11 +207,11 @@ class PeepholePass {
       const size_t labelAt = labelItemOf(item.operand.label);
       if (labelAt != kNone) {
         size_t target = labelAt + 1;
-        while (target < items.size() &&
+        while (target < count &&
                (deleted[target] || items[target].kind == AsmItemKind::Comment ||
                 items[target].kind == AsmItemKind::Label))
           ++target;
-        if (target < items.size() && target != i && isInstruction(items[target], Mnemonic::JMP) &&
+        if (target < count && target != i && isInstruction(items[target], Mnemonic::JMP) &&
             items[target].mode == AddressMode::Absolute &&
             !(isPlainLabel(items[target].operand) && items[target].operand.label == item.operand.label) &&
             !hasNamedLabel(target)) {
@@ -200,7 +222,7 @@ class PeepholePass {
     }
     // 7. A jump to the label right after it.
     if (absoluteJump && isPlainLabel(item.operand) && !hasNamedLabel(i)) {
-      for (size_t k = i + 1; k < items.size(); ++k) {
+      for (size_t k = i + 1; k < count; ++k) {
         if (deleted[k] || items[k].kind == AsmItemKind::Comment) continue;
         if (items[k].kind != AsmItemKind::Label) break;
         if (items[k].label == item.operand.label) {
@@ -211,7 +233,7 @@ class PeepholePass {
     }
     // 8. Code after a jump or a return that nothing reaches.
     if (endsFlow(item)) {
-      for (size_t k = i + 1; k < items.size(); ++k) {
+      for (size_t k = i + 1; k < count; ++k) {
         if (deleted[k] || items[k].kind == AsmItemKind::Comment) continue;
         if (items[k].kind != AsmItemKind::Instruction && items[k].kind != AsmItemKind::Branch) break;
         remove(k);
@@ -226,22 +248,25 @@ class PeepholePass {
 
   const Assembler& as;
   std::vector<AsmItem>& items;
-  std::vector<uint8_t> deleted;   // 1 for an item this pass deletes
+  const size_t count;             // the items, which keep their places until finish()
+  std::vector<uint8_t> deleted;   // 1 for an item a round deleted
   std::vector<size_t> labelItem;  // label id -> index of its (last) Label item, or kNone
-  int changes = 0;
+  // The items a rule may start at, in order. A rule only ever turns a JSR
+  // into a JMP, which starts rules as well, so the list holds for every
+  // round.
+  std::vector<size_t> starts;
+  int changes = 0;                // in this round
+  int total = 0;                  // in all rounds
 };
 
 }  // namespace
 
 int Assembler::peephole() {
   append_.addressExact = false;
-  int total = 0;
-  for (int pass = 0; pass < kMaxPeepholePasses; ++pass) {
-    const int changes = PeepholePass(*this, items_).run();
-    total += changes;
-    if (changes == 0) break;
-  }
-  return total;
+  PeepholePass pass(*this, items_);
+  for (int round = 0; round < kMaxPeepholePasses; ++round)
+    if (pass.run() == 0) break;
+  return pass.finish();
 }
 
 namespace {
