@@ -1,5 +1,6 @@
 #include "asm/asm_source.h"
 
+#include <array>
 #include <utility>
 
 #include "asm/memory_checks.h"
@@ -19,14 +20,28 @@ constexpr uint64_t kAddressSpace = 0x10000;
 constexpr const char* kTooComplex = "expression too complex (only label + constant is allowed)";
 
 // The first character of a name in the first column or of a statement word.
-inline bool isNameStart(unsigned char c) {
+constexpr bool isNameStart(unsigned char c) {
   return isLetter(c) || c == '?' || c == '@' || c == '_' || c == '.';
 }
-inline bool isNameChar(unsigned char c) { return isNameStart(c) || isDigit(c); }
+// The name characters as a table: names make up most of the text.
+constexpr std::array<bool, 256> kNameChars = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 256; ++c)
+    table[c] = isNameStart(static_cast<unsigned char>(c)) || isDigit(static_cast<char>(c));
+  return table;
+}();
+inline bool isNameChar(unsigned char c) { return kNameChars[c]; }
 // The first character of a name inside an expression (not '.').
-inline bool isLabelStart(unsigned char c) {
+constexpr bool isLabelStart(unsigned char c) {
   return isLetter(c) || c == '?' || c == '@' || c == '_';
 }
+
+// The characters at which the search for a line's comment looks closer.
+constexpr std::array<bool, 256> kCommentScanStops = [] {
+  std::array<bool, 256> table{};
+  table['"'] = table['\''] = table[';'] = true;
+  return table;
+}();
 
 // Compares a word against an upper-case text without regard to case.
 bool equalsUpper(std::string_view word, std::string_view upperText) {
@@ -44,6 +59,8 @@ bool hasMode(Mnemonic m, AddressMode mode) {
 
 void assembleSource(const SourceFile& file, Assembler& assembler, Diagnostics& diagnostics) {
   const int number = static_cast<int>(file.number);
+  // A line makes about one item (most make one or none, a data list more).
+  assembler.reserveItems(assembler.itemCount() + file.lines.size());
   int lineNumber = 0;
   for (const std::string& line : file.lines) {
     ++lineNumber;
@@ -65,7 +82,9 @@ size_t AsmParser::codeLength(std::string_view line) {
   size_t i = 0;
   while (i < n) {
     const char c = line[i];
-    if (c == '"') {
+    if (!kCommentScanStops[static_cast<unsigned char>(c)]) {
+      ++i;
+    } else if (c == '"') {
       ++i;
       while (i < n && line[i] != '"') ++i;
       if (i < n) ++i;  // the closing quote
@@ -74,10 +93,8 @@ size_t AsmParser::codeLength(std::string_view line) {
       // is, and the closing quote the expression reader skips as well.
       i += 2;
       if (i < n && line[i] == '\'') ++i;
-    } else if (c == ';') {
-      return i;
     } else {
-      ++i;
+      return i;  // the semicolon
     }
   }
   return n;
@@ -166,17 +183,20 @@ void AsmParser::error(std::string message) {
 }
 
 bool AsmParser::acceptEquateSign() {
-  const size_t save = position;
-  if (accept('=')) return true;
-  if (matchWord("EQU")) return true;
-  position = save;
-  return false;
+  skipWhite();
+  if (position >= text.size()) return false;
+  if (text[position] == '=') {
+    ++position;
+    return true;
+  }
+  return toUpper(text[position]) == 'E' && matchWord("EQU");
 }
 
 void AsmParser::parseLine() {
   size_t first = 0;
   while (first < text.size() && isAsciiSpace(text[first])) ++first;
   if (first == text.size()) return;  // empty, blanks or only a comment
+  position = first;
 
   if (first == 0) {
     if (!isNameStart(static_cast<unsigned char>(text[0]))) {
@@ -350,8 +370,8 @@ bool AsmParser::instructionOperand(Mnemonic m, const SourcePos& pos) {
   const std::string_view name = mnemonicNames[static_cast<size_t>(m)];
 
   // No operand, or the accumulator written as A or @.
-  const size_t start = position;
   bool none = atEnd();
+  const size_t start = position;
   if (!none) {
     if (matchWord("A") && atEnd()) {
       none = true;
@@ -392,20 +412,17 @@ bool AsmParser::instructionOperand(Mnemonic m, const SourcePos& pos) {
     return true;
   }
 
-  // Z: asks for the zero-page form, A: forbids the zero-page choice.
+  // Z: asks for the zero-page form, A: forbids the zero-page choice: a name
+  // of that one letter directly followed by ':'.
   bool zeroPage = false;
   bool absolute = false;
-  {
-    skipWhite();
-    const size_t operandStart = position;
-    const std::string_view prefix = readName();
-    if (position < text.size() && text[position] == ':' && prefix.size() == 1 &&
-        (toUpper(prefix[0]) == 'Z' || toUpper(prefix[0]) == 'A')) {
-      ++position;
-      zeroPage = toUpper(prefix[0]) == 'Z';
+  skipWhite();
+  if (position + 1 < text.size() && text[position + 1] == ':') {
+    const char prefix = toUpper(text[position]);
+    if (prefix == 'Z' || prefix == 'A') {
+      position += 2;
+      zeroPage = prefix == 'Z';
       absolute = !zeroPage;
-    } else {
-      position = operandStart;
     }
   }
 
@@ -510,13 +527,11 @@ std::optional<AsmExpr> AsmParser::operatorChain(std::optional<AsmExpr> (AsmParse
                                                 char first, char second) {
   std::optional<AsmExpr> a = (this->*operand)();
   while (a) {
-    char op;
-    if (accept(first))
-      op = first;
-    else if (accept(second))
-      op = second;
-    else
-      break;
+    skipWhite();
+    if (position >= text.size()) break;
+    const char op = text[position];
+    if (op != first && op != second) break;
+    ++position;
     std::optional<AsmExpr> b = (this->*operand)();
     if (!b) return std::nullopt;
     a = combine(*a, op, *b);

@@ -12,6 +12,10 @@ namespace {
 bool validMnemonic(Mnemonic m) { return static_cast<int>(m) < kMnemonicCount; }
 bool validMode(AddressMode mode) { return static_cast<int>(mode) < kAddressModeCount; }
 
+// Label names compared without regard to case; most are written alike, which
+// the byte-wise comparison settles at once.
+bool sameName(std::string_view a, std::string_view b) { return a == b || equalIgnoringCase(a, b); }
+
 }  // namespace
 
 void MemoryImage::clear() {
@@ -21,12 +25,49 @@ void MemoryImage::clear() {
 
 // ---- Labels ----
 
+uint32_t LabelIndex::hashOf(std::string_view name) {
+  uint32_t hash = 2166136261u;  // FNV-1a over the upper-cased bytes
+  for (char c : name) hash = (hash ^ static_cast<uint8_t>(toUpper(c))) * 16777619u;
+  return hash;
+}
+
+size_t LabelIndex::slotOf(std::string_view name, uint32_t hash,
+                          const std::vector<AsmLabel>& labels) const {
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    const Slot& slot = slots_[i];
+    if (slot.id < 0) return i;
+    if (slot.hash == hash && sameName(labels[static_cast<size_t>(slot.id)].name, name)) return i;
+  }
+}
+
+int32_t LabelIndex::find(std::string_view name, const std::vector<AsmLabel>& labels) const {
+  if (slots_.empty()) return -1;
+  return slots_[slotOf(name, hashOf(name), labels)].id;
+}
+
+void LabelIndex::insert(int32_t id, const std::vector<AsmLabel>& labels) {
+  if (2 * (count_ + 1) > slots_.size()) {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.empty() ? 1024 : 2 * old.size(), Slot{});
+    for (const Slot& slot : old) {
+      if (slot.id < 0) continue;
+      size_t i = slot.hash & (slots_.size() - 1);
+      while (slots_[i].id >= 0) i = (i + 1) & (slots_.size() - 1);
+      slots_[i] = slot;
+    }
+  }
+  const std::string_view name = labels[static_cast<size_t>(id)].name;
+  const uint32_t hash = hashOf(name);
+  slots_[slotOf(name, hash, labels)] = Slot{hash, id};
+  ++count_;
+}
+
 int32_t Assembler::label(std::string_view name) {
-  std::string key = toUpper(name);
-  auto found = index_.find(key);
-  if (found != index_.end()) return found->second;
-  int32_t id = newLabel(name);
-  index_.emplace(std::move(key), id);
+  const int32_t found = index_.find(name, labels_);
+  if (found >= 0) return found;
+  const int32_t id = newLabel(name);
+  index_.insert(id, labels_);
   return id;
 }
 
@@ -39,9 +80,9 @@ int32_t Assembler::newLabel(std::string_view name) {
 }
 
 std::optional<int32_t> Assembler::findLabel(std::string_view name) const {
-  auto found = index_.find(toUpper(name));
-  if (found == index_.end()) return std::nullopt;
-  return found->second;
+  const int32_t found = index_.find(name, labels_);
+  if (found < 0) return std::nullopt;
+  return found;
 }
 
 // Reports a second definition of a label that is already an Address or an
@@ -67,11 +108,9 @@ void Assembler::defineLabel(int32_t id, const SourcePos& pos) {
   if (!checkRedefinition(id, pos)) return;
   labels_[id].definedAt = pos;
   labels_[id].kind = AsmLabelKind::Address;
-  AsmItem item;
-  item.kind = AsmItemKind::Label;
+  AsmItem& item = startItem(AsmItemKind::Label, pos);
   item.label = id;
-  item.pos = pos;
-  add(std::move(item));
+  finishItem(item);
 }
 
 void Assembler::defineEquate(int32_t id, const AsmExpr& expr, const SourcePos& pos) {
@@ -119,7 +158,7 @@ std::optional<int32_t> Assembler::labelValue(int32_t id, int depth) const {
   return std::nullopt;
 }
 
-std::optional<int32_t> Assembler::expressionValue(const AsmExpr& expr, int depth) const {
+std::optional<int32_t> Assembler::labeledValue(const AsmExpr& expr, int depth) const {
   int64_t value = expr.constant;
   if (expr.label >= 0) {
     auto plus = labelValue(expr.label, depth);
@@ -184,6 +223,20 @@ std::string Assembler::missingLabelName(const AsmExpr& expr) const {
 // ---- Appending ----
 
 void Assembler::add(AsmItem&& item) {
+  items_.push_back(std::move(item));
+  finishItem(items_.back());
+}
+
+// The place is taken by value, and the builders copy their operands before
+// starting the item: either could lie in an item that growing the list moves.
+AsmItem& Assembler::startItem(AsmItemKind kind, SourcePos pos) {
+  AsmItem& item = items_.emplace_back();
+  item.kind = kind;
+  item.pos = pos;
+  return item;
+}
+
+void Assembler::finishItem(const AsmItem& item) {
   switch (item.kind) {
     case AsmItemKind::Org:
       append_.address = item.orgAddress;
@@ -201,15 +254,12 @@ void Assembler::add(AsmItem&& item) {
   }
   append_.address += static_cast<uint32_t>(itemSize(item));
   if (item.kind == AsmItemKind::Branch) append_.addressExact = false;
-  items_.push_back(std::move(item));
 }
 
 void Assembler::org(uint16_t orgAddress, const SourcePos& pos) {
-  AsmItem item;
-  item.kind = AsmItemKind::Org;
+  AsmItem& item = startItem(AsmItemKind::Org, pos);
   item.orgAddress = orgAddress;
-  item.pos = pos;
-  add(std::move(item));
+  finishItem(item);
 }
 
 void Assembler::instruction(Mnemonic mnemonic, AddressMode mode, const AsmExpr& operand,
@@ -240,69 +290,61 @@ void Assembler::instruction(Mnemonic mnemonic, AddressMode mode, const AsmExpr& 
     diagnostics_->error(224, pos, name + " does not support this addressing mode");
     return;
   }
-  AsmItem item;
-  item.kind = AsmItemKind::Instruction;
+  const AsmExpr value = operand;
+  AsmItem& item = startItem(AsmItemKind::Instruction, pos);
   item.mnemonic = mnemonic;
   item.mode = mode;
   item.part = part;
-  item.operand = operand;
-  item.pos = pos;
-  add(std::move(item));
+  item.operand = value;
+  finishItem(item);
 }
 
 void Assembler::branch(Mnemonic mnemonic, const AsmExpr& target, const SourcePos& pos) {
   if (validMnemonic(mnemonic) &&
       opcodeTable[static_cast<int>(mnemonic)][static_cast<int>(AddressMode::Relative)] >= 0) {
-    AsmItem item;
-    item.kind = AsmItemKind::Branch;
+    const AsmExpr value = target;
+    AsmItem& item = startItem(AsmItemKind::Branch, pos);
     item.mnemonic = mnemonic;
     item.mode = AddressMode::Relative;
-    item.operand = target;
-    item.pos = pos;
-    add(std::move(item));
+    item.operand = value;
+    finishItem(item);
     return;
   }
   instruction(mnemonic, AddressMode::Absolute, target, OperandPart::Whole, pos, true);
 }
 
 void Assembler::byte(const AsmExpr& value, OperandPart part, const SourcePos& pos) {
-  AsmItem item;
-  item.kind = AsmItemKind::Byte;
-  item.operand = value;
+  const AsmExpr operand = value;
+  AsmItem& item = startItem(AsmItemKind::Byte, pos);
+  item.operand = operand;
   item.part = part;
-  item.pos = pos;
-  add(std::move(item));
+  finishItem(item);
 }
 
 void Assembler::word(const AsmExpr& value, const SourcePos& pos) {
-  AsmItem item;
-  item.kind = AsmItemKind::Word;
-  item.operand = value;
-  item.pos = pos;
-  add(std::move(item));
+  const AsmExpr operand = value;
+  AsmItem& item = startItem(AsmItemKind::Word, pos);
+  item.operand = operand;
+  finishItem(item);
 }
 
 void Assembler::bytes(const std::vector<uint8_t>& data, const SourcePos& pos) {
   if (data.empty()) return;
-  AsmItem item;
-  item.kind = AsmItemKind::Bytes;
-  item.bytes = data;
-  item.pos = pos;
-  add(std::move(item));
+  AsmItem& item = startItem(AsmItemKind::Bytes, pos);
+  item.bytes.assign(data.data(), data.size());
+  finishItem(item);
 }
 
 void Assembler::comment(std::string text) {
-  AsmItem item;
-  item.kind = AsmItemKind::Comment;
-  item.text = std::move(text);
-  add(std::move(item));
+  AsmItem& item = startItem(AsmItemKind::Comment, SourcePos{});
+  if (!text.empty()) item.text = commentTexts_.emplace_back(std::move(text));
+  finishItem(item);
 }
 
 void Assembler::splitPoint() {
-  AsmItem item;
-  item.kind = AsmItemKind::Comment;
+  AsmItem& item = startItem(AsmItemKind::Comment, SourcePos{});
   item.splitPoint = true;
-  add(std::move(item));
+  finishItem(item);
 }
 
 // ---- Editing and reading ----
@@ -323,21 +365,6 @@ void Assembler::insertOrg(size_t at, uint16_t orgAddress) {
   items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(at), std::move(item));
 }
 
-int Assembler::itemSize(const AsmItem& item) {
-  switch (item.kind) {
-    case AsmItemKind::Instruction: return instructionLength(item.mode);
-    case AsmItemKind::Branch: return item.isLong ? 5 : 2;
-    case AsmItemKind::Byte: return 1;
-    case AsmItemKind::Word: return 2;
-    case AsmItemKind::Bytes: return static_cast<int>(item.bytes.size());
-    case AsmItemKind::Reserve: return item.operand.constant;
-    case AsmItemKind::Org:
-    case AsmItemKind::Label:
-    case AsmItemKind::Comment: return 0;
-  }
-  return 0;
-}
-
 std::optional<int32_t> Assembler::operandValue(const AsmItem& item) const {
   auto value = expressionValue(item.operand);
   if (!value) {
@@ -346,20 +373,10 @@ std::optional<int32_t> Assembler::operandValue(const AsmItem& item) const {
   return value;
 }
 
-std::optional<uint16_t> Assembler::checkRange(const AsmItem& item, int32_t value, int width) const {
-  return checkRange(item.pos, value, width);
-}
-
-std::optional<uint16_t> Assembler::checkRange(const SourcePos& pos, int32_t value, int width) const {
-  if (width == 1) {
-    if (value >= -128 && value <= 255) return static_cast<uint16_t>(value & 0xFF);
-  } else {
-    if (value >= -32768 && value <= 65535) return static_cast<uint16_t>(value & 0xFFFF);
-  }
+void Assembler::reportOutOfRange(const SourcePos& pos, int32_t value, int width) const {
   diagnostics_->error(223, pos,
                      "value " + std::to_string(value) + " does not fit into " +
                          (width == 1 ? "a byte" : "a word"));
-  return std::nullopt;
 }
 
 std::optional<SourcePos> Assembler::firstCodePosition(size_t start) const {

@@ -10,12 +10,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "asm/item_bytes.h"
 #include "asm/opcodes.h"
 #include "support/diagnostics.h"
 #include "support/text.h"  // formatHex, which the users of the assembler's values print with
@@ -78,8 +80,8 @@ struct AsmItem {
   bool isLong = false;                   // Branch: widened to five bytes (set by assembly)
   AsmExpr operand;                       // Instruction, Branch, Byte, Word; Reserve: size
   int32_t label = -1;                    // Label; aligned Reserve: receives the aligned address
-  std::vector<uint8_t> bytes;            // Bytes: the data; after assembly: what was emitted
-  std::string text;                      // Comment
+  ItemBytes bytes;                       // Bytes: the data; after assembly: what was emitted
+  std::string_view text;                 // Comment: its text, held by the Assembler
   SourcePos pos;                         // zero for items the program makes itself
   uint16_t orgAddress = 0;               // Org
   uint32_t address = 0;                  // set by assembly
@@ -118,9 +120,40 @@ struct ProgramMemory {
   uint16_t origin = 0x2000;
 };
 
+// The name index of the labels made through Assembler::label: an
+// open-addressing table of label ids, searched with a hash of the name that
+// ignores the case of ASCII letters and compared with the names the label
+// table holds, so that the index keeps no strings of its own and a look-up
+// allocates nothing.
+class LabelIndex {
+ public:
+  // The id indexed under the name (without regard to case), or -1.
+  int32_t find(std::string_view name, const std::vector<AsmLabel>& labels) const;
+  // Indexes the label under its name, which find has not found.
+  void insert(int32_t id, const std::vector<AsmLabel>& labels);
+
+ private:
+  struct Slot {
+    uint32_t hash = 0;
+    int32_t id = -1;  // -1: empty
+  };
+  static uint32_t hashOf(std::string_view name);
+  // The slot holding the name, or the empty slot where it would go.
+  size_t slotOf(std::string_view name, uint32_t hash, const std::vector<AsmLabel>& labels) const;
+
+  std::vector<Slot> slots_;  // a power of two of them, at most half in use
+  size_t count_ = 0;
+};
+
 class Assembler {
  public:
   explicit Assembler(Diagnostics& diagnostics) : diagnostics_(&diagnostics) {}
+  // The items' comment texts live in the Assembler: a copy would point at
+  // the original's.
+  Assembler(const Assembler&) = delete;
+  Assembler& operator=(const Assembler&) = delete;
+  Assembler(Assembler&&) = default;
+  Assembler& operator=(Assembler&&) = default;
 
   // ---- Labels ----
 
@@ -155,7 +188,10 @@ class Assembler {
   std::optional<int32_t> labelValue(int32_t id, int depth = 0) const;
   // The value of an expression from its labels' current values (an absent
   // label counts 0); none while a named label has none.
-  std::optional<int32_t> expressionValue(const AsmExpr& expr, int depth = 0) const;
+  std::optional<int32_t> expressionValue(const AsmExpr& expr, int depth = 0) const {
+    if (expr.isNumber()) return expr.constant;
+    return labeledValue(expr, depth);
+  }
 
   // The position is the RUN or INI line, where a value that is no word is
   // reported.
@@ -185,6 +221,9 @@ class Assembler {
   void comment(std::string text);
   void splitPoint();
   size_t itemCount() const { return items_.size(); }
+  // Room for `count` items in all, for a caller that knows about how many
+  // it will append: the list then grows without moving its items.
+  void reserveItems(size_t count) { items_.reserve(count); }
 
   // ---- Reading ----
 
@@ -216,15 +255,35 @@ class Assembler {
   // Inserts an Org before the item at `index` (at the end when it is the
   // count); the append state is not touched.
   void insertOrg(size_t index, uint16_t address);
-  // The nominal size of an item.
-  static int itemSize(const AsmItem& item);
+  // The nominal size of an item (inline: every pass over the list asks it).
+  static int itemSize(const AsmItem& item) {
+    switch (item.kind) {
+      case AsmItemKind::Instruction: return instructionLength(item.mode);
+      case AsmItemKind::Branch: return item.isLong ? 5 : 2;
+      case AsmItemKind::Byte: return 1;
+      case AsmItemKind::Word: return 2;
+      case AsmItemKind::Bytes: return static_cast<int>(item.bytes.size());
+      case AsmItemKind::Reserve: return item.operand.constant;
+      case AsmItemKind::Org:
+      case AsmItemKind::Label:
+      case AsmItemKind::Comment: return 0;
+    }
+    return 0;
+  }
   // The value of the item's operand; error 221 at the item when a label has
   // none.
   std::optional<int32_t> operandValue(const AsmItem& item) const;
   // A byte (width 1) takes -128..255, a word (width 2) -32768..65535; the low
   // 8 or 16 bits, or error 223 at the item and none.
-  std::optional<uint16_t> checkRange(const AsmItem& item, int32_t value, int width) const;
-  std::optional<uint16_t> checkRange(const SourcePos& pos, int32_t value, int width) const;
+  std::optional<uint16_t> checkRange(const AsmItem& item, int32_t value, int width) const {
+    return checkRange(item.pos, value, width);
+  }
+  std::optional<uint16_t> checkRange(const SourcePos& pos, int32_t value, int width) const {
+    if (width == 1 ? value >= -128 && value <= 255 : value >= -32768 && value <= 65535)
+      return static_cast<uint16_t>(value & (width == 1 ? 0xFF : 0xFFFF));
+    reportOutOfRange(pos, value, width);
+    return std::nullopt;
+  }
   // The pos of the first Instruction or Branch item at or after `start`.
   std::optional<SourcePos> firstCodePosition(size_t start) const;
 
@@ -259,13 +318,22 @@ class Assembler {
 
  private:
   bool checkRedefinition(int32_t id, const SourcePos& pos);
+  // expressionValue of an expression that names a label.
+  std::optional<int32_t> labeledValue(const AsmExpr& expr, int depth) const;
+  // Error 223 for a value that checkRange refused.
+  void reportOutOfRange(const SourcePos& pos, int32_t value, int width) const;
+  // Appends a new item of that kind and place, for the builders to fill
+  // where it lies; finishItem then takes it into the append state (the
+  // running address, the origin, the early values of labels).
+  AsmItem& startItem(AsmItemKind kind, SourcePos pos);
+  void finishItem(const AsmItem& item);
   std::optional<uint16_t> addressOf(const AsmExpr& expr) const;
   std::string missingLabelName(const AsmExpr& expr) const;
 
   // The steps of assemble (assembly.cpp).
   bool placeItems();
   int64_t placeAlignedReserve(const AsmItem& item, uint32_t at);
-  bool widenBranches();
+  bool widenBranches(const std::vector<size_t>& branches);
   void emitItems(MemoryImage& image);
   void encode(AsmItem& item);
   void encodeInstruction(AsmItem& item);
@@ -276,7 +344,10 @@ class Assembler {
   Diagnostics* diagnostics_;
   std::vector<AsmItem> items_;
   std::vector<AsmLabel> labels_;
-  std::unordered_map<std::string, int32_t> index_;  // upper-cased name -> label id
+  // The texts of the comments, which the items view; a deque keeps each in
+  // place while more are added.
+  std::deque<std::string> commentTexts_;
+  LabelIndex index_;
   AsmExpr run_;
   bool hasRun_ = false;
   SourcePos runPos_;

@@ -21,8 +21,9 @@ bool isMarker(const AsmItem& item) { return item.noPageCross != 0; }
 // address; where a marker's run of bytes would cross a page, looks for a
 // later split point whose preceding block, moved in front of the marker,
 // lets the run start late enough inside a page, and rotates that block in.
-void keepPageRuns(std::vector<AsmItem>& items) {
+bool keepPageRuns(std::vector<AsmItem>& items) {
   const size_t count = items.size();
+  bool moved = false;
   uint32_t low = 0;
   for (size_t m = 0; m < count; ++m) {
     const AsmItem& item = items[m];
@@ -46,6 +47,7 @@ void keepPageRuns(std::vector<AsmItem>& items) {
           std::rotate(items.begin() + static_cast<std::ptrdiff_t>(m),
                       items.begin() + static_cast<std::ptrdiff_t>(j),
                       items.begin() + static_cast<std::ptrdiff_t>(k));
+          moved = true;
           break;
         }
         moved += Assembler::itemSize(candidate);
@@ -61,6 +63,15 @@ void keepPageRuns(std::vector<AsmItem>& items) {
       low = static_cast<uint32_t>(low + static_cast<uint32_t>(Assembler::itemSize(now))) & 0xFF;
     }
   }
+  return moved;
+}
+
+// The indices of the Branch items.
+std::vector<size_t> branchIndices(const std::vector<AsmItem>& items) {
+  std::vector<size_t> branches;
+  for (size_t i = 0; i < items.size(); ++i)
+    if (items[i].kind == AsmItemKind::Branch) branches.push_back(i);
+  return branches;
 }
 
 // An operand's value with its '<' or '>' applied.
@@ -79,13 +90,12 @@ std::string mnemonicName(int m) {
 
 bool Assembler::assemble(MemoryImage& image) {
   const int errorsBefore = diagnostics_->errors;
-  for (AsmItem& item : items_) {
-    if (item.kind == AsmItemKind::Branch) item.isLong = false;
-  }
+  std::vector<size_t> branches = branchIndices(items_);
+  for (size_t i : branches) items_[i].isLong = false;
   for (int iteration = 0;; ++iteration) {
-    keepPageRuns(items_);
+    if (keepPageRuns(items_)) branches = branchIndices(items_);
     if (!placeItems()) return false;
-    if (!widenBranches()) break;
+    if (!widenBranches(branches)) break;
     if (iteration == kLastIteration) {
       diagnostics_->error(223, SourcePos{}, "branch relaxation does not converge");
       return false;
@@ -154,12 +164,14 @@ int64_t Assembler::placeAlignedReserve(const AsmItem& item, uint32_t at) {
   return static_cast<int64_t>(item.operand.constant) + start - at;
 }
 
-// Widening: a short branch whose known target is out of reach becomes the
-// inverse branch over a JMP. True when one was widened.
-bool Assembler::widenBranches() {
+// Widening: a short branch (of those at the indices given) whose known
+// target is out of reach becomes the inverse branch over a JMP. True when
+// one was widened.
+bool Assembler::widenBranches(const std::vector<size_t>& branches) {
   bool changed = false;
-  for (AsmItem& item : items_) {
-    if (item.kind != AsmItemKind::Branch || item.isLong) continue;
+  for (size_t i : branches) {
+    AsmItem& item = items_[i];
+    if (item.isLong) continue;
     auto target = expressionValue(item.operand);
     if (!target) continue;
     const int64_t offset = static_cast<int64_t>(*target) - ((item.address + 2) & 0xFFFF);
@@ -192,7 +204,7 @@ void Assembler::emitItems(MemoryImage& image) {
 }
 
 void Assembler::encode(AsmItem& item) {
-  std::vector<uint8_t>& out = item.bytes;
+  ItemBytes& out = item.bytes;
   switch (item.kind) {
     case AsmItemKind::Bytes:
       break;  // its data are its bytes
@@ -203,11 +215,14 @@ void Assembler::encode(AsmItem& item) {
       encodeBranch(item);
       break;
     case AsmItemKind::Byte:
-      out.assign(1, static_cast<uint8_t>(checkedOperand(item, 1, true)));
+      out.clear();
+      out.push_back(static_cast<uint8_t>(checkedOperand(item, 1, true)));
       break;
     case AsmItemKind::Word: {
       const uint16_t value = checkedOperand(item, 2, false);
-      out = {static_cast<uint8_t>(value & 0xFF), static_cast<uint8_t>(value >> 8)};
+      out.clear();
+      out.push_back(static_cast<uint8_t>(value & 0xFF));
+      out.push_back(static_cast<uint8_t>(value >> 8));
       break;
     }
     case AsmItemKind::Org:
@@ -229,7 +244,7 @@ uint16_t Assembler::checkedOperand(const AsmItem& item, int width, bool withPart
 }
 
 void Assembler::encodeInstruction(AsmItem& item) {
-  std::vector<uint8_t>& out = item.bytes;
+  ItemBytes& out = item.bytes;
   out.clear();
   const int length = instructionLength(item.mode);
   const int m = static_cast<int>(item.mnemonic);
@@ -249,7 +264,7 @@ void Assembler::encodeInstruction(AsmItem& item) {
 }
 
 void Assembler::encodeBranch(AsmItem& item) {
-  std::vector<uint8_t>& out = item.bytes;
+  ItemBytes& out = item.bytes;
   out.clear();
   const int m = static_cast<int>(item.mnemonic);
   const int32_t opcode =

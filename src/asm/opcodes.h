@@ -123,7 +123,27 @@ std::optional<Mnemonic> findMnemonic(std::string_view text);
 
 // Bytes of an instruction in this mode, opcode included; 1 for a value outside
 // the modes.
-int instructionLength(AddressMode mode);
+constexpr int instructionLength(AddressMode mode) {
+  switch (mode) {
+    case AddressMode::Implied:
+    case AddressMode::Accumulator:
+      return 1;
+    case AddressMode::Immediate:
+    case AddressMode::ZeroPage:
+    case AddressMode::ZeroPageX:
+    case AddressMode::ZeroPageY:
+    case AddressMode::IndirectX:
+    case AddressMode::IndirectY:
+    case AddressMode::Relative:
+      return 2;
+    case AddressMode::Absolute:
+    case AddressMode::AbsoluteX:
+    case AddressMode::AbsoluteY:
+    case AddressMode::Indirect:
+      return 3;
+  }
+  return 1;
+}
 
 // The branch testing the opposite condition (BCC/BCS, BEQ/BNE, BMI/BPL,
 // BVC/BVS); any other mnemonic is returned unchanged.

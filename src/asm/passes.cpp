@@ -3,7 +3,6 @@
 // neighbours show to be useless, and the leaving out of runtime blocks that
 // nothing reaches.
 
-#include <unordered_map>
 #include <vector>
 
 #include "asm/assembler.h"
@@ -54,23 +53,62 @@ bool keepsNZ(Mnemonic m) {
   }
 }
 
-// The peephole pass's view of the list during one pass.
+// Drops the items marked in `drop`, keeping the others in their order: in
+// place, so that a pass that deletes a few items moves only those behind
+// them and allocates nothing.
+void removeMarked(std::vector<AsmItem>& items, const std::vector<uint8_t>& drop) {
+  const size_t count = items.size();
+  AsmItem* item = items.data();
+  size_t kept = 0;
+  while (kept < count && !drop[kept]) ++kept;  // the items before the first dropped one stay
+  for (size_t i = kept; i < count; ++i)
+    if (!drop[i]) item[kept++] = std::move(item[i]);
+  items.erase(items.begin() + static_cast<std::ptrdiff_t>(kept), items.end());
+}
+
+// Whether a rule of the peephole pass starts at the item: a branch, or one
+// of the instructions the rules begin with.
+bool startsARule(const AsmItem& item) {
+  if (item.kind == AsmItemKind::Branch) return true;
+  if (item.kind != AsmItemKind::Instruction) return false;
+  switch (item.mnemonic) {
+    case Mnemonic::STA: case Mnemonic::LDA: case Mnemonic::JSR: case Mnemonic::JMP:
+    case Mnemonic::RTS: case Mnemonic::RTI: return true;
+    default: return false;
+  }
+}
+
+// The peephole pass's view of the list over its rounds. Nothing moves until
+// the last round is done: every rule passes over deleted items, and no rule
+// deletes a Label item, so the label map stays right from round to round.
 class PeepholePass {
  public:
   PeepholePass(const Assembler& assembler, std::vector<AsmItem>& items)
-      : as(assembler), items(items), deleted(items.size(), false) {
-    for (size_t i = 0; i < items.size(); ++i)
-      if (items[i].kind == AsmItemKind::Label) labelItem[items[i].label] = i;
+      : as(assembler),
+        items(items),
+        count(items.size()),
+        deleted(items.size(), 0),
+        labelItem(assembler.labels().size(), kNone) {
+    for (size_t i = 0; i < count; ++i) {
+      if (items[i].kind == AsmItemKind::Label && as.validLabel(items[i].label))
+        labelItem[static_cast<size_t>(items[i].label)] = i;
+      if (startsARule(items[i])) starts.push_back(i);
+    }
   }
 
+  // One round over the list; returns the changes it made.
   int run() {
-    for (size_t i = 0; i < items.size(); ++i) {
-      if (deleted[i]) continue;
-      if (items[i].kind != AsmItemKind::Instruction && items[i].kind != AsmItemKind::Branch) continue;
-      examine(i);
-    }
-    if (changes != 0) rebuild();
+    changes = 0;
+    for (size_t i : starts)
+      if (!deleted[i]) examine(i);
+    total += changes;
     return changes;
+  }
+
+  // Drops the deleted items; returns the changes of all rounds.
+  int finish() {
+    if (total != 0) removeMarked(items, deleted);
+    return total;
   }
 
  private:
@@ -78,7 +116,7 @@ class PeepholePass {
 
   // The first item after i that is neither deleted nor a comment.
   size_t next(size_t i) const {
-    for (size_t k = i + 1; k < items.size(); ++k)
+    for (size_t k = i + 1; k < count; ++k)
       if (!deleted[k] && items[k].kind != AsmItemKind::Comment) return k;
     return kNone;
   }
@@ -123,7 +161,7 @@ class PeepholePass {
   }
 
   void remove(size_t k) {
-    deleted[k] = true;
+    deleted[k] = 1;
     ++changes;
   }
 
@@ -166,14 +204,14 @@ class PeepholePass {
     // 6. A jump to a jump goes straight on.
     const bool absoluteJump = isInstruction(item, Mnemonic::JMP) && item.mode == AddressMode::Absolute;
     if ((item.kind == AsmItemKind::Branch || absoluteJump) && isPlainLabel(item.operand)) {
-      auto found = labelItem.find(item.operand.label);
-      if (found != labelItem.end()) {
-        size_t target = found->second + 1;
-        while (target < items.size() &&
+      const size_t labelAt = labelItemOf(item.operand.label);
+      if (labelAt != kNone) {
+        size_t target = labelAt + 1;
+        while (target < count &&
                (deleted[target] || items[target].kind == AsmItemKind::Comment ||
                 items[target].kind == AsmItemKind::Label))
           ++target;
-        if (target < items.size() && target != i && isInstruction(items[target], Mnemonic::JMP) &&
+        if (target < count && target != i && isInstruction(items[target], Mnemonic::JMP) &&
             items[target].mode == AddressMode::Absolute &&
             !(isPlainLabel(items[target].operand) && items[target].operand.label == item.operand.label) &&
             !hasNamedLabel(target)) {
@@ -184,7 +222,7 @@ class PeepholePass {
     }
     // 7. A jump to the label right after it.
     if (absoluteJump && isPlainLabel(item.operand) && !hasNamedLabel(i)) {
-      for (size_t k = i + 1; k < items.size(); ++k) {
+      for (size_t k = i + 1; k < count; ++k) {
         if (deleted[k] || items[k].kind == AsmItemKind::Comment) continue;
         if (items[k].kind != AsmItemKind::Label) break;
         if (items[k].label == item.operand.label) {
@@ -195,7 +233,7 @@ class PeepholePass {
     }
     // 8. Code after a jump or a return that nothing reaches.
     if (endsFlow(item)) {
-      for (size_t k = i + 1; k < items.size(); ++k) {
+      for (size_t k = i + 1; k < count; ++k) {
         if (deleted[k] || items[k].kind == AsmItemKind::Comment) continue;
         if (items[k].kind != AsmItemKind::Instruction && items[k].kind != AsmItemKind::Branch) break;
         remove(k);
@@ -203,32 +241,32 @@ class PeepholePass {
     }
   }
 
-  void rebuild() {
-    std::vector<AsmItem> kept;
-    kept.reserve(items.size());
-    for (size_t i = 0; i < items.size(); ++i)
-      if (!deleted[i]) kept.push_back(std::move(items[i]));
-    items = std::move(kept);
+  // The index of the label's Label item, kNone when it has none.
+  size_t labelItemOf(int32_t label) const {
+    return as.validLabel(label) ? labelItem[static_cast<size_t>(label)] : kNone;
   }
 
   const Assembler& as;
   std::vector<AsmItem>& items;
-  std::vector<bool> deleted;
-  std::unordered_map<int32_t, size_t> labelItem;
-  int changes = 0;
+  const size_t count;             // the items, which keep their places until finish()
+  std::vector<uint8_t> deleted;   // 1 for an item a round deleted
+  std::vector<size_t> labelItem;  // label id -> index of its (last) Label item, or kNone
+  // The items a rule may start at, in order. A rule only ever turns a JSR
+  // into a JMP, which starts rules as well, so the list holds for every
+  // round.
+  std::vector<size_t> starts;
+  int changes = 0;                // in this round
+  int total = 0;                  // in all rounds
 };
 
 }  // namespace
 
 int Assembler::peephole() {
   append_.addressExact = false;
-  int total = 0;
-  for (int pass = 0; pass < kMaxPeepholePasses; ++pass) {
-    const int changes = PeepholePass(*this, items_).run();
-    total += changes;
-    if (changes == 0) break;
-  }
-  return total;
+  PeepholePass pass(*this, items_);
+  for (int round = 0; round < kMaxPeepholePasses; ++round)
+    if (pass.run() == 0) break;
+  return pass.finish();
 }
 
 namespace {
@@ -236,10 +274,14 @@ namespace {
 // The runtime's items cut into blocks at labels, with what each block
 // names and whether it runs on into the next.
 struct Blocks {
-  std::vector<int32_t> ofItem;                       // block of each runtime item, -1 for none
-  std::vector<std::vector<int32_t>> references;      // blocks each block names
+  std::vector<int32_t> ofItem;   // block of each runtime item, -1 for none
+  // The blocks block b names are references[firstReference[b]] up to
+  // references[firstReference[b + 1]]: blocks follow one another in item
+  // order, so their lists are appended one after the other.
+  std::vector<int32_t> references;
+  std::vector<size_t> firstReference;
   std::vector<bool> hasCode, startsWithCode, fallsThrough;
-  std::unordered_map<int32_t, int32_t> ofLabel;      // label id -> block
+  std::vector<int32_t> ofLabel;  // label id -> block, -1 for none
   int32_t count = 0;
 };
 
@@ -250,6 +292,7 @@ uint32_t Assembler::leaveOutUnreachable(size_t count) {
   count = std::min(count, items_.size());
   Blocks blocks;
   blocks.ofItem.assign(count, -1);
+  blocks.ofLabel.assign(labels_.size(), -1);
 
   // 1. Blocks begin at labels that do not follow another label.
   int32_t current = -1;
@@ -258,7 +301,7 @@ uint32_t Assembler::leaveOutUnreachable(size_t count) {
     const AsmItem& item = items_[i];
     if (item.kind == AsmItemKind::Label) {
       if (!previousIsLabel) current = blocks.count++;
-      blocks.ofLabel[item.label] = current;
+      if (validLabel(item.label)) blocks.ofLabel[static_cast<size_t>(item.label)] = current;
       previousIsLabel = true;
     } else if (item.kind != AsmItemKind::Comment) {
       previousIsLabel = false;
@@ -278,15 +321,15 @@ uint32_t Assembler::leaveOutUnreachable(size_t count) {
         self(self, entry.expr.minusLabel, depth + 1);
         return;
       }
-      auto found = blocks.ofLabel.find(label);
-      if (found != blocks.ofLabel.end()) out(found->second);
+      const int32_t block = blocks.ofLabel[static_cast<size_t>(label)];
+      if (block >= 0) out(block);
     };
     step(step, id, 0);
   };
 
   // 3-4. What each block names, holds and runs on into.
   const auto n = static_cast<size_t>(blocks.count);
-  blocks.references.resize(n);
+  blocks.firstReference.assign(n + 1, 0);
   blocks.hasCode.assign(n, false);
   blocks.startsWithCode.assign(n, false);
   blocks.fallsThrough.assign(n, true);
@@ -296,10 +339,12 @@ uint32_t Assembler::leaveOutUnreachable(size_t count) {
     if (b < 0) continue;
     const AsmItem& item = items_[i];
     auto addReference = [&](int32_t target) {
-      if (target != b) blocks.references[static_cast<size_t>(b)].push_back(target);
+      if (target != b) blocks.references.push_back(target);
     };
     follow(item.operand.label, addReference);
     follow(item.operand.minusLabel, addReference);
+    // Every block holds at least its label, so each list's end is set.
+    blocks.firstReference[static_cast<size_t>(b) + 1] = blocks.references.size();
     if (item.kind == AsmItemKind::Label || item.kind == AsmItemKind::Comment) continue;
     const bool code = item.kind == AsmItemKind::Instruction || item.kind == AsmItemKind::Branch;
     if (code) blocks.hasCode[static_cast<size_t>(b)] = true;
@@ -337,20 +382,19 @@ uint32_t Assembler::leaveOutUnreachable(size_t count) {
   while (!work.empty()) {
     const int32_t b = work.back();
     work.pop_back();
-    for (int32_t target : blocks.references[static_cast<size_t>(b)]) reach(target);
+    for (size_t r = blocks.firstReference[static_cast<size_t>(b)];
+         r < blocks.firstReference[static_cast<size_t>(b) + 1]; ++r)
+      reach(blocks.references[r]);
     if (blocks.fallsThrough[static_cast<size_t>(b)] && static_cast<size_t>(b) + 1 < n) reach(b + 1);
   }
 
   // 7. The list without the blocks nothing reaches.
   uint32_t saved = 0;
-  std::vector<AsmItem> kept;
-  kept.reserve(items_.size());
-  for (size_t i = 0; i < items_.size(); ++i) {
-    const int32_t b = i < count ? blocks.ofItem[i] : -1;
-    if (b < 0 || reached[static_cast<size_t>(b)]) {
-      kept.push_back(std::move(items_[i]));
-      continue;
-    }
+  std::vector<uint8_t> drop(items_.size(), 0);
+  for (size_t i = 0; i < count; ++i) {
+    const int32_t b = blocks.ofItem[i];
+    if (b < 0 || reached[static_cast<size_t>(b)]) continue;
+    drop[i] = 1;
     saved += static_cast<uint32_t>(itemSize(items_[i]));
     if (items_[i].kind == AsmItemKind::Label && validLabel(items_[i].label)) {
       AsmLabel& label = labels_[static_cast<size_t>(items_[i].label)];
@@ -361,7 +405,7 @@ uint32_t Assembler::leaveOutUnreachable(size_t count) {
       }
     }
   }
-  items_ = std::move(kept);
+  removeMarked(items_, drop);
   return saved;
 }
 

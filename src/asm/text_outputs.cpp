@@ -46,7 +46,7 @@ void appendHex4Line(std::string& out, std::string_view prefix, uint32_t value) {
 
 }  // namespace
 
-void listingLine(std::string& out, uint32_t address, const std::vector<uint8_t>& bytes,
+void listingLine(std::string& out, uint32_t address, const ItemBytes& bytes,
                  size_t first, size_t count, std::string_view text) {
   const size_t lineStart = out.size();
   out += hexDigits(address, 4) + "  ";
@@ -121,7 +121,7 @@ std::string Assembler::operandText(const AsmItem& item, bool mads,
 }
 
 std::string Assembler::listing() const {
-  static const std::vector<uint8_t> kNoBytes;
+  static const ItemBytes kNoBytes;
   std::string out;
   for (const AsmItem& item : items_) {
     switch (item.kind) {

@@ -21,7 +21,7 @@ namespace kvl {
 // blanks, `count` bytes of `bytes` from `first` as two hex digits and a blank
 // each, padded with blanks to 16 characters, then `text`; trailing blanks
 // are removed and a line feed ends it.
-void listingLine(std::string& out, uint32_t address, const std::vector<uint8_t>& bytes,
+void listingLine(std::string& out, uint32_t address, const ItemBytes& bytes,
                  size_t first, size_t count, std::string_view text);
 
 }  // namespace kvl

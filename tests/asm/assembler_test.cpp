@@ -32,6 +32,28 @@ class AssemblerTest : public ::testing::Test {
   Assembler as{diags};
 };
 
+TEST_F(AssemblerTest, LabelIndexIgnoresCaseOfLongNames) {
+  const std::string name = "rt_" + std::string(100, 'x');
+  std::string upper = name;
+  for (char& c : upper) c = static_cast<char>(c == 'x' ? 'X' : c);
+  int32_t id = as.label(name);
+  EXPECT_EQ(as.label(upper), id);
+  EXPECT_EQ(as.findLabel(upper), id);
+  EXPECT_NE(as.label(name + "y"), id);
+  EXPECT_EQ(as.labels()[id].name, name);
+}
+
+TEST_F(AssemblerTest, LabelIndexFindsEveryLabelAsItGrows) {
+  std::vector<int32_t> ids;
+  for (int i = 0; i < 5000; ++i) ids.push_back(as.label("Loop_" + std::to_string(i)));
+  for (int i = 0; i < 5000; ++i) {
+    ASSERT_EQ(as.label("LOOP_" + std::to_string(i)), ids[i]) << i;
+    ASSERT_EQ(as.findLabel("loop_" + std::to_string(i)), ids[i]) << i;
+  }
+  EXPECT_FALSE(as.findLabel("loop_5000").has_value());
+  EXPECT_EQ(as.labels().size(), 5000u);
+}
+
 TEST_F(AssemblerTest, LabelIndexIgnoresCaseAndKeepsFirstSpelling) {
   int32_t foo = as.label("foo");
   EXPECT_EQ(as.label("FOO"), foo);
