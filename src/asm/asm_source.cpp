@@ -69,6 +69,23 @@ void assembleSource(const SourceFile& file, Assembler& assembler, Diagnostics& d
   }
 }
 
+void assembleSourceText(std::string_view text, int fileNumber, Assembler& assembler,
+                        Diagnostics& diagnostics) {
+  size_t lineCount = 0;
+  for (size_t end = text.find('\n'); end != std::string_view::npos; end = text.find('\n', end + 1))
+    ++lineCount;
+  assembler.reserveItems(assembler.itemCount() + lineCount + 1);
+  int lineNumber = 0;
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    ++lineNumber;
+    AsmParser parser(text.substr(0, end), fileNumber, lineNumber, assembler, diagnostics);
+    parser.parseLine();
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+}
+
 AsmParser::AsmParser(std::string_view lineText, int fileNumber, int lineNumber,
                      Assembler& assembler_, Diagnostics& diagnostics_)
     : text(lineText.substr(0, codeLength(lineText))),

@@ -22,6 +22,11 @@ struct SourceFile;
 // faults are error 220 at their line and column, one per line; the lines
 // before and after a fault are appended all the same.
 void assembleSource(const SourceFile& file, Assembler& assembler, Diagnostics& diagnostics);
+// The same for a text split at its LF line ends (a final LF ends the last
+// line) and read where it lies, for the compiler's own texts: the messages
+// name file number `fileNumber`, lines counted from 1 as in assembleSource.
+void assembleSourceText(std::string_view text, int fileNumber, Assembler& assembler,
+                        Diagnostics& diagnostics);
 
 // The cursor over one line, made afresh for every line.
 class AsmParser {

@@ -3,6 +3,7 @@
 #include "driver/generate_program.h"
 
 #include <string>
+#include <utility>
 
 #include "asm/asm_source.h"
 #include "codegen/code_generator.h"
@@ -17,8 +18,13 @@ namespace {
 
 void assembleText(std::string_view text, const char* name, InputFiles& inputs,
                   Assembler& assembler, Diagnostics& diagnostics) {
-  SourceFile* file = inputs.addFile(pathFromText(name), name, decodeBuiltInText(text), SourcePos{});
-  assembleSource(*file, assembler, diagnostics);
+  // The file is registered for its name in messages; its lines are read
+  // straight from the text, which outlives their assembly, rather than
+  // copied one string a line.
+  SourceText noLines;
+  noLines.byteCount = text.size();
+  const SourceFile* file = inputs.addFile(pathFromText(name), name, std::move(noLines), SourcePos{});
+  assembleSourceText(text, static_cast<int>(file->number), assembler, diagnostics);
 }
 
 }  // namespace
