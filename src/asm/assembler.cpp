@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "support/text.h"
 
@@ -26,9 +27,27 @@ void MemoryImage::clear() {
 // ---- Labels ----
 
 uint32_t LabelIndex::hashOf(std::string_view name) {
-  uint32_t hash = 2166136261u;  // FNV-1a over the upper-cased bytes
-  for (char c : name) hash = (hash ^ static_cast<uint8_t>(toUpper(c))) * 16777619u;
-  return hash;
+  // Clearing bit 5 of every byte gives both cases of a letter one value,
+  // which is all a hash that ignores case needs: the few other bytes that
+  // meet there are told apart by the comparison of the names. The bytes go
+  // in eight at a time, each word mixed in by a multiplication; the high
+  // half of the product, where every input bit counts, is folded into the
+  // low bits that pick the slot.
+  constexpr uint64_t kFold = ~uint64_t{0x2020202020202020};
+  constexpr uint64_t kMix = 0x9E3779B97F4A7C15;
+  const size_t n = name.size();
+  uint64_t hash = n;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, name.data() + i, sizeof word);
+    hash = (hash ^ (word & kFold)) * kMix;
+  }
+  uint64_t tail = 0;
+  for (size_t shift = 0; i < n; ++i, shift += 8)
+    tail |= uint64_t{static_cast<uint8_t>(name[i])} << shift;
+  hash = (hash ^ (tail & kFold)) * kMix;
+  return static_cast<uint32_t>(hash ^ (hash >> 32));
 }
 
 size_t LabelIndex::slotOf(std::string_view name, uint32_t hash,
