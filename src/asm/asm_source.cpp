@@ -1,5 +1,6 @@
 #include "asm/asm_source.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -42,6 +43,15 @@ constexpr std::array<bool, 256> kCommentScanStops = [] {
   table['"'] = table['\''] = table[';'] = true;
   return table;
 }();
+
+// The blanks between the parts of a statement, as a table: the runtime
+// text indents nearly every line.
+constexpr std::array<bool, 256> kBlanks = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 256; ++c) table[c] = isAsciiSpace(static_cast<char>(c));
+  return table;
+}();
+inline bool isBlank(char c) { return kBlanks[static_cast<unsigned char>(c)]; }
 
 // Compares a word against an upper-case text without regard to case.
 bool equalsUpper(std::string_view word, std::string_view upperText) {
@@ -118,7 +128,7 @@ size_t AsmParser::codeLength(std::string_view line) {
 }
 
 void AsmParser::skipWhite() {
-  while (position < text.size() && isAsciiSpace(text[position])) ++position;
+  while (position < text.size() && isBlank(text[position])) ++position;
 }
 
 bool AsmParser::atEnd() {
@@ -186,7 +196,7 @@ AsmParser::Directive AsmParser::directiveOf(std::string_view w) {
 }
 
 bool AsmParser::isReserved(std::string_view word) {
-  return directiveOf(word) != Directive::None || findMnemonic(word).has_value();
+  return findMnemonic(word).has_value() || directiveOf(word) != Directive::None;
 }
 
 void AsmParser::errorAt(int column, std::string message) {
@@ -211,7 +221,7 @@ bool AsmParser::acceptEquateSign() {
 
 void AsmParser::parseLine() {
   size_t first = 0;
-  while (first < text.size() && isAsciiSpace(text[first])) ++first;
+  while (first < text.size() && isBlank(text[first])) ++first;
   if (first == text.size()) return;  // empty, blanks or only a comment
   position = first;
 
@@ -262,6 +272,12 @@ void AsmParser::statement() {
   }
   const SourcePos pos = at(column);
 
+  // No directive has the name of an instruction, and most statements are
+  // instructions: the mnemonics are looked up first.
+  if (const std::optional<Mnemonic> m = findMnemonic(word)) {
+    if (instructionOperand(*m, pos)) expectLineEnd();
+    return;
+  }
   bool done = false;
   switch (directiveOf(word)) {
     case Directive::Org: {
@@ -302,17 +318,15 @@ void AsmParser::statement() {
       done = true;
       break;
     }
-    case Directive::None: {
-      std::optional<Mnemonic> m = findMnemonic(word);
-      if (!m) {
-        errorAt(column, "unknown instruction or directive '" + std::string(word) + "'");
-        return;
-      }
-      done = instructionOperand(*m, pos);
-      break;
-    }
+    case Directive::None:
+      errorAt(column, "unknown instruction or directive '" + std::string(word) + "'");
+      return;
   }
-  if (done && !errorReported && !atEnd())
+  if (done) expectLineEnd();
+}
+
+void AsmParser::expectLineEnd() {
+  if (!errorReported && !atEnd())
     error("unexpected text '" + std::string(text.substr(position)) + "'");
 }
 
@@ -536,20 +550,33 @@ std::optional<uint16_t> AsmParser::constant16(std::string_view subject) {
   return static_cast<uint16_t>(*v);
 }
 
-std::optional<AsmExpr> AsmParser::expression() { return operatorChain(&AsmParser::term, '+', '-'); }
+char AsmParser::acceptOperator(char first, char second) {
+  skipWhite();
+  if (position >= text.size()) return 0;
+  const char op = text[position];
+  if (op != first && op != second) return 0;
+  ++position;
+  return op;
+}
 
-std::optional<AsmExpr> AsmParser::term() { return operatorChain(&AsmParser::primary, '*', '/'); }
-
-std::optional<AsmExpr> AsmParser::operatorChain(std::optional<AsmExpr> (AsmParser::*operand)(),
-                                                char first, char second) {
-  std::optional<AsmExpr> a = (this->*operand)();
+std::optional<AsmExpr> AsmParser::expression() {
+  std::optional<AsmExpr> a = term();
   while (a) {
-    skipWhite();
-    if (position >= text.size()) break;
-    const char op = text[position];
-    if (op != first && op != second) break;
-    ++position;
-    std::optional<AsmExpr> b = (this->*operand)();
+    const char op = acceptOperator('+', '-');
+    if (op == 0) break;
+    std::optional<AsmExpr> b = term();
+    if (!b) return std::nullopt;
+    a = combine(*a, op, *b);
+  }
+  return a;
+}
+
+std::optional<AsmExpr> AsmParser::term() {
+  std::optional<AsmExpr> a = primary();
+  while (a) {
+    const char op = acceptOperator('*', '/');
+    if (op == 0) break;
+    std::optional<AsmExpr> b = primary();
     if (!b) return std::nullopt;
     a = combine(*a, op, *b);
   }

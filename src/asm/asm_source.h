@@ -76,6 +76,8 @@ class AsmParser {
   void skipWhite();
   bool acceptEquateSign();
   void statement();
+  // Error 220 for text after a complete statement.
+  void expectLineEnd();
   // Fatal error 227 at the column when a data list that began at
   // `listStart`, with `more` bytes about to be added, reaches past $FFFF
   // (or is longer than 64 KB itself): a list of a million elements is
@@ -85,10 +87,9 @@ class AsmParser {
   bool wordList(const SourcePos& pos);
   bool instructionOperand(Mnemonic mnemonic, const SourcePos& pos);
   std::optional<AsmExpr> term();
-  // Operands from `operand` joined left to right by the operators `first`
-  // and `second`.
-  std::optional<AsmExpr> operatorChain(std::optional<AsmExpr> (AsmParser::*operand)(), char first,
-                                       char second);
+  // The operator at the cursor when it is `first` or `second`, taken; else
+  // 0. Terms join by + and -, primaries into terms by * and /, left to right.
+  char acceptOperator(char first, char second);
   // A constant from 0 to $FFFF; out of range is an error.
   std::optional<uint16_t> constant16(std::string_view subject);
   // '<' or '>' in front of an operand: its low or high byte.
