@@ -98,7 +98,7 @@ void assembleSourceText(std::string_view text, int fileNumber, Assembler& assemb
 
 AsmParser::AsmParser(std::string_view lineText, int fileNumber, int lineNumber,
                      Assembler& assembler_, Diagnostics& diagnostics_)
-    : text(lineText.substr(0, codeLength(lineText))),
+    : text(lineText),
       file(fileNumber),
       line(lineNumber),
       assembler(&assembler_),
@@ -133,7 +133,7 @@ void AsmParser::skipWhite() {
 
 bool AsmParser::atEnd() {
   skipWhite();
-  return position >= text.size();
+  return atCodeEnd();
 }
 
 bool AsmParser::accept(char c) {
@@ -222,7 +222,7 @@ bool AsmParser::acceptEquateSign() {
 void AsmParser::parseLine() {
   size_t first = 0;
   while (first < text.size() && isBlank(text[first])) ++first;
-  if (first == text.size()) return;  // empty, blanks or only a comment
+  if (first == text.size() || text[first] == ';') return;  // empty, blanks or only a comment
   position = first;
 
   if (first == 0) {
@@ -326,8 +326,9 @@ void AsmParser::statement() {
 }
 
 void AsmParser::expectLineEnd() {
-  if (!errorReported && !atEnd())
-    error("unexpected text '" + std::string(text.substr(position)) + "'");
+  if (errorReported || atEnd()) return;
+  const size_t end = std::max(codeLength(text), position);
+  error("unexpected text '" + std::string(text.substr(position, end - position)) + "'");
 }
 
 void AsmParser::refuseUnlessFits(uint32_t listStart, uint32_t more, int column) {
@@ -585,7 +586,7 @@ std::optional<AsmExpr> AsmParser::term() {
 
 std::optional<AsmExpr> AsmParser::primary() {
   skipWhite();
-  if (position >= text.size()) {
+  if (atCodeEnd()) {
     error("expected an expression");
     return std::nullopt;
   }

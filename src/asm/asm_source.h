@@ -40,9 +40,15 @@ class AsmParser {
   // The length of the line's text before its comment: a double quote opens a
   // string that the next one closes, outside strings a quote takes the next
   // character (and a closing quote after it) as a character constant, and the
-  // first semicolon ends the text.
+  // first semicolon ends the text. The parser reads strings and character
+  // constants alike, so that a semicolon it meets between its tokens is
+  // where the comment begins; only a message that quotes the rest of the
+  // statement needs the length itself.
   static size_t codeLength(std::string_view line);
 
+  // Whether the cursor stands at the end of the line or at its comment.
+  bool atCodeEnd() const { return position >= text.size() || text[position] == ';'; }
+  // The same after the blanks.
   bool atEnd();
   bool accept(char c);
   bool matchWord(std::string_view upperWord);
@@ -59,7 +65,7 @@ class AsmParser {
   // Error 220 at the parser's column, only for the first fault of the line.
   void error(std::string message);
 
-  std::string_view text;
+  std::string_view text;  // the whole line, comment and all
   size_t position = 0;
   int file = 0;
   int line = 0;

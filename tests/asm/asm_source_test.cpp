@@ -624,5 +624,33 @@ TEST(AsmSourceText, AssemblesAsTheLinesOfAFile) {
   }
 }
 
+
+// A comment changes nothing: each line gives what its text before the
+// comment gives, errors and their columns included.
+TEST(AsmSource, ACommentEndsTheStatementWhereverItBegins) {
+  const char* const lines[] = {
+      " ASL A;x",          " ASL A ; x",           " LDA #1;x",
+      " LDA #';",          " LDA #';' ; x",        " LDA #'",
+      " LDA #' ;x",        " .BYTE \"a;b\";c",     " .BYTE \"a;b",
+      " .BYTE 'a,\"x;y\"", " .BYTE 1,;x",          " .BYTE ;x",
+      " LDA ;x",           " LDA Z:;x",            " LDA Z;:x",
+      " LDA (1;),Y",       " LDA (1),;Y",          " LDA 1+;2",
+      " NOP 'x;y",         " NOP \"a;b\" ;c",      " NOP 1 ; c",
+      "X = ;1",            "X = 1;2",              "X EQU 1 ;2",
+      "L: ;x",             "L ;x",                 "L NOP;x",
+      ";x",                "  ; x",                " ORG ;x",
+      " ORG $2000 ; x",    " RUN ;",               " BNE ;x",
+      " LDX #1,X;x",       " STA 1,;X",            "LDA LDA ;x",
+  };
+  for (const char* line : lines) {
+    const std::string text = line;
+    auto whole = parse(" ORG $2000\n" + text);
+    auto code = parse(" ORG $2000\n" + text.substr(0, AsmParser::codeLength(text)));
+    EXPECT_EQ(itemsAndMessages(whole->assembler, whole->diagnostics),
+              itemsAndMessages(code->assembler, code->diagnostics))
+        << text;
+  }
+}
+
 }  // namespace
 }  // namespace kvl
