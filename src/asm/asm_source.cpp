@@ -81,10 +81,11 @@ void assembleSource(const SourceFile& file, Assembler& assembler, Diagnostics& d
 
 void assembleSourceText(std::string_view text, int fileNumber, Assembler& assembler,
                         Diagnostics& diagnostics) {
-  size_t lineCount = 0;
+  // About one item a line, as above.
+  size_t lineEnds = 0;
   for (size_t end = text.find('\n'); end != std::string_view::npos; end = text.find('\n', end + 1))
-    ++lineCount;
-  assembler.reserveItems(assembler.itemCount() + lineCount + 1);
+    ++lineEnds;
+  assembler.reserveItems(assembler.itemCount() + lineEnds + 1);
   int lineNumber = 0;
   while (!text.empty()) {
     const size_t end = text.find('\n');
@@ -401,19 +402,15 @@ bool AsmParser::wordList(const SourcePos& pos) {
 bool AsmParser::instructionOperand(Mnemonic m, const SourcePos& pos) {
   const std::string_view name = mnemonicNames[static_cast<size_t>(m)];
 
-  // No operand, or the accumulator written as A or @.
+  // No operand, or the accumulator written as A or @. The operand's first
+  // character picks the form; the cursor stays on it from here on.
   bool none = atEnd();
-  const size_t start = position;
-  if (!none) {
-    if (matchWord("A") && atEnd()) {
+  if (!none && (toUpper(text[position]) == 'A' || text[position] == '@')) {
+    const size_t start = position;
+    if ((matchWord("A") || accept('@')) && atEnd())
       none = true;
-    } else {
+    else
       position = start;
-      if (accept('@') && atEnd())
-        none = true;
-      else
-        position = start;
-    }
   }
   if (none) {
     AddressMode mode;
@@ -436,7 +433,8 @@ bool AsmParser::instructionOperand(Mnemonic m, const SourcePos& pos) {
     return true;
   }
 
-  if (accept('#')) {
+  if (text[position] == '#') {
+    ++position;
     const OperandPart part = operandPart();
     std::optional<AsmExpr> e = expression();
     if (!e) return false;
@@ -448,7 +446,6 @@ bool AsmParser::instructionOperand(Mnemonic m, const SourcePos& pos) {
   // of that one letter directly followed by ':'.
   bool zeroPage = false;
   bool absolute = false;
-  skipWhite();
   if (position + 1 < text.size() && text[position + 1] == ':') {
     const char prefix = toUpper(text[position]);
     if (prefix == 'Z' || prefix == 'A') {
