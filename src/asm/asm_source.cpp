@@ -81,11 +81,6 @@ void assembleSource(const SourceFile& file, Assembler& assembler, Diagnostics& d
 
 void assembleSourceText(std::string_view text, int fileNumber, Assembler& assembler,
                         Diagnostics& diagnostics) {
-  // About one item a line, as above.
-  size_t lineEnds = 0;
-  for (size_t end = text.find('\n'); end != std::string_view::npos; end = text.find('\n', end + 1))
-    ++lineEnds;
-  assembler.reserveItems(assembler.itemCount() + lineEnds + 1);
   int lineNumber = 0;
   while (!text.empty()) {
     const size_t end = text.find('\n');

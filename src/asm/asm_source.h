@@ -25,6 +25,7 @@ void assembleSource(const SourceFile& file, Assembler& assembler, Diagnostics& d
 // The same for a text split at its LF line ends (a final LF ends the last
 // line) and read where it lies, for the compiler's own texts: the messages
 // name file number `fileNumber`, lines counted from 1 as in assembleSource.
+// The caller reserves the items' room, knowing what follows.
 void assembleSourceText(std::string_view text, int fileNumber, Assembler& assembler,
                         Diagnostics& diagnostics);
 
