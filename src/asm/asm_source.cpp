@@ -1,5 +1,6 @@
 #include "asm/asm_source.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -43,6 +44,15 @@ constexpr std::array<bool, 256> kCommentScanStops = [] {
   return table;
 }();
 
+// The blanks between the parts of a statement, as a table: the runtime
+// text indents nearly every line.
+constexpr std::array<bool, 256> kBlanks = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 256; ++c) table[c] = isAsciiSpace(static_cast<char>(c));
+  return table;
+}();
+inline bool isBlank(char c) { return kBlanks[static_cast<unsigned char>(c)]; }
+
 // Compares a word against an upper-case text without regard to case.
 bool equalsUpper(std::string_view word, std::string_view upperText) {
   if (word.size() != upperText.size()) return false;
@@ -69,9 +79,22 @@ void assembleSource(const SourceFile& file, Assembler& assembler, Diagnostics& d
   }
 }
 
+void assembleSourceText(std::string_view text, int fileNumber, Assembler& assembler,
+                        Diagnostics& diagnostics) {
+  int lineNumber = 0;
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    ++lineNumber;
+    AsmParser parser(text.substr(0, end), fileNumber, lineNumber, assembler, diagnostics);
+    parser.parseLine();
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+}
+
 AsmParser::AsmParser(std::string_view lineText, int fileNumber, int lineNumber,
                      Assembler& assembler_, Diagnostics& diagnostics_)
-    : text(lineText.substr(0, codeLength(lineText))),
+    : text(lineText),
       file(fileNumber),
       line(lineNumber),
       assembler(&assembler_),
@@ -101,12 +124,12 @@ size_t AsmParser::codeLength(std::string_view line) {
 }
 
 void AsmParser::skipWhite() {
-  while (position < text.size() && isAsciiSpace(text[position])) ++position;
+  while (position < text.size() && isBlank(text[position])) ++position;
 }
 
 bool AsmParser::atEnd() {
   skipWhite();
-  return position >= text.size();
+  return atCodeEnd();
 }
 
 bool AsmParser::accept(char c) {
@@ -169,7 +192,7 @@ AsmParser::Directive AsmParser::directiveOf(std::string_view w) {
 }
 
 bool AsmParser::isReserved(std::string_view word) {
-  return directiveOf(word) != Directive::None || findMnemonic(word).has_value();
+  return findMnemonic(word).has_value() || directiveOf(word) != Directive::None;
 }
 
 void AsmParser::errorAt(int column, std::string message) {
@@ -194,8 +217,8 @@ bool AsmParser::acceptEquateSign() {
 
 void AsmParser::parseLine() {
   size_t first = 0;
-  while (first < text.size() && isAsciiSpace(text[first])) ++first;
-  if (first == text.size()) return;  // empty, blanks or only a comment
+  while (first < text.size() && isBlank(text[first])) ++first;
+  if (first == text.size() || text[first] == ';') return;  // empty, blanks or only a comment
   position = first;
 
   if (first == 0) {
@@ -245,6 +268,12 @@ void AsmParser::statement() {
   }
   const SourcePos pos = at(column);
 
+  // No directive has the name of an instruction, and most statements are
+  // instructions: the mnemonics are looked up first.
+  if (const std::optional<Mnemonic> m = findMnemonic(word)) {
+    if (instructionOperand(*m, pos)) expectLineEnd();
+    return;
+  }
   bool done = false;
   switch (directiveOf(word)) {
     case Directive::Org: {
@@ -285,18 +314,17 @@ void AsmParser::statement() {
       done = true;
       break;
     }
-    case Directive::None: {
-      std::optional<Mnemonic> m = findMnemonic(word);
-      if (!m) {
-        errorAt(column, "unknown instruction or directive '" + std::string(word) + "'");
-        return;
-      }
-      done = instructionOperand(*m, pos);
-      break;
-    }
+    case Directive::None:
+      errorAt(column, "unknown instruction or directive '" + std::string(word) + "'");
+      return;
   }
-  if (done && !errorReported && !atEnd())
-    error("unexpected text '" + std::string(text.substr(position)) + "'");
+  if (done) expectLineEnd();
+}
+
+void AsmParser::expectLineEnd() {
+  if (errorReported || atEnd()) return;
+  const size_t end = std::max(codeLength(text), position);
+  error("unexpected text '" + std::string(text.substr(position, end - position)) + "'");
 }
 
 void AsmParser::refuseUnlessFits(uint32_t listStart, uint32_t more, int column) {
@@ -369,19 +397,15 @@ bool AsmParser::wordList(const SourcePos& pos) {
 bool AsmParser::instructionOperand(Mnemonic m, const SourcePos& pos) {
   const std::string_view name = mnemonicNames[static_cast<size_t>(m)];
 
-  // No operand, or the accumulator written as A or @.
+  // No operand, or the accumulator written as A or @. The operand's first
+  // character picks the form; the cursor stays on it from here on.
   bool none = atEnd();
-  const size_t start = position;
-  if (!none) {
-    if (matchWord("A") && atEnd()) {
+  if (!none && (toUpper(text[position]) == 'A' || text[position] == '@')) {
+    const size_t start = position;
+    if ((matchWord("A") || accept('@')) && atEnd())
       none = true;
-    } else {
+    else
       position = start;
-      if (accept('@') && atEnd())
-        none = true;
-      else
-        position = start;
-    }
   }
   if (none) {
     AddressMode mode;
@@ -404,7 +428,8 @@ bool AsmParser::instructionOperand(Mnemonic m, const SourcePos& pos) {
     return true;
   }
 
-  if (accept('#')) {
+  if (text[position] == '#') {
+    ++position;
     const OperandPart part = operandPart();
     std::optional<AsmExpr> e = expression();
     if (!e) return false;
@@ -416,7 +441,6 @@ bool AsmParser::instructionOperand(Mnemonic m, const SourcePos& pos) {
   // of that one letter directly followed by ':'.
   bool zeroPage = false;
   bool absolute = false;
-  skipWhite();
   if (position + 1 < text.size() && text[position + 1] == ':') {
     const char prefix = toUpper(text[position]);
     if (prefix == 'Z' || prefix == 'A') {
@@ -519,20 +543,33 @@ std::optional<uint16_t> AsmParser::constant16(std::string_view subject) {
   return static_cast<uint16_t>(*v);
 }
 
-std::optional<AsmExpr> AsmParser::expression() { return operatorChain(&AsmParser::term, '+', '-'); }
+char AsmParser::acceptOperator(char first, char second) {
+  skipWhite();
+  if (position >= text.size()) return 0;
+  const char op = text[position];
+  if (op != first && op != second) return 0;
+  ++position;
+  return op;
+}
 
-std::optional<AsmExpr> AsmParser::term() { return operatorChain(&AsmParser::primary, '*', '/'); }
-
-std::optional<AsmExpr> AsmParser::operatorChain(std::optional<AsmExpr> (AsmParser::*operand)(),
-                                                char first, char second) {
-  std::optional<AsmExpr> a = (this->*operand)();
+std::optional<AsmExpr> AsmParser::expression() {
+  std::optional<AsmExpr> a = term();
   while (a) {
-    skipWhite();
-    if (position >= text.size()) break;
-    const char op = text[position];
-    if (op != first && op != second) break;
-    ++position;
-    std::optional<AsmExpr> b = (this->*operand)();
+    const char op = acceptOperator('+', '-');
+    if (op == 0) break;
+    std::optional<AsmExpr> b = term();
+    if (!b) return std::nullopt;
+    a = combine(*a, op, *b);
+  }
+  return a;
+}
+
+std::optional<AsmExpr> AsmParser::term() {
+  std::optional<AsmExpr> a = primary();
+  while (a) {
+    const char op = acceptOperator('*', '/');
+    if (op == 0) break;
+    std::optional<AsmExpr> b = primary();
     if (!b) return std::nullopt;
     a = combine(*a, op, *b);
   }
@@ -541,7 +578,7 @@ std::optional<AsmExpr> AsmParser::operatorChain(std::optional<AsmExpr> (AsmParse
 
 std::optional<AsmExpr> AsmParser::primary() {
   skipWhite();
-  if (position >= text.size()) {
+  if (atCodeEnd()) {
     error("expected an expression");
     return std::nullopt;
   }

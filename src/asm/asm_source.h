@@ -22,6 +22,12 @@ struct SourceFile;
 // faults are error 220 at their line and column, one per line; the lines
 // before and after a fault are appended all the same.
 void assembleSource(const SourceFile& file, Assembler& assembler, Diagnostics& diagnostics);
+// The same for a text split at its LF line ends (a final LF ends the last
+// line) and read where it lies, for the compiler's own texts: the messages
+// name file number `fileNumber`, lines counted from 1 as in assembleSource.
+// The caller reserves the items' room, knowing what follows.
+void assembleSourceText(std::string_view text, int fileNumber, Assembler& assembler,
+                        Diagnostics& diagnostics);
 
 // The cursor over one line, made afresh for every line.
 class AsmParser {
@@ -35,9 +41,15 @@ class AsmParser {
   // The length of the line's text before its comment: a double quote opens a
   // string that the next one closes, outside strings a quote takes the next
   // character (and a closing quote after it) as a character constant, and the
-  // first semicolon ends the text.
+  // first semicolon ends the text. The parser reads strings and character
+  // constants alike, so that a semicolon it meets between its tokens is
+  // where the comment begins; only a message that quotes the rest of the
+  // statement needs the length itself.
   static size_t codeLength(std::string_view line);
 
+  // Whether the cursor stands at the end of the line or at its comment.
+  bool atCodeEnd() const { return position >= text.size() || text[position] == ';'; }
+  // The same after the blanks.
   bool atEnd();
   bool accept(char c);
   bool matchWord(std::string_view upperWord);
@@ -54,7 +66,7 @@ class AsmParser {
   // Error 220 at the parser's column, only for the first fault of the line.
   void error(std::string message);
 
-  std::string_view text;
+  std::string_view text;  // the whole line, comment and all
   size_t position = 0;
   int file = 0;
   int line = 0;
@@ -71,6 +83,8 @@ class AsmParser {
   void skipWhite();
   bool acceptEquateSign();
   void statement();
+  // Error 220 for text after a complete statement.
+  void expectLineEnd();
   // Fatal error 227 at the column when a data list that began at
   // `listStart`, with `more` bytes about to be added, reaches past $FFFF
   // (or is longer than 64 KB itself): a list of a million elements is
@@ -80,10 +94,9 @@ class AsmParser {
   bool wordList(const SourcePos& pos);
   bool instructionOperand(Mnemonic mnemonic, const SourcePos& pos);
   std::optional<AsmExpr> term();
-  // Operands from `operand` joined left to right by the operators `first`
-  // and `second`.
-  std::optional<AsmExpr> operatorChain(std::optional<AsmExpr> (AsmParser::*operand)(), char first,
-                                       char second);
+  // The operator at the cursor when it is `first` or `second`, taken; else
+  // 0. Terms join by + and -, primaries into terms by * and /, left to right.
+  char acceptOperator(char first, char second);
   // A constant from 0 to $FFFF; out of range is an error.
   std::optional<uint16_t> constant16(std::string_view subject);
   // '<' or '>' in front of an operand: its low or high byte.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "support/text.h"
 
@@ -26,9 +27,29 @@ void MemoryImage::clear() {
 // ---- Labels ----
 
 uint32_t LabelIndex::hashOf(std::string_view name) {
-  uint32_t hash = 2166136261u;  // FNV-1a over the upper-cased bytes
-  for (char c : name) hash = (hash ^ static_cast<uint8_t>(toUpper(c))) * 16777619u;
-  return hash;
+  // Clearing bit 5 of every byte gives both cases of a letter one value,
+  // which is all a hash that ignores case needs: the few other bytes that
+  // meet there are told apart by the comparison of the names. The bytes go
+  // in eight at a time, each word mixed in by a multiplication (the last
+  // word of a longer name overlaps the one before); the high half of the
+  // product, where every input bit counts, is folded into the low bits that
+  // pick the slot.
+  constexpr uint64_t kFold = ~uint64_t{0x2020202020202020};
+  constexpr uint64_t kMix = 0x9E3779B97F4A7C15;
+  const size_t n = name.size();
+  uint64_t hash = n;
+  uint64_t word = 0;
+  if (n < 8) {
+    for (size_t i = 0; i < n; ++i) word |= uint64_t{static_cast<uint8_t>(name[i])} << (8 * i);
+  } else {
+    for (size_t i = 0; i + 8 < n; i += 8) {
+      std::memcpy(&word, name.data() + i, sizeof word);
+      hash = (hash ^ (word & kFold)) * kMix;
+    }
+    std::memcpy(&word, name.data() + n - 8, sizeof word);
+  }
+  hash = (hash ^ (word & kFold)) * kMix;
+  return static_cast<uint32_t>(hash ^ (hash >> 32));
 }
 
 size_t LabelIndex::slotOf(std::string_view name, uint32_t hash,
@@ -41,12 +62,13 @@ size_t LabelIndex::slotOf(std::string_view name, uint32_t hash,
   }
 }
 
-int32_t LabelIndex::find(std::string_view name, const std::vector<AsmLabel>& labels) const {
+int32_t LabelIndex::find(std::string_view name, uint32_t hash,
+                         const std::vector<AsmLabel>& labels) const {
   if (slots_.empty()) return -1;
-  return slots_[slotOf(name, hashOf(name), labels)].id;
+  return slots_[slotOf(name, hash, labels)].id;
 }
 
-void LabelIndex::insert(int32_t id, const std::vector<AsmLabel>& labels) {
+void LabelIndex::insert(int32_t id, uint32_t hash, const std::vector<AsmLabel>& labels) {
   if (2 * (count_ + 1) > slots_.size()) {
     std::vector<Slot> old = std::move(slots_);
     slots_.assign(old.empty() ? 1024 : 2 * old.size(), Slot{});
@@ -57,30 +79,30 @@ void LabelIndex::insert(int32_t id, const std::vector<AsmLabel>& labels) {
       slots_[i] = slot;
     }
   }
-  const std::string_view name = labels[static_cast<size_t>(id)].name;
-  const uint32_t hash = hashOf(name);
-  slots_[slotOf(name, hash, labels)] = Slot{hash, id};
+  slots_[slotOf(labels[static_cast<size_t>(id)].name, hash, labels)] = Slot{hash, id};
   ++count_;
 }
 
 int32_t Assembler::label(std::string_view name) {
-  const int32_t found = index_.find(name, labels_);
+  const uint32_t hash = LabelIndex::hashOf(name);
+  const int32_t found = index_.find(name, hash, labels_);
   if (found >= 0) return found;
   const int32_t id = newLabel(name);
-  index_.insert(id, labels_);
+  index_.insert(id, hash, labels_);
   return id;
 }
 
 int32_t Assembler::newLabel(std::string_view name) {
   const auto id = static_cast<int32_t>(labels_.size());
-  AsmLabel entry;
-  entry.name = name.empty() ? "__L" + std::to_string(id) : std::string(name);
-  labels_.push_back(std::move(entry));
+  // The name is copied first: it may view a label's name, which growing the
+  // table moves.
+  std::string text = name.empty() ? "__L" + std::to_string(id) : std::string(name);
+  labels_.emplace_back().name = std::move(text);
   return id;
 }
 
 std::optional<int32_t> Assembler::findLabel(std::string_view name) const {
-  const int32_t found = index_.find(name, labels_);
+  const int32_t found = index_.find(name, LabelIndex::hashOf(name), labels_);
   if (found < 0) return std::nullopt;
   return found;
 }

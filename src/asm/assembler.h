@@ -127,17 +127,20 @@ struct ProgramMemory {
 // allocates nothing.
 class LabelIndex {
  public:
-  // The id indexed under the name (without regard to case), or -1.
-  int32_t find(std::string_view name, const std::vector<AsmLabel>& labels) const;
-  // Indexes the label under its name, which find has not found.
-  void insert(int32_t id, const std::vector<AsmLabel>& labels);
+  // The hash the index files a name under, the same for every spelling.
+  static uint32_t hashOf(std::string_view name);
+  // The id indexed under the name (without regard to case), or -1; `hash`
+  // is the name's hashOf.
+  int32_t find(std::string_view name, uint32_t hash, const std::vector<AsmLabel>& labels) const;
+  // Indexes the label under its name, which find has not found; `hash` is
+  // the name's hashOf.
+  void insert(int32_t id, uint32_t hash, const std::vector<AsmLabel>& labels);
 
  private:
   struct Slot {
     uint32_t hash = 0;
     int32_t id = -1;  // -1: empty
   };
-  static uint32_t hashOf(std::string_view name);
   // The slot holding the name, or the empty slot where it would go.
   size_t slotOf(std::string_view name, uint32_t hash, const std::vector<AsmLabel>& labels) const;
 

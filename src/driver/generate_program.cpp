@@ -3,6 +3,7 @@
 #include "driver/generate_program.h"
 
 #include <string>
+#include <utility>
 
 #include "asm/asm_source.h"
 #include "codegen/code_generator.h"
@@ -17,18 +18,46 @@ namespace {
 
 void assembleText(std::string_view text, const char* name, InputFiles& inputs,
                   Assembler& assembler, Diagnostics& diagnostics) {
-  SourceFile* file = inputs.addFile(pathFromText(name), name, decodeBuiltInText(text), SourcePos{});
-  assembleSource(*file, assembler, diagnostics);
+  // The file is registered for its name in messages; its lines are read
+  // straight from the text, which outlives their assembly, rather than
+  // copied one string a line.
+  SourceText noLines;
+  noLines.byteCount = text.size();
+  const SourceFile* file = inputs.addFile(pathFromText(name), name, std::move(noLines), SourcePos{});
+  assembleSourceText(text, static_cast<int>(file->number), assembler, diagnostics);
+}
+
+size_t lineEndCount(std::string_view text) {
+  size_t count = 0;
+  for (size_t end = text.find('\n'); end != std::string_view::npos; end = text.find('\n', end + 1))
+    ++count;
+  return count;
+}
+
+// The code generator makes about 10 to 25 items a statement (fewer in long
+// programs, whose tables weigh less).
+constexpr size_t kItemsPerStatement = 16;
+
+// Room for about all the items of the compilation before the first is
+// appended, so that the list is seldom moved while it grows: about one a
+// line of the runtime texts and what the program's statements make.
+void reserveItems(std::string_view runtime, std::string_view intRuntime, const Program& program,
+                  Assembler& assembler) {
+  size_t statements = 0;
+  for (const BasicLine& line : program.lines) statements += line.statements.size();
+  assembler.reserveItems(assembler.itemCount() + 2 + lineEndCount(runtime) +
+                         lineEndCount(intRuntime) + kItemsPerStatement * statements);
 }
 
 }  // namespace
 
 CompileOutput generateProgram(const Options& options, const Program& program, InputFiles& inputs,
                               Assembler& assembler, Diagnostics& diagnostics) {
+  const std::string intRuntime = options.intMode ? buildIntRuntime() : std::string();
+  reserveItems(runtimeText(), intRuntime, program, assembler);
   assembler.org(options.origin, SourcePos{});
   assembleText(runtimeText(), "runtime.asm", inputs, assembler, diagnostics);
-  if (options.intMode)
-    assembleText(buildIntRuntime(), "runtime_int.asm", inputs, assembler, diagnostics);
+  if (options.intMode) assembleText(intRuntime, "runtime_int.asm", inputs, assembler, diagnostics);
   const size_t runtimeItems = assembler.itemCount();
 
   CodeGenerator generator(assembler, diagnostics, options);

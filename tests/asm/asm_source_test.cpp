@@ -584,5 +584,73 @@ TEST(AsmSource, AssemblesToBytes) {
   EXPECT_EQ(p->assembler.runAddress(), 0x2000);
 }
 
+
+// What a parse appended and reported, item by item, for comparing two parses.
+std::vector<std::string> itemsAndMessages(const Assembler& assembler,
+                                          const Diagnostics& diagnostics) {
+  std::vector<std::string> out;
+  for (const AsmItem& i : assembler.items())
+    out.push_back(std::to_string(static_cast<int>(i.kind)) + " at " + std::to_string(i.pos.file) +
+                  ":" + std::to_string(i.pos.line) + ":" + std::to_string(i.pos.column) + " " +
+                  assembler.operandText(i, false));
+  for (const Diagnostic& d : diagnostics.all)
+    out.push_back(std::to_string(d.where.file) + ":" + std::to_string(d.where.line) + ":" +
+                  std::to_string(d.where.column) + " " + std::to_string(d.code) + " " + d.message);
+  return out;
+}
+
+// A text read where it lies numbers its lines as the line list of a file
+// does, whatever its line ends, and reports at the same places.
+TEST(AsmSourceText, AssemblesAsTheLinesOfAFile) {
+  const char* const texts[] = {
+      "",
+      "\n",
+      " NOP",
+      " NOP\n",
+      "\n\n LDA #1\n\n",
+      "START LDA #1 ; one\n BNE START\n",
+      " ORG $2000\nA1 = 5\n .BYTE A1,\"X;\",';\n .WORD A1\n BOGUS\n LDA (1,Y)",
+      " LDA #1\r\n STA $80\r\n",
+  };
+  for (const char* text : texts) {
+    auto fromLines = parse(text);
+    Diagnostics diagnostics;
+    diagnostics.sink = nullptr;
+    Assembler assembler(diagnostics);
+    assembleSourceText(text, 3, assembler, diagnostics);
+    EXPECT_EQ(itemsAndMessages(assembler, diagnostics),
+              itemsAndMessages(fromLines->assembler, fromLines->diagnostics))
+        << testing::PrintToString(std::string(text));
+  }
+}
+
+
+// A comment changes nothing: each line gives what its text before the
+// comment gives, errors and their columns included.
+TEST(AsmSource, ACommentEndsTheStatementWhereverItBegins) {
+  const char* const lines[] = {
+      " ASL A;x",          " ASL A ; x",           " LDA #1;x",
+      " LDA #';",          " LDA #';' ; x",        " LDA #'",
+      " LDA #' ;x",        " .BYTE \"a;b\";c",     " .BYTE \"a;b",
+      " .BYTE 'a,\"x;y\"", " .BYTE 1,;x",          " .BYTE ;x",
+      " LDA ;x",           " LDA Z:;x",            " LDA Z;:x",
+      " LDA (1;),Y",       " LDA (1),;Y",          " LDA 1+;2",
+      " NOP 'x;y",         " NOP \"a;b\" ;c",      " NOP 1 ; c",
+      "X = ;1",            "X = 1;2",              "X EQU 1 ;2",
+      "L: ;x",             "L ;x",                 "L NOP;x",
+      ";x",                "  ; x",                " ORG ;x",
+      " ORG $2000 ; x",    " RUN ;",               " BNE ;x",
+      " LDX #1,X;x",       " STA 1,;X",            "LDA LDA ;x",
+  };
+  for (const char* line : lines) {
+    const std::string text = line;
+    auto whole = parse(" ORG $2000\n" + text);
+    auto code = parse(" ORG $2000\n" + text.substr(0, AsmParser::codeLength(text)));
+    EXPECT_EQ(itemsAndMessages(whole->assembler, whole->diagnostics),
+              itemsAndMessages(code->assembler, code->diagnostics))
+        << text;
+  }
+}
+
 }  // namespace
 }  // namespace kvl

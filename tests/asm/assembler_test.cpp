@@ -43,6 +43,25 @@ TEST_F(AssemblerTest, LabelIndexIgnoresCaseOfLongNames) {
   EXPECT_EQ(as.labels()[id].name, name);
 }
 
+// Names of every length up to three words: the case of any letter, in any
+// word or in the overlapping last one, leaves the label found, and any other
+// letter in its place names another label.
+TEST_F(AssemblerTest, LabelIndexFoldsCaseAtEveryPlaceOfEveryLength) {
+  for (size_t length = 1; length <= 24; ++length) {
+    std::string name;
+    for (size_t i = 0; i < length; ++i) name += static_cast<char>('a' + (i * 7) % 26);
+    const int32_t id = as.label(name);
+    for (size_t i = 0; i < length; ++i) {
+      std::string upper = name;
+      upper[i] = toUpper(upper[i]);
+      EXPECT_EQ(as.findLabel(upper), id) << upper;
+      std::string other = name;
+      other[i] = other[i] == 'z' ? 'y' : static_cast<char>(other[i] + 1);
+      EXPECT_NE(as.label(other), id) << other;
+    }
+  }
+}
+
 TEST_F(AssemblerTest, LabelIndexFindsEveryLabelAsItGrows) {
   std::vector<int32_t> ids;
   for (int i = 0; i < 5000; ++i) ids.push_back(as.label("Loop_" + std::to_string(i)));
