@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -72,25 +73,32 @@ enum class OperandPart : uint8_t {
   High = 2,  // >: bits 8-15
 };
 
-struct AsmItem {
+// An item's fields other than its bytes. They are plain values, ordered so
+// that no holes lie between them, and an item moves them as one block: the
+// passes move items by the tens of thousands.
+struct AsmItemFields {
   AsmItemKind kind = AsmItemKind::Comment;
-  Mnemonic mnemonic = Mnemonic::NOP;     // Instruction, Branch
+  Mnemonic mnemonic = Mnemonic::NOP;        // Instruction, Branch
   AddressMode mode = AddressMode::Implied;  // Instruction; Relative in a Branch
-  OperandPart part = OperandPart::Whole;  // Instruction (immediate only), Byte
-  bool isLong = false;                   // Branch: widened to five bytes (set by assembly)
-  AsmExpr operand;                       // Instruction, Branch, Byte, Word; Reserve: size
-  int32_t label = -1;                    // Label; aligned Reserve: receives the aligned address
-  ItemBytes bytes;                       // Bytes: the data; after assembly: what was emitted
-  std::string_view text;                 // Comment: its text, held by the Assembler
-  SourcePos pos;                         // zero for items the program makes itself
-  uint16_t orgAddress = 0;               // Org
-  uint32_t address = 0;                  // set by assembly
-  uint32_t size = 0;                     // set by assembly, padding included
-  bool splitPoint = false;               // a Comment where the layout may insert an origin
-  uint16_t noPageCross = 0;              // marker: bytes after it that must share one page
-  uint16_t align = 0;                    // aligned Reserve: alignment (0 = none)
-  uint16_t alignOffset = 0;              // aligned Reserve: where inside the block use begins
-  bool fence = false;                    // the page-run step moves nothing across this item
+  OperandPart part = OperandPart::Whole;    // Instruction (immediate only), Byte
+  bool isLong = false;                      // Branch: widened to five bytes (set by assembly)
+  bool splitPoint = false;                  // a Comment where the layout may insert an origin
+  bool fence = false;                       // the page-run step moves nothing across this item
+  uint16_t orgAddress = 0;                  // Org
+  uint16_t noPageCross = 0;                 // marker: bytes after it that must share one page
+  uint16_t align = 0;                       // aligned Reserve: alignment (0 = none)
+  uint16_t alignOffset = 0;                 // aligned Reserve: where inside the block use begins
+  AsmExpr operand;                          // Instruction, Branch, Byte, Word; Reserve: size
+  int32_t label = -1;                       // Label; aligned Reserve: receives the aligned address
+  uint32_t address = 0;                     // set by assembly
+  uint32_t size = 0;                        // set by assembly, padding included
+  SourcePos pos;                            // zero for items the program makes itself
+  std::string_view text;                    // Comment: its text, held by the Assembler
+};
+static_assert(std::is_trivially_copyable_v<AsmItemFields>);
+
+struct AsmItem : AsmItemFields {
+  ItemBytes bytes;  // Bytes: the data; after assembly: what was emitted
 };
 
 // Expression arithmetic is carried out in 64 bits and wrapped to the 32
