@@ -191,13 +191,23 @@ class Assembler {
   // label is defined already.
   bool defineAlignedBlock(int32_t id, int32_t size, uint16_t align, uint16_t offset,
                           const SourcePos& pos);
+  // How deep labelValue follows equates into equates: past it a label has
+  // no value, which ends a chain that names itself.
+  static constexpr int kMaxLabelDepth = 32;
   // The label's value: an Address label's 16-bit value when known, an
   // Equate's expression followed through at most 33 levels; none otherwise.
   std::optional<int32_t> labelValue(int32_t id, int depth = 0) const;
   // The value of an expression from its labels' current values (an absent
   // label counts 0); none while a named label has none.
+  // Inline for the two cases assembly meets at nearly every item: a number,
+  // and an address label plus a constant.
   std::optional<int32_t> expressionValue(const AsmExpr& expr, int depth = 0) const {
     if (expr.isNumber()) return expr.constant;
+    if (expr.minusLabel < 0 && validLabel(expr.label) && depth <= kMaxLabelDepth) {
+      const AsmLabel& entry = labels_[static_cast<size_t>(expr.label)];
+      if (entry.kind == AsmLabelKind::Address && entry.hasValue)
+        return wrap32(int64_t{expr.constant} + entry.value);
+    }
     return labeledValue(expr, depth);
   }
 

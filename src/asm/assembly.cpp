@@ -237,7 +237,10 @@ void Assembler::encode(AsmItem& item) {
 // The operand's value (with its '<' or '>' when `withPart`) cut to `width`
 // bytes; 0 after error 221 or 223.
 uint16_t Assembler::checkedOperand(const AsmItem& item, int width, bool withPart) const {
-  const std::optional<int32_t> value = operandValue(item);
+  // operandValue, which reports the label without a value, only when the
+  // quick look-up finds none: it costs a call more at every item.
+  std::optional<int32_t> value = expressionValue(item.operand);
+  if (!value) value = operandValue(item);
   if (!value) return 0;
   const int32_t v = withPart ? partOf(item.part, *value) : *value;
   return checkRange(item, v, width).value_or(0);
