@@ -356,6 +356,7 @@ class Assembler {
   void encode(AsmItem& item);
   void encodeInstruction(AsmItem& item);
   void encodeBranch(AsmItem& item);
+  void encodeData(AsmItem& item);
   uint16_t checkedOperand(const AsmItem& item, int width, bool withPart) const;
   void checkStartAddresses();
 

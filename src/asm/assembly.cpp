@@ -187,24 +187,32 @@ bool Assembler::widenBranches(const std::vector<size_t>& branches) {
 // is error 225.
 void Assembler::emitItems(MemoryImage& image) {
   std::array<uint64_t, 1024> stored{};
+  // Plain pointers: a byte stored through the image's could alias anything
+  // else, which would have every step read the item and the vectors anew.
+  uint8_t* memory = image.bytes.data();
+  uint64_t* used = image.used.data();
   for (AsmItem& item : items_) {
     encode(item);
-    for (size_t k = 0; k < item.bytes.size(); ++k) {
-      const uint32_t a = (item.address + static_cast<uint32_t>(k)) & 0xFFFF;
+    const uint8_t* bytes = item.bytes.data();
+    const size_t count = item.bytes.size();
+    const uint32_t address = item.address;
+    for (size_t k = 0; k < count; ++k) {
+      const uint32_t a = (address + static_cast<uint32_t>(k)) & 0xFFFF;
       const uint64_t bit = uint64_t{1} << (a & 63);
       if (stored[a >> 6] & bit) {
         diagnostics_->error(225, item.pos, "code overlaps previously generated code at " + formatHex(a, 4));
         break;
       }
       stored[a >> 6] |= bit;
-      image.bytes[a] = item.bytes[k];
-      image.used[a >> 6] |= bit;
+      memory[a] = bytes[k];
+      used[a >> 6] |= bit;
     }
   }
 }
 
+// Only the items with an operand take a call of their own: the others,
+// most of the list, then cost no more than the switch.
 void Assembler::encode(AsmItem& item) {
-  ItemBytes& out = item.bytes;
   switch (item.kind) {
     case AsmItemKind::Bytes:
       break;  // its data are its bytes
@@ -215,23 +223,29 @@ void Assembler::encode(AsmItem& item) {
       encodeBranch(item);
       break;
     case AsmItemKind::Byte:
-      out.clear();
-      out.push_back(static_cast<uint8_t>(checkedOperand(item, 1, true)));
+    case AsmItemKind::Word:
+      encodeData(item);
       break;
-    case AsmItemKind::Word: {
-      const uint16_t value = checkedOperand(item, 2, false);
-      out.clear();
-      out.push_back(static_cast<uint8_t>(value & 0xFF));
-      out.push_back(static_cast<uint8_t>(value >> 8));
-      break;
-    }
     case AsmItemKind::Org:
     case AsmItemKind::Label:
     case AsmItemKind::Reserve:
     case AsmItemKind::Comment:
-      out.clear();
+      item.bytes.clear();
       break;
   }
+}
+
+// A byte's value, or a word's, low byte first.
+void Assembler::encodeData(AsmItem& item) {
+  ItemBytes& out = item.bytes;
+  out.clear();
+  if (item.kind == AsmItemKind::Byte) {
+    out.push_back(static_cast<uint8_t>(checkedOperand(item, 1, true)));
+    return;
+  }
+  const uint16_t value = checkedOperand(item, 2, false);
+  out.push_back(static_cast<uint8_t>(value & 0xFF));
+  out.push_back(static_cast<uint8_t>(value >> 8));
 }
 
 // The operand's value (with its '<' or '>' when `withPart`) cut to `width`
