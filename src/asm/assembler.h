@@ -351,6 +351,7 @@ class Assembler {
   // The steps of assemble (assembly.cpp).
   bool placeItems();
   int64_t placeAlignedReserve(const AsmItem& item, uint32_t at);
+  void reportPastTheEnd(size_t index, uint32_t at) const;
   bool widenBranches(const std::vector<size_t>& branches);
   void emitItems(MemoryImage& image);
   void encode(AsmItem& item);

@@ -113,8 +113,14 @@ bool Assembler::placeItems() {
   uint32_t at = 0;
   bool originSeen = false;
   bool reported226 = false;
-  for (size_t i = 0; i < items_.size(); ++i) {
-    AsmItem& item = items_[i];
+  // The counts and the label table are read once: the loop stores into
+  // labels and items, which would otherwise have it read them anew.
+  AsmItem* const items = items_.data();
+  const size_t count = items_.size();
+  AsmLabel* const labels = labels_.data();
+  const size_t labelCount = labels_.size();
+  for (size_t i = 0; i < count; ++i) {
+    AsmItem& item = items[i];
     if (item.kind == AsmItemKind::Org) {
       at = item.orgAddress;
       originSeen = true;
@@ -128,27 +134,34 @@ bool Assembler::placeItems() {
     }
     // A negative size (a crafted reservation) takes no room at all.
     if (size < 0) size = 0;
-    if (item.kind == AsmItemKind::Label && validLabel(item.label)) {
-      labels_[item.label].value = static_cast<uint16_t>(at);
-      labels_[item.label].hasValue = true;
+    if (item.kind == AsmItemKind::Label && item.label >= 0 &&
+        static_cast<size_t>(item.label) < labelCount) {
+      labels[item.label].value = static_cast<uint16_t>(at);
+      labels[item.label].hasValue = true;
     }
     if (size != 0 && !originSeen && !reported226) {
       diagnostics_->error(226, item.pos, {});
       reported226 = true;
     }
     if (static_cast<int64_t>(at) + size > 65536) {
-      int64_t reach = at;
-      for (size_t k = i; k < items_.size(); ++k) reach += itemSize(items_[k]);
-      diagnostics_->error(227, item.pos,
-                         programMemory_ ? memoryTopText(reach, programMemory_->ramtop,
-                                                       programMemory_->origin)
-                                       : addressSpaceText(reach));
+      reportPastTheEnd(i, at);
       return false;
     }
     item.size = static_cast<uint32_t>(size);
     at += item.size;
   }
   return !reported226;
+}
+
+// Error 227 at the item at `index`, placed at `at`, with where the items from
+// there on would reach.
+void Assembler::reportPastTheEnd(size_t index, uint32_t at) const {
+  int64_t reach = at;
+  for (size_t k = index; k < items_.size(); ++k) reach += itemSize(items_[k]);
+  diagnostics_->error(227, items_[index].pos,
+                      programMemory_ ? memoryTopText(reach, programMemory_->ramtop,
+                                                    programMemory_->origin)
+                                     : addressSpaceText(reach));
 }
 
 // An aligned reservation at `at`: its label gets the aligned address; the
