@@ -38,19 +38,19 @@ bool keepPageRuns(std::vector<AsmItem>& items) {
       int64_t runSize = 0;
       while (j < count && runSize < n) runSize += Assembler::itemSize(items[j++]);
       // A split point beyond the run, the block before which fits in front.
-      int64_t moved = 0;
+      int64_t blockSize = 0;
       for (size_t k = j; k < count; ++k) {
         const AsmItem& candidate = items[k];
         if (candidate.kind == AsmItemKind::Org || candidate.fence || isMarker(candidate)) break;
-        if (candidate.kind == AsmItemKind::Comment && candidate.splitPoint && moved > 0 &&
-            n + static_cast<uint32_t>((low + static_cast<uint64_t>(moved)) & 0xFF) <= 256) {
+        if (candidate.kind == AsmItemKind::Comment && candidate.splitPoint && blockSize > 0 &&
+            n + static_cast<uint32_t>((low + static_cast<uint64_t>(blockSize)) & 0xFF) <= 256) {
           std::rotate(items.begin() + static_cast<std::ptrdiff_t>(m),
                       items.begin() + static_cast<std::ptrdiff_t>(j),
                       items.begin() + static_cast<std::ptrdiff_t>(k));
-          moved = true;
+          moved = true;  // the caller's branch indices are stale now
           break;
         }
-        moved += Assembler::itemSize(candidate);
+        blockSize += Assembler::itemSize(candidate);
       }
     }
     // Whatever stands at m now advances the low byte.
