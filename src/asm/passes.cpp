@@ -280,7 +280,8 @@ struct Blocks {
   // order, so their lists are appended one after the other.
   std::vector<int32_t> references;
   std::vector<size_t> firstReference;
-  std::vector<uint8_t> hasCode, startsWithCode, fallsThrough;  // flags, one byte each
+  // Flags, one byte each.
+  std::vector<uint8_t> hasCode, startsWithCode, fallsThrough;
   std::vector<int32_t> ofLabel;  // label id -> block, -1 for none
   int32_t count = 0;
 };
