@@ -166,7 +166,7 @@ bool Assembler::defineAlignedBlock(int32_t id, int32_t size, uint16_t align, uin
 }
 
 std::optional<int32_t> Assembler::labelValue(int32_t id, int depth) const {
-  if (!validLabel(id) || depth > 32) return std::nullopt;
+  if (!validLabel(id) || depth > kMaxLabelDepth) return std::nullopt;
   const AsmLabel& entry = labels_[id];
   switch (entry.kind) {
     case AsmLabelKind::Address:

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -72,25 +73,32 @@ enum class OperandPart : uint8_t {
   High = 2,  // >: bits 8-15
 };
 
-struct AsmItem {
+// An item's fields other than its bytes. They are plain values, ordered so
+// that no holes lie between them, and an item moves them as one block: the
+// passes move items by the tens of thousands.
+struct AsmItemFields {
   AsmItemKind kind = AsmItemKind::Comment;
-  Mnemonic mnemonic = Mnemonic::NOP;     // Instruction, Branch
+  Mnemonic mnemonic = Mnemonic::NOP;        // Instruction, Branch
   AddressMode mode = AddressMode::Implied;  // Instruction; Relative in a Branch
-  OperandPart part = OperandPart::Whole;  // Instruction (immediate only), Byte
-  bool isLong = false;                   // Branch: widened to five bytes (set by assembly)
-  AsmExpr operand;                       // Instruction, Branch, Byte, Word; Reserve: size
-  int32_t label = -1;                    // Label; aligned Reserve: receives the aligned address
-  ItemBytes bytes;                       // Bytes: the data; after assembly: what was emitted
-  std::string_view text;                 // Comment: its text, held by the Assembler
-  SourcePos pos;                         // zero for items the program makes itself
-  uint16_t orgAddress = 0;               // Org
-  uint32_t address = 0;                  // set by assembly
-  uint32_t size = 0;                     // set by assembly, padding included
-  bool splitPoint = false;               // a Comment where the layout may insert an origin
-  uint16_t noPageCross = 0;              // marker: bytes after it that must share one page
-  uint16_t align = 0;                    // aligned Reserve: alignment (0 = none)
-  uint16_t alignOffset = 0;              // aligned Reserve: where inside the block use begins
-  bool fence = false;                    // the page-run step moves nothing across this item
+  OperandPart part = OperandPart::Whole;    // Instruction (immediate only), Byte
+  bool isLong = false;                      // Branch: widened to five bytes (set by assembly)
+  bool splitPoint = false;                  // a Comment where the layout may insert an origin
+  bool fence = false;                       // the page-run step moves nothing across this item
+  uint16_t orgAddress = 0;                  // Org
+  uint16_t noPageCross = 0;                 // marker: bytes after it that must share one page
+  uint16_t align = 0;                       // aligned Reserve: alignment (0 = none)
+  uint16_t alignOffset = 0;                 // aligned Reserve: where inside the block use begins
+  AsmExpr operand;                          // Instruction, Branch, Byte, Word; Reserve: size
+  int32_t label = -1;                       // Label; aligned Reserve: receives the aligned address
+  uint32_t address = 0;                     // set by assembly
+  uint32_t size = 0;                        // set by assembly, padding included
+  SourcePos pos;                            // zero for items the program makes itself
+  std::string_view text;                    // Comment: its text, held by the Assembler
+};
+static_assert(std::is_trivially_copyable_v<AsmItemFields>);
+
+struct AsmItem : AsmItemFields {
+  ItemBytes bytes;  // Bytes: the data; after assembly: what was emitted
 };
 
 // Expression arithmetic is carried out in 64 bits and wrapped to the 32
@@ -186,13 +194,23 @@ class Assembler {
   // label is defined already.
   bool defineAlignedBlock(int32_t id, int32_t size, uint16_t align, uint16_t offset,
                           const SourcePos& pos);
+  // How deep labelValue follows equates into equates: past it a label has
+  // no value, which ends a chain that names itself.
+  static constexpr int kMaxLabelDepth = 32;
   // The label's value: an Address label's 16-bit value when known, an
   // Equate's expression followed through at most 33 levels; none otherwise.
   std::optional<int32_t> labelValue(int32_t id, int depth = 0) const;
   // The value of an expression from its labels' current values (an absent
   // label counts 0); none while a named label has none.
+  // Inline for the two cases assembly meets at nearly every item: a number,
+  // and an address label plus a constant.
   std::optional<int32_t> expressionValue(const AsmExpr& expr, int depth = 0) const {
     if (expr.isNumber()) return expr.constant;
+    if (expr.minusLabel < 0 && validLabel(expr.label) && depth <= kMaxLabelDepth) {
+      const AsmLabel& entry = labels_[static_cast<size_t>(expr.label)];
+      if (entry.kind == AsmLabelKind::Address && entry.hasValue)
+        return wrap32(int64_t{expr.constant} + entry.value);
+    }
     return labeledValue(expr, depth);
   }
 
@@ -336,11 +354,13 @@ class Assembler {
   // The steps of assemble (assembly.cpp).
   bool placeItems();
   int64_t placeAlignedReserve(const AsmItem& item, uint32_t at);
+  void reportPastTheEnd(size_t index, uint32_t at) const;
   bool widenBranches(const std::vector<size_t>& branches);
   void emitItems(MemoryImage& image);
   void encode(AsmItem& item);
   void encodeInstruction(AsmItem& item);
   void encodeBranch(AsmItem& item);
+  void encodeData(AsmItem& item);
   uint16_t checkedOperand(const AsmItem& item, int width, bool withPart) const;
   void checkStartAddresses();
 

@@ -38,19 +38,19 @@ bool keepPageRuns(std::vector<AsmItem>& items) {
       int64_t runSize = 0;
       while (j < count && runSize < n) runSize += Assembler::itemSize(items[j++]);
       // A split point beyond the run, the block before which fits in front.
-      int64_t moved = 0;
+      int64_t blockSize = 0;
       for (size_t k = j; k < count; ++k) {
         const AsmItem& candidate = items[k];
         if (candidate.kind == AsmItemKind::Org || candidate.fence || isMarker(candidate)) break;
-        if (candidate.kind == AsmItemKind::Comment && candidate.splitPoint && moved > 0 &&
-            n + static_cast<uint32_t>((low + static_cast<uint64_t>(moved)) & 0xFF) <= 256) {
+        if (candidate.kind == AsmItemKind::Comment && candidate.splitPoint && blockSize > 0 &&
+            n + static_cast<uint32_t>((low + static_cast<uint64_t>(blockSize)) & 0xFF) <= 256) {
           std::rotate(items.begin() + static_cast<std::ptrdiff_t>(m),
                       items.begin() + static_cast<std::ptrdiff_t>(j),
                       items.begin() + static_cast<std::ptrdiff_t>(k));
-          moved = true;
+          moved = true;  // the caller's branch indices are stale now
           break;
         }
-        moved += Assembler::itemSize(candidate);
+        blockSize += Assembler::itemSize(candidate);
       }
     }
     // Whatever stands at m now advances the low byte.
@@ -113,8 +113,14 @@ bool Assembler::placeItems() {
   uint32_t at = 0;
   bool originSeen = false;
   bool reported226 = false;
-  for (size_t i = 0; i < items_.size(); ++i) {
-    AsmItem& item = items_[i];
+  // The counts and the label table are read once: the loop stores into
+  // labels and items, which would otherwise have it read them anew.
+  AsmItem* const items = items_.data();
+  const size_t count = items_.size();
+  AsmLabel* const labels = labels_.data();
+  const size_t labelCount = labels_.size();
+  for (size_t i = 0; i < count; ++i) {
+    AsmItem& item = items[i];
     if (item.kind == AsmItemKind::Org) {
       at = item.orgAddress;
       originSeen = true;
@@ -128,27 +134,34 @@ bool Assembler::placeItems() {
     }
     // A negative size (a crafted reservation) takes no room at all.
     if (size < 0) size = 0;
-    if (item.kind == AsmItemKind::Label && validLabel(item.label)) {
-      labels_[item.label].value = static_cast<uint16_t>(at);
-      labels_[item.label].hasValue = true;
+    if (item.kind == AsmItemKind::Label && item.label >= 0 &&
+        static_cast<size_t>(item.label) < labelCount) {
+      labels[item.label].value = static_cast<uint16_t>(at);
+      labels[item.label].hasValue = true;
     }
     if (size != 0 && !originSeen && !reported226) {
       diagnostics_->error(226, item.pos, {});
       reported226 = true;
     }
     if (static_cast<int64_t>(at) + size > 65536) {
-      int64_t reach = at;
-      for (size_t k = i; k < items_.size(); ++k) reach += itemSize(items_[k]);
-      diagnostics_->error(227, item.pos,
-                         programMemory_ ? memoryTopText(reach, programMemory_->ramtop,
-                                                       programMemory_->origin)
-                                       : addressSpaceText(reach));
+      reportPastTheEnd(i, at);
       return false;
     }
     item.size = static_cast<uint32_t>(size);
     at += item.size;
   }
   return !reported226;
+}
+
+// Error 227 at the item at `index`, placed at `at`, with where the items from
+// there on would reach.
+void Assembler::reportPastTheEnd(size_t index, uint32_t at) const {
+  int64_t reach = at;
+  for (size_t k = index; k < items_.size(); ++k) reach += itemSize(items_[k]);
+  diagnostics_->error(227, items_[index].pos,
+                      programMemory_ ? memoryTopText(reach, programMemory_->ramtop,
+                                                    programMemory_->origin)
+                                     : addressSpaceText(reach));
 }
 
 // An aligned reservation at `at`: its label gets the aligned address; the
@@ -187,24 +200,32 @@ bool Assembler::widenBranches(const std::vector<size_t>& branches) {
 // is error 225.
 void Assembler::emitItems(MemoryImage& image) {
   std::array<uint64_t, 1024> stored{};
+  // Plain pointers: a byte stored through the image's could alias anything
+  // else, which would have every step read the item and the vectors anew.
+  uint8_t* memory = image.bytes.data();
+  uint64_t* used = image.used.data();
   for (AsmItem& item : items_) {
     encode(item);
-    for (size_t k = 0; k < item.bytes.size(); ++k) {
-      const uint32_t a = (item.address + static_cast<uint32_t>(k)) & 0xFFFF;
+    const uint8_t* bytes = item.bytes.data();
+    const size_t count = item.bytes.size();
+    const uint32_t address = item.address;
+    for (size_t k = 0; k < count; ++k) {
+      const uint32_t a = (address + static_cast<uint32_t>(k)) & 0xFFFF;
       const uint64_t bit = uint64_t{1} << (a & 63);
       if (stored[a >> 6] & bit) {
         diagnostics_->error(225, item.pos, "code overlaps previously generated code at " + formatHex(a, 4));
         break;
       }
       stored[a >> 6] |= bit;
-      image.bytes[a] = item.bytes[k];
-      image.used[a >> 6] |= bit;
+      memory[a] = bytes[k];
+      used[a >> 6] |= bit;
     }
   }
 }
 
+// Only the items with an operand take a call of their own: the others,
+// most of the list, then cost no more than the switch.
 void Assembler::encode(AsmItem& item) {
-  ItemBytes& out = item.bytes;
   switch (item.kind) {
     case AsmItemKind::Bytes:
       break;  // its data are its bytes
@@ -215,29 +236,38 @@ void Assembler::encode(AsmItem& item) {
       encodeBranch(item);
       break;
     case AsmItemKind::Byte:
-      out.clear();
-      out.push_back(static_cast<uint8_t>(checkedOperand(item, 1, true)));
+    case AsmItemKind::Word:
+      encodeData(item);
       break;
-    case AsmItemKind::Word: {
-      const uint16_t value = checkedOperand(item, 2, false);
-      out.clear();
-      out.push_back(static_cast<uint8_t>(value & 0xFF));
-      out.push_back(static_cast<uint8_t>(value >> 8));
-      break;
-    }
     case AsmItemKind::Org:
     case AsmItemKind::Label:
     case AsmItemKind::Reserve:
     case AsmItemKind::Comment:
-      out.clear();
+      item.bytes.clear();
       break;
   }
+}
+
+// A byte's value, or a word's, low byte first.
+void Assembler::encodeData(AsmItem& item) {
+  ItemBytes& out = item.bytes;
+  out.clear();
+  if (item.kind == AsmItemKind::Byte) {
+    out.push_back(static_cast<uint8_t>(checkedOperand(item, 1, true)));
+    return;
+  }
+  const uint16_t value = checkedOperand(item, 2, false);
+  out.push_back(static_cast<uint8_t>(value & 0xFF));
+  out.push_back(static_cast<uint8_t>(value >> 8));
 }
 
 // The operand's value (with its '<' or '>' when `withPart`) cut to `width`
 // bytes; 0 after error 221 or 223.
 uint16_t Assembler::checkedOperand(const AsmItem& item, int width, bool withPart) const {
-  const std::optional<int32_t> value = operandValue(item);
+  // operandValue, which reports the label without a value, only when the
+  // quick look-up finds none: it costs a call more at every item.
+  std::optional<int32_t> value = expressionValue(item.operand);
+  if (!value) value = operandValue(item);
   if (!value) return 0;
   const int32_t v = withPart ? partOf(item.part, *value) : *value;
   return checkRange(item, v, width).value_or(0);

@@ -280,7 +280,8 @@ struct Blocks {
   // order, so their lists are appended one after the other.
   std::vector<int32_t> references;
   std::vector<size_t> firstReference;
-  std::vector<bool> hasCode, startsWithCode, fallsThrough;
+  // Flags, one byte each.
+  std::vector<uint8_t> hasCode, startsWithCode, fallsThrough;
   std::vector<int32_t> ofLabel;  // label id -> block, -1 for none
   int32_t count = 0;
 };
@@ -311,29 +312,40 @@ uint32_t Assembler::leaveOutUnreachable(size_t count) {
 
   // 2. The blocks a label names, through equates: both labels of an
   // equate's expression count, so that D = R2 - R1 keeps both routines.
-  auto follow = [&](int32_t id, auto&& out) {
-    auto step = [&](auto&& self, int32_t label, int depth) -> void {
-      if (!validLabel(label)) return;
+  // Most names are no equates: follow looks them up at once and leaves
+  // only the equates to the recursion, so that it stays small enough to
+  // be inlined at every item.
+  auto throughEquate = [&](auto&& self, const AsmLabel& equate, int depth, auto&& out) -> void {
+    if (depth >= kMaxEquateSteps) return;
+    for (const int32_t label : {equate.expr.label, equate.expr.minusLabel}) {
+      if (!validLabel(label)) continue;
       const AsmLabel& entry = labels_[static_cast<size_t>(label)];
       if (entry.kind == AsmLabelKind::Equate) {
-        if (depth >= kMaxEquateSteps) return;
-        self(self, entry.expr.label, depth + 1);
-        self(self, entry.expr.minusLabel, depth + 1);
-        return;
+        self(self, entry, depth + 1, out);
+        continue;
       }
       const int32_t block = blocks.ofLabel[static_cast<size_t>(label)];
       if (block >= 0) out(block);
-    };
-    step(step, id, 0);
+    }
+  };
+  auto follow = [&](int32_t id, auto&& out) {
+    if (!validLabel(id)) return;
+    const AsmLabel& entry = labels_[static_cast<size_t>(id)];
+    if (entry.kind == AsmLabelKind::Equate) {
+      throughEquate(throughEquate, entry, 0, out);
+      return;
+    }
+    const int32_t block = blocks.ofLabel[static_cast<size_t>(id)];
+    if (block >= 0) out(block);
   };
 
   // 3-4. What each block names, holds and runs on into.
   const auto n = static_cast<size_t>(blocks.count);
   blocks.firstReference.assign(n + 1, 0);
-  blocks.hasCode.assign(n, false);
-  blocks.startsWithCode.assign(n, false);
-  blocks.fallsThrough.assign(n, true);
-  std::vector<bool> seenContent(n, false);
+  blocks.hasCode.assign(n, 0);
+  blocks.startsWithCode.assign(n, 0);
+  blocks.fallsThrough.assign(n, 1);
+  std::vector<uint8_t> seenContent(n, 0);
   for (size_t i = 0; i < count; ++i) {
     const int32_t b = blocks.ofItem[i];
     if (b < 0) continue;
@@ -347,22 +359,22 @@ uint32_t Assembler::leaveOutUnreachable(size_t count) {
     blocks.firstReference[static_cast<size_t>(b) + 1] = blocks.references.size();
     if (item.kind == AsmItemKind::Label || item.kind == AsmItemKind::Comment) continue;
     const bool code = item.kind == AsmItemKind::Instruction || item.kind == AsmItemKind::Branch;
-    if (code) blocks.hasCode[static_cast<size_t>(b)] = true;
+    if (code) blocks.hasCode[static_cast<size_t>(b)] = 1;
     if (!seenContent[static_cast<size_t>(b)]) blocks.startsWithCode[static_cast<size_t>(b)] = code;
-    seenContent[static_cast<size_t>(b)] = true;
+    seenContent[static_cast<size_t>(b)] = 1;
     blocks.fallsThrough[static_cast<size_t>(b)] =
         !(endsFlow(item) || item.kind == AsmItemKind::Reserve);
   }
   for (size_t b = 0; b + 1 < n; ++b)
     if (blocks.fallsThrough[b] && !blocks.hasCode[b] && blocks.startsWithCode[b + 1])
-      blocks.fallsThrough[b] = false;
+      blocks.fallsThrough[b] = 0;
 
   // 5-6. From the roots, what is reached.
-  std::vector<bool> reached(n, false);
+  std::vector<uint8_t> reached(n, 0);
   std::vector<int32_t> work;
   auto reach = [&](int32_t b) {
     if (!reached[static_cast<size_t>(b)]) {
-      reached[static_cast<size_t>(b)] = true;
+      reached[static_cast<size_t>(b)] = 1;
       work.push_back(b);
     }
   };

@@ -182,6 +182,28 @@ TEST_F(AssemblerTest, EquatesFollowChainsUpToTheDepthBound) {
   EXPECT_FALSE(as.labelValue(1000).has_value());
 }
 
+TEST_F(AssemblerTest, ChainsEndingAtAnAddressLabelKeepTheDepthBound) {
+  // A = $2000 (an address label), F1 = A + 1, ... : the same 33 levels.
+  as.org(0x2000, {});
+  std::vector<int32_t> chain{as.label("A")};
+  as.defineLabel(chain[0], {});
+  for (int i = 1; i <= 33; ++i) {
+    chain.push_back(as.label(std::string(1, 'F').append(std::to_string(i))));
+    as.defineEquate(chain[i], AsmExpr::of(chain[i - 1], 1), {});
+  }
+  EXPECT_EQ(as.labelValue(chain[32]), 0x2020);
+  EXPECT_FALSE(as.labelValue(chain[33]).has_value());
+  EXPECT_EQ(as.expressionValue(AsmExpr::of(chain[0], 5), 32), 0x2005);
+  EXPECT_FALSE(as.expressionValue(AsmExpr::of(chain[0], 5), 33).has_value());
+  // An address label plus a constant wraps at 32 bits as well.
+  EXPECT_EQ(as.expressionValue(AsmExpr::of(chain[0], INT32_MAX)), INT32_MIN + 0x1FFF);
+  // Without a value (defined but not placed yet) it has none.
+  int32_t later = as.label("LATER");
+  as.branch(M::BNE, AsmExpr::of(later), {});
+  as.defineLabel(later, {});
+  EXPECT_FALSE(as.expressionValue(AsmExpr::of(later, 1)).has_value());
+}
+
 TEST_F(AssemblerTest, CircularEquateHasNoValue) {
   int32_t a = as.label("A"), b = as.label("B");
   as.defineEquate(a, AsmExpr::of(b, 1), {});

@@ -531,6 +531,31 @@ TEST_F(PageRunTest, SearchStopsAtOriginsAndOtherMarkers) {
   }
 }
 
+TEST_F(PageRunTest, BranchesMovedWithTheBlockAreStillWidened) {
+  // The block in front of the split point holds a branch out of reach: it
+  // is moved in front of the marker, and widened at its new place.
+  as.org(0x20F0, {});
+  marker(80);
+  table = define("TABLE");
+  fill(80, 0x77);
+  const int32_t far = as.label("FAR");
+  branch(M::BNE, far);
+  fill(14, 0x55);
+  block = as.label("AFTER");
+  as.splitPoint();
+  as.defineLabel(block, {});
+  reserve(300);
+  as.defineLabel(far, {});
+  fill(1);
+  ASSERT_TRUE(as.assemble(image)) << ::testing::PrintToString(reports());
+  ASSERT_EQ(as.items()[1].kind, AsmItemKind::Branch);
+  EXPECT_TRUE(as.items()[1].isLong);
+  const auto target = static_cast<uint16_t>(value(far));
+  EXPECT_EQ(at(0x20F0, 5), (Bytes{0xF0, 0x03, 0x4C, static_cast<uint8_t>(target & 0xFF),
+                                  static_cast<uint8_t>(target >> 8)}));
+  EXPECT_EQ(value(table), 0x2103);
+}
+
 TEST_F(PageRunTest, MarkerThatFitsStaysPut) {
   as.org(0x2010, {});
   marker(240);
