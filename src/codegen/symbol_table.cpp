@@ -4,10 +4,29 @@
 #include "codegen/symbol_table.h"
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace kvl {
+
+namespace {
+
+// The entry of a label in a table by label id, -1 for none.
+std::optional<int> entryOf(const std::vector<int>& table, int32_t label) {
+  if (label < 0 || static_cast<size_t>(label) >= table.size()) return std::nullopt;
+  const int entry = table[static_cast<size_t>(label)];
+  if (entry < 0) return std::nullopt;
+  return entry;
+}
+
+void setEntry(std::vector<int>& table, int32_t label, int value) {
+  if (static_cast<size_t>(label) >= table.size()) table.resize(static_cast<size_t>(label) + 1, -1);
+  table[static_cast<size_t>(label)] = value;
+}
+
+}  // namespace
 
 std::string spelledVariableName(const VariableInfo& info) {
   std::string name = info.name;
@@ -22,7 +41,7 @@ int32_t SymbolTable::constantSymbol(const AtariFloat& value) {
   const int32_t label = assembler_.newLabel("const_" + formatAtariFloat(value));
   constantLabels_.emplace(value.bytes, label);
   if (constants_.size() < kNumberedConstants)
-    constantNumbers_.emplace(label, static_cast<int>(constants_.size()));
+    setEntry(constantNumbers_, label, static_cast<int>(constants_.size()));
   constants_.push_back({value, label});
   return label;
 }
@@ -55,7 +74,7 @@ int32_t SymbolTable::variableSymbol(int varIndex) {
   const int32_t label = assembler_.newLabel(name);
   const int slot = static_cast<int>(variablesBySlot_.size());
   slotOfVariable_.emplace(varIndex, slot);
-  slotOfLabel_.emplace(label, slot);
+  setEntry(slotOfLabel_, label, slot);
   variablesBySlot_.push_back({varIndex, label});
   return label;
 }
@@ -101,15 +120,11 @@ std::optional<int32_t> SymbolTable::procLabel(const std::string& name) const {
 }
 
 std::optional<int> SymbolTable::constantNumber(int32_t label) const {
-  auto found = constantNumbers_.find(label);
-  if (found == constantNumbers_.end()) return std::nullopt;
-  return found->second;
+  return entryOf(constantNumbers_, label);
 }
 
 std::optional<int> SymbolTable::variableSlot(int32_t label) const {
-  auto found = slotOfLabel_.find(label);
-  if (found == slotOfLabel_.end()) return std::nullopt;
-  return found->second;
+  return entryOf(slotOfLabel_, label);
 }
 
 bool SymbolTable::declareName(const std::string& name, const std::string& prefix,
