@@ -4,9 +4,11 @@
 #include "codegen/symbol_table.h"
 
 #include <algorithm>
+#include <charconv>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kvl {
@@ -87,7 +89,13 @@ int SymbolTable::slotOf(int varIndex) {
 int32_t SymbolTable::lineSymbol(uint32_t line) {
   if (line >= lineLabels_.size()) lineLabels_.resize(line + 1, -1);
   int32_t& label = lineLabels_[line];
-  if (label < 0) label = assembler_.newLabel("line_" + std::to_string(line));
+  if (label < 0) {
+    // Made once for each line of the program: the name is written into a
+    // buffer rather than built of strings.
+    char name[16] = "line_";
+    const auto written = std::to_chars(name + 5, name + sizeof name, line);
+    label = assembler_.newLabel(std::string_view(name, static_cast<size_t>(written.ptr - name)));
+  }
   return label;
 }
 
