@@ -66,16 +66,28 @@ int32_t SymbolTable::packedTextSymbol(const std::string& text) {
   return label;
 }
 
+int SymbolTable::givenSlot(int varIndex) const {
+  if (varIndex < 0) return slotOfUnnumberedVariable_;
+  const auto index = static_cast<size_t>(varIndex);
+  return index < slotOfVariable_.size() ? slotOfVariable_[index] : -1;
+}
+
+int& SymbolTable::slotEntry(int varIndex) {
+  if (varIndex < 0) return slotOfUnnumberedVariable_;
+  const auto index = static_cast<size_t>(varIndex);
+  if (index >= slotOfVariable_.size()) slotOfVariable_.resize(index + 1, -1);
+  return slotOfVariable_[index];
+}
+
 int32_t SymbolTable::variableSymbol(int varIndex) {
-  auto found = slotOfVariable_.find(varIndex);
-  if (found != slotOfVariable_.end())
-    return variablesBySlot_[static_cast<size_t>(found->second)].label;
+  if (const int known = givenSlot(varIndex); known >= 0)
+    return variablesBySlot_[static_cast<size_t>(known)].label;
   std::string name = "var_";
   if (variables_ && varIndex >= 0 && static_cast<size_t>(varIndex) < variables_->size())
     name += spelledVariableName((*variables_)[static_cast<size_t>(varIndex)]);
   const int32_t label = assembler_.newLabel(name);
   const int slot = static_cast<int>(variablesBySlot_.size());
-  slotOfVariable_.emplace(varIndex, slot);
+  slotEntry(varIndex) = slot;
   setEntry(slotOfLabel_, label, slot);
   variablesBySlot_.push_back({varIndex, label});
   return label;
@@ -83,7 +95,7 @@ int32_t SymbolTable::variableSymbol(int varIndex) {
 
 int SymbolTable::slotOf(int varIndex) {
   variableSymbol(varIndex);
-  return slotOfVariable_.at(varIndex);
+  return givenSlot(varIndex);
 }
 
 int32_t SymbolTable::lineSymbol(uint32_t line) {
@@ -118,7 +130,9 @@ int32_t dataItemLabel(Assembler& assembler, int index) {
 }
 
 int32_t SymbolTable::variableLabel(int varIndex) const {
-  return variablesBySlot_[static_cast<size_t>(slotOfVariable_.at(varIndex))].label;
+  const int slot = givenSlot(varIndex);
+  if (slot < 0) throw std::out_of_range("no label for variable " + std::to_string(varIndex));
+  return variablesBySlot_[static_cast<size_t>(slot)].label;
 }
 
 std::optional<int32_t> SymbolTable::procLabel(const std::string& name) const {
