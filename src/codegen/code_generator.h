@@ -348,7 +348,7 @@ class CodeGenerator : private OrdinaryGenerator {
   SymbolTable symbols;
 
   // Lines and jumps.
-  std::set<uint32_t> lineNumbers;
+  LineNumbers lineNumbers;
   std::map<uint32_t, uint32_t> gotoOnly;
   std::vector<OnTargetList> onTargetLists;
   std::vector<OnExecTargetList> onExecTargetLists;

@@ -240,7 +240,7 @@ void CodeGenerator::collectGotoOnlyLines(const Program& parsed) {
     // A line that --line-delay paces keeps its code, where the delay is.
     if (options.lineDelay(static_cast<int>(line.number)) != 0) continue;
     const Stmt& stmt = *line.statements[0];
-    if (stmt.kind == StmtKind::Goto && stmt.lineIsConstant && lineNumbers.count(stmt.line))
+    if (stmt.kind == StmtKind::Goto && stmt.lineIsConstant && lineNumbers.contains(stmt.line))
       gotoOnly.emplace(line.number, stmt.line);
   }
 }
@@ -259,7 +259,7 @@ uint32_t CodeGenerator::threadTarget(uint32_t written) const {
 void CodeGenerator::generateGoto(const Stmt& stmt, bool gosub) {
   const SourcePos& pos = stmt.pos;
   if (stmt.lineIsConstant) {
-    if (!lineNumbers.count(stmt.line)) {
+    if (!lineNumbers.contains(stmt.line)) {
       emitOperation(rt_bad_line, pos);
       return;
     }
@@ -309,7 +309,7 @@ void CodeGenerator::generateTrap(const Stmt& stmt) {
     symbols.referToName(stmt.name, pos);
     emitSetPointerLabel(rt_trap, symbols.procSymbol(stmt.name), pos);
   } else if (stmt.lineIsConstant) {
-    if (stmt.line <= 32767 && lineNumbers.count(stmt.line))
+    if (stmt.line <= 32767 && lineNumbers.contains(stmt.line))
       emitSetPointerLabel(rt_trap, symbols.lineSymbol(stmt.line), pos);
     else
       emitSetPointer(rt_trap, 0, pos);
@@ -343,7 +343,7 @@ void CodeGenerator::generateOn(const Stmt& stmt) {
   }
   OnTargetList list{table, stmt.onLines, {}, -1, pos};
   for (uint32_t line : stmt.onLines) {
-    if (lineNumbers.count(line)) continue;
+    if (lineNumbers.contains(line)) continue;
     const int32_t stub = assembler.newLabel("");
     const int32_t after = assembler.newLabel("");
     emitJump(after, pos);

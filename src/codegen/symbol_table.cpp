@@ -4,10 +4,31 @@
 #include "codegen/symbol_table.h"
 
 #include <algorithm>
+#include <charconv>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace kvl {
+
+namespace {
+
+// The entry of a label in a table by label id, -1 for none.
+std::optional<int> entryOf(const std::vector<int>& table, int32_t label) {
+  if (label < 0 || static_cast<size_t>(label) >= table.size()) return std::nullopt;
+  const int entry = table[static_cast<size_t>(label)];
+  if (entry < 0) return std::nullopt;
+  return entry;
+}
+
+void setEntry(std::vector<int>& table, int32_t label, int value) {
+  if (static_cast<size_t>(label) >= table.size()) table.resize(static_cast<size_t>(label) + 1, -1);
+  table[static_cast<size_t>(label)] = value;
+}
+
+}  // namespace
 
 std::string spelledVariableName(const VariableInfo& info) {
   std::string name = info.name;
@@ -22,7 +43,7 @@ int32_t SymbolTable::constantSymbol(const AtariFloat& value) {
   const int32_t label = assembler_.newLabel("const_" + formatAtariFloat(value));
   constantLabels_.emplace(value.bytes, label);
   if (constants_.size() < kNumberedConstants)
-    constantNumbers_.emplace(label, static_cast<int>(constants_.size()));
+    setEntry(constantNumbers_, label, static_cast<int>(constants_.size()));
   constants_.push_back({value, label});
   return label;
 }
@@ -45,30 +66,48 @@ int32_t SymbolTable::packedTextSymbol(const std::string& text) {
   return label;
 }
 
+int SymbolTable::givenSlot(int varIndex) const {
+  if (varIndex < 0) return slotOfUnnumberedVariable_;
+  const auto index = static_cast<size_t>(varIndex);
+  return index < slotOfVariable_.size() ? slotOfVariable_[index] : -1;
+}
+
+int& SymbolTable::slotEntry(int varIndex) {
+  if (varIndex < 0) return slotOfUnnumberedVariable_;
+  const auto index = static_cast<size_t>(varIndex);
+  if (index >= slotOfVariable_.size()) slotOfVariable_.resize(index + 1, -1);
+  return slotOfVariable_[index];
+}
+
 int32_t SymbolTable::variableSymbol(int varIndex) {
-  auto found = slotOfVariable_.find(varIndex);
-  if (found != slotOfVariable_.end())
-    return variablesBySlot_[static_cast<size_t>(found->second)].label;
+  if (const int known = givenSlot(varIndex); known >= 0)
+    return variablesBySlot_[static_cast<size_t>(known)].label;
   std::string name = "var_";
   if (variables_ && varIndex >= 0 && static_cast<size_t>(varIndex) < variables_->size())
     name += spelledVariableName((*variables_)[static_cast<size_t>(varIndex)]);
   const int32_t label = assembler_.newLabel(name);
   const int slot = static_cast<int>(variablesBySlot_.size());
-  slotOfVariable_.emplace(varIndex, slot);
-  slotOfLabel_.emplace(label, slot);
+  slotEntry(varIndex) = slot;
+  setEntry(slotOfLabel_, label, slot);
   variablesBySlot_.push_back({varIndex, label});
   return label;
 }
 
 int SymbolTable::slotOf(int varIndex) {
   variableSymbol(varIndex);
-  return slotOfVariable_.at(varIndex);
+  return givenSlot(varIndex);
 }
 
 int32_t SymbolTable::lineSymbol(uint32_t line) {
   if (line >= lineLabels_.size()) lineLabels_.resize(line + 1, -1);
   int32_t& label = lineLabels_[line];
-  if (label < 0) label = assembler_.newLabel("line_" + std::to_string(line));
+  if (label < 0) {
+    // Made once for each line of the program: the name is written into a
+    // buffer rather than built of strings.
+    char name[16] = "line_";
+    const auto written = std::to_chars(name + 5, name + sizeof name, line);
+    label = assembler_.newLabel(std::string_view(name, static_cast<size_t>(written.ptr - name)));
+  }
   return label;
 }
 
@@ -91,7 +130,9 @@ int32_t dataItemLabel(Assembler& assembler, int index) {
 }
 
 int32_t SymbolTable::variableLabel(int varIndex) const {
-  return variablesBySlot_[static_cast<size_t>(slotOfVariable_.at(varIndex))].label;
+  const int slot = givenSlot(varIndex);
+  if (slot < 0) throw std::out_of_range("no label for variable " + std::to_string(varIndex));
+  return variablesBySlot_[static_cast<size_t>(slot)].label;
 }
 
 std::optional<int32_t> SymbolTable::procLabel(const std::string& name) const {
@@ -101,15 +142,11 @@ std::optional<int32_t> SymbolTable::procLabel(const std::string& name) const {
 }
 
 std::optional<int> SymbolTable::constantNumber(int32_t label) const {
-  auto found = constantNumbers_.find(label);
-  if (found == constantNumbers_.end()) return std::nullopt;
-  return found->second;
+  return entryOf(constantNumbers_, label);
 }
 
 std::optional<int> SymbolTable::variableSlot(int32_t label) const {
-  auto found = slotOfLabel_.find(label);
-  if (found == slotOfLabel_.end()) return std::nullopt;
-  return found->second;
+  return entryOf(slotOfLabel_, label);
 }
 
 bool SymbolTable::declareName(const std::string& name, const std::string& prefix,

@@ -114,15 +114,25 @@ class SymbolTable {
   Diagnostics& diagnostics_;
   const std::vector<VariableInfo>* variables_ = nullptr;
 
+  // The slot given to a variable, -1 for none yet; and its entry, grown to
+  // hold it.
+  int givenSlot(int varIndex) const;
+  int& slotEntry(int varIndex);
+
   std::map<std::array<uint8_t, 6>, int32_t> constantLabels_;  // value's bytes -> label
   std::vector<Constant> constants_;
-  std::map<int32_t, int> constantNumbers_;  // label -> number (first 256)
+  // By label id, -1 where the label is none of these: every load and store
+  // asks both.
+  std::vector<int> constantNumbers_;  // label -> number (first 256)
   std::map<std::string, int32_t> textLabels_;
   std::vector<Text> texts_;
   std::map<std::string, int32_t> packedTextLabels_;
   std::vector<Text> packedTexts_;
-  std::map<int, int> slotOfVariable_;  // variable index -> slot
-  std::map<int32_t, int> slotOfLabel_;
+  // The slot of each variable by index, -1 for none yet; the variables past
+  // the program's limit, which all have index -1, share the one of their own.
+  std::vector<int> slotOfVariable_;
+  int slotOfUnnumberedVariable_ = -1;
+  std::vector<int> slotOfLabel_;  // label -> slot
   std::vector<Variable> variablesBySlot_;
   std::vector<int32_t> lineLabels_;  // by line number; -1 for a line not asked for
   std::map<std::string, int32_t> procLabels_;

@@ -363,7 +363,7 @@ void TableEmitter::emitOnTargets() {
   for (const OnTargetList& list : code_.onTargetLists) {
     assembler_.defineLabel(list.label, list.pos);
     for (uint32_t line : list.lines) {
-      const int32_t target = code_.lineNumbers.count(line) ? lineLabel(line) : list.badLineStub;
+      const int32_t target = code_.lineNumbers.contains(line) ? lineLabel(line) : list.badLineStub;
       assembler_.word(AsmExpr::of(target), list.pos);
     }
     for (int32_t stub : list.stubs) assembler_.word(AsmExpr::of(stub), list.pos);

@@ -53,6 +53,20 @@ struct OnExecTargetList {
 // What the tables need of the generator's work, made once the code is made:
 // the program, the owners of its labels and texts, and what the code
 // found on the way.
+// The program's line numbers (0 to 32767), one flag per number: the
+// generator asks for every jump whether its line is there.
+class LineNumbers {
+ public:
+  void insert(uint32_t line) {
+    if (line >= present_.size()) present_.resize(line + 1, false);
+    present_[line] = true;
+  }
+  bool contains(uint32_t line) const { return line < present_.size() && present_[line]; }
+
+ private:
+  std::vector<bool> present_;
+};
+
 struct GeneratedCode {
   const Program& program;
   const SymbolTable& symbols;  // the labels of lines, variables, constants, texts, PROCs
@@ -68,7 +82,7 @@ struct GeneratedCode {
 
   // The generator's own lists, read where they are (the tables are written
   // while the generator lives).
-  const std::set<uint32_t>& lineNumbers;         // the program's lines
+  const LineNumbers& lineNumbers;                // the program's lines
   const std::map<uint32_t, int>& dataOfLine;     // line -> index of its first DATA item
   const std::set<int>& dataIndicesNeedingLabel;  // DATA items a RESTORE names
   const std::vector<OnTargetList>& onTargetLists;

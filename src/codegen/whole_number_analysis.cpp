@@ -4,9 +4,10 @@
 
 #include "codegen/whole_number_analysis.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
-#include <map>
-#include <set>
+#include <vector>
 
 #include "basic/atari_float.h"
 #include "codegen/expression_predicates.h"
@@ -14,6 +15,14 @@
 namespace kvl {
 
 namespace {
+
+// The entry of a variable in a table by variable index, grown to hold it.
+template <typename T>
+T& entryOf(std::vector<T>& table, int var) {
+  const auto index = static_cast<size_t>(var);
+  if (index >= table.size()) table.resize(index + 1, T{});
+  return table[index];
+}
 
 // Calls `visit` for every expression a statement holds (its own lists and
 // those of the statements of its IF body), each from its top.
@@ -61,12 +70,12 @@ class CopyReads {
   explicit CopyReads(const WholeNumberFacts& facts) : facts_(facts) {}
 
   void statement(const Stmt& s);
-  int count(int var) { return counts_[var]; }
+  int count(int var) { return entryOf(counts_, var); }
   bool readsVariableTable() const { return readsTable_; }
 
  private:
   void read(const Expr& e) {
-    if (isPlainNumericVariable(e)) ++counts_[e.varIndex];
+    if (isPlainNumericVariable(e)) ++entryOf(counts_, e.varIndex);
   }
   const Expr* peekArgument(const Expr& e);
   void floating(const Expr& e);
@@ -79,7 +88,7 @@ class CopyReads {
   void functionArgument(const Expr& e, bool wholeWhereItCan);
 
   const WholeNumberFacts& facts_;
-  std::map<int, int> counts_;
+  std::vector<int> counts_;  // by variable index
   bool readsTable_ = false;
 };
 
@@ -213,12 +222,17 @@ WholeNumberFacts WholeNumberAnalysis::run() const {
 }
 
 void WholeNumberAnalysis::findFractionalVariables(WholeNumberFacts& facts) const {
+  // Per variable index: assigned at all, and assigned a whole value once.
+  enum Assigned : uint8_t { kNotAssigned, kOnlyFractions, kWholeOnce };
+  std::vector<Assigned> assignments;
   while (true) {
-    std::map<int, bool> wholeAssignment;
+    assignments.assign(program_.variables.size(), kNotAssigned);
     auto note = [&](int var, bool fraction) {
-      auto [it, inserted] = wholeAssignment.emplace(var, false);
-      (void)inserted;
-      if (!fraction) it->second = true;
+      Assigned& assigned = entryOf(assignments, var);
+      if (!fraction)
+        assigned = kWholeOnce;
+      else if (assigned == kNotAssigned)
+        assigned = kOnlyFractions;
     };
     for (const BasicLine& line : program_.lines)
       forEachStatement(line.statements, [&](const Stmt& s) {
@@ -229,27 +243,35 @@ void WholeNumberAnalysis::findFractionalVariables(WholeNumberFacts& facts) const
                                    facts.mayHoldFraction(s.forStep.get()));
       });
     bool joined = false;
-    for (const auto& [var, whole] : wholeAssignment)
-      if (!whole && facts.fractionalVariables_.insert(var).second) joined = true;
+    for (size_t var = 0; var < assignments.size(); ++var)
+      if (assignments[var] == kOnlyFractions &&
+          facts.fractionalVariables_.insert(static_cast<int>(var)).second)
+        joined = true;
     if (!joined) return;
   }
 }
 
+namespace {
+
+// Whether the expression or a part of it asks a division question.
+bool asksDivisionQuestion(const WholeNumberFacts& facts, const Expr& e) {
+  if (facts.matchWholeDivision(e)) return true;
+  if (e.left && asksDivisionQuestion(facts, *e.left)) return true;
+  if (e.right && asksDivisionQuestion(facts, *e.right)) return true;
+  for (const auto& arg : e.args)
+    if (arg && asksDivisionQuestion(facts, *arg)) return true;
+  return false;
+}
+
+}  // namespace
+
 void WholeNumberAnalysis::findDivisionQuestions(WholeNumberFacts& facts) const {
-  std::function<bool(const Expr&)> scan = [&](const Expr& e) {
-    if (facts.matchWholeDivision(e)) return true;
-    if (e.left && scan(*e.left)) return true;
-    if (e.right && scan(*e.right)) return true;
-    for (const auto& arg : e.args)
-      if (arg && scan(*arg)) return true;
-    return false;
-  };
   for (const BasicLine& line : program_.lines)
     for (const auto& stmt : line.statements) {
       if (!stmt) continue;
       bool found = false;
       forEachExpression(*stmt, [&](const Expr& e) {
-        if (!found && scan(e)) found = true;
+        if (!found && asksDivisionQuestion(facts, e)) found = true;
       });
       if (found) {
         facts.divisionQuestionsPresent_ = true;
@@ -269,20 +291,29 @@ void WholeNumberAnalysis::findDivisionQuestions(WholeNumberFacts& facts) const {
 // of a whole division.
 void WholeNumberAnalysis::findLoopVariables(WholeNumberFacts& facts) const {
   if (program_.readsNamePointers) return;
-  std::set<int> candidates, assigned;
+  std::vector<bool> candidates, assigned;  // by variable index
+  auto flag = [](std::vector<bool>& flags, int var) {
+    const auto index = static_cast<size_t>(var);
+    if (index >= flags.size()) flags.resize(index + 1, false);
+    flags[index] = true;
+  };
   CopyReads copyReads(facts);
   for (const BasicLine& line : program_.lines)
     forEachStatement(line.statements, [&](const Stmt& s) {
-      if (s.kind == StmtKind::For && s.loopVariable >= 0) candidates.insert(s.loopVariable);
-      if (s.target && isPlainNumericVariable(*s.target)) assigned.insert(s.target->varIndex);
+      if (s.kind == StmtKind::For && s.loopVariable >= 0) flag(candidates, s.loopVariable);
+      if (s.target && isPlainNumericVariable(*s.target)) flag(assigned, s.target->varIndex);
       for (const auto& v : s.variables)
-        if (v && isPlainNumericVariable(*v)) assigned.insert(v->varIndex);
+        if (v && isPlainNumericVariable(*v)) flag(assigned, v->varIndex);
       copyReads.statement(s);
     });
   if (copyReads.readsVariableTable()) return;
-  for (int var : candidates)
-    if (!assigned.count(var) && !facts.isFractional(var) && copyReads.count(var) > 0)
+  for (size_t index = 0; index < candidates.size(); ++index) {
+    const int var = static_cast<int>(index);
+    const bool assignedElsewhere = index < assigned.size() && assigned[index];
+    if (candidates[index] && !assignedElsewhere && !facts.isFractional(var) &&
+        copyReads.count(var) > 0)
       facts.binaryLoopVariables_.insert(var);
+  }
 }
 
 }  // namespace kvl

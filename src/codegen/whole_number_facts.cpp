@@ -194,6 +194,17 @@ std::optional<DivisionQuestion> DivisionForms::divisibilityQuestion(const Expr& 
   return std::nullopt;
 }
 
+// Whether a division question can be asked at this node: INT( or DIV
+// (the quotient), MOD or - (the remainder), = or <> (divisibility). Most
+// nodes are none of these, and the forms need not be tried on them.
+bool mayAskDivisionQuestion(const Expr& e) {
+  if (e.kind == ExprKind::Function) return e.keyword == KeywordCode::Int;
+  if (e.kind != ExprKind::Binary) return false;
+  if (e.wordOperator) return e.keyword == KeywordCode::Div || e.keyword == KeywordCode::Mod;
+  return e.symbol == TokenSymbol::Minus || e.symbol == TokenSymbol::Equal ||
+         e.symbol == TokenSymbol::NotEqual;
+}
+
 }  // namespace
 
 WholeNumberFacts::WholeNumberFacts(const Options& options)
@@ -256,7 +267,7 @@ bool WholeNumberFacts::mayHoldFraction(const Expr* e) const {
 }
 
 std::optional<WholeDivision> WholeNumberFacts::matchWholeDivision(const Expr& e) const {
-  if (!divisionsAnswered_ || e.isString) return std::nullopt;
+  if (!divisionsAnswered_ || e.isString || !mayAskDivisionQuestion(e)) return std::nullopt;
   const DivisionForms forms(*this);
   std::optional<DivisionQuestion> found = forms.quotientQuestion(e);
   if (!found) found = forms.remainderQuestion(e);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -57,6 +58,25 @@ TEST_F(SymbolTableTest, SlotsGoInTheOrderOfFirstUse) {
   for (const SymbolTable::Variable& variable : symbols.variablesBySlot())
     names.push_back(assembler.labels()[static_cast<size_t>(variable.label)].name);
   EXPECT_EQ(names, (std::vector<std::string>{"var_C(", "var_B$", "var_A"}));
+}
+
+// The variables past the program's limit all carry index -1: they share one
+// slot, apart from the numbered ones, and a label no table has asked for
+// (or one beyond every label the tables know) is neither slot nor number.
+TEST_F(SymbolTableTest, UnnumberedVariablesShareOneSlotAndOtherLabelsHaveNone) {
+  const std::vector<VariableInfo> variables = {variable("A", VariableKind::Number)};
+  symbols.start(variables);
+  EXPECT_THROW(symbols.variableLabel(0), std::out_of_range) << "never asked for";
+  EXPECT_THROW(symbols.variableLabel(-1), std::out_of_range) << "never asked for";
+  EXPECT_EQ(symbols.slotOf(-1), 0);
+  EXPECT_EQ(symbols.slotOf(0), 1);
+  EXPECT_EQ(symbols.slotOf(-1), 0) << "asked again";
+  EXPECT_EQ(symbols.variableLabel(-1), symbols.variableSymbol(-1));
+  EXPECT_EQ(symbols.variablesBySlot().size(), 2u);
+  const int32_t other = assembler.label("SOMETHING_ELSE");
+  EXPECT_EQ(symbols.variableSlot(other), std::nullopt);
+  EXPECT_EQ(symbols.constantNumber(other), std::nullopt);
+  EXPECT_EQ(symbols.variableSlot(-1), std::nullopt);
 }
 
 }  // namespace
