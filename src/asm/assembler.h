@@ -317,7 +317,9 @@ class Assembler {
   // ---- Passes over the list ----
 
   // Removes or rewrites useless instructions; returns the number of changes.
-  int peephole();
+  // An item count given in `mark` (where the runtime's items end) is lowered
+  // by the items removed before it, so that it still counts the same items.
+  int peephole(size_t* mark = nullptr);
   // Drops the runtime blocks (among the first `count` items) that nothing
   // reaches; returns the bytes saved.
   uint32_t leaveOutUnreachable(size_t count);

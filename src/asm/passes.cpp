@@ -3,6 +3,7 @@
 // neighbours show to be useless, and the leaving out of runtime blocks that
 // nothing reaches.
 
+#include <algorithm>
 #include <vector>
 
 #include "asm/assembler.h"
@@ -56,8 +57,16 @@ bool keepsNZ(Mnemonic m) {
 // Drops the items marked in `drop`, keeping the others in their order: in
 // place, so that a pass that deletes a few items moves only those behind
 // them and allocates nothing.
-void removeMarked(std::vector<AsmItem>& items, const std::vector<uint8_t>& drop) {
+// An index given in `mark` is moved back by the items dropped before it, so
+// that it still ends the same items.
+void removeMarked(std::vector<AsmItem>& items, const std::vector<uint8_t>& drop,
+                  size_t* mark = nullptr) {
   const size_t count = items.size();
+  if (mark) {
+    const size_t end = std::min(*mark, count);
+    for (size_t i = 0; i < end; ++i)
+      if (drop[i]) --*mark;
+  }
   AsmItem* item = items.data();
   size_t kept = 0;
   while (kept < count && !drop[kept]) ++kept;  // the items before the first dropped one stay
@@ -106,8 +115,8 @@ class PeepholePass {
   }
 
   // Drops the deleted items; returns the changes of all rounds.
-  int finish() {
-    if (total != 0) removeMarked(items, deleted);
+  int finish(size_t* mark) {
+    if (total != 0) removeMarked(items, deleted, mark);
     return total;
   }
 
@@ -261,12 +270,12 @@ class PeepholePass {
 
 }  // namespace
 
-int Assembler::peephole() {
+int Assembler::peephole(size_t* mark) {
   append_.addressExact = false;
   PeepholePass pass(*this, items_);
   for (int round = 0; round < kMaxPeepholePasses; ++round)
     if (pass.run() == 0) break;
-  return pass.finish();
+  return pass.finish(mark);
 }
 
 namespace {

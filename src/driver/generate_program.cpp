@@ -58,7 +58,7 @@ CompileOutput generateProgram(const Options& options, const Program& program, In
   assembler.org(options.origin, SourcePos{});
   assembleText(runtimeText(), "runtime.asm", inputs, assembler, diagnostics);
   if (options.intMode) assembleText(intRuntime, "runtime_int.asm", inputs, assembler, diagnostics);
-  const size_t runtimeItems = assembler.itemCount();
+  size_t runtimeItems = assembler.itemCount();
 
   CodeGenerator generator(assembler, diagnostics, options);
   generator.generate(program);
@@ -73,7 +73,7 @@ CompileOutput generateProgram(const Options& options, const Program& program, In
   output.packedBytes = generator.packedTextBytesAfter();
 
   if (diagnostics.errors == 0 && options.optimizeLevel >= 1) {
-    const int changes = assembler.peephole();
+    const int changes = assembler.peephole(&runtimeItems);
     const uint32_t leftOut = assembler.leaveOutUnreachable(runtimeItems);
     if (options.verbose)
       writeStderr("peephole: " + std::to_string(changes) + " change(s); runtime: " +

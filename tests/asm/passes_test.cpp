@@ -143,6 +143,20 @@ TEST(LeaveOut, KeepsWhatIsReached) {
   }
 }
 
+TEST(LeaveOut, TheRuntimesEndFollowsWhatThePeepholePassRemoved) {
+  // The peephole pass drops the first LDA of the runtime; the end of the
+  // runtime it gives back keeps the program's first label out of the
+  // runtime blocks, where nothing names it.
+  Fixture f(" ORG $2000\nP RTS\nQ LDA #1\n LDA #2\n RTS\n");
+  size_t runtimeItems = f.as.itemCount();
+  assembleSource(test::sourceFileOf("p.asm", "M JSR P\n NOP\n"), f.as, f.diagnostics);
+  ASSERT_EQ(f.diagnostics.errors, 0);
+  EXPECT_EQ(f.as.peephole(&runtimeItems), 1);
+  EXPECT_EQ(runtimeItems, 6u);
+  f.as.leaveOutUnreachable(runtimeItems);
+  EXPECT_EQ(remaining(f.as), (std::vector<std::string>{"P:", "RTS", "M:", "JSR P", "NOP"}));
+}
+
 TEST(LeaveOut, CountsTheBytesAndUndefinesTheLabelsOfWhatGoes) {
   Fixture f(" ORG $2000\nP RTS\nB LDA $1234\n LDA #1\n .BYTE 1,2,3,4,5,6,7,8,9,10\n");
   const size_t runtimeItems = f.as.itemCount();
