@@ -100,6 +100,10 @@ struct DimInfo {
   std::optional<uint16_t> size2;
 };
 
+// About how many items the code generator adds to the Assembler for the
+// program, so that room for them can be made before the first.
+size_t expectedCodeItems(const Program& program);
+
 class CodeGenerator : private OrdinaryGenerator {
  public:
   CodeGenerator(Assembler& assembler, Diagnostics& diagnostics, const Options& options);

@@ -51,6 +51,11 @@ bool programHas(const Program& program, bool (*test)(const Stmt&)) {
   return false;
 }
 
+bool anyEmbedInBank(const std::vector<EmbedSpec>& embed) {
+  return std::any_of(embed.begin(), embed.end(),
+                     [](const EmbedSpec& e) { return e.bank.has_value() && *e.bank > 0; });
+}
+
 // About how many items the byte code adds: a comment, a label and perhaps a
 // line operation for each line, an operation and its operands for each
 // value a statement names. Room for them at the start spares the item list
@@ -58,19 +63,14 @@ bool programHas(const Program& program, bool (*test)(const Stmt&)) {
 constexpr size_t kItemsPerLine = 4;
 constexpr size_t kItemsPerStatement = 12;
 
+}  // namespace
+
 size_t expectedCodeItems(const Program& program) {
   size_t statements = 0;
   for (const BasicLine& line : program.lines)
     for (const auto& stmt : line.statements) statements += 1 + (stmt ? stmt->body.size() : 0);
   return kItemsPerLine * program.lines.size() + kItemsPerStatement * statements;
 }
-
-bool anyEmbedInBank(const std::vector<EmbedSpec>& embed) {
-  return std::any_of(embed.begin(), embed.end(),
-                     [](const EmbedSpec& e) { return e.bank.has_value() && *e.bank > 0; });
-}
-
-}  // namespace
 
 CodeGenerator::CodeGenerator(Assembler& assembler, Diagnostics& diagnostics,
                              const Options& options)

@@ -34,19 +34,13 @@ size_t lineEndCount(std::string_view text) {
   return count;
 }
 
-// The code generator makes about 10 to 25 items a statement (fewer in long
-// programs, whose tables weigh less).
-constexpr size_t kItemsPerStatement = 16;
-
 // Room for about all the items of the compilation before the first is
 // appended, so that the list is seldom moved while it grows: about one a
-// line of the runtime texts and what the program's statements make.
+// line of the runtime texts and what the code generator expects to add.
 void reserveItems(std::string_view runtime, std::string_view intRuntime, const Program& program,
                   Assembler& assembler) {
-  size_t statements = 0;
-  for (const BasicLine& line : program.lines) statements += line.statements.size();
   assembler.reserveItems(assembler.itemCount() + 2 + lineEndCount(runtime) +
-                         lineEndCount(intRuntime) + kItemsPerStatement * statements);
+                         lineEndCount(intRuntime) + expectedCodeItems(program));
 }
 
 }  // namespace
