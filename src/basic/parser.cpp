@@ -59,8 +59,8 @@ bool isNumberWithTrailingBlank(const std::string& item) {
   return expDigits > 0 && i == e;
 }
 
-void gatherDataAndReads(const std::vector<std::unique_ptr<Stmt>>& statements,
-                        std::vector<const Stmt*>& data, bool& readsNumber) {
+void gatherDataAndReads(const std::vector<StmtPtr>& statements, std::vector<const Stmt*>& data,
+                        bool& readsNumber) {
   for (const auto& stmt : statements) {
     if (!stmt) continue;
     if (stmt->kind == StmtKind::Data) data.push_back(stmt.get());
@@ -239,6 +239,7 @@ void Parser::parseLine(Program& program) {
   // 7.
   if (lexer.current.kind == TokenKind::EndOfLine) advance();
   weighLine(line);
+  line.nodes = std::move(nodes);
   keepLine(program, std::move(line));
 }
 
@@ -319,7 +320,7 @@ void Parser::finishDeferral(BasicLine& line) {
     text += "; the interpreter keeps the line and stops with error 17 there";
     const SourcePos where = firstError->where;
     line.statements.clear();
-    auto stmt = makeStmt();
+    auto stmt = makeStmt(nodes);
     stmt->kind = StmtKind::ErrorLine;
     stmt->pos = line.pos;
     line.statements.push_back(std::move(stmt));
@@ -333,11 +334,11 @@ void Parser::finishDeferral(BasicLine& line) {
 
 void Parser::parseStatementList(BasicLine& line) { parseStatements(line.statements, true); }
 
-void Parser::parseBody(std::vector<std::unique_ptr<Stmt>>& body) { parseStatements(body, false); }
+void Parser::parseBody(std::vector<StmtPtr>& body) { parseStatements(body, false); }
 
 // Statements separated by ':' up to the end of the line; only a line's own
 // list begins with its first statement (which PROC and labels look at).
-void Parser::parseStatements(std::vector<std::unique_ptr<Stmt>>& list, bool lineStart) {
+void Parser::parseStatements(std::vector<StmtPtr>& list, bool lineStart) {
   firstStatement = lineStart;
   while (!lexer.current.isEnd()) {
     if (acceptSymbol(TokenSymbol::Colon)) {
@@ -383,13 +384,12 @@ void Parser::parseFloatDirective(const std::string& text, SourcePos pos) {
   }
 }
 
-std::unique_ptr<Expr> Parser::parseExpression() {
+ExprPtr Parser::parseExpression() {
   operatorCount = 0;
   return finishExpression(parseOr());
 }
 
-std::unique_ptr<Expr> Parser::parseFirstOperand(std::vector<std::unique_ptr<Expr>>& list,
-                                                const std::string& what) {
+ExprPtr Parser::parseFirstOperand(std::vector<ExprPtr>& list, const std::string& what) {
   PendingOperators kept = std::move(pending);
   pending = PendingOperators{};
   auto operand = parseOr();
@@ -408,8 +408,8 @@ std::unique_ptr<Expr> Parser::parseFirstOperand(std::vector<std::unique_ptr<Expr
   return operand;
 }
 
-void checkJumpTargets(const std::vector<std::unique_ptr<Stmt>>& statements,
-                      const std::vector<bool>& lineExists, bool quirks, Diagnostics* diagnostics) {
+void checkJumpTargets(const std::vector<StmtPtr>& statements, const std::vector<bool>& lineExists,
+                      bool quirks, Diagnostics* diagnostics) {
   auto exists = [&](std::uint32_t n) { return n < lineExists.size() && lineExists[n]; };
   for (const auto& stmt : statements) {
     if (!stmt) continue;
