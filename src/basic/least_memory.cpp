@@ -158,7 +158,11 @@ std::uint32_t leastBytesOfLine(const BasicLine& line, bool intMode) {
   std::uint32_t code = 0;
   for (const auto& stmt : line.statements)
     if (stmt) code += leastCodeBytes(*stmt, intMode);
-  return (code != 0 ? code + kLineMapEntryBytes : 0) + leastDataBytes(line);
+  return leastBytesOfLine(line, code);
+}
+
+std::uint32_t leastBytesOfLine(const BasicLine& line, std::uint32_t codeBytes) {
+  return (codeBytes != 0 ? codeBytes + kLineMapEntryBytes : 0) + leastDataBytes(line);
 }
 
 }  // namespace kvl

@@ -213,6 +213,7 @@ void Parser::parseLine(Program& program) {
 
   // 3. The statements.
   nestingDepth = 0;
+  lineCodeBytes = 0;
   parseStatementList(line);
 
   // 4.
@@ -267,7 +268,7 @@ void Parser::weighLine(const BasicLine& line) {
   if (line.number >= leastBytesByNumber.size()) leastBytesByNumber.resize(line.number + 1, 0);
   std::uint32_t& bytes = leastBytesByNumber[line.number];
   leastProgramBytes -= bytes;
-  bytes = leastBytesOfLine(line, intMode);
+  bytes = leastBytesOfLine(line, lineCodeBytes);
   leastProgramBytes += bytes;
   leastLineBytes = 0;
   if (leastProgramBytes > kMaxProgramBytes)
@@ -287,11 +288,12 @@ void Parser::charge(std::uint32_t bytes, SourcePos pos) {
 
 void Parser::chargeNode(const Expr& node) { charge(leastNodeBytes(node, intMode), node.pos); }
 
-void Parser::settleStatement(const Stmt& stmt, std::uint64_t before) {
-  if (unweighed > 0) return;
-  const std::uint64_t counted = leastLineBytes - before;
+std::uint32_t Parser::settleStatement(const Stmt& stmt, std::uint64_t before) {
   const std::uint32_t least = leastCodeBytes(stmt, intMode);
+  if (unweighed > 0) return least;
+  const std::uint64_t counted = leastLineBytes - before;
   if (least > counted) charge(static_cast<std::uint32_t>(least - counted), stmt.pos);
+  return least;
 }
 
 // A message that --quirks turns into an error line: a syntax error (17), and
@@ -323,6 +325,7 @@ void Parser::finishDeferral(BasicLine& line) {
     auto stmt = makeStmt(nodes);
     stmt->kind = StmtKind::ErrorLine;
     stmt->pos = line.pos;
+    lineCodeBytes = leastCodeBytes(*stmt, intMode);
     line.statements.push_back(std::move(stmt));
     diagnostics->warning(230, where, std::move(text));
     return;
@@ -349,7 +352,8 @@ void Parser::parseStatements(std::vector<StmtPtr>& list, bool lineStart) {
     auto stmt = parseStatement();
     firstStatement = false;
     if (stmt) {
-      settleStatement(*stmt, before);
+      const std::uint32_t least = settleStatement(*stmt, before);
+      if (lineStart) lineCodeBytes += least;
       list.push_back(std::move(stmt));
     }
     if (lexer.current.isEnd()) break;

@@ -100,6 +100,10 @@ class Parser {
   std::uint32_t weighedNumber = 0;
   std::uint64_t leastLineBytes = 0;
   int unweighed = 0;
+  // The least code of the statements in the line's own list (an IF's body
+  // counts in its IF), summed as each is settled, so that weighing the line
+  // takes no second walk over its tree.
+  std::uint32_t lineCodeBytes = 0;
   // The nodes made for the line being parsed; parseLine hands them to the
   // line it keeps.
   NodePools nodes;
@@ -124,8 +128,9 @@ class Parser {
   void charge(std::uint32_t bytes, SourcePos pos);
   void chargeNode(const Expr& node);
   // After a statement: what it makes that its nodes and items have not
-  // charged (`before` is the line's count when it began).
-  void settleStatement(const Stmt& stmt, std::uint64_t before);
+  // charged (`before` is the line's count when it began). Gives the
+  // statement's least code.
+  std::uint32_t settleStatement(const Stmt& stmt, std::uint64_t before);
   void parseStatementList(BasicLine& line);
   bool acceptTrailingRem();
   void parseFloatDirective(const std::string& text, SourcePos pos);
