@@ -354,6 +354,9 @@ void Parser::parseStatements(std::vector<StmtPtr>& list, bool lineStart) {
     if (stmt) {
       const std::uint32_t least = settleStatement(*stmt, before);
       if (lineStart) lineCodeBytes += least;
+      // Most lists hold a few statements: room for four at once spares the
+      // growth from one to two to four.
+      if (list.empty()) list.reserve(4);
       list.push_back(std::move(stmt));
     }
     if (lexer.current.isEnd()) break;
