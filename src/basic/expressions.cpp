@@ -62,23 +62,23 @@ bool wantsString(const FunctionShape& shape, std::size_t index) {
   return !(shape.lastIsNumber && index >= 2);
 }
 
-std::unique_ptr<Expr> makeUnary(SourcePos pos, std::unique_ptr<Expr> operand) {
-  auto node = makeExpr();
+ExprPtr makeUnary(NodePools& nodes, SourcePos pos, ExprPtr operand) {
+  auto node = makeExpr(nodes);
   node->kind = ExprKind::Unary;
   node->pos = pos;
   node->left = std::move(operand);
   return node;
 }
 
-std::unique_ptr<Expr> makeNot(SourcePos pos, std::unique_ptr<Expr> operand) {
-  auto node = makeUnary(pos, std::move(operand));
+ExprPtr makeNot(NodePools& nodes, SourcePos pos, ExprPtr operand) {
+  auto node = makeUnary(nodes, pos, std::move(operand));
   node->keyword = KeywordCode::Not;
   node->wordOperator = true;
   return node;
 }
 
-std::unique_ptr<Expr> makeMinus(SourcePos pos, std::unique_ptr<Expr> operand) {
-  auto node = makeUnary(pos, std::move(operand));
+ExprPtr makeMinus(NodePools& nodes, SourcePos pos, ExprPtr operand) {
+  auto node = makeUnary(nodes, pos, std::move(operand));
   node->symbol = TokenSymbol::Minus;
   return node;
 }
@@ -98,9 +98,9 @@ std::optional<std::int64_t> constantValue(const Expr& expr) {
   return v;
 }
 
-std::unique_ptr<Expr> makeNumberNode(std::int64_t r, SourcePos pos) {
+ExprPtr makeNumberNode(NodePools& nodes, std::int64_t r, SourcePos pos) {
   if (r < -999999999 || r > 999999999) return nullptr;
-  auto node = makeExpr();
+  auto node = makeExpr(nodes);
   node->kind = ExprKind::Number;
   node->pos = pos;
   node->value = atariFloatFromInt(static_cast<std::int32_t>(r));
@@ -112,7 +112,7 @@ std::unique_ptr<Expr> makeNumberNode(std::int64_t r, SourcePos pos) {
 // A level whose left operand failed stops there: the failure has been
 // reported, and the statement skips what follows.
 
-std::unique_ptr<Expr> Parser::parseOr() {
+ExprPtr Parser::parseOr() {
   auto left = parseAnd();
   while (left && lexer.current.isKeyword(KeywordCode::Or)) {
     const Token op = advance();
@@ -123,7 +123,7 @@ std::unique_ptr<Expr> Parser::parseOr() {
   return left;
 }
 
-std::unique_ptr<Expr> Parser::parseAnd() {
+ExprPtr Parser::parseAnd() {
   auto left = parseComparison();
   while (left && lexer.current.isKeyword(KeywordCode::And)) {
     const Token op = advance();
@@ -134,7 +134,7 @@ std::unique_ptr<Expr> Parser::parseAnd() {
   return left;
 }
 
-std::unique_ptr<Expr> Parser::parseComparison() {
+ExprPtr Parser::parseComparison() {
   checkNotName();
   if (dialect == Dialect::TurboBasic && lexer.current.isKeyword(KeywordCode::Not)) {
     NestingGuard nesting(*this, lexer.current.pos);
@@ -143,7 +143,7 @@ std::unique_ptr<Expr> Parser::parseComparison() {
     auto operand = parseComparison();
     if (!operand) return nullptr;
     expectType(*operand, false);
-    return makeNot(notPos, std::move(operand));
+    return makeNot(nodes, notPos, std::move(operand));
   }
   auto left = parseAdditive();
   while (left && currentIsComparison(lexer.current)) {
@@ -155,7 +155,7 @@ std::unique_ptr<Expr> Parser::parseComparison() {
   return left;
 }
 
-std::unique_ptr<Expr> Parser::parseAdditive() {
+ExprPtr Parser::parseAdditive() {
   auto left = parseMultiplicative();
   while (left && (lexer.current.isSymbol(TokenSymbol::Plus) ||
                   lexer.current.isSymbol(TokenSymbol::Minus))) {
@@ -167,7 +167,7 @@ std::unique_ptr<Expr> Parser::parseAdditive() {
   return left;
 }
 
-std::unique_ptr<Expr> Parser::parseMultiplicative() {
+ExprPtr Parser::parseMultiplicative() {
   auto left = parseBitwise();
   while (left && (lexer.current.isSymbol(TokenSymbol::Star) ||
                   lexer.current.isSymbol(TokenSymbol::Slash) ||
@@ -181,7 +181,7 @@ std::unique_ptr<Expr> Parser::parseMultiplicative() {
   return left;
 }
 
-std::unique_ptr<Expr> Parser::parseBitwise() {
+ExprPtr Parser::parseBitwise() {
   auto left = parsePower();
   while (left && (lexer.current.isSymbol(TokenSymbol::Ampersand) ||
                   lexer.current.isSymbol(TokenSymbol::Exclamation) ||
@@ -194,7 +194,7 @@ std::unique_ptr<Expr> Parser::parseBitwise() {
   return left;
 }
 
-std::unique_ptr<Expr> Parser::parsePower() {
+ExprPtr Parser::parsePower() {
   auto left = parseUnary();
   while (left && lexer.current.isSymbol(TokenSymbol::Caret)) {
     const Token op = advance();
@@ -216,7 +216,7 @@ bool Parser::countOperator(SourcePos pos) {
 
 // ---- Signs, NOT in Atari BASIC, and the string comparison.
 
-std::unique_ptr<Expr> Parser::parseUnary() {
+ExprPtr Parser::parseUnary() {
   checkNotName();
   const Token& t = lexer.current;
 
@@ -234,7 +234,7 @@ std::unique_ptr<Expr> Parser::parseUnary() {
     auto operand = parseComparison();
     if (!operand) return nullptr;
     expectType(*operand, false);
-    return makeNot(notPos, std::move(operand));
+    return makeNot(nodes, notPos, std::move(operand));
   }
 
   if (!t.isSymbol(TokenSymbol::Plus) && !t.isSymbol(TokenSymbol::Minus)) {
@@ -279,14 +279,14 @@ std::unique_ptr<Expr> Parser::parseUnary() {
     operand->pos = sign.pos;
     return operand;
   }
-  return makeMinus(sign.pos, std::move(operand));
+  return makeMinus(nodes, sign.pos, std::move(operand));
 }
 
 // A NOT right behind an operator or a sign in Turbo-BASIC XL. The interpreter
 // computes the NOT and its operand and loses what stood before it. Without
 // --quirks that is refused; with it the lost operands and operators are held
 // back in `pending` and replayed where the interpreter meets them again.
-std::unique_ptr<Expr> Parser::parseNotBehindOperator() {
+ExprPtr Parser::parseNotBehindOperator() {
   const SourcePos notPos = lexer.current.pos;
   if (!quirks) {
     diagnostics->quirkError(17, notPos,
@@ -316,11 +316,11 @@ std::unique_ptr<Expr> Parser::parseNotBehindOperator() {
 
 // ---- Primaries.
 
-std::unique_ptr<Expr> Parser::parsePrimary() {
+ExprPtr Parser::parsePrimary() {
   const Token& t = lexer.current;
   switch (t.kind) {
     case TokenKind::Number: {
-      auto node = makeExpr();
+      auto node = makeExpr(nodes);
       node->kind = ExprKind::Number;
       node->pos = t.pos;
       node->value = t.value;
@@ -329,7 +329,7 @@ std::unique_ptr<Expr> Parser::parsePrimary() {
       return node;
     }
     case TokenKind::String: {
-      auto node = makeExpr();
+      auto node = makeExpr(nodes);
       node->kind = ExprKind::String;
       node->pos = t.pos;
       node->text = t.text;
@@ -371,7 +371,7 @@ std::unique_ptr<Expr> Parser::parsePrimary() {
   return nullptr;
 }
 
-std::unique_ptr<Expr> Parser::parseFunction() {
+ExprPtr Parser::parseFunction() {
   // The word's code and place: the token itself does not outlive the next
   // advance, and the name is wanted only in messages.
   const Token& wordToken = advance();
@@ -381,7 +381,7 @@ std::unique_ptr<Expr> Parser::parseFunction() {
   const auto name = [code] { return keywordName(code); };
   const FunctionShape shape = functionShape(code);
 
-  auto node = makeExpr();
+  auto node = makeExpr(nodes);
   node->kind = ExprKind::Function;
   node->pos = wordPos;
   node->keyword = code;
@@ -405,7 +405,7 @@ std::unique_ptr<Expr> Parser::parseFunction() {
       const bool surplus = node->args.size() > static_cast<std::size_t>(shape.maximum);
       std::optional<UnweighedScope> unweighedSurplus;
       if (surplus) unweighedSurplus.emplace(*this);
-      std::unique_ptr<Expr> value;
+      ExprPtr value;
       if (node->args.empty()) {
         value = parseOr();
         if (value && pending.active) pending.noReplay = true;
@@ -446,11 +446,11 @@ std::unique_ptr<Expr> Parser::parseFunction() {
   return node;
 }
 
-std::unique_ptr<Expr> Parser::parseVariable() {
+ExprPtr Parser::parseVariable() {
   // The node takes what it needs of the name token, which does not outlive
   // the next advance.
   const Token& name = advance();
-  auto node = makeExpr();
+  auto node = makeExpr(nodes);
   node->kind = ExprKind::Variable;
   node->pos = name.pos;
   node->text = name.text;
@@ -521,11 +521,10 @@ void Parser::checkNotName() {
                            "one only where a value is stored");
 }
 
-std::unique_ptr<Expr> Parser::makeBinary(std::unique_ptr<Expr> left, const Token& op,
-                                         std::unique_ptr<Expr> right) {
+ExprPtr Parser::makeBinary(ExprPtr left, const Token& op, ExprPtr right) {
   if (!left || !right) return nullptr;
 
-  auto node = makeExpr();
+  auto node = makeExpr(nodes);
   node->kind = ExprKind::Binary;
   node->pos = op.pos;
   const bool word = op.kind == TokenKind::Keyword;
@@ -559,7 +558,7 @@ std::unique_ptr<Expr> Parser::makeBinary(std::unique_ptr<Expr> left, const Token
         default: break;
       }
       if (r) {
-        if (auto folded = makeNumberNode(*r, op.pos)) return folded;
+        if (auto folded = makeNumberNode(nodes, *r, op.pos)) return folded;
       }
     }
   }
@@ -575,8 +574,7 @@ std::unique_ptr<Expr> Parser::makeBinary(std::unique_ptr<Expr> left, const Token
 // through a NOT behind an operator with --quirks; until then every binary
 // level builds its node directly and a finished expression stays as it is.
 
-std::unique_ptr<Expr> Parser::combineBinary(std::unique_ptr<Expr> left, const Token& op,
-                                            std::unique_ptr<Expr> right, bool replayable) {
+ExprPtr Parser::combineBinary(ExprPtr left, const Token& op, ExprPtr right, bool replayable) {
   if (!pending.active) return makeBinary(std::move(left), op, std::move(right));
   if (!left || !right) {
     pending = PendingOperators{};
@@ -596,7 +594,7 @@ std::unique_ptr<Expr> Parser::combineBinary(std::unique_ptr<Expr> left, const To
   return right;
 }
 
-std::unique_ptr<Expr> Parser::finishExpression(std::unique_ptr<Expr> expr) {
+ExprPtr Parser::finishExpression(ExprPtr expr) {
   if (!pending.active) return expr;
   PendingOperators saved = std::move(pending);
   pending = PendingOperators{};
@@ -605,8 +603,8 @@ std::unique_ptr<Expr> Parser::finishExpression(std::unique_ptr<Expr> expr) {
   // Each lost operand stays in the value multiplied by zero: it is still
   // evaluated (a USR call, a division by zero) but adds nothing.
   const SourcePos pos = expr->pos;
-  auto zero = [&pos] {
-    auto node = makeExpr();
+  auto zero = [this, &pos] {
+    auto node = makeExpr(nodes);
     node->kind = ExprKind::Number;
     node->pos = pos;
     return node;
@@ -619,7 +617,7 @@ std::unique_ptr<Expr> Parser::finishExpression(std::unique_ptr<Expr> expr) {
   times.symbol = TokenSymbol::Star;
 
   // First what each lost part comes to, then each one added in.
-  std::vector<std::unique_ptr<Expr>> parts;
+  std::vector<ExprPtr> parts;
   auto lostPart = [&](PendingOperator& entry) {
     if (!entry.op) return;
     const Token& lostOp = *entry.op;
@@ -638,16 +636,16 @@ std::unique_ptr<Expr> Parser::finishExpression(std::unique_ptr<Expr> expr) {
   return expr;
 }
 
-std::unique_ptr<Expr> Parser::applyPending(std::unique_ptr<Expr> operand, PendingOperator& entry) {
+ExprPtr Parser::applyPending(ExprPtr operand, PendingOperator& entry) {
   for (const Token& minus : entry.minuses) {
     if (!operand) break;
-    operand = makeMinus(minus.pos, std::move(operand));
+    operand = makeMinus(nodes, minus.pos, std::move(operand));
   }
   if (entry.op) operand = makeBinary(std::move(operand), *entry.op, std::move(entry.lost));
   return operand;
 }
 
-std::unique_ptr<Expr> Parser::replayPending(std::unique_ptr<Expr> operand) {
+ExprPtr Parser::replayPending(ExprPtr operand) {
   PendingOperators saved = std::move(pending);
   pending = PendingOperators{};
   operand = applyPending(std::move(operand), saved.current);

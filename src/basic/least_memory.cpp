@@ -76,10 +76,10 @@ std::size_t listItemCount(const Stmt& stmt) {
 // takes no channel), its body not included.
 template <typename Visit>
 void forEachExpression(const Stmt& stmt, Visit&& visit) {
-  auto one = [&](const std::unique_ptr<Expr>& e) {
+  auto one = [&](const ExprPtr& e) {
     if (e) visit(*e);
   };
-  auto all = [&](const std::vector<std::unique_ptr<Expr>>& list) {
+  auto all = [&](const std::vector<ExprPtr>& list) {
     for (const auto& e : list) one(e);
   };
   if (!(stmt.kind == StmtKind::Print && stmt.code == KeywordCode::Lprint)) one(stmt.channel);
@@ -158,7 +158,11 @@ std::uint32_t leastBytesOfLine(const BasicLine& line, bool intMode) {
   std::uint32_t code = 0;
   for (const auto& stmt : line.statements)
     if (stmt) code += leastCodeBytes(*stmt, intMode);
-  return (code != 0 ? code + kLineMapEntryBytes : 0) + leastDataBytes(line);
+  return leastBytesOfLine(line, code);
+}
+
+std::uint32_t leastBytesOfLine(const BasicLine& line, std::uint32_t codeBytes) {
+  return (codeBytes != 0 ? codeBytes + kLineMapEntryBytes : 0) + leastDataBytes(line);
 }
 
 }  // namespace kvl

@@ -51,6 +51,8 @@ std::uint32_t leastDataBytes(const BasicLine& line);
 // The code of the line's statements, its entry in the line map when that
 // code is not empty, and its DATA.
 std::uint32_t leastBytesOfLine(const BasicLine& line, bool intMode);
+// The same for a line whose statements' code has been summed already.
+std::uint32_t leastBytesOfLine(const BasicLine& line, std::uint32_t codeBytes);
 
 // The entry in the line map of a line whose code is not empty.
 inline constexpr std::uint32_t kLineMapEntryBytes = 2;

@@ -2,8 +2,8 @@
 
 namespace kvl {
 
-std::unique_ptr<Expr> makeExpr() { return std::make_unique<Expr>(); }
+ExprPtr makeExpr(NodePools& nodes) { return ExprPtr(nodes.exprs.make()); }
 
-std::unique_ptr<Stmt> makeStmt() { return std::make_unique<Stmt>(); }
+StmtPtr makeStmt(NodePools& nodes) { return StmtPtr(nodes.stmts.make()); }
 
 }  // namespace kvl

@@ -2,12 +2,17 @@
 // The parse tree: what the parser makes of one BASIC program and what the code
 // generator turns into operations. Plain data: a Program holds its lines, a
 // line its statements, a statement its expressions and (IF ... THEN) the
-// statements of its body. Every part has exactly one owner; variables are
-// referred to by their index in the variable table.
+// statements of its body. Every node hangs from exactly one parent (its memory
+// belongs to the node pools of its line); variables are referred to by their
+// index in the variable table.
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "basic/atari_float.h"
@@ -17,6 +22,20 @@
 #include "support/diagnostics.h"
 
 namespace kvl {
+
+struct Expr;
+struct Stmt;
+
+// The nodes of a parse tree belong to the node pools of their line (below);
+// a node's pointer only says which parent it hangs from. Dropping a pointer
+// frees nothing: the pools destroy every node they made at once, when the
+// line goes, which spares a heap allocation and a free per node.
+struct KeptInPool {
+  template <class Node>
+  void operator()(Node*) const {}
+};
+using ExprPtr = std::unique_ptr<Expr, KeptInPool>;
+using StmtPtr = std::unique_ptr<Stmt, KeptInPool>;
 
 // The kinds of statement; the numbers are shared with the code generator.
 enum class StmtKind : std::uint8_t {
@@ -151,9 +170,9 @@ struct Expr {
   std::string text;
   VariableKind varKind = VariableKind::Number;
   std::int32_t varIndex = -1;
-  std::vector<std::unique_ptr<Expr>> args;
-  std::unique_ptr<Expr> left;
-  std::unique_ptr<Expr> right;
+  std::vector<ExprPtr> args;
+  ExprPtr left;
+  ExprPtr right;
   TokenSymbol symbol = TokenSymbol::Plus;
   KeywordCode keyword = KeywordCode::And;
   bool wordOperator = false;
@@ -161,7 +180,7 @@ struct Expr {
 
 // One item of PRINT or LPRINT.
 struct PrintItem {
-  std::unique_ptr<Expr> expr;  // none for a separator that stands alone
+  ExprPtr expr;                // none for a separator that stands alone
   std::uint8_t separator = 0;  // 0 none, 1 ';', 2 ','
 };
 
@@ -169,8 +188,8 @@ struct PrintItem {
 struct DimItem {
   std::int32_t varIndex = -1;
   SourcePos pos;
-  std::unique_ptr<Expr> size1;
-  std::unique_ptr<Expr> size2;
+  ExprPtr size1;
+  ExprPtr size2;
 };
 
 // One name of a REM @FLOAT directive.
@@ -187,42 +206,112 @@ struct Stmt {
   SourcePos pos;
   std::string text;
   std::vector<PrintItem> printItems;
-  std::unique_ptr<Expr> channel;
-  std::unique_ptr<Expr> target;
-  std::unique_ptr<Expr> value;
+  ExprPtr channel;
+  ExprPtr target;
+  ExprPtr value;
   std::vector<DimItem> dimItems;
-  std::vector<std::unique_ptr<Expr>> variables;
+  std::vector<ExprPtr> variables;
   std::vector<std::string> dataItems;
-  std::unique_ptr<Expr> prompt;
+  ExprPtr prompt;
   bool promptSemicolon = false;
-  std::unique_ptr<Expr> jumpTarget;
+  ExprPtr jumpTarget;
   std::uint32_t line = 0;
   bool lineIsConstant = false;
   std::vector<std::uint32_t> onLines;
-  std::vector<std::unique_ptr<Expr>> onTargets;
+  std::vector<ExprPtr> onTargets;
   bool onGosub = false;
   bool onExec = false;
   bool onGoLabel = false;
   bool switchOn = false;
   KeywordCode code = KeywordCode::Rem;  // PRINT/LPRINT; an editor command's code
   bool labelForm = false;
-  std::unique_ptr<Expr> condition;
-  std::vector<std::unique_ptr<Stmt>> body;
-  std::unique_ptr<Expr> address;
+  ExprPtr condition;
+  std::vector<StmtPtr> body;
+  ExprPtr address;
   std::string name;
   std::vector<std::string> names;
-  std::vector<std::unique_ptr<Expr>> values;
+  std::vector<ExprPtr> values;
   std::int32_t loopVariable = -1;
-  std::unique_ptr<Expr> forStart;
-  std::unique_ptr<Expr> forLimit;
-  std::unique_ptr<Expr> forStep;
+  ExprPtr forStart;
+  ExprPtr forLimit;
+  ExprPtr forStep;
+};
+
+// Nodes of one type, made in blocks that grow from kFirstBlock nodes to
+// kLargestBlock, each block one allocation, so that the nodes of a line take
+// an allocation or two rather than one each. A node is made at its defaults
+// and never handed out twice; all die with the pool. The blocks do not move,
+// so the pool may move with its nodes in use.
+template <class Node>
+class NodePool {
+ public:
+  NodePool() = default;
+  NodePool(NodePool&& other) noexcept : last_(std::exchange(other.last_, nullptr)) {}
+  NodePool& operator=(NodePool&& other) noexcept {
+    if (this != &other) {
+      release();
+      last_ = std::exchange(other.last_, nullptr);
+    }
+    return *this;
+  }
+  NodePool(const NodePool&) = delete;
+  NodePool& operator=(const NodePool&) = delete;
+  ~NodePool() { release(); }
+
+  Node* make() {
+    if (last_ == nullptr || last_->used == last_->capacity) grow();
+    Node* node = std::construct_at(last_->slot(last_->used));
+    ++last_->used;
+    return node;
+  }
+
+ private:
+  static constexpr std::size_t kFirstBlock = 8;
+  static constexpr std::size_t kLargestBlock = 256;
+
+  // A block's header; its nodes follow it in the same allocation.
+  struct Block {
+    Block* previous;
+    std::size_t used;
+    std::size_t capacity;
+    Node* slot(std::size_t i) {
+      return reinterpret_cast<Node*>(reinterpret_cast<std::byte*>(this + 1) + i * sizeof(Node));
+    }
+  };
+  static_assert(sizeof(Block) % alignof(Node) == 0 && alignof(Node) <= alignof(std::max_align_t));
+
+  void grow() {
+    const std::size_t capacity =
+        last_ == nullptr ? kFirstBlock : std::min(last_->capacity * 2, kLargestBlock);
+    void* memory = ::operator new(sizeof(Block) + capacity * sizeof(Node));
+    last_ = ::new (memory) Block{last_, 0, capacity};
+  }
+  void release() {
+    while (last_ != nullptr) {
+      Block* previous = last_->previous;
+      for (std::size_t i = 0; i < last_->used; ++i) std::destroy_at(std::launder(last_->slot(i)));
+      ::operator delete(last_);
+      last_ = previous;
+    }
+  }
+
+  Block* last_ = nullptr;
+};
+
+// Where the nodes of one line live.
+struct NodePools {
+  NodePool<Expr> exprs;
+  NodePool<Stmt> stmts;
 };
 
 // One numbered line.
 struct BasicLine {
   std::uint32_t number = 0;
   SourcePos pos;  // where the line's number stands
-  std::vector<std::unique_ptr<Stmt>> statements;
+  std::vector<StmtPtr> statements;
+  // Every node of the line's statements; the statements only point into it,
+  // and a line that replaces this one frees them with it.
+  NodePools nodes;
 };
 
 // The parsed program.
@@ -237,8 +326,9 @@ struct Program {
   std::vector<FloatDirective> floatDirectives;
 };
 
-// Every node is made through these two, with every field at its default.
-std::unique_ptr<Expr> makeExpr();
-std::unique_ptr<Stmt> makeStmt();
+// Every node is made through these two, with every field at its default, in
+// the pools of the line it will belong to.
+ExprPtr makeExpr(NodePools& nodes);
+StmtPtr makeStmt(NodePools& nodes);
 
 }  // namespace kvl

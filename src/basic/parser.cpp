@@ -59,8 +59,8 @@ bool isNumberWithTrailingBlank(const std::string& item) {
   return expDigits > 0 && i == e;
 }
 
-void gatherDataAndReads(const std::vector<std::unique_ptr<Stmt>>& statements,
-                        std::vector<const Stmt*>& data, bool& readsNumber) {
+void gatherDataAndReads(const std::vector<StmtPtr>& statements, std::vector<const Stmt*>& data,
+                        bool& readsNumber) {
   for (const auto& stmt : statements) {
     if (!stmt) continue;
     if (stmt->kind == StmtKind::Data) data.push_back(stmt.get());
@@ -213,6 +213,7 @@ void Parser::parseLine(Program& program) {
 
   // 3. The statements.
   nestingDepth = 0;
+  lineCodeBytes = 0;
   parseStatementList(line);
 
   // 4.
@@ -239,6 +240,7 @@ void Parser::parseLine(Program& program) {
   // 7.
   if (lexer.current.kind == TokenKind::EndOfLine) advance();
   weighLine(line);
+  line.nodes = std::move(nodes);
   keepLine(program, std::move(line));
 }
 
@@ -266,7 +268,7 @@ void Parser::weighLine(const BasicLine& line) {
   if (line.number >= leastBytesByNumber.size()) leastBytesByNumber.resize(line.number + 1, 0);
   std::uint32_t& bytes = leastBytesByNumber[line.number];
   leastProgramBytes -= bytes;
-  bytes = leastBytesOfLine(line, intMode);
+  bytes = leastBytesOfLine(line, lineCodeBytes);
   leastProgramBytes += bytes;
   leastLineBytes = 0;
   if (leastProgramBytes > kMaxProgramBytes)
@@ -286,11 +288,12 @@ void Parser::charge(std::uint32_t bytes, SourcePos pos) {
 
 void Parser::chargeNode(const Expr& node) { charge(leastNodeBytes(node, intMode), node.pos); }
 
-void Parser::settleStatement(const Stmt& stmt, std::uint64_t before) {
-  if (unweighed > 0) return;
-  const std::uint64_t counted = leastLineBytes - before;
+std::uint32_t Parser::settleStatement(const Stmt& stmt, std::uint64_t before) {
   const std::uint32_t least = leastCodeBytes(stmt, intMode);
+  if (unweighed > 0) return least;
+  const std::uint64_t counted = leastLineBytes - before;
   if (least > counted) charge(static_cast<std::uint32_t>(least - counted), stmt.pos);
+  return least;
 }
 
 // A message that --quirks turns into an error line: a syntax error (17), and
@@ -319,9 +322,10 @@ void Parser::finishDeferral(BasicLine& line) {
     text += "; the interpreter keeps the line and stops with error 17 there";
     const SourcePos where = firstError->where;
     line.statements.clear();
-    auto stmt = makeStmt();
+    auto stmt = makeStmt(nodes);
     stmt->kind = StmtKind::ErrorLine;
     stmt->pos = line.pos;
+    lineCodeBytes = leastCodeBytes(*stmt, intMode);
     line.statements.push_back(std::move(stmt));
     diagnostics->warning(230, where, std::move(text));
     return;
@@ -333,11 +337,11 @@ void Parser::finishDeferral(BasicLine& line) {
 
 void Parser::parseStatementList(BasicLine& line) { parseStatements(line.statements, true); }
 
-void Parser::parseBody(std::vector<std::unique_ptr<Stmt>>& body) { parseStatements(body, false); }
+void Parser::parseBody(std::vector<StmtPtr>& body) { parseStatements(body, false); }
 
 // Statements separated by ':' up to the end of the line; only a line's own
 // list begins with its first statement (which PROC and labels look at).
-void Parser::parseStatements(std::vector<std::unique_ptr<Stmt>>& list, bool lineStart) {
+void Parser::parseStatements(std::vector<StmtPtr>& list, bool lineStart) {
   firstStatement = lineStart;
   while (!lexer.current.isEnd()) {
     if (acceptSymbol(TokenSymbol::Colon)) {
@@ -348,7 +352,11 @@ void Parser::parseStatements(std::vector<std::unique_ptr<Stmt>>& list, bool line
     auto stmt = parseStatement();
     firstStatement = false;
     if (stmt) {
-      settleStatement(*stmt, before);
+      const std::uint32_t least = settleStatement(*stmt, before);
+      if (lineStart) lineCodeBytes += least;
+      // Most lists hold a few statements: room for four at once spares the
+      // growth from one to two to four.
+      if (list.empty()) list.reserve(4);
       list.push_back(std::move(stmt));
     }
     if (lexer.current.isEnd()) break;
@@ -383,13 +391,12 @@ void Parser::parseFloatDirective(const std::string& text, SourcePos pos) {
   }
 }
 
-std::unique_ptr<Expr> Parser::parseExpression() {
+ExprPtr Parser::parseExpression() {
   operatorCount = 0;
   return finishExpression(parseOr());
 }
 
-std::unique_ptr<Expr> Parser::parseFirstOperand(std::vector<std::unique_ptr<Expr>>& list,
-                                                const std::string& what) {
+ExprPtr Parser::parseFirstOperand(std::vector<ExprPtr>& list, const std::string& what) {
   PendingOperators kept = std::move(pending);
   pending = PendingOperators{};
   auto operand = parseOr();
@@ -408,8 +415,8 @@ std::unique_ptr<Expr> Parser::parseFirstOperand(std::vector<std::unique_ptr<Expr
   return operand;
 }
 
-void checkJumpTargets(const std::vector<std::unique_ptr<Stmt>>& statements,
-                      const std::vector<bool>& lineExists, bool quirks, Diagnostics* diagnostics) {
+void checkJumpTargets(const std::vector<StmtPtr>& statements, const std::vector<bool>& lineExists,
+                      bool quirks, Diagnostics* diagnostics) {
   auto exists = [&](std::uint32_t n) { return n < lineExists.size() && lineExists[n]; };
   for (const auto& stmt : statements) {
     if (!stmt) continue;

@@ -29,7 +29,7 @@ struct Charmap;
 struct PendingOperator {
   std::vector<Token> minuses;
   std::optional<Token> op;
-  std::unique_ptr<Expr> lost;
+  ExprPtr lost;
 };
 
 // The record of NOTs behind operators that are not finished yet.
@@ -100,6 +100,13 @@ class Parser {
   std::uint32_t weighedNumber = 0;
   std::uint64_t leastLineBytes = 0;
   int unweighed = 0;
+  // The least code of the statements in the line's own list (an IF's body
+  // counts in its IF), summed as each is settled, so that weighing the line
+  // takes no second walk over its tree.
+  std::uint32_t lineCodeBytes = 0;
+  // The nodes made for the line being parsed; parseLine hands them to the
+  // line it keeps.
+  NodePools nodes;
 
   // ---- Program and lines.
   Program parseProgram();
@@ -121,14 +128,14 @@ class Parser {
   void charge(std::uint32_t bytes, SourcePos pos);
   void chargeNode(const Expr& node);
   // After a statement: what it makes that its nodes and items have not
-  // charged (`before` is the line's count when it began).
-  void settleStatement(const Stmt& stmt, std::uint64_t before);
+  // charged (`before` is the line's count when it began). Gives the
+  // statement's least code.
+  std::uint32_t settleStatement(const Stmt& stmt, std::uint64_t before);
   void parseStatementList(BasicLine& line);
   bool acceptTrailingRem();
   void parseFloatDirective(const std::string& text, SourcePos pos);
-  std::unique_ptr<Expr> parseExpression();
-  std::unique_ptr<Expr> parseFirstOperand(std::vector<std::unique_ptr<Expr>>& list,
-                                          const std::string& what);
+  ExprPtr parseExpression();
+  ExprPtr parseFirstOperand(std::vector<ExprPtr>& list, const std::string& what);
   void warnDataBlanks(const Program& program);
   void warnStatementWordNames(const Program& program);
 
@@ -136,26 +143,26 @@ class Parser {
   // the program (statements.cpp).
   // One statement, read by the parser that the table of statement words
   // gives its first word; a label; or an assignment without LET.
-  std::unique_ptr<Stmt> parseStatement();
-  std::unique_ptr<Stmt> parseLabel();
-  std::unique_ptr<Stmt> simpleStatement(StmtKind kind);
-  std::unique_ptr<Stmt> parseRem();
-  std::unique_ptr<Stmt> parseLet(bool wordWritten);
-  std::unique_ptr<Stmt> parseIf();
-  std::unique_ptr<Stmt> parseFor();
-  std::unique_ptr<Stmt> parseNext();
-  std::unique_ptr<Stmt> parseGoto(StmtKind kind);
-  std::unique_ptr<Stmt> parseOn();
-  std::unique_ptr<Stmt> parseTrap();
-  std::unique_ptr<Stmt> parseRestore();
-  std::unique_ptr<Stmt> parseRun();
+  StmtPtr parseStatement();
+  StmtPtr parseLabel();
+  StmtPtr simpleStatement(StmtKind kind);
+  StmtPtr parseRem();
+  StmtPtr parseLet(bool wordWritten);
+  StmtPtr parseIf();
+  StmtPtr parseFor();
+  StmtPtr parseNext();
+  StmtPtr parseGoto(StmtKind kind);
+  StmtPtr parseOn();
+  StmtPtr parseTrap();
+  StmtPtr parseRestore();
+  StmtPtr parseRun();
   // UNTIL (kind 14) and WHILE (kind 15).
-  std::unique_ptr<Stmt> parseCondition(StmtKind kind);
+  StmtPtr parseCondition(StmtKind kind);
   // PROC (kind 25), EXEC (kind 27) and GO# (kind 24).
-  std::unique_ptr<Stmt> parseProcedureWord(StmtKind kind);
-  std::unique_ptr<Stmt> parseTimeAssign();
-  std::unique_ptr<Stmt> parseEditorCommand(KeywordCode code, SourcePos pos);
-  std::unique_ptr<Stmt> parseSwitch(StmtKind kind, bool on);
+  StmtPtr parseProcedureWord(StmtKind kind);
+  StmtPtr parseTimeAssign();
+  StmtPtr parseEditorCommand(KeywordCode code, SourcePos pos);
+  StmtPtr parseSwitch(StmtKind kind, bool on);
   bool refuseLineNumber(SourcePos pos, const std::string& hint);
   bool parseLineTarget(Stmt& stmt);
   bool parseName(std::string& into, const std::string& word);
@@ -166,58 +173,56 @@ class Parser {
   // names the statement in the message for a missing ','.
   bool skipNumbers(int count, const std::string& command);
   // The statements of an IF ... THEN body, up to the end of the line.
-  void parseBody(std::vector<std::unique_ptr<Stmt>>& body);
-  void parseStatements(std::vector<std::unique_ptr<Stmt>>& list, bool lineStart);
+  void parseBody(std::vector<StmtPtr>& body);
+  void parseStatements(std::vector<StmtPtr>& list, bool lineStart);
 
   // ---- Statements that hold data, talk to devices and drive the screen
   // (statements_io.cpp).
-  std::unique_ptr<Stmt> parseDim();
-  std::unique_ptr<Stmt> parseData();
-  std::unique_ptr<Stmt> parseRead();
-  std::unique_ptr<Stmt> parseInput();
-  std::unique_ptr<Stmt> parsePrint();
+  StmtPtr parseDim();
+  StmtPtr parseData();
+  StmtPtr parseRead();
+  StmtPtr parseInput();
+  StmtPtr parsePrint();
   // Appends a PRINT item and charges what it makes.
   void appendPrintItem(Stmt& stmt, PrintItem item, SourcePos pos);
-  std::unique_ptr<Stmt> parsePoke();
+  StmtPtr parsePoke();
   // OPEN (kind 31) and XIO (kind 35).
-  std::unique_ptr<Stmt> parseOpen(StmtKind kind);
+  StmtPtr parseOpen(StmtKind kind);
   // A statement on a channel with `operands` operands after it, the last
   // `variables` of which are variables read into.
-  std::unique_ptr<Stmt> parseChannelStatement(StmtKind kind, int operands, int variables);
+  StmtPtr parseChannelStatement(StmtKind kind, int operands, int variables);
   // %PUT (kind 48) and %GET (kind 49).
-  std::unique_ptr<Stmt> parsePercentIo(StmtKind kind);
-  std::unique_ptr<Stmt> parseFileCommand(StmtKind kind);
-  std::unique_ptr<Stmt> parseCls();
+  StmtPtr parsePercentIo(StmtKind kind);
+  StmtPtr parseFileCommand(StmtKind kind);
+  StmtPtr parseCls();
   // `count` numbers separated by ',' into Stmt::values, and what some words
   // take after them.
-  std::unique_ptr<Stmt> parseValues(StmtKind kind, int count);
-  std::unique_ptr<Stmt> parseLocate();
+  StmtPtr parseValues(StmtKind kind, int count);
+  StmtPtr parseLocate();
   // PMCREATE (kind 87) and PMSHAPE (kind 88).
-  std::unique_ptr<Stmt> parsePmShape(StmtKind kind);
+  StmtPtr parsePmShape(StmtKind kind);
 
   // ---- Expressions.
-  std::unique_ptr<Expr> parseOr();
-  std::unique_ptr<Expr> parseAnd();
-  std::unique_ptr<Expr> parseComparison();
-  std::unique_ptr<Expr> parseAdditive();
-  std::unique_ptr<Expr> parseMultiplicative();
-  std::unique_ptr<Expr> parseBitwise();
-  std::unique_ptr<Expr> parsePower();
-  std::unique_ptr<Expr> parseUnary();
-  std::unique_ptr<Expr> parsePrimary();
-  std::unique_ptr<Expr> parseVariable();
-  std::unique_ptr<Expr> parseFunction();
+  ExprPtr parseOr();
+  ExprPtr parseAnd();
+  ExprPtr parseComparison();
+  ExprPtr parseAdditive();
+  ExprPtr parseMultiplicative();
+  ExprPtr parseBitwise();
+  ExprPtr parsePower();
+  ExprPtr parseUnary();
+  ExprPtr parsePrimary();
+  ExprPtr parseVariable();
+  ExprPtr parseFunction();
   bool expectType(const Expr& expr, bool string);
   void checkNotName();
-  std::unique_ptr<Expr> makeBinary(std::unique_ptr<Expr> left, const Token& op,
-                                   std::unique_ptr<Expr> right);
+  ExprPtr makeBinary(ExprPtr left, const Token& op, ExprPtr right);
 
   // ---- NOT behind an operator: the hooks of the expression levels.
-  std::unique_ptr<Expr> combineBinary(std::unique_ptr<Expr> left, const Token& op,
-                                      std::unique_ptr<Expr> right, bool replayable);
-  std::unique_ptr<Expr> finishExpression(std::unique_ptr<Expr> expr);
-  std::unique_ptr<Expr> applyPending(std::unique_ptr<Expr> operand, PendingOperator& entry);
-  std::unique_ptr<Expr> replayPending(std::unique_ptr<Expr> operand);
+  ExprPtr combineBinary(ExprPtr left, const Token& op, ExprPtr right, bool replayable);
+  ExprPtr finishExpression(ExprPtr expr);
+  ExprPtr applyPending(ExprPtr operand, PendingOperator& entry);
+  ExprPtr replayPending(ExprPtr operand);
 
  private:
   // The current token ends the statement: the end of a line or of the
@@ -226,8 +231,8 @@ class Parser {
   // One expression that must be a number (or a string); null when it could
   // not be read. A wrong type is reported and the expression given all the
   // same.
-  std::unique_ptr<Expr> parseNumber();
-  std::unique_ptr<Expr> parseString();
+  ExprPtr parseNumber();
+  ExprPtr parseString();
   // A variable that a statement stores into is marked assigned.
   void markAssigned(const Expr& variable);
   // With --strict, warning 219 for a READ or INPUT into an array element or
@@ -237,23 +242,23 @@ class Parser {
   // The steps the statement parsers share. Each helper that reads returns
   // false, with the rest of the statement skipped, when it could not read.
   // A statement of the given kind at the current word, with the word taken.
-  std::unique_ptr<Stmt> beginStatement(StmtKind kind);
+  StmtPtr beginStatement(StmtKind kind);
   // Error 17 at the current token, and the rest of the statement skipped.
   void reportAndSkip(std::string text);
   // One number (or string) expression into `into`.
-  bool readNumber(std::unique_ptr<Expr>& into);
-  bool readString(std::unique_ptr<Expr>& into);
+  bool readNumber(ExprPtr& into);
+  bool readString(ExprPtr& into);
   // One number expression added to the end of `list`.
-  bool appendNumber(std::vector<std::unique_ptr<Expr>>& list);
+  bool appendNumber(std::vector<ExprPtr>& list);
   // `count` numbers separated by ',' added to `list`; a missing ',' is
   // error 17 with the text `missingComma` gives.
-  bool appendNumbers(std::vector<std::unique_ptr<Expr>>& list, int count,
+  bool appendNumbers(std::vector<ExprPtr>& list, int count,
                      const std::function<std::string()>& missingComma);
   // After '#': the channel number and the ',' or ';' that must follow it.
   bool readChannelThenSeparator(Stmt& stmt);
   // The variable (the current token is a name) a statement stores a number
   // into: read, checked to be a number and marked assigned.
-  bool readAnswerVariable(std::unique_ptr<Expr>& into);
+  bool readAnswerVariable(ExprPtr& into);
   // READ and INPUT: variables separated by ','; `code` and `message` are the
   // error for a missing name.
   void parseVariableList(Stmt& stmt, int code, const char* message);
@@ -262,7 +267,7 @@ class Parser {
   // of the line skipped, when the expression holds too many.
   bool countOperator(SourcePos pos);
   // The NOT behind an operator in Turbo-BASIC XL, with --quirks.
-  std::unique_ptr<Expr> parseNotBehindOperator();
+  ExprPtr parseNotBehindOperator();
   // Passes the deferred messages of one line on (or replaces them by the
   // kind-46 warning), --quirks only.
   void finishDeferral(BasicLine& line);
@@ -300,11 +305,11 @@ class UnweighedScope {
 std::optional<std::int64_t> constantValue(const Expr& expr);
 
 // A number node for r at the position; null when r is out of that range.
-std::unique_ptr<Expr> makeNumberNode(std::int64_t r, SourcePos pos);
+ExprPtr makeNumberNode(NodePools& nodes, std::int64_t r, SourcePos pos);
 
 // The jump-target check over one list of statements and, to any depth, the
 // bodies of its IF statements. `lineExists` is indexed by line number.
-void checkJumpTargets(const std::vector<std::unique_ptr<Stmt>>& statements,
-                      const std::vector<bool>& lineExists, bool quirks, Diagnostics* diagnostics);
+void checkJumpTargets(const std::vector<StmtPtr>& statements, const std::vector<bool>& lineExists,
+                      bool quirks, Diagnostics* diagnostics);
 
 }  // namespace kvl

@@ -19,7 +19,7 @@ namespace {
 
 // One statement word: the kind of statement it begins and the parser that
 // reads it, called with the word still current and that kind.
-using StatementParser = std::unique_ptr<Stmt> (*)(Parser&, StmtKind);
+using StatementParser = StmtPtr (*)(Parser&, StmtKind);
 
 struct StatementWord {
   KeywordCode word;
@@ -28,44 +28,44 @@ struct StatementWord {
 };
 
 // The parser shapes the table is made of.
-template <std::unique_ptr<Stmt> (Parser::*Read)()>
-std::unique_ptr<Stmt> plain(Parser& parser, StmtKind) {
+template <StmtPtr (Parser::*Read)()>
+StmtPtr plain(Parser& parser, StmtKind) {
   return (parser.*Read)();
 }
 
-template <std::unique_ptr<Stmt> (Parser::*Read)(StmtKind)>
-std::unique_ptr<Stmt> ofKind(Parser& parser, StmtKind kind) {
+template <StmtPtr (Parser::*Read)(StmtKind)>
+StmtPtr ofKind(Parser& parser, StmtKind kind) {
   return (parser.*Read)(kind);
 }
 
-std::unique_ptr<Stmt> simple(Parser& parser, StmtKind kind) { return parser.simpleStatement(kind); }
+StmtPtr simple(Parser& parser, StmtKind kind) { return parser.simpleStatement(kind); }
 
-std::unique_ptr<Stmt> clear(Parser& parser, StmtKind kind) {
+StmtPtr clear(Parser& parser, StmtKind kind) {
   parser.sawClr = true;
   return parser.simpleStatement(kind);
 }
 
-std::unique_ptr<Stmt> let(Parser& parser, StmtKind) {
+StmtPtr let(Parser& parser, StmtKind) {
   parser.advance();
   return parser.parseLet(true);
 }
 
-std::unique_ptr<Stmt> editorCommand(Parser& parser, StmtKind) {
+StmtPtr editorCommand(Parser& parser, StmtKind) {
   return parser.parseEditorCommand(parser.lexer.current.keyword, parser.lexer.current.pos);
 }
 
 template <bool On>
-std::unique_ptr<Stmt> switchWord(Parser& parser, StmtKind kind) {
+StmtPtr switchWord(Parser& parser, StmtKind kind) {
   return parser.parseSwitch(kind, On);
 }
 
 template <int Count>
-std::unique_ptr<Stmt> values(Parser& parser, StmtKind kind) {
+StmtPtr values(Parser& parser, StmtKind kind) {
   return parser.parseValues(kind, Count);
 }
 
 template <int Operands, int Variables>
-std::unique_ptr<Stmt> channel(Parser& parser, StmtKind kind) {
+StmtPtr channel(Parser& parser, StmtKind kind) {
   return parser.parseChannelStatement(kind, Operands, Variables);
 }
 
@@ -241,7 +241,7 @@ bool isWholeLine(const Expr& e, std::uint32_t& line) {
 
 }  // namespace
 
-std::unique_ptr<Stmt> Parser::parseStatement() {
+StmtPtr Parser::parseStatement() {
   const Token& t = lexer.current;
   operatorCount = 0;
   if (t.kind == TokenKind::Name) return parseLet(false);
@@ -255,12 +255,12 @@ std::unique_ptr<Stmt> Parser::parseStatement() {
   return word->parse(*this, word->kind);
 }
 
-std::unique_ptr<Stmt> Parser::parseLabel() {
+StmtPtr Parser::parseLabel() {
   const Token& t = lexer.current;
   if (!firstStatement) {
     diagnostics->error(17, t.pos, "a label has to be the first statement of its line");
   }
-  auto stmt = makeStmt();
+  auto stmt = makeStmt(nodes);
   stmt->kind = StmtKind::Label;
   stmt->pos = t.pos;
   stmt->name = t.text;
@@ -272,13 +272,13 @@ bool Parser::statementEnds() const {
   return lexer.current.isEnd() || lexer.current.isSymbol(TokenSymbol::Colon);
 }
 
-std::unique_ptr<Expr> Parser::parseNumber() {
+ExprPtr Parser::parseNumber() {
   auto e = parseExpression();
   if (e) expectType(*e, false);
   return e;
 }
 
-std::unique_ptr<Expr> Parser::parseString() {
+ExprPtr Parser::parseString() {
   auto e = parseExpression();
   if (e) expectType(*e, true);
   return e;
@@ -300,8 +300,8 @@ void Parser::warnElementReadInto(const Stmt& stmt, const Expr& variable) {
   diagnostics->warning(219, variable.pos, std::move(text));
 }
 
-std::unique_ptr<Stmt> Parser::beginStatement(StmtKind kind) {
-  auto stmt = makeStmt();
+StmtPtr Parser::beginStatement(StmtKind kind) {
+  auto stmt = makeStmt(nodes);
   stmt->kind = kind;
   stmt->pos = lexer.current.pos;
   advance();
@@ -313,21 +313,21 @@ void Parser::reportAndSkip(std::string text) {
   skipStatement();
 }
 
-bool Parser::readNumber(std::unique_ptr<Expr>& into) {
+bool Parser::readNumber(ExprPtr& into) {
   into = parseNumber();
   if (into) return true;
   skipStatement();
   return false;
 }
 
-bool Parser::readString(std::unique_ptr<Expr>& into) {
+bool Parser::readString(ExprPtr& into) {
   into = parseString();
   if (into) return true;
   skipStatement();
   return false;
 }
 
-bool Parser::appendNumber(std::vector<std::unique_ptr<Expr>>& list) {
+bool Parser::appendNumber(std::vector<ExprPtr>& list) {
   auto value = parseNumber();
   if (!value) {
     skipStatement();
@@ -337,7 +337,7 @@ bool Parser::appendNumber(std::vector<std::unique_ptr<Expr>>& list) {
   return true;
 }
 
-bool Parser::appendNumbers(std::vector<std::unique_ptr<Expr>>& list, int count,
+bool Parser::appendNumbers(std::vector<ExprPtr>& list, int count,
                            const std::function<std::string()>& missingComma) {
   for (int i = 0; i < count; ++i) {
     if (i > 0 && !acceptSymbol(TokenSymbol::Comma)) {
@@ -356,7 +356,7 @@ bool Parser::readChannelThenSeparator(Stmt& stmt) {
   return false;
 }
 
-bool Parser::readAnswerVariable(std::unique_ptr<Expr>& into) {
+bool Parser::readAnswerVariable(ExprPtr& into) {
   into = parseVariable();
   if (!into) {
     skipStatement();
@@ -367,10 +367,10 @@ bool Parser::readAnswerVariable(std::unique_ptr<Expr>& into) {
   return true;
 }
 
-std::unique_ptr<Stmt> Parser::simpleStatement(StmtKind kind) { return beginStatement(kind); }
+StmtPtr Parser::simpleStatement(StmtKind kind) { return beginStatement(kind); }
 
-std::unique_ptr<Stmt> Parser::parseRem() {
-  auto stmt = makeStmt();
+StmtPtr Parser::parseRem() {
+  auto stmt = makeStmt(nodes);
   stmt->kind = StmtKind::Rem;
   stmt->pos = lexer.current.pos;
   stmt->text = lexer.current.text;
@@ -379,12 +379,12 @@ std::unique_ptr<Stmt> Parser::parseRem() {
   return stmt;
 }
 
-std::unique_ptr<Stmt> Parser::parseLet(bool /*wordWritten*/) {
+StmtPtr Parser::parseLet(bool /*wordWritten*/) {
   if (lexer.current.kind != TokenKind::Name) {
     reportAndSkip("LET needs a variable");
     return nullptr;
   }
-  auto stmt = makeStmt();
+  auto stmt = makeStmt(nodes);
   stmt->kind = StmtKind::Let;
   stmt->pos = lexer.current.pos;
   stmt->target = parseVariable();
@@ -406,7 +406,7 @@ std::unique_ptr<Stmt> Parser::parseLet(bool /*wordWritten*/) {
   return stmt;
 }
 
-std::unique_ptr<Stmt> Parser::parseIf() {
+StmtPtr Parser::parseIf() {
   NestingGuard nesting(*this, lexer.current.pos);
   if (!nesting.ok) {
     skipLine();
@@ -429,7 +429,7 @@ std::unique_ptr<Stmt> Parser::parseIf() {
         skipStatement();
         return stmt;
       }
-      auto jump = makeStmt();
+      auto jump = makeStmt(nodes);
       jump->kind = StmtKind::Goto;
       jump->pos = lexer.current.pos;
       if (parseLineTarget(*jump)) stmt->body.push_back(std::move(jump));
@@ -448,7 +448,7 @@ std::unique_ptr<Stmt> Parser::parseIf() {
   return stmt;
 }
 
-std::unique_ptr<Stmt> Parser::parseFor() {
+StmtPtr Parser::parseFor() {
   auto stmt = beginStatement(StmtKind::For);
   const Token& name = lexer.current;
   if (name.kind != TokenKind::Name || name.nameKind != VariableKind::Number) {
@@ -482,7 +482,7 @@ std::unique_ptr<Stmt> Parser::parseFor() {
   return stmt;
 }
 
-std::unique_ptr<Stmt> Parser::parseNext() {
+StmtPtr Parser::parseNext() {
   auto stmt = beginStatement(StmtKind::Next);
   const Token& name = lexer.current;
   if (name.kind != TokenKind::Name || name.nameKind != VariableKind::Number) {
@@ -517,7 +517,7 @@ bool Parser::parseLineTarget(Stmt& stmt) {
   return false;
 }
 
-std::unique_ptr<Stmt> Parser::parseGoto(StmtKind kind) {
+StmtPtr Parser::parseGoto(StmtKind kind) {
   auto stmt = beginStatement(kind);
   if (refuseLineNumber(stmt->pos, kind == StmtKind::Gosub ? "GOSUB is PROC and EXEC with a name"
                                                           : "GOTO is GO# with a label (# NAME)")) {
@@ -549,7 +549,7 @@ bool Parser::parseName(std::string& into, const std::string& word) {
   return false;
 }
 
-std::unique_ptr<Stmt> Parser::parseOn() {
+StmtPtr Parser::parseOn() {
   auto stmt = beginStatement(StmtKind::On);
   if (!readNumber(stmt->value)) return stmt;
 
@@ -587,7 +587,7 @@ std::unique_ptr<Stmt> Parser::parseOn() {
     skipStatement();
     return stmt;
   }
-  std::vector<std::unique_ptr<Expr>> targets;
+  std::vector<ExprPtr> targets;
   while (true) {
     if (!appendNumber(targets)) return stmt;
     charge(leastListItemBytes(StmtKind::On), targets.back()->pos);
@@ -612,7 +612,7 @@ std::unique_ptr<Stmt> Parser::parseOn() {
   return stmt;
 }
 
-std::unique_ptr<Stmt> Parser::parseTrap() {
+StmtPtr Parser::parseTrap() {
   auto stmt = beginStatement(StmtKind::Trap);
   if (lexer.current.kind == TokenKind::Label) {
     stmt->labelForm = true;
@@ -634,7 +634,7 @@ std::unique_ptr<Stmt> Parser::parseTrap() {
   return stmt;
 }
 
-std::unique_ptr<Stmt> Parser::parseRestore() {
+StmtPtr Parser::parseRestore() {
   auto stmt = beginStatement(StmtKind::Restore);
   if (lexer.current.kind == TokenKind::Label) {
     stmt->labelForm = true;
@@ -651,20 +651,20 @@ std::unique_ptr<Stmt> Parser::parseRestore() {
   return stmt;
 }
 
-std::unique_ptr<Stmt> Parser::parseRun() {
+StmtPtr Parser::parseRun() {
   auto stmt = beginStatement(StmtKind::Run);
   if (statementEnds()) return stmt;
   readString(stmt->value);
   return stmt;
 }
 
-std::unique_ptr<Stmt> Parser::parseCondition(StmtKind kind) {
+StmtPtr Parser::parseCondition(StmtKind kind) {
   auto stmt = beginStatement(kind);
   readNumber(stmt->condition);
   return stmt;
 }
 
-std::unique_ptr<Stmt> Parser::parseProcedureWord(StmtKind kind) {
+StmtPtr Parser::parseProcedureWord(StmtKind kind) {
   const char* word = kind == StmtKind::Proc ? "PROC" : kind == StmtKind::Exec ? "EXEC" : "GO#";
   if (kind == StmtKind::Proc && !firstStatement) {
     reportAndSkip("PROC has to be the first statement on its line");
@@ -675,7 +675,7 @@ std::unique_ptr<Stmt> Parser::parseProcedureWord(StmtKind kind) {
   return stmt;
 }
 
-std::unique_ptr<Stmt> Parser::parseTimeAssign() {
+StmtPtr Parser::parseTimeAssign() {
   auto stmt = beginStatement(StmtKind::TimeAssign);
   if (!acceptSymbol(TokenSymbol::Equal)) {
     reportAndSkip("expected '=' after TIME$");
@@ -696,13 +696,13 @@ bool Parser::discardValue(bool string) {
 }
 
 bool Parser::skipNumbers(int count, const std::string& command) {
-  std::vector<std::unique_ptr<Expr>> dropped;
+  std::vector<ExprPtr> dropped;
   return appendNumbers(dropped, count, [&] {
     return command + " needs " + std::to_string(count) + " numbers";
   });
 }
 
-std::unique_ptr<Stmt> Parser::parseEditorCommand(KeywordCode code, SourcePos pos) {
+StmtPtr Parser::parseEditorCommand(KeywordCode code, SourcePos pos) {
   using K = KeywordCode;
   // The operands are only checked; the statement's code uses none of them.
   UnweighedScope unusedOperands(*this);
@@ -748,14 +748,14 @@ std::unique_ptr<Stmt> Parser::parseEditorCommand(KeywordCode code, SourcePos pos
                 : " only says it is not available: a compiled program has no program text";
     diagnostics->report(strict ? Severity::Error : Severity::Warning, 219, pos, std::move(text));
   }
-  auto stmt = makeStmt();
+  auto stmt = makeStmt(nodes);
   stmt->kind = StmtKind::EditorCommand;
   stmt->pos = pos;
   stmt->code = code;
   return stmt;
 }
 
-std::unique_ptr<Stmt> Parser::parseSwitch(StmtKind kind, bool on) {
+StmtPtr Parser::parseSwitch(StmtKind kind, bool on) {
   auto stmt = beginStatement(kind);
   stmt->switchOn = on;
   if (on) {

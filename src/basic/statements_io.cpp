@@ -38,7 +38,7 @@ std::optional<std::uint32_t> constantSize(const Expr* size) {
 
 // ---- DIM and COM.
 
-std::unique_ptr<Stmt> Parser::parseDim() {
+StmtPtr Parser::parseDim() {
   auto stmt = beginStatement(StmtKind::Dim);
   while (true) {
     if (lexer.current.kind != TokenKind::Name) {
@@ -100,8 +100,8 @@ std::unique_ptr<Stmt> Parser::parseDim() {
 
 // ---- DATA, READ and INPUT.
 
-std::unique_ptr<Stmt> Parser::parseData() {
-  auto stmt = makeStmt();
+StmtPtr Parser::parseData() {
+  auto stmt = makeStmt(nodes);
   stmt->kind = StmtKind::Data;
   stmt->pos = lexer.current.pos;
   const std::string& text = lexer.current.text;
@@ -136,13 +136,13 @@ void Parser::parseVariableList(Stmt& stmt, int code, const char* message) {
   }
 }
 
-std::unique_ptr<Stmt> Parser::parseRead() {
+StmtPtr Parser::parseRead() {
   auto stmt = beginStatement(StmtKind::Read);
   parseVariableList(*stmt, 17, "READ needs a variable to read into");
   return stmt;
 }
 
-std::unique_ptr<Stmt> Parser::parseInput() {
+StmtPtr Parser::parseInput() {
   auto stmt = beginStatement(StmtKind::Input);
   if (acceptSymbol(TokenSymbol::Hash)) {
     if (!readChannelThenSeparator(*stmt)) return stmt;
@@ -162,7 +162,7 @@ std::unique_ptr<Stmt> Parser::parseInput() {
 
 // ---- PRINT and LPRINT.
 
-std::unique_ptr<Stmt> Parser::parsePrint() {
+StmtPtr Parser::parsePrint() {
   const KeywordCode word = lexer.current.keyword;
   auto stmt = beginStatement(StmtKind::Print);
   stmt->code = word;
@@ -221,7 +221,7 @@ void Parser::appendPrintItem(Stmt& stmt, PrintItem item, SourcePos pos) {
 
 // ---- POKE and DPOKE.
 
-std::unique_ptr<Stmt> Parser::parsePoke() {
+StmtPtr Parser::parsePoke() {
   auto stmt = beginStatement(lexer.current.isKeyword(KeywordCode::Dpoke) ? StmtKind::Dpoke
                                                                          : StmtKind::Poke);
   // A POKE to an address read from the statement pointer is no reading of
@@ -243,7 +243,7 @@ std::unique_ptr<Stmt> Parser::parsePoke() {
 
 // ---- OPEN and XIO.
 
-std::unique_ptr<Stmt> Parser::parseOpen(StmtKind kind) {
+StmtPtr Parser::parseOpen(StmtKind kind) {
   auto stmt = beginStatement(kind);
   auto fail = [&](const char* text) {
     reportAndSkip(text);
@@ -266,7 +266,7 @@ std::unique_ptr<Stmt> Parser::parseOpen(StmtKind kind) {
 
 // ---- Statements on a channel.
 
-std::unique_ptr<Stmt> Parser::parseChannelStatement(StmtKind kind, int operands, int variables) {
+StmtPtr Parser::parseChannelStatement(StmtKind kind, int operands, int variables) {
   auto stmt = beginStatement(kind);
   const bool turbo = dialect == Dialect::TurboBasic;
 
@@ -306,7 +306,7 @@ std::unique_ptr<Stmt> Parser::parseChannelStatement(StmtKind kind, int operands,
         reportAndSkip("expected a variable to put the answer in");
         return stmt;
       }
-      std::unique_ptr<Expr> v;
+      ExprPtr v;
       if (!readAnswerVariable(v)) return stmt;
       stmt->variables.push_back(std::move(v));
     } else if (!appendNumber(stmt->values)) {
@@ -327,7 +327,7 @@ std::unique_ptr<Stmt> Parser::parseChannelStatement(StmtKind kind, int operands,
 
 // ---- %PUT and %GET.
 
-std::unique_ptr<Stmt> Parser::parsePercentIo(StmtKind kind) {
+StmtPtr Parser::parsePercentIo(StmtKind kind) {
   auto stmt = beginStatement(kind);
   if (!acceptSymbol(TokenSymbol::Hash)) {
     reportAndSkip("expected #channel");
@@ -342,21 +342,21 @@ std::unique_ptr<Stmt> Parser::parsePercentIo(StmtKind kind) {
     reportAndSkip("expected a variable to put the answer in");
     return stmt;
   }
-  std::unique_ptr<Expr> v;
+  ExprPtr v;
   if (readAnswerVariable(v)) stmt->variables.push_back(std::move(v));
   return stmt;
 }
 
 // ---- File commands and CLS.
 
-std::unique_ptr<Stmt> Parser::parseFileCommand(StmtKind kind) {
+StmtPtr Parser::parseFileCommand(StmtKind kind) {
   auto stmt = beginStatement(kind);
   if (kind == StmtKind::Dir && statementEnds()) return stmt;
   readString(stmt->value);
   return stmt;
 }
 
-std::unique_ptr<Stmt> Parser::parseCls() {
+StmtPtr Parser::parseCls() {
   auto stmt = beginStatement(StmtKind::Cls);
   if (acceptSymbol(TokenSymbol::Hash)) readNumber(stmt->channel);
   return stmt;
@@ -364,7 +364,7 @@ std::unique_ptr<Stmt> Parser::parseCls() {
 
 // ---- Statements with a fixed count of values.
 
-std::unique_ptr<Stmt> Parser::parseValues(StmtKind kind, int count) {
+StmtPtr Parser::parseValues(StmtKind kind, int count) {
   const KeywordCode word = lexer.current.keyword;
   auto stmt = beginStatement(kind);
   if ((kind == StmtKind::Sound || kind == StmtKind::Dsound) && statementEnds()) return stmt;
@@ -390,7 +390,7 @@ std::unique_ptr<Stmt> Parser::parseValues(StmtKind kind, int count) {
 
 // ---- LOCATE, PMCREATE and PMSHAPE.
 
-std::unique_ptr<Stmt> Parser::parseLocate() {
+StmtPtr Parser::parseLocate() {
   auto stmt = beginStatement(StmtKind::Locate);
   if (!appendNumbers(stmt->values, 2,
                      [] { return std::string("LOCATE needs x, y and a variable"); })) {
@@ -405,7 +405,7 @@ std::unique_ptr<Stmt> Parser::parseLocate() {
   return stmt;
 }
 
-std::unique_ptr<Stmt> Parser::parsePmShape(StmtKind kind) {
+StmtPtr Parser::parsePmShape(StmtKind kind) {
   auto stmt = beginStatement(kind);
   const char* const needs = kind == StmtKind::Pmcreate
                                 ? "PMCREATE needs an object, a shape string, a width, x and y"

@@ -46,7 +46,7 @@ bool sameSubscripts(const Expr& a, const Expr& b) {
 
 }  // namespace
 
-void CodeGenerator::collectDims(const std::vector<std::unique_ptr<Stmt>>& statements) {
+void CodeGenerator::collectDims(const std::vector<StmtPtr>& statements) {
   for (const auto& stmt : statements) {
     if (!stmt) continue;
     collectDims(stmt->body);

@@ -186,7 +186,7 @@ class CodeGenerator : private OrdinaryGenerator {
   bool generateFlowStatement(const Stmt& stmt);
   bool generateDeviceStatement(const Stmt& stmt);
   bool generateValueStatement(const Stmt& stmt);
-  void generateStatements(const std::vector<std::unique_ptr<Stmt>>& statements) override;
+  void generateStatements(const std::vector<StmtPtr>& statements) override;
   void collectGotoOnlyLines(const Program& program);
   void generateGoto(const Stmt& stmt, bool gosub);
   void generateRestore(const Stmt& stmt);
@@ -295,7 +295,7 @@ class CodeGenerator : private OrdinaryGenerator {
 
   // ---- Arrays, DIM, INPUT and READ (arrays.cpp) ----
 
-  void collectDims(const std::vector<std::unique_ptr<Stmt>>& statements);
+  void collectDims(const std::vector<StmtPtr>& statements);
   void checkSubscripts(const Expr& node) override;
   void emitElementAddress(const Expr& node);
   void generateElementLet(const Stmt& stmt);

@@ -36,8 +36,7 @@ constexpr MathRoutine kMathRoutines[] = {
     {kvl_redrng, ROMREDRNG, rt_redrng, std::nullopt},
 };
 
-bool anyStatement(const std::vector<std::unique_ptr<Stmt>>& statements,
-                  bool (*test)(const Stmt&)) {
+bool anyStatement(const std::vector<StmtPtr>& statements, bool (*test)(const Stmt&)) {
   for (const auto& stmt : statements) {
     if (!stmt) continue;
     if (test(*stmt) || anyStatement(stmt->body, test)) return true;

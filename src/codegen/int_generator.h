@@ -77,7 +77,7 @@ class OrdinaryGenerator {
   virtual void generateFunction(const Expr& expr) = 0;
   virtual void generateStringExpr(const Expr& expr) = 0;
   virtual void generatePrint(const Stmt& stmt) = 0;
-  virtual void generateStatements(const std::vector<std::unique_ptr<Stmt>>& statements) = 0;
+  virtual void generateStatements(const std::vector<StmtPtr>& statements) = 0;
 
   // ---- Facts of the program ----
 

@@ -17,7 +17,7 @@ namespace {
 
 constexpr int kMaxThreading = 15;
 
-bool anyTrace(const std::vector<std::unique_ptr<Stmt>>& statements) {
+bool anyTrace(const std::vector<StmtPtr>& statements) {
   for (const auto& stmt : statements) {
     if (!stmt) continue;
     if (stmt->kind == StmtKind::Trace || anyTrace(stmt->body)) return true;
@@ -27,7 +27,7 @@ bool anyTrace(const std::vector<std::unique_ptr<Stmt>>& statements) {
 
 }  // namespace
 
-void CodeGenerator::generateStatements(const std::vector<std::unique_ptr<Stmt>>& statements) {
+void CodeGenerator::generateStatements(const std::vector<StmtPtr>& statements) {
   for (const auto& stmt : statements)
     if (stmt) generateStatement(*stmt);
 }

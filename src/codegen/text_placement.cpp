@@ -40,11 +40,11 @@ std::vector<std::string> packingCandidates(const Program& program) {
     if (e.left) visit(*e.left);
     if (e.right) visit(*e.right);
   };
-  std::function<void(const std::vector<std::unique_ptr<Stmt>>&)> statements =
-      [&](const std::vector<std::unique_ptr<Stmt>>& list) {
+  std::function<void(const std::vector<StmtPtr>&)> statements =
+      [&](const std::vector<StmtPtr>& list) {
         for (const auto& stmt : list) {
           if (!stmt) continue;
-          auto one = [&](const std::unique_ptr<Expr>& e) {
+          auto one = [&](const ExprPtr& e) {
             if (e) visit(*e);
           };
           for (const PrintItem& item : stmt->printItems) one(item.expr);

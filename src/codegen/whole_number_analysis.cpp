@@ -27,7 +27,7 @@ T& entryOf(std::vector<T>& table, int var) {
 // Calls `visit` for every expression a statement holds (its own lists and
 // those of the statements of its IF body), each from its top.
 void forEachExpression(const Stmt& stmt, const std::function<void(const Expr&)>& visit) {
-  auto one = [&](const std::unique_ptr<Expr>& e) {
+  auto one = [&](const ExprPtr& e) {
     if (e) visit(*e);
   };
   for (const PrintItem& item : stmt.printItems) one(item.expr);
@@ -52,7 +52,7 @@ void forEachExpression(const Stmt& stmt, const std::function<void(const Expr&)>&
     if (inner) forEachExpression(*inner, visit);
 }
 
-void forEachStatement(const std::vector<std::unique_ptr<Stmt>>& statements,
+void forEachStatement(const std::vector<StmtPtr>& statements,
                       const std::function<void(const Stmt&)>& visit) {
   for (const auto& stmt : statements) {
     if (!stmt) continue;
@@ -79,7 +79,7 @@ class CopyReads {
   }
   const Expr* peekArgument(const Expr& e);
   void floating(const Expr& e);
-  void floatingOne(const std::unique_ptr<Expr>& e) {
+  void floatingOne(const ExprPtr& e) {
     if (e) floating(*e);
   }
   void element(const Expr& e);

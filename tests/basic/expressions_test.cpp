@@ -266,19 +266,20 @@ TEST(ExpressionNodes, FieldsOfEachKind) {
 }
 
 TEST(ExpressionValues, ConstantValueAndNumberNodes) {
-  auto num = [](std::int64_t v) { return makeNumberNode(v, SourcePos{1, 1, 1}); };
+  NodePools nodes;
+  auto num = [&](std::int64_t v) { return makeNumberNode(nodes, v, SourcePos{1, 1, 1}); };
   EXPECT_EQ(constantValue(*num(0)), 0);
   EXPECT_EQ(constantValue(*num(-42)), -42);
   EXPECT_EQ(constantValue(*num(999999999)), 999999999);
   EXPECT_EQ(num(1000000000), nullptr);
   EXPECT_EQ(num(-1000000000), nullptr);
-  auto half = makeExpr();
+  auto half = makeExpr(nodes);
   half->value = parseAtariFloat("0.5")->value;
   EXPECT_FALSE(constantValue(*half).has_value());
-  auto big = makeExpr();
+  auto big = makeExpr(nodes);
   big->value = parseAtariFloat("1E10")->value;
   EXPECT_FALSE(constantValue(*big).has_value());
-  auto str = makeExpr();
+  auto str = makeExpr(nodes);
   str->kind = ExprKind::String;
   str->isString = true;
   EXPECT_FALSE(constantValue(*str).has_value());

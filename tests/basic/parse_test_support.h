@@ -119,7 +119,7 @@ inline std::string dump(const Expr* e) {
   return "?";
 }
 
-inline std::string dump(const std::unique_ptr<Expr>& e) { return dump(e.get()); }
+inline std::string dump(const ExprPtr& e) { return dump(e.get()); }
 
 // The name of every statement kind, by its number.
 inline const char* kindName(StmtKind kind) {
@@ -145,9 +145,12 @@ inline const char* kindName(StmtKind kind) {
   return i < 107 ? names[i] : "?";
 }
 
-inline std::string dumpList(const std::vector<std::unique_ptr<Expr>>& list) {
+inline std::string dumpList(const std::vector<ExprPtr>& list) {
   std::string s = "[";
-  for (std::size_t i = 0; i < list.size(); ++i) s += (i ? "," : "") + dump(list[i]);
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (i) s += ",";
+    s += dump(list[i]);
+  }
   return s + "]";
 }
 

@@ -36,7 +36,7 @@ std::string readSample(const char* name) {
   return text.str();
 }
 
-void collectKinds(const std::vector<std::unique_ptr<Stmt>>& statements, std::set<int>& kinds) {
+void collectKinds(const std::vector<StmtPtr>& statements, std::set<int>& kinds) {
   for (const auto& stmt : statements) {
     ASSERT_NE(stmt, nullptr);
     kinds.insert(static_cast<int>(stmt->kind));
