@@ -223,21 +223,6 @@ SourceText decodeSourceText(std::span<const std::uint8_t> bytes) {
   return out;
 }
 
-SourceText decodeBuiltInText(std::string_view text) {
-  SourceText out;
-  out.byteCount = text.size();
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    if (end == std::string_view::npos) {
-      out.lines.emplace_back(text);
-      break;
-    }
-    out.lines.emplace_back(text.substr(0, end));
-    text.remove_prefix(end + 1);
-  }
-  return out;
-}
-
 // ---------------------------------------------------------------------------
 // InputFiles
 

@@ -79,11 +79,6 @@ class InputFiles {
 // Bytes to lines. Never fails.
 SourceText decodeSourceText(std::span<const std::uint8_t> bytes);
 
-// The lines of one of the compiler's own texts (the runtime texts): ASCII
-// with LF line ends, known when the compiler is built, so none of the tests
-// a user's file needs. Gives what decodeSourceText gives for such a text.
-SourceText decodeBuiltInText(std::string_view text);
-
 // Whether every byte is tab, LF, CR, $20-$7F or starts a well-formed UTF-8
 // multi-byte sequence.
 bool isCleanText(std::span<const std::uint8_t> bytes);

@@ -9,8 +9,6 @@
 
 #include "helpers/disk_images.h"
 #include "helpers/test_files.h"
-#include "runtime/int_runtime.h"
-#include "runtime/runtime_text.h"
 
 namespace kvl {
 namespace {
@@ -124,31 +122,6 @@ TEST(IsCleanText, Cases) {
   for (const CleanCase& c : cases) {
     EXPECT_EQ(isCleanText(bytesOf(c.in)), c.clean) << testing::PrintToString(c.in);
   }
-}
-
-// The compiler's own texts skip the tests a user's file needs, and must come
-// out as the decoder makes them: lines, encoding and size.
-void expectDecodedAlike(std::string_view text, const char* what) {
-  const SourceText decoded = decode(text);
-  const SourceText builtIn = decodeBuiltInText(text);
-  EXPECT_EQ(builtIn.lines, decoded.lines) << what;
-  EXPECT_EQ(builtIn.encoding, decoded.encoding) << what;
-  EXPECT_EQ(builtIn.byteCount, decoded.byteCount) << what;
-  EXPECT_FALSE(builtIn.fromSaved) << what;
-}
-
-TEST(DecodeBuiltInText, GivesWhatTheDecoderGives) {
-  const std::pair<const char*, std::string> cases[] = {
-      {"empty", ""},
-      {"one line without an end", " lda #1"},
-      {"a final line end", "a\nb\n"},
-      {"no final line end", "a\nb"},
-      {"empty lines", "\n\na\n\n"},
-      {"a lone line end", "\n"},
-      {"the runtime text", std::string(runtimeText())},
-      {"the whole-number runtime text", buildIntRuntime()},
-  };
-  for (const auto& [what, text] : cases) expectDecodedAlike(text, what);
 }
 
 // ---------------------------------------------------------------------------
