@@ -416,6 +416,7 @@ ExprPtr Parser::parseFunction() {
       expectType(*value, wantsString(shape, node->args.size() + dropped));
       if (surplus) {
         ++dropped;
+        giveBack(nodes, std::move(value));
       } else {
         node->args.push_back(std::move(value));
       }
@@ -474,7 +475,10 @@ ExprPtr Parser::parseVariable() {
       auto sub = parseFirstOperand(node->args, "subscript");
       if (!sub) return nullptr;
       expectType(*sub, false);
-      if (!surplus) node->args.push_back(std::move(sub));
+      if (surplus)
+        giveBack(nodes, std::move(sub));
+      else
+        node->args.push_back(std::move(sub));
       if (!acceptSymbol(TokenSymbol::Comma)) break;
     }
     if (!lexer.current.isSymbol(TokenSymbol::RightParen)) {

@@ -246,11 +246,13 @@ template <class Node>
 class NodePool {
  public:
   NodePool() = default;
-  NodePool(NodePool&& other) noexcept : last_(std::exchange(other.last_, nullptr)) {}
+  NodePool(NodePool&& other) noexcept
+      : last_(std::exchange(other.last_, nullptr)), spare_(std::move(other.spare_)) {}
   NodePool& operator=(NodePool&& other) noexcept {
     if (this != &other) {
       release();
       last_ = std::exchange(other.last_, nullptr);
+      spare_ = std::move(other.spare_);
     }
     return *this;
   }
@@ -259,10 +261,23 @@ class NodePool {
   ~NodePool() { release(); }
 
   Node* make() {
+    if (!spare_.empty()) {
+      Node* node = spare_.back();
+      spare_.pop_back();
+      return node;
+    }
     if (last_ == nullptr || last_->used == last_->capacity) grow();
     Node* node = std::construct_at(last_->slot(last_->used));
     ++last_->used;
     return node;
+  }
+
+  // Takes back a node the tree no longer holds (its own nodes not included):
+  // it is set to its defaults and made again before any new one, so that
+  // what the parser reads and drops takes no memory of the line.
+  void giveBack(Node* node) {
+    *node = Node{};
+    spare_.push_back(node);
   }
 
  private:
@@ -296,6 +311,7 @@ class NodePool {
   }
 
   Block* last_ = nullptr;
+  std::vector<Node*> spare_;  // given back, at their defaults
 };
 
 // Where the nodes of one line live.
@@ -303,6 +319,9 @@ struct NodePools {
   NodePool<Expr> exprs;
   NodePool<Stmt> stmts;
 };
+
+// Gives a dropped expression and all its nodes back to the pools.
+void giveBack(NodePools& pools, ExprPtr tree);
 
 // One numbered line.
 struct BasicLine {

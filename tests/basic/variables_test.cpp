@@ -43,9 +43,9 @@ TEST_F(TableFixture, TheLimitIsReportedOnce) {
     printed.clear();
     table.limit = limit;
     for (int i = 0; i < limit; ++i) {
-      EXPECT_EQ(table.add("V" + std::to_string(i), VariableKind::Number, SourcePos{1, i + 1, 1},
-                          &diagnostics),
-                i);
+      std::string name = "V";
+      name += std::to_string(i);  // not "V" + ...: GCC 12 warns falsely of an overlap there
+      EXPECT_EQ(table.add(name, VariableKind::Number, SourcePos{1, i + 1, 1}, &diagnostics), i);
     }
     EXPECT_EQ(table.add("X", VariableKind::Number, SourcePos{1, 500, 7}, &diagnostics), -1);
     EXPECT_EQ(table.add("Y$", VariableKind::String, SourcePos{1, 501, 7}, &diagnostics), -1);
