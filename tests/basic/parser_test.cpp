@@ -52,12 +52,58 @@ TEST(ParserLines, ALineThatComesAgainReplacesTheFirst) {
 TEST(ParserLines, LinePositionsAndEmptyLines) {
   ParseRun run("\n10\n   \n  20 X=1:\n30 ::");
   EXPECT_EQ(run.messages(), "");
-  ASSERT_EQ(numbers(run.program), (std::vector<std::uint32_t>{10, 20, 30}));
-  EXPECT_TRUE(run.program.lines[0].statements.empty());
-  EXPECT_EQ(run.program.lines[1].pos.line, 4);
-  EXPECT_EQ(run.program.lines[1].pos.column, 3);
-  EXPECT_EQ(run.program.lines[1].statements.size(), 1u);
-  EXPECT_TRUE(run.program.lines[2].statements.empty());
+  ASSERT_EQ(numbers(run.program), (std::vector<std::uint32_t>{20, 30}));
+  EXPECT_EQ(run.program.lines[0].pos.line, 4);
+  EXPECT_EQ(run.program.lines[0].pos.column, 3);
+  EXPECT_EQ(run.program.lines[0].statements.size(), 1u);
+  EXPECT_TRUE(run.program.lines[1].statements.empty());
+}
+
+// A line that holds only its number deletes the line of that number, as
+// ENTER of it does; the last line of a number decides.
+TEST(ParserLines, ALineOfOnlyItsNumberTakesThatNumberOut) {
+  ParseSettings numberless = turbo();
+  numberless.noLineNumbers = true;
+  struct Case {
+    const char* name;
+    const char* program;
+    std::vector<std::uint32_t> lines;
+    const char* messages;
+    ParseSettings settings = atari();
+  };
+  const Case cases[] = {
+      {"after the line it deletes", "10 X=1\n30 X=2\n30", {10},
+       "prog.bas(3,1): warning KVL230: line 30 comes again; ENTER puts it in its place, the last "
+       "one of a number counts\n"},
+      {"with blanks after the number", "10 X=1\n30 X=2\n30   ", {10}, nullptr},
+      {"out of order", "10 X=1\n40 X=3\n30 X=2\n30", {10, 40}, nullptr},
+      {"of a number no line has", "20\n10 X=1", {10},
+       "prog.bas(2,1): warning KVL230: line 10 comes after line 20; ENTER puts it in its place, "
+       "the last one of a number counts\n"},
+      {"before a later line of its number", "30 X=1\n30\n30 RETURN", {30}, nullptr},
+      {"a REM is a statement", "10 X=1\n30 X=2\n30 REM", {10, 30}, nullptr},
+      {"an empty statement is one", "10 X=1\n30 X=2\n30 :", {10, 30}, nullptr},
+      {"a jump to it", "10 GOTO 30\n30\n", {10},
+       "prog.bas(1,4): error KVL012: line 30 does not exist\n"},
+      {"a jump to it, with --quirks", "10 GOTO 30\n30\n", {10},
+       "prog.bas(1,4): warning KVL230: line 30 does not exist; it will fail when the jump is "
+       "taken\n",
+       withQuirks(atari())},
+      // The lines are numbered by where they stand; the empty one is none.
+      {"an empty line without line numbers", "X=1\n\nY=2\n  \nZ=3", {1, 3, 5}, "", numberless},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ParseRun run(c.program, c.settings);
+    EXPECT_EQ(numbers(run.program), c.lines);
+    if (c.messages != nullptr) {
+      EXPECT_EQ(run.messages(), c.messages);
+    }
+  }
+  ParseRun replaced("30 X=1\n30\n30 RETURN");
+  ASSERT_EQ(replaced.program.lines.size(), 1u);
+  ASSERT_EQ(replaced.program.lines[0].statements.size(), 1u);
+  EXPECT_EQ(replaced.program.lines[0].statements[0]->kind, StmtKind::Return);
 }
 
 TEST(ParserLines, LinesWithoutANumber) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "codegen/entered_shape_cases.h"
 #include "codegen/screen_memory_cases.h"
 #include "helpers/basic_run.h"
 #include "helpers/run_program.h"
@@ -159,6 +160,29 @@ TEST(Emulator, AScreenOverTheProgramIsError147) {
         {kRunXex.string(), (dir / "prog.xex").string(), "600", "-until", "END"}, dir.path());
     ASSERT_EQ(real.status, 0) << real.err;
     EXPECT_EQ(trimScreen(real.out), simulated.screen);
+  }
+}
+
+// DIM of a string of no characters and lines that hold only their number,
+// at -O0 and -O2 in both dialects: the interpreters' screens on the machine.
+TEST(Emulator, EnteredShapesShowTheInterpretersScreens) {
+  if (!shellScriptsRun()) GTEST_SKIP() << kNoShellScripts;
+  if (!std::filesystem::exists(kRunXex)) KVL_SKIP_WITHOUT_SHARED(kRunXex << " is absent");
+  if (sharedRom().empty()) KVL_SKIP_WITHOUT_SHARED(kNoRomMessage);
+  for (const ScreenCase& c : enteredShapeCases()) {
+    for (const char* level : {"-O0", "-O2"}) {
+      SCOPED_TRACE(std::string(c.name) + " " + level);
+      TempDir dir("kvl-emu");
+      std::vector<std::string> options = c.options;
+      options.push_back(level);
+      const BasicRun simulated = runBasic(c.source, c.file, options, dir.path());
+      ASSERT_EQ(simulated.status, 0) << simulated.err;
+      EXPECT_EQ(withoutMargin(simulated.screen), c.screen);
+      const RunResult real = runProgram(
+          {kRunXex.string(), (dir / "prog.xex").string(), "600", "-until", "DONE"}, dir.path());
+      ASSERT_EQ(real.status, 0) << real.err;
+      EXPECT_EQ(withoutMargin(trimScreen(real.out)), c.screen);
+    }
   }
 }
 

@@ -356,5 +356,22 @@ TEST_F(Loading, CharmapBesideTheProgram) {
       << bad.err;
 }
 
+// A line that holds only its number takes the line of that number out; the
+// listing keeps the lines as they were written, that one too, so that it
+// compiles back to the same program.
+TEST_F(Loading, AListingKeepsTheLineThatTakesANumberOut) {
+  const std::string program =
+      "10 GOTO 30\n20 PRINT \"TWENTY\"\n30 PRINT \"THIRTY\"\n40 PRINT \"FORTY\"\n30\n";
+  write("prog.abas", program);
+  const std::string missing = "(1,4): error KVL012: line 30 does not exist";
+  const RunResult r = korvale({"prog.abas", "--list", "listed.abas"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.hasLine("prog.abas" + missing)) << r.err;
+  EXPECT_EQ(test::readFile(dir / "listed.abas"), program);
+  const RunResult again = korvale({"listed.abas"});
+  EXPECT_EQ(again.status, 1);
+  EXPECT_TRUE(again.hasLine("listed.abas" + missing)) << again.err;
+}
+
 }  // namespace
 }  // namespace kvl

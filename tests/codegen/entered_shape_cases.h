@@ -1,0 +1,98 @@
+#pragma once
+// Programs whose screens were watched in both interpreters (Altirra BASIC
+// 1.59 and Turbo-BASIC XL 1.5, ENTERed and RUN in atari800): a DIM of a
+// string of no characters, which stops with error 9 at the DIM, and a line
+// that holds only its number, which takes the line of that number out as
+// ENTER does. Each case runs in both dialects; the DIM cases also with
+// --int. Shared by the simulator's tests and the runs in atari800; every
+// program prints DONE last.
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "codegen/screen_case.h"
+
+namespace kvl::test {
+
+// Ends a program: where TRAP went, the error and its line.
+inline const char* const kTrappedError =
+    "PRINT \"ERROR \";PEEK(195);\" AT \";PEEK(186)+256*PEEK(187):PRINT \"DONE\"\n";
+
+struct EnteredShape {
+  const char* name;
+  std::string source;
+  const char* screen;
+  std::vector<std::string> options = {};
+  bool withInt = false;  // also compiled with --int
+};
+
+inline const std::vector<EnteredShape>& enteredShapes() {
+  static const std::vector<EnteredShape> all = {
+      {"DIM of a string of no characters",
+       std::string("10 TRAP 30:DIM Q$(0):PRINT \"NO ERROR\"\n20 PRINT \"DONE\":END\n30 ") +
+           kTrappedError,
+       "ERROR 9 AT 10\nDONE\n", {}, true},
+      {"DIM of a string of a size worked out to 0",
+       std::string("10 Z=0:TRAP 30:DIM Q$(Z):PRINT \"NO ERROR\"\n20 PRINT \"DONE\":END\n30 ") +
+           kTrappedError,
+       "ERROR 9 AT 10\nDONE\n", {}, true},
+      {"COM of a string of no characters",
+       std::string("10 TRAP 30:COM Q$(0):PRINT \"NO ERROR\"\n20 PRINT \"DONE\":END\n30 ") +
+           kTrappedError,
+       "ERROR 9 AT 10\nDONE\n", {}, true},
+      // The DIM before it keeps its room, the heap is as it was and the
+      // string after it is not dimensioned; an array of one element is.
+      {"what a DIM of no characters leaves",
+       "10 F=FRE(0):TRAP 20:DIM A$(3),Q$(0),B$(5)\n20 PRINT \"E\";PEEK(195);\" \";F-FRE(0)\n"
+       "30 TRAP 40:B$=\"X\":PRINT \"B OK\"\n40 PRINT \"E\";PEEK(195)\n50 A$=\"XYZ\":PRINT A$\n"
+       "60 DIM A(0):A(0)=5:PRINT A(0)\n70 PRINT \"DONE\"\n",
+       "E9 3\nE9\nXYZ\n5\nDONE\n", {}, true},
+      // The last line of the listing holds only the number 30.
+      {"a jump to a line that a line of only its number took out",
+       std::string("10 TRAP 100:GOTO 30\n20 PRINT \"TWENTY\"\n30 PRINT \"THIRTY\"\n"
+                   "40 PRINT \"FORTY\":PRINT \"DONE\":END\n100 ") +
+           kTrappedError + "30\n",
+       "ERROR 12 AT 10\nDONE\n", {"--quirks"}},
+      {"a line of only its number, then the line again",
+       "10 GOSUB 30:PRINT \"BACK\":PRINT \"DONE\":END\n30 PRINT \"THIRTY\"\n30\n"
+       "40 PRINT \"FORTY\"\n30 PRINT \"AGAIN\":RETURN\n",
+       "AGAIN\nBACK\nDONE\n"},
+      {"a line of only REM stays",
+       "10 GOTO 30\n30 PRINT \"THIRTY\"\n40 PRINT \"FORTY\":PRINT \"DONE\":END\n30 REM\n",
+       "FORTY\nDONE\n"},
+      // READ goes past the DATA of the line taken out; 25 was never there.
+      {"DATA taken out, and a line of a number no line had",
+       std::string("10 READ A,B:PRINT A;\" \";B:TRAP 50:GOSUB 30\n20 PRINT \"DONE\":END\n"
+                   "30 DATA 1\n40 DATA 2,3\n50 ") +
+           kTrappedError + "30\n25\n",
+       "2 3\nERROR 12 AT 10\nDONE\n", {"--quirks"}},
+  };
+  return all;
+}
+
+// Every shape as a screen case of each dialect (and of --int).
+inline const std::vector<ScreenCase>& enteredShapeCases() {
+  static const std::vector<ScreenCase> all = [] {
+    static std::deque<std::string> names;  // (the cases point into it)
+    std::vector<ScreenCase> cases;
+    auto add = [&cases](const EnteredShape& shape, const char* suffix, const char* file,
+                        std::vector<std::string> options) {
+      names.push_back(std::string(shape.name) + suffix);
+      cases.push_back({names.back().c_str(), shape.source, shape.screen, file, std::move(options)});
+    };
+    for (const EnteredShape& shape : enteredShapes()) {
+      add(shape, ", Atari BASIC", "prog.abas", shape.options);
+      add(shape, ", Turbo-BASIC XL", "prog.tbas", shape.options);
+      if (shape.withInt) {
+        std::vector<std::string> options = shape.options;
+        options.push_back("--int");
+        add(shape, ", --int", "prog.abas", options);
+      }
+    }
+    return cases;
+  }();
+  return all;
+}
+
+}  // namespace kvl::test
