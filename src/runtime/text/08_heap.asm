@@ -177,8 +177,12 @@ rt_dim_take
 
 ; rt_dim_string: DIM A$(n): rt_var = the string, rt_size = n. The
 ; descriptor becomes the room, length 0, capacity n; the characters are
-; not cleared.
+; not cleared. A string of no characters is error 9 at the DIM, as in the
+; interpreters (a capacity of 0 would read as never dimensioned).
 rt_dim_string
+        LDA rt_size
+        ORA rt_size+1
+        BEQ rt_heap_err9
         JSR rt_dim_take
         LDY #2
         LDA #0
