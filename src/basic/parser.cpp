@@ -116,7 +116,8 @@ Program Parser::parseProgram() {
   Program program;
   DeferralGuard guard{quirks ? diagnostics : nullptr};
 
-  // 1. Every line; one kept of every number, the last.
+  // 1. Every line; one kept of every number, the last. A number whose last
+  // line holds only the number is taken out.
   while (lexer.current.kind != TokenKind::EndOfProgram) {
     if (lexer.current.kind == TokenKind::EndOfLine) {
       advance();
@@ -124,6 +125,8 @@ Program Parser::parseProgram() {
       parseLine(program);
     }
   }
+  std::erase_if(program.lines, [this](const BasicLine& line) { return numberTakenOut[line.number]; });
+  numberTakenOut = {};
 
   // 2. What the lexer and the expression parser noted.
   program.usesXmemWords = lexer.usesXmemWords;
@@ -208,6 +211,10 @@ void Parser::parseLine(Program& program) {
   weighedNumber = line.number;
   leastLineBytes = 0;
   lexer.advance(false);
+  // Nothing after the number: ENTER deletes the line of that number. (In a
+  // program written without numbers the lexer numbers only lines that hold
+  // something, so an empty line there deletes nothing.)
+  const bool takesOut = lexer.current.isEnd();
   if (quirks) diagnostics->deferring = true;
   lexer.releaseMessages();
 
@@ -241,11 +248,13 @@ void Parser::parseLine(Program& program) {
   if (lexer.current.kind == TokenKind::EndOfLine) advance();
   weighLine(line);
   line.nodes = std::move(nodes);
-  keepLine(program, std::move(line));
+  keepLine(program, std::move(line), takesOut);
 }
 
-void Parser::keepLine(Program& program, BasicLine line) {
+void Parser::keepLine(Program& program, BasicLine line, bool takesOut) {
   parseOrder.emplace_back(line.number, line.pos);
+  if (line.number >= numberTakenOut.size()) numberTakenOut.resize(line.number + 1, false);
+  numberTakenOut[line.number] = takesOut;
   if (line.number >= placeOfNumber.size()) placeOfNumber.resize(line.number + 1, -1);
   std::int32_t& place = placeOfNumber[line.number];
   if (place >= 0) {

@@ -84,6 +84,10 @@ class Parser {
   // tree holds one line a number however often a number comes.
   std::vector<std::pair<std::uint32_t, SourcePos>> parseOrder;
   std::vector<std::int32_t> placeOfNumber;
+  // Numbers whose last line holds nothing after its number: as ENTER of
+  // such a line deletes the line of that number, they leave the program
+  // once every line has been read.
+  std::vector<bool> numberTakenOut;
   // The least memory of the line of each number (the last one of a number
   // counts) and their sum: the parse stops as soon as the program cannot
   // fit (least_memory.h).
@@ -118,8 +122,8 @@ class Parser {
   void skipLine();
   void parseLine(Program& program);
   // Puts the parsed line into the program, in the place of an earlier line
-  // of its number.
-  void keepLine(Program& program, BasicLine line);
+  // of its number; `takesOut` marks a line that holds only its number.
+  void keepLine(Program& program, BasicLine line, bool takesOut);
   // Adds the line's least memory to the program's; a program that passes
   // the memory a program can have is fatal error 227 at the line.
   void weighLine(const BasicLine& line);
