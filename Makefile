@@ -60,8 +60,14 @@ sanitize:
 	cmake --build build-asan -j$(JOBS)
 	cd build-asan && ctest --output-on-failure -j$(JOBS) -LE slow
 
+# Every benchmark program runs, also after one fails; the target fails when
+# any of them did, and names them.
 bench: build
-	for b in $(BUILD)/bench/*_bench; do $$b; done
+	@failed=""; \
+	for b in $(BUILD)/bench/*_bench; do \
+	  echo "== $$b"; $$b || failed="$$failed $${b##*/}"; \
+	done; \
+	if [ -n "$$failed" ]; then echo "benchmark programs that failed:$$failed" >&2; exit 1; fi
 
 clean:
 	rm -rf $(BUILD) $(CHECK_BUILD) build-asan
