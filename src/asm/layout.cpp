@@ -74,6 +74,24 @@ std::vector<AddressRange> mergedRanges(std::vector<AddressRange> ranges) {
   return merged;
 }
 
+std::vector<AddressRange> programMemory(const Assembler& assembler) {
+  std::vector<AddressRange> taken;
+  for (const AsmItem& item : assembler.items()) {
+    if (item.kind == AsmItemKind::Org || item.size == 0 || item.address > 0xFFFF) continue;
+    const uint32_t last = std::min<uint32_t>(item.address + item.size - 1, 0xFFFF);
+    taken.push_back(AddressRange{static_cast<uint16_t>(item.address), static_cast<uint16_t>(last)});
+  }
+  return mergedRanges(std::move(taken));
+}
+
+std::vector<AddressRange> occupiedMemory(const std::vector<AddressRange>& reserved,
+                                         const Assembler& assembler) {
+  std::vector<AddressRange> occupied = reserved;
+  const std::vector<AddressRange> program = programMemory(assembler);
+  occupied.insert(occupied.end(), program.begin(), program.end());
+  return mergedRanges(std::move(occupied));
+}
+
 std::vector<AddressRange> reservedRanges(const Options& options) {
   std::vector<AddressRange> ranges = options.reserve;
   if (options.basicScreen) ranges.push_back(AddressRange{0x9C00, 0x9FFF});

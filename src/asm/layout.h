@@ -26,6 +26,17 @@ std::vector<AddressRange> reservedRanges(const Options& options);
 // that begins within the one it stepped over.
 std::vector<AddressRange> mergedRanges(std::vector<AddressRange> ranges);
 
+// The memory the program's items take after an assembly, whether the
+// executable loads it or not (the runtime's .DS tables, the player-missile
+// block, what alignment leaves), as merged ranges.
+std::vector<AddressRange> programMemory(const Assembler& assembler);
+
+// The memory nothing else may be put into once the program is laid out (the
+// scrambler's decoder): the reserved ranges and the program's own memory,
+// merged.
+std::vector<AddressRange> occupiedMemory(const std::vector<AddressRange>& reserved,
+                                         const Assembler& assembler);
+
 // The whole layout: moves blocks past the reserved ranges, places the heap and
 // turns its end (ProgramLabels::heapTop) into a constant. Does nothing for
 // assembler source, after an error, or without reserved ranges. Failures are
