@@ -4,6 +4,7 @@
 #include <sstream>
 #include <string>
 
+#include "asm/layout.h"
 #include "asm/memory_report.h"
 #include "asm/scrambler.h"
 #include "asm/segments.h"
@@ -79,7 +80,8 @@ WrittenExecutable writeExecutable(const Options& options, const Assembler& assem
 
   // The scrambled list carries its own RUNAD and INITAD segments.
   XexStart fileStart = start;
-  written.scrambled = scrambleOutput(options, written.segments, start, diagnostics);
+  written.scrambled = scrambleOutput(options, written.segments, start,
+                                     occupiedMemory(reserved, assembler), diagnostics);
   if (written.scrambled) fileStart.hasRun = fileStart.hasInit = false;
 
   written.xex = buildXex(written.segments, fileStart);

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "asm/bank_segments.h"
 #include "support/text.h"
@@ -57,6 +58,39 @@ bool reassemble(Assembler& assembler, MemoryImage& scratch) {
 }
 
 }  // namespace
+
+std::vector<AddressRange> mergedRanges(std::vector<AddressRange> ranges) {
+  std::sort(ranges.begin(), ranges.end(), [](const AddressRange& a, const AddressRange& b) {
+    return a.first != b.first ? a.first < b.first : a.last < b.last;
+  });
+  std::vector<AddressRange> merged;
+  for (const AddressRange& range : ranges) {
+    if (!merged.empty() && uint32_t{range.first} <= uint32_t{merged.back().last} + 1) {
+      merged.back().last = std::max(merged.back().last, range.last);
+      continue;
+    }
+    merged.push_back(range);
+  }
+  return merged;
+}
+
+std::vector<AddressRange> programMemory(const Assembler& assembler) {
+  std::vector<AddressRange> taken;
+  for (const AsmItem& item : assembler.items()) {
+    if (item.kind == AsmItemKind::Org || item.size == 0 || item.address > 0xFFFF) continue;
+    const uint32_t last = std::min<uint32_t>(item.address + item.size - 1, 0xFFFF);
+    taken.push_back(AddressRange{static_cast<uint16_t>(item.address), static_cast<uint16_t>(last)});
+  }
+  return mergedRanges(std::move(taken));
+}
+
+std::vector<AddressRange> occupiedMemory(const std::vector<AddressRange>& reserved,
+                                         const Assembler& assembler) {
+  std::vector<AddressRange> occupied = reserved;
+  const std::vector<AddressRange> program = programMemory(assembler);
+  occupied.insert(occupied.end(), program.begin(), program.end());
+  return mergedRanges(std::move(occupied));
+}
 
 std::vector<AddressRange> reservedRanges(const Options& options) {
   std::vector<AddressRange> ranges = options.reserve;
@@ -129,8 +163,11 @@ bool layoutAroundReserve(Assembler& assembler, const std::vector<AddressRange>& 
   }
 }
 
-void placeHeap(const Options& options, const std::vector<AddressRange>& reserved,
+void placeHeap(const Options& options, const std::vector<AddressRange>& ranges,
                const ProgramLabels& labels, Assembler& assembler, MemoryImage& scratch) {
+  // The heap, or the tables, go behind a range; merged, that place lies
+  // behind every range that overlaps or touches it too.
+  const std::vector<AddressRange> reserved = mergedRanges(ranges);
   const std::optional<int32_t> heapValue = assembler.labelValue(labels.heap);
   if (!heapValue) return;
   std::vector<size_t> splits = assembler.splitPoints();

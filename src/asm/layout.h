@@ -20,6 +20,23 @@ namespace kvl {
 // loading them reports that).
 std::vector<AddressRange> reservedRanges(const Options& options);
 
+// The ranges joined where they overlap or touch, in address order: one
+// range for each stretch of memory they keep free together, so that a place
+// chosen behind one lies behind the whole stretch and never inside a range
+// that begins within the one it stepped over.
+std::vector<AddressRange> mergedRanges(std::vector<AddressRange> ranges);
+
+// The memory the program's items take after an assembly, whether the
+// executable loads it or not (the runtime's .DS tables, the player-missile
+// block, what alignment leaves), as merged ranges.
+std::vector<AddressRange> programMemory(const Assembler& assembler);
+
+// The memory nothing else may be put into once the program is laid out (the
+// scrambler's decoder): the reserved ranges and the program's own memory,
+// merged.
+std::vector<AddressRange> occupiedMemory(const std::vector<AddressRange>& reserved,
+                                         const Assembler& assembler);
+
 // The whole layout: moves blocks past the reserved ranges, places the heap and
 // turns its end (ProgramLabels::heapTop) into a constant. Does nothing for
 // assembler source, after an error, or without reserved ranges. Failures are
@@ -33,9 +50,9 @@ bool layoutAroundReserve(Assembler& assembler, const std::vector<AddressRange>& 
                          uint16_t origin, Diagnostics& diagnostics);
 
 // Moves the heap, or the tables just before it, so that the heap gets the
-// larger free area around the first reserved range above it. `scratch` holds
-// a successful assembly of the list on entry and is reassembled into after a
-// change.
+// larger free area around the first reserved range above it (the ranges
+// merged first). `scratch` holds a successful assembly of the list on entry
+// and is reassembled into after a change.
 void placeHeap(const Options& options, const std::vector<AddressRange>& reserved,
                const ProgramLabels& labels, Assembler& assembler, MemoryImage& scratch);
 

@@ -218,6 +218,40 @@ std::optional<std::string> checkSegments(const std::vector<Segment>& working, ui
   return std::nullopt;
 }
 
+// The end of what the bytes from `first` up to `end` would lie on, a
+// segment of the list or a range kept free (the farthest end when they lie
+// on several); none when nothing is there.
+std::optional<uint32_t> takenUntil(uint32_t first, uint32_t end,
+                                   const std::vector<Segment>& working,
+                                   const std::vector<AddressRange>& keepOut) {
+  std::optional<uint32_t> until;
+  auto take = [&](uint32_t from, uint32_t to) {
+    if (overlaps(first, end, from, to)) until = std::max(until.value_or(0), to);
+  };
+  for (const Segment& segment : working) take(segment.address, endOf(segment));
+  for (const AddressRange& range : keepOut) take(range.first, uint32_t{range.last} + 1);
+  return until;
+}
+
+// Where a decoder of `size` bytes goes: page 6 when it fits there and
+// nothing lies there, else the first free place from the program's end
+// on, stepping past whatever lies in the way, below the screen the OS may
+// open at $BC00. None when there is no such place.
+std::optional<uint32_t> decoderPlace(size_t size, uint32_t programEnd,
+                                     const std::vector<Segment>& working,
+                                     const std::vector<AddressRange>& keepOut) {
+  const auto bytes = static_cast<uint32_t>(size);
+  if (size <= kPageSixEnd - kPageSix && !takenUntil(kPageSix, kPageSix + bytes, working, keepOut))
+    return kPageSix;
+  uint32_t at = programEnd;
+  while (at >= kLowestEncoded && at + bytes <= kDecoderLimit) {
+    const std::optional<uint32_t> until = takenUntil(at, at + bytes, working, keepOut);
+    if (!until) return at;
+    at = *until;
+  }
+  return std::nullopt;
+}
+
 size_t xexSize(const std::vector<Segment>& segments) {
   size_t size = 2;
   for (const Segment& segment : segments) size += 4 + segment.bytes.size();
@@ -244,8 +278,9 @@ std::string scrambleLevelNames() { return joined(kScrambleLevels); }
 std::string scrambleEffectNames() { return joined(kScrambleEffects); }
 
 std::optional<ScrambleResult> scrambleXex(const std::vector<Segment>& segments,
-                                          const XexStart& start, int effect, int level,
-                                          uint16_t key, std::string& error) {
+                                          const XexStart& start,
+                                          const std::vector<AddressRange>& keepOut, int effect,
+                                          int level, uint16_t key, std::string& error) {
   const std::vector<Segment> working = workingList(segments, start);
   uint32_t programEnd = 0;
   if (std::optional<std::string> fault = checkSegments(working, programEnd)) {
@@ -269,22 +304,18 @@ std::optional<ScrambleResult> scrambleXex(const std::vector<Segment>& segments,
     return std::nullopt;
   }
 
-  // Page 6 when the decoder and its largest table fit and nothing loads
-  // there, else right after the program.
+  // The decoder and its largest table stay in memory from the first decode
+  // call to the last: nothing that loads, and nothing kept free, may lie
+  // there.
   const size_t size = codeSize + dry.largestTable;
-  const bool pageSixFree =
-      size <= kPageSixEnd - kPageSix &&
-      std::none_of(working.begin(), working.end(), [&](const Segment& segment) {
-        return overlaps(segment.address, endOf(segment), kPageSix, kPageSix + size);
-      });
-  const uint32_t address = pageSixFree ? kPageSix : programEnd;
-  if (address != kPageSix && (address < kLowestEncoded || address + size > kDecoderLimit)) {
+  const std::optional<uint32_t> address = decoderPlace(size, programEnd, working, keepOut);
+  if (!address) {
     error = "no room for the decoder: page 6 is taken and so is the memory after the program up to $BC00";
     return std::nullopt;
   }
 
-  Encoder encoder(level, key, buildFirstStage(static_cast<uint16_t>(address), effect, level, key),
-                  static_cast<uint16_t>(address));
+  const auto at = static_cast<uint16_t>(*address);
+  Encoder encoder(level, key, buildFirstStage(at, effect, level, key), at);
   encoder.run(working);
   encoder.result.decoderSize = size;
   encoder.result.growth =
@@ -294,7 +325,9 @@ std::optional<ScrambleResult> scrambleXex(const std::vector<Segment>& segments,
 }
 
 std::optional<ScrambleResult> scrambleOutput(const Options& options, std::vector<Segment>& segments,
-                                             const XexStart& start, Diagnostics& diagnostics) {
+                                             const XexStart& start,
+                                             const std::vector<AddressRange>& keepOut,
+                                             Diagnostics& diagnostics) {
   if (!options.scramble || diagnostics.errors != 0) return std::nullopt;
   const int effect = indexOf(options.scrambleFx, kScrambleEffects);
   const int level = indexOf(options.scrambleLevel, kScrambleLevels);
@@ -320,7 +353,8 @@ std::optional<ScrambleResult> scrambleOutput(const Options& options, std::vector
     }
   }
   std::string error;
-  std::optional<ScrambleResult> result = scrambleXex(segments, start, effect, level, key, error);
+  std::optional<ScrambleResult> result =
+      scrambleXex(segments, start, keepOut, effect, level, key, error);
   if (!result) {
     diagnostics.error(200, SourcePos{}, "--scramble: " + error);
     return std::nullopt;

@@ -43,15 +43,21 @@ struct ScrambleResult {
 // With --scramble and no error so far: chooses level, effect and key,
 // scrambles the segments and replaces the list with the scrambled one. The
 // caller then writes it without its own run and init addresses. A failure
-// is error 200 and leaves the list as it was.
+// is error 200 and leaves the list as it was. `keepOut` as for scrambleXex.
 std::optional<ScrambleResult> scrambleOutput(const Options& options, std::vector<Segment>& segments,
-                                             const XexStart& start, Diagnostics& diagnostics);
+                                             const XexStart& start,
+                                             const std::vector<AddressRange>& keepOut,
+                                             Diagnostics& diagnostics);
 
 // The transformation itself; none, with `error` set, on failure. `level` is
-// 0 or 1 (the names "1" and "2"), `effect` 0 to 14.
+// 0 or 1 (the names "1" and "2"), `effect` 0 to 14. The decoder goes where
+// no segment lies and none of `keepOut` (the reserved and embedded ranges,
+// the program's own memory): page 6, else the first such place from the
+// program's end up to $BC00.
 std::optional<ScrambleResult> scrambleXex(const std::vector<Segment>& segments,
-                                          const XexStart& start, int effect, int level,
-                                          uint16_t key, std::string& error);
+                                          const XexStart& start,
+                                          const std::vector<AddressRange>& keepOut, int effect,
+                                          int level, uint16_t key, std::string& error);
 
 // The -v line about a scrambled program: nothing when it was not scrambled.
 void printScrambleReport(const Options& options, const std::optional<ScrambleResult>& result);

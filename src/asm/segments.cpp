@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "asm/bank_segments.h"
+#include "asm/layout.h"
 #include "asm/memory_checks.h"
 #include "asm/scrambler.h"
 #include "support/files.h"
@@ -109,7 +110,8 @@ void writeDataOnly(const Options& options, const Assembler& assembler, const Mem
   const size_t segmentCount = segments.size();
 
   XexStart start;  // neither run nor init: only the loader's INIT segments
-  const std::optional<ScrambleResult> scrambled = scrambleOutput(options, segments, start, diagnostics);
+  const std::optional<ScrambleResult> scrambled = scrambleOutput(
+      options, segments, start, occupiedMemory(reservedRanges(options), assembler), diagnostics);
   const std::vector<uint8_t> xex = buildXex(segments, start);
 
   if (diagnostics.errors == 0) {

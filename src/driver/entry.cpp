@@ -57,12 +57,14 @@ int finishStdout(int status) {
 }
 
 // Starts an .xex given as the input, after storing it on the --atr image.
+// The file is read first in either case: the emulator is not waited for, so
+// a file it cannot load would fail where nobody sees it.
 int startExecutable(const Options& options) {
+  std::string error;
+  const std::optional<std::vector<uint8_t>> bytes = readFileBytes(options.input, error);
+  if (!bytes) return runError(error);
   fs::path image;
   if (!options.atr.empty()) {
-    std::string error;
-    const std::optional<std::vector<uint8_t>> bytes = readFileBytes(options.input, error);
-    if (!bytes) return runError(error);
     Diagnostics diagnostics(nullptr);
     try {
       image = runStoreOnAtr(options, *bytes, diagnostics);
@@ -70,7 +72,6 @@ int startExecutable(const Options& options) {
     }
     if (diagnostics.errors > 0) return 1;
   }
-  std::string error;
   if (!runEmulator(options, options.input, image, error)) return runError(error);
   return 0;
 }

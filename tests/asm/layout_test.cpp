@@ -141,6 +141,25 @@ TEST(LayoutProgram, Cases) {
        0x100, {0x300}, {{0x8000, 0xBA00}}, false, {0x2100}, 0x2400, 0x8000, 1, ""},
       {"a range up to $FFFF above the heap: the heap stays", 0x100, {0x100},
        {{0x9000, 0xFFFF}}, false, {0x2100}, 0x2200, 0x9000, 1, ""},
+      // Ranges that overlap or touch keep the program out as the one range
+      // they make together, in whatever order they come.
+      {"two ranges over each other above the heap: the heap goes behind both", 0x100, {0x100},
+       {{0x3000, 0x30FF}, {0x3080, 0x31FF}}, false, {0x2100}, 0x3200, 0xC000, 2, ""},
+      {"the same two ranges the other way round", 0x100, {0x100},
+       {{0x3080, 0x31FF}, {0x3000, 0x30FF}}, false, {0x2100}, 0x3200, 0xC000, 2, ""},
+      {"a chain of three ranges, the middle one first", 0x100, {0x100},
+       {{0x30C0, 0x31BF}, {0x3000, 0x30FF}, {0x31A0, 0x329F}}, false, {0x2100}, 0x32A0, 0xC000, 2,
+       ""},
+      {"a range inside another", 0x100, {0x100}, {{0x3080, 0x30BF}, {0x3000, 0x31FF}}, false,
+       {0x2100}, 0x3200, 0xC000, 2, ""},
+      {"touching ranges", 0x100, {0x100}, {{0x3000, 0x30FF}, {0x3100, 0x31FF}}, false, {0x2100},
+       0x3200, 0xC000, 2, ""},
+      {"less room behind two ranges over each other: the tables go behind both", 0x100,
+       {0x100, 0x100, 0x100}, {{0x8000, 0xB900}, {0xB800, 0xBA00}}, false, {0x2100, 0xBA01, 0xBB01},
+       0x2200, 0x8000, 3, ""},
+      {"the heap behind two ranges over each other ends at the next range", 0x100, {0x100},
+       {{0x8000, 0x80FF}, {0x3080, 0x31FF}, {0x3000, 0x30FF}}, false, {0x2100}, 0x3200, 0x8000, 2,
+       ""},
   };
   for (const LayoutCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -41,16 +41,19 @@ XexStart runAt(uint16_t address) {
 }
 
 ScrambleResult scramble(const std::vector<Segment>& segments, const XexStart& start,
-                        int effect = 0, int level = 0, uint16_t key = 0xA5) {
+                        int effect = 0, int level = 0, uint16_t key = 0xA5,
+                        const std::vector<AddressRange>& keepOut = {}) {
   std::string error;
-  std::optional<ScrambleResult> result = scrambleXex(segments, start, effect, level, key, error);
+  std::optional<ScrambleResult> result =
+      scrambleXex(segments, start, keepOut, effect, level, key, error);
   EXPECT_TRUE(result) << error;
   return result ? *result : ScrambleResult{};
 }
 
-std::string scrambleError(const std::vector<Segment>& segments, const XexStart& start) {
+std::string scrambleError(const std::vector<Segment>& segments, const XexStart& start,
+                          const std::vector<AddressRange>& keepOut = {}) {
   std::string error;
-  EXPECT_FALSE(scrambleXex(segments, start, 0, 0, 0xA5, error));
+  EXPECT_FALSE(scrambleXex(segments, start, keepOut, 0, 0, 0xA5, error));
   return error;
 }
 
@@ -207,6 +210,44 @@ TEST(Scrambler, DecoderGoesToPageSixOrAfterTheProgram) {
   EXPECT_EQ(after.decoderSize, buildFirstStage(0, 0, 0, 0xA5).size() + 3 + 3 * 4 + 1);
 }
 
+// Memory kept free (reserved, embedded, the program's own) is no place for
+// the decoder: it steps past every range in its way, in whatever order and
+// overlap they come, and fails where none is left below $BC00.
+TEST(Scrambler, DecoderKeepsOutOfTheMemoryKeptFree) {
+  const std::vector<Segment> program = {seg(0x2000, filler(0x100, 1))};
+  const size_t size = buildFirstStage(0, 0, 0, 0xA5).size() + 3 + 4 + 1;
+  struct Case {
+    const char* name;
+    std::vector<AddressRange> keepOut;
+    uint16_t decoder;
+  };
+  const std::vector<Case> cases = {
+      {"nothing kept", {}, 0x0600},
+      {"one byte of page 6 that it takes", {{0x0650, 0x0650}}, 0x2100},
+      {"page 6 and a range right after the program",
+       {{0x0600, 0x06FF}, {0x2100, 0x2FFF}}, 0x3000},
+      {"ranges over each other and touching, in any order",
+       {{0x3000, 0x30FF}, {0x2180, 0x2FFF}, {0x0600, 0x06FF}, {0x2100, 0x21FF}}, 0x3100},
+      {"a gap too small between two ranges",
+       {{0x0600, 0x06FF}, {0x2110, 0x21FF}, {0x2100 + 0x0100 + 0x10, 0x3FFF}}, 0x4000},
+      {"room that it fits between two ranges",
+       {{0x0600, 0x06FF}, {0x2100, 0x21FF}, {0x2300, 0x2FFF}}, 0x2200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ScrambleResult r = scramble(program, runAt(0x2000), 0, 0, 0xA5, c.keepOut);
+    EXPECT_EQ(r.decoderAddress, c.decoder);
+    EXPECT_EQ(r.decoderSize, size);
+  }
+  EXPECT_EQ(scrambleError(program, runAt(0x2000), {{0x0600, 0x06FF}, {0x2100, 0xBBFF}}),
+            "no room for the decoder: page 6 is taken and so is the memory after the program up to $BC00");
+  // The last place that still fits ends at $BC00.
+  const auto last = static_cast<uint16_t>(0xBC00 - size);
+  EXPECT_EQ(scramble(program, runAt(0x2000), 0, 0, 0xA5, {{0x0600, 0x06FF}, {0x2100, static_cast<uint16_t>(last - 1)}})
+                .decoderAddress,
+            last);
+}
+
 // A segment over a pending block has the decoder called first; the same
 // table is not written twice.
 TEST(Scrambler, OverlapCallsTheDecoderFirst) {
@@ -276,7 +317,7 @@ TEST(Scrambler, KeysAndNames) {
   auto refused = [&](const Options& options) {
     Diagnostics diagnostics;
     diagnostics.sink = [&lines](const std::string& line) { lines.push_back(line); };
-    EXPECT_FALSE(scrambleOutput(options, list, runAt(0x2000), diagnostics));
+    EXPECT_FALSE(scrambleOutput(options, list, runAt(0x2000), {}, diagnostics));
     EXPECT_EQ(diagnostics.errors, 1);
   };
   Options options;
@@ -295,13 +336,13 @@ TEST(Scrambler, KeysAndNames) {
   fresh.sink = nullptr;
   options = Options{};
   options.scramble = true;
-  std::optional<ScrambleResult> level1 = scrambleOutput(options, list, runAt(0x2000), fresh);
+  std::optional<ScrambleResult> level1 = scrambleOutput(options, list, runAt(0x2000), {}, fresh);
   ASSERT_TRUE(level1);
   EXPECT_EQ(level1->key, kScrambleDefaultKey);
   EXPECT_EQ(list.back().address, 0x02E0);
   options.scrambleLevel = "2";
   list = program;
-  std::optional<ScrambleResult> level2 = scrambleOutput(options, list, runAt(0x2000), fresh);
+  std::optional<ScrambleResult> level2 = scrambleOutput(options, list, runAt(0x2000), {}, fresh);
   ASSERT_TRUE(level2);
   EXPECT_NE(level2->key, 0);
 

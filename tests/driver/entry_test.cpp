@@ -164,6 +164,33 @@ TEST_F(Program, RunOfAnXexStartsTheEmulatorWithoutCompiling) {
   EXPECT_EQ(test::readFile(started), "-run " + fs::absolute(dir_ / "game.xex").lexically_normal().string() + "\n");
 }
 
+// An executable given as the input that cannot be read is refused before
+// anything starts: the emulator, which is not waited for, would fail where
+// nobody sees it.
+TEST_F(Program, RunOfAnXexThatCannotBeReadStartsNoEmulator) {
+  if (!test::shellScriptsRun()) GTEST_SKIP() << test::kNoShellScripts;
+  fs::create_directories(dir_ / "emu");
+  write("emu/fake", "#!/bin/sh\necho \"$@\" > started.tmp && mv started.tmp started.txt\n");
+  fs::permissions(dir_ / "emu" / "fake", fs::perms::owner_all);
+  fs::create_directories(dir_ / "folder.xex");
+  struct Case {
+    const char* input;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"nosuch.xex", "cannot open file 'nosuch.xex'"},
+      {"folder.xex", "'folder.xex' is a directory, not a file"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(run({c.input, "--run", "--emulator", "emu/fake"}), 1) << c.input;
+    EXPECT_EQ(err_, std::string("Korvale: error KVL001: ") + c.message + "\n");
+    EXPECT_EQ(out_, "");
+  }
+  // The stand-in notes its start within milliseconds; it never started.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_FALSE(fs::exists(dir_ / "emu" / "started.txt"));
+}
+
 TEST_F(Program, RunOfAnUnreadableXexWithAtr) {
   EXPECT_EQ(run({"--run", "--atr", "disk.atr", "game.xex"}), 1);
   EXPECT_EQ(err_, "Korvale: error KVL001: cannot open file 'game.xex'\n");

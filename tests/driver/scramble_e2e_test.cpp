@@ -16,6 +16,8 @@
 #include "helpers/printing_program.h"
 #include "helpers/run_program.h"
 #include "helpers/test_files.h"
+#include "support/options.h"
+#include "support/text.h"
 
 namespace kvl {
 namespace {
@@ -109,6 +111,103 @@ TEST(Scramble, BasicProgramShowsTheSameScreenWithEveryEffect) {
     ASSERT_EQ(scrambled.status, 0) << scrambled.err;
     EXPECT_EQ(scrambled.screen, plain.screen);
   }
+}
+
+// The value of a label in a --lab file; -1 when it is not there.
+long labelIn(const std::string& labels, const std::string& name) {
+  const std::regex entry("00\\t([0-9A-F]{4})\\t" + name + "\n");
+  std::smatch m;
+  return std::regex_search(labels, m, entry) ? std::stol(m[1], nullptr, 16) : -1;
+}
+
+// The decoder's place from the -v line: its first address and its end.
+std::pair<uint32_t, uint32_t> decoderPlace(const std::string& err) {
+  const std::regex line(R"(decoder at \$([0-9A-F]{4}) \(([0-9]+) bytes\))");
+  std::smatch m;
+  if (!std::regex_search(err, m, line)) return {0, 0};
+  const uint32_t first = static_cast<uint32_t>(std::stoul(m[1], nullptr, 16));
+  return {first, first + static_cast<uint32_t>(std::stoul(m[2]))};
+}
+
+struct KeptCase {
+  const char* name;
+  std::vector<std::string> options;
+  std::vector<AddressRange> kept;
+  std::string source;
+};
+
+// The decoder keeps out of the memory the program is told to keep free
+// (page 6 reserved; page 6 embedded and a range right after the program),
+// and out of every segment: the scrambled program shows what the plain one
+// shows. Where no such place is left, nothing is written.
+TEST(Scramble, TheDecoderKeepsOutOfReservedAndEmbeddedMemory) {
+  if (test::sharedRom().empty()) KVL_SKIP_WITHOUT_SHARED(test::kNoRomMessage);
+  const test::TempDir dir("kvl-scramble-kept");
+  dir.write("page6.bin", std::string(256, '\x63'));
+  const std::string pageSix = "10 PRINT PEEK(1536);\" \";PEEK(1537);\" \";PEEK(1791)\n";
+  // The sum of $2000-$3FFF: the program, and the range after it.
+  const std::string program =
+      "10 S=0:FOR A=8192 TO 16383:S=S+PEEK(A):NEXT A\n"
+      "20 PRINT PEEK(1536);\" \";PEEK(1791);\" \";S\n";
+
+  // Where the heap begins, right after the program, with the options given.
+  auto heapOf = [&](const std::string& source, const std::vector<std::string>& options) {
+    std::vector<std::string> words = options;
+    words.insert(words.end(), {"--lab", "prog.lab"});
+    const test::BasicRun plain = test::runBasic(source, "prog.abas", words, dir.path());
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    const long heap = labelIn(test::readFile(dir / "prog.lab"), "kvl_heap");
+    EXPECT_GT(heap, 0);
+    EXPECT_LT(heap, 0x3000);
+    return static_cast<uint16_t>(heap);
+  };
+  const uint16_t afterProgram = heapOf(program, {"--embed", "page6.bin@$0600"});
+
+  const std::vector<KeptCase> cases = {
+      {"page 6 reserved", {"--reserve", "$0600-$06FF"}, {{0x0600, 0x06FF}}, pageSix},
+      {"page 6 embedded, a range right after the program",
+       {"--embed", "page6.bin@$0600", "--reserve", formatAddress(afterProgram) + "-$3FFF"},
+       {{0x0600, 0x06FF}, {afterProgram, 0x3FFF}},
+       program},
+  };
+  for (const KeptCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const test::BasicRun plain = test::runBasic(c.source, "prog.abas", c.options, dir.path());
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    std::string error;
+    const std::optional<std::vector<Segment>> segments =
+        parseXex(test::readBytes(dir / "prog.xex"), error);
+    ASSERT_TRUE(segments) << error;
+
+    std::vector<std::string> options = c.options;
+    options.insert(options.end(), {"--scramble", "-v"});
+    const test::BasicRun scrambled = test::runBasic(c.source, "prog.abas", options, dir.path());
+    ASSERT_EQ(scrambled.status, 0) << scrambled.err;
+    EXPECT_EQ(scrambled.screen, plain.screen);
+
+    const auto [first, end] = decoderPlace(scrambled.err);
+    ASSERT_LT(first, end) << scrambled.err;
+    const std::string place = formatAddress(first) + "-" + formatAddress(end - 1);
+    for (const AddressRange& range : c.kept)
+      EXPECT_FALSE(first <= range.last && range.first < end) << place;
+    for (const Segment& segment : *segments) {
+      if (segment.address == 0x02E0 || segment.address == 0x02E2) continue;
+      EXPECT_FALSE(first < segment.address + segment.bytes.size() && segment.address < end)
+          << place << " over the segment at " << formatAddress(segment.address);
+    }
+  }
+
+  // Page 6 and everything from the program's end up to $BC00 kept free.
+  const uint16_t heap = heapOf(pageSix, {"--reserve", "$0600-$06FF"});
+  const test::RunResult none = test::runKorvale(
+      {"prog.abas", "--reserve", "$0600-$06FF", "--reserve", formatAddress(heap) + "-$BBFF",
+       "--scramble", "-o", "none.xex"},
+      dir.path());
+  EXPECT_EQ(none.status, 1);
+  EXPECT_TRUE(none.hasLine("Korvale: error KVL200: --scramble: no room for the decoder: page 6 "
+                           "is taken and so is the memory after the program up to $BC00"))
+      << none.err;
+  EXPECT_FALSE(fs::exists(dir / "none.xex"));
 }
 
 TEST(Scramble, RealEmulatorRunsScrambledPrograms) {
