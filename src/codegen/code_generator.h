@@ -329,6 +329,7 @@ class CodeGenerator : private OrdinaryGenerator {
   void checkCodeIsOperations();
   void endChecks();
   void defineExtendedMemoryEquates();
+  void defineUntrappedEquate();
   bool startupCallsXmInit() const;
   // What the tables need of the code made.
   GeneratedCode generatedCode() const;
@@ -380,6 +381,7 @@ class CodeGenerator : private OrdinaryGenerator {
   bool hasTrace = false;
   bool everyLine = false;
   bool computedJumps = false;
+  bool computedTrap = false;  // a TRAP to a line worked out while the program runs
   bool movesMemTop_ = false;
   bool usesXbankOrXantic = false;
   bool usesBanks = false;

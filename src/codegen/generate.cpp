@@ -117,6 +117,7 @@ bool CodeGenerator::generate(const Program& parsed) {
   // 11-13. Extended memory.
   if (options.codeOnly && anyEmbedInBank(options.embed)) usesBanks = true;
   defineExtendedMemoryEquates();
+  defineUntrappedEquate();
 
   // 14. The tables.
   TableEmitter(generatedCode(), options, operationTable_, assembler, diagnostics).emit();
@@ -249,6 +250,14 @@ void CodeGenerator::defineExtendedMemoryEquates() {
     else
       defineEquate(kvl_xm_init, usesBanks ? rt_xm_init : rt_xm_none);
   }
+}
+
+// kvl_untrapped is where an error goes when rt_trap holds no line's code.
+// Only a TRAP worked out while the program runs can leave there a TRAP to
+// a line that does not exist, which the runtime then has to tell from no
+// TRAP at all; every other program goes straight to the message.
+void CodeGenerator::defineUntrappedEquate() {
+  defineEquate(kvl_untrapped, computedTrap ? rt_trap_noline : rt_error_message);
 }
 
 void CodeGenerator::collectProgramFacts() {

@@ -315,6 +315,7 @@ void CodeGenerator::generateTrap(const Stmt& stmt) {
       emitSetPointer(rt_trap, 0, pos);
   } else if (stmt.jumpTarget) {
     computedJumps = true;
+    computedTrap = true;
     storeWhole(*stmt.jumpTarget, rt_tmp16);
     emitOperation(rt_set_trap, pos);
   }

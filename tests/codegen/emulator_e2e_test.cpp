@@ -163,8 +163,15 @@ TEST(Emulator, AScreenOverTheProgramIsError147) {
   }
 }
 
-// DIM of a string of no characters and lines that hold only their number,
-// at -O0 and -O2 in both dialects: the interpreters' screens on the machine.
+// The last line of a screen: what a run waits for before it is read.
+std::string lastLine(const std::string& screen) {
+  const std::string lines = screen.substr(0, screen.find_last_not_of('\n') + 1);
+  return lines.substr(lines.find_last_of('\n') + 1);
+}
+
+// DIM of a string of no characters, lines that hold only their number, PUT
+// after a fill and TRAP to a missing line, at -O0 and -O2 in both dialects:
+// the interpreters' screens on the machine.
 TEST(Emulator, EnteredShapesShowTheInterpretersScreens) {
   if (!shellScriptsRun()) GTEST_SKIP() << kNoShellScripts;
   if (!std::filesystem::exists(kRunXex)) KVL_SKIP_WITHOUT_SHARED(kRunXex << " is absent");
@@ -179,7 +186,8 @@ TEST(Emulator, EnteredShapesShowTheInterpretersScreens) {
       ASSERT_EQ(simulated.status, 0) << simulated.err;
       EXPECT_EQ(withoutMargin(simulated.screen), c.screen);
       const RunResult real = runProgram(
-          {kRunXex.string(), (dir / "prog.xex").string(), "600", "-until", "DONE"}, dir.path());
+          {kRunXex.string(), (dir / "prog.xex").string(), "600", "-until", lastLine(c.screen)},
+          dir.path());
       ASSERT_EQ(real.status, 0) << real.err;
       EXPECT_EQ(withoutMargin(trimScreen(real.out)), c.screen);
     }

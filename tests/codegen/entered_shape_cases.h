@@ -1,11 +1,13 @@
 #pragma once
 // Programs whose screens were watched in both interpreters (Altirra BASIC
 // 1.59 and Turbo-BASIC XL 1.5, ENTERed and RUN in atari800): a DIM of a
-// string of no characters, which stops with error 9 at the DIM, and a line
+// string of no characters, which stops with error 9 at the DIM; a line
 // that holds only its number, which takes the line of that number out as
-// ENTER does. Each case runs in both dialects; the DIM cases also with
-// --int. Shared by the simulator's tests and the runs in atari800; every
-// program prints DONE last.
+// ENTER does; PUT and PLOT on a screen channel an XIO left unable to write;
+// a TRAP to a line that does not exist. Each case runs in both dialects;
+// some also with --int. Shared by the simulator's tests and the runs in
+// atari800; every program ends with the last line of its screen (DONE, or
+// the error that stops it).
 
 #include <deque>
 #include <string>
@@ -24,7 +26,8 @@ struct EnteredShape {
   std::string source;
   const char* screen;
   std::vector<std::string> options = {};
-  bool withInt = false;  // also compiled with --int
+  bool withInt = false;               // also compiled with --int
+  const char* turboScreen = nullptr;  // Turbo-BASIC XL's, where it is another
 };
 
 inline const std::vector<EnteredShape>& enteredShapes() {
@@ -67,6 +70,29 @@ inline const std::vector<EnteredShape>& enteredShapes() {
                    "30 DATA 1\n40 DATA 2,3\n50 ") +
            kTrappedError + "30\n25\n",
        "2 3\nERROR 12 AT 10\nDONE\n", {"--quirks"}},
+      // XIO 18 leaves ICAX1 of channel 6 at 0: PUT and PLOT still draw
+      // (the 3 of PUT and the 2 of PLOT in the byte at row 0, pixels 8 and
+      // 9), ICAX1 stays 0, and only reading is error 131.
+      {"PUT and PLOT after a fill",
+       "10 GRAPHICS 3+16:COLOR 1:PLOT 4,2:DRAWTO 4,6:DRAWTO 0,6:POSITION 0,2:POKE 765,2\n"
+       "15 XIO 18,#6,0,0,\"S:\"\n"
+       "20 POSITION 8,0:PUT #6,3:COLOR 2:PLOT 9,0:C=PEEK(938)\n"
+       "25 S=PEEK(88)+256*PEEK(89):P=PEEK(S+2):F=PEEK(S+30)\n"
+       "30 TRAP 40:LOCATE 8,0,V:V=-1\n40 E=PEEK(195):TRAP 50:GET #6,V:V=-1\n"
+       "50 G=PEEK(195):GRAPHICS 0:PRINT P;\" \";F;\" \";C;\" \";E;\" \";G;\" \";V:PRINT \"DONE\"\n",
+       "224 106 0 131 131 0\nDONE\n", {}, true},
+      // The TRAP to no line takes the place of TRAP 100; the error it takes
+      // is error 12, at the line of that error.
+      {"a TRAP to a line that does not exist, then an error",
+       "10 TRAP 100:X=55:TRAP X:PRINT \"SET\"\n20 PRINT \"TWENTY\"\n30 A=1/0\n"
+       "40 PRINT \"FORTY\"\n100 PRINT \"HUNDRED\"\n",
+       "SET\nTWENTY\n\nERROR-   12 AT LINE 30\n", {}, false,
+       "SET\nTWENTY\n\nERROR-   12 ?LINE  AT LINE 30\n"},
+      {"a TRAP to a line that does not exist, and no error",
+       "10 X=55:TRAP X:PRINT \"SET\"\n20 PRINT \"DONE\"\n", "SET\nDONE\n", {}, true},
+      {"a TRAP to a line that does not exist, then a TRAP that catches",
+       std::string("10 X=55:TRAP X\n20 TRAP 50:A=1/0\n30 PRINT \"NO\"\n50 ") + kTrappedError,
+       "ERROR 11 AT 20\nDONE\n", {}, true},
   };
   return all;
 }
@@ -76,18 +102,19 @@ inline const std::vector<ScreenCase>& enteredShapeCases() {
   static const std::vector<ScreenCase> all = [] {
     static std::deque<std::string> names;  // (the cases point into it)
     std::vector<ScreenCase> cases;
-    auto add = [&cases](const EnteredShape& shape, const char* suffix, const char* file,
-                        std::vector<std::string> options) {
+    auto add = [&cases](const EnteredShape& shape, const char* suffix, const char* screen,
+                        const char* file, std::vector<std::string> options) {
       names.push_back(std::string(shape.name) + suffix);
-      cases.push_back({names.back().c_str(), shape.source, shape.screen, file, std::move(options)});
+      cases.push_back({names.back().c_str(), shape.source, screen, file, std::move(options)});
     };
     for (const EnteredShape& shape : enteredShapes()) {
-      add(shape, ", Atari BASIC", "prog.abas", shape.options);
-      add(shape, ", Turbo-BASIC XL", "prog.tbas", shape.options);
+      const char* turboScreen = shape.turboScreen ? shape.turboScreen : shape.screen;
+      add(shape, ", Atari BASIC", shape.screen, "prog.abas", shape.options);
+      add(shape, ", Turbo-BASIC XL", turboScreen, "prog.tbas", shape.options);
       if (shape.withInt) {
         std::vector<std::string> options = shape.options;
         options.push_back("--int");
-        add(shape, ", --int", "prog.abas", options);
+        add(shape, ", --int", shape.screen, "prog.abas", options);
       }
     }
     return cases;

@@ -1,6 +1,7 @@
-// DIM of a string of no characters and lines that hold only their number,
-// compiled at every level in both dialects and run in the simulator: the
-// screens the interpreters show.
+// DIM of a string of no characters, lines that hold only their number, PUT
+// after a fill and TRAP to a line that does not exist, compiled at every
+// level in both dialects and run in the simulator: the screens the
+// interpreters show.
 
 #include <gtest/gtest.h>
 

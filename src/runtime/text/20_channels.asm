@@ -201,19 +201,14 @@ rt_put
         LDX #rt_tmp16
         JSR rt_toint
         LDA rt_tmp16
-; rt_putbyte: the byte in A written to the current channel with PUT CHARS
-; without a length; the status is raised when it is a failure. Spoils A,
-; X, Y.
+; rt_putbyte: the byte in A written to the current channel straight
+; through its handler, as both interpreters write it: CIO's check of
+; ICAX1 is not made (after XIO 18,#6,0,0,"S:" the screen still takes
+; the byte) and ICSTA stays as it was. The status is raised when it is a
+; failure (133 on a closed channel). Spoils A, X, Y.
 rt_putbyte
         LDX rt_chan
-        TAY
-        LDA #PUTCHR
-        STA ICCOM,X
-        LDA #0
-        STA ICBLL,X
-        STA ICBLH,X
-        TYA
-        JSR CIOV
+        JSR rt_put_direct
         JMP rt_iocheck
 
 ; rt_cls_chan: CLS #n: 133 when the channel is not open; otherwise the

@@ -22,17 +22,22 @@ rt_no_line
         JMP rt_error
 
 ; rt_set_trap: TRAP to the line in rt_tmp16: 32768 and above switch TRAP
-; off; a line without code is error 12.
+; off (rt_trap = 0). A line without code is taken as the interpreters
+; take it, as a TRAP to no line (rt_trap = TRAPNOLINE): the program runs
+; on, and only an error then taken becomes error 12 (rt_trap_noline).
+; Spoils A, X, Y.
 rt_set_trap
+        LDX #0                  ; rt_trap's low byte when no line is found
         LDA rt_tmp16+1
-        BPL rt_set_trap_line
-        LDA #0
-        STA rt_trap
-        STA rt_trap+1
-        RTS
-rt_set_trap_line
+        BMI rt_set_trap_none
         JSR rt_find_line
-        BCS rt_no_line
+        BCC rt_set_trap_store
+        LDX #<TRAPNOLINE
+rt_set_trap_none
+        STX rt_tmp16
+        LDA #0
+        STA rt_tmp16+1
+rt_set_trap_store
         LDA rt_tmp16
         STA rt_trap
         LDA rt_tmp16+1
@@ -140,9 +145,24 @@ rt_get_erl
         STA FR0+1
         JMP kvl_ifp
 
+; rt_trap_noline: where rt_error goes on, through kvl_untrapped, in a
+; program that sets TRAP to a line worked out while it runs, when rt_trap
+; holds no line's code: 0 is no TRAP (the message); TRAPNOLINE is a TRAP
+; to a line that does not exist, used up as a TRAP is, whose error becomes
+; error 12, reported at the line of the error it was to take. Never
+; returns.
+rt_trap_noline
+        LDA rt_trap
+        BEQ rt_error_message
+        LDA #0
+        STA rt_trap
+        LDA #12
+        JMP rt_error
+
 ; rt_error: the error in A. A TRAP set takes it (once: it must be set
-; again); otherwise the message is printed on the editor and the program
-; ends. Never returns.
+; again); otherwise (kvl_untrapped: rt_error_message, or rt_trap_noline)
+; the message is printed on the editor and the program ends. Never
+; returns.
 rt_error
         STA rt_errno
         JSR rt_pc_line
@@ -154,9 +174,8 @@ rt_error
         STA rt_errl
         LDA rt_line+1
         STA rt_errl+1
-        LDA rt_trap
-        ORA rt_trap+1
-        BEQ rt_error_message
+        LDA rt_trap+1           ; no line's code lies in page 0
+        BEQ kvl_untrapped
         LDA rt_trap
         STA rt_pc
         LDA rt_trap+1
