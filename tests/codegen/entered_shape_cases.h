@@ -3,9 +3,10 @@
 // 1.59 and Turbo-BASIC XL 1.5, ENTERed and RUN in atari800): a DIM of a
 // string of no characters, which stops with error 9 at the DIM, and a line
 // that holds only its number, which takes the line of that number out as
-// ENTER does. Each case runs in both dialects; the DIM cases also with
-// --int. Shared by the simulator's tests and the runs in atari800; every
-// program prints DONE last.
+// ENTER does; and in Turbo-BASIC XL only, END. read as ENDIF, and an ENDIF
+// or ELSE that closes no IF. Each other case runs in both dialects; the DIM
+// cases also with --int. Shared by the simulator's tests and the runs in
+// atari800; every program prints DONE last.
 
 #include <deque>
 #include <string>
@@ -24,7 +25,8 @@ struct EnteredShape {
   std::string source;
   const char* screen;
   std::vector<std::string> options = {};
-  bool withInt = false;  // also compiled with --int
+  bool withInt = false;    // also compiled with --int
+  bool turboOnly = false;  // Turbo-BASIC XL only
 };
 
 inline const std::vector<EnteredShape>& enteredShapes() {
@@ -67,6 +69,25 @@ inline const std::vector<EnteredShape>& enteredShapes() {
                    "30 DATA 1\n40 DATA 2,3\n50 ") +
            kTrappedError + "30\n25\n",
        "2 3\nERROR 12 AT 10\nDONE\n", {"--quirks"}},
+      // Turbo-BASIC XL reads END. as ENDIF (LIST shows ENDIF); here it
+      // closes no IF.
+      {"END. is ENDIF", "10 ? 1:END.:? 2:? \"DONE\"\n", "1\n2\nDONE\n", {"--quirks"}, false,
+       true},
+      {"END. closes an IF with ELSE",
+       "10 FOR X=2 TO 5 STEP 3:IF X>3:? \"BIG\";:ELSE:? \"SMALL\";:END.:? \"!\":NEXT X\n"
+       "20 ? \"DONE\"\n",
+       "SMALL!\nBIG!\nDONE\n", {}, false, true},
+      // An ENDIF that closes no IF does nothing; an ELSE that closes none goes
+      // on after the ENDIF that follows it (also from a THEN, and across lines).
+      {"an ENDIF that closes no IF",
+       "10 FOR I=1 TO 2\n20 IF I=1\n30 ? \"ONE\"\n40 ENDIF\n50 ENDIF\n60 ? I\n70 NEXT I\n"
+       "80 ? \"DONE\"\n",
+       "ONE\n1\n2\nDONE\n", {"--quirks"}, false, true},
+      {"an ELSE that closes no IF",
+       "10 ? 1:ELSE:? 2:IF 0:? 3:ENDIF:? 4\n20 ENDIF:? 5\n"
+       "30 X=0:REPEAT:? X;:ELSE:? \"A\":ENDIF:X=X+1:UNTIL X=3\n"
+       "40 IF 1 THEN ? \"T\":ELSE:? \"U\"\n50 ? \"V\":ENDIF:? \"DONE\"\n",
+       "1\n5\n012T\nDONE\n", {"--quirks"}, false, true},
   };
   return all;
 }
@@ -82,7 +103,7 @@ inline const std::vector<ScreenCase>& enteredShapeCases() {
       cases.push_back({names.back().c_str(), shape.source, shape.screen, file, std::move(options)});
     };
     for (const EnteredShape& shape : enteredShapes()) {
-      add(shape, ", Atari BASIC", "prog.abas", shape.options);
+      if (!shape.turboOnly) add(shape, ", Atari BASIC", "prog.abas", shape.options);
       add(shape, ", Turbo-BASIC XL", "prog.tbas", shape.options);
       if (shape.withInt) {
         std::vector<std::string> options = shape.options;
