@@ -235,6 +235,7 @@ class Lexer {
   bool scanGoSharp(Token& token, const Word& word);
   bool scanGoTo(Token& token, const Word& word);
   bool scanAbbreviation(Token& token, const Word& word);
+  const Keyword* firstStatementStartingWith(std::string_view letters, std::size_t atLeast) const;
   bool scanKeywordPrefix(Token& token, const Word& word);
   bool scanWholeKeyword(Token& token, const Word& word);
   bool scanSignWord(Token& token);

@@ -197,19 +197,32 @@ bool Lexer::scanGoTo(Token& t, const Word& word) {
   return true;
 }
 
+// The first statement in table order, of the language itself and available,
+// whose name is letters only, begins with the letters given and is at least
+// `atLeast` long; null when none. (The names with signs or a blank, TRACE-
+// and GO TO, come after TRACE and GOTO, which take their abbreviations.)
+const Keyword* Lexer::firstStatementStartingWith(std::string_view letters,
+                                                 std::size_t atLeast) const {
+  for (const Keyword& keyword : keywordTable())
+    if (keyword.keywordClass == KeywordClass::Statement && keyword.family == KeywordFamily::Core &&
+        available(keyword) && keyword.name.size() >= atLeast && keyword.name.starts_with(letters) &&
+        allLetters(keyword.name))
+      return &keyword;
+  return nullptr;
+}
+
 // An abbreviation: the first statement in table order that begins with the
 // letters given. The whole name followed by '.' is no abbreviation (the '.'
-// stays for the next token).
+// stays for the next token), except in Turbo-BASIC XL, which takes the
+// longest statement the letters fit with the '.' counted as one more letter:
+// there the whole name abbreviates the first longer statement of letters
+// that begins with it (END. is ENDIF), when there is one.
 bool Lexer::scanAbbreviation(Token& t, const Word& word) {
   if (word.string || !word.statementStart || word.after != '.') return false;
-  const Keyword* found = nullptr;
-  for (const Keyword& keyword : keywordTable()) {
-    if (keyword.keywordClass == KeywordClass::Statement && keyword.family == KeywordFamily::Core &&
-        available(keyword) && keyword.name.size() >= word.upper.size() &&
-        keyword.name.starts_with(word.upper)) {
-      found = &keyword;
-      break;
-    }
+  const Keyword* found = firstStatementStartingWith(word.upper, word.upper.size());
+  if (found && found->name.size() == word.upper.size() && dialect == Dialect::TurboBasic) {
+    if (const Keyword* longer = firstStatementStartingWith(word.upper, word.upper.size() + 1))
+      found = longer;
   }
   if (!found) {
     pos = word.end + 1;

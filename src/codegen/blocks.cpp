@@ -54,7 +54,10 @@ void CodeGenerator::generateBlock(const Stmt& stmt) {
       return;
     }
     case StmtKind::Else: {
-      if (nothingToClose()) return;
+      if (!flow.ifOpen()) {
+        generateStrayElse(stmt);
+        return;
+      }
       ControlFlow::Block& top = flow.innermostBlock();
       if (top.kind != BlockKind::If || top.elseSeen) {
         diagnostics.error(25, pos, "ELSE without IF");
@@ -66,7 +69,10 @@ void CodeGenerator::generateBlock(const Stmt& stmt) {
       return;
     }
     case StmtKind::Endif: {
-      if (nothingToClose()) return;
+      if (!flow.ifOpen()) {
+        reportStrayIfWord(stmt, "it does nothing");
+        return;
+      }
       if (flow.innermostBlock().kind != BlockKind::If) {
         diagnostics.error(25, pos, "ENDIF without IF");
         return;
@@ -119,6 +125,31 @@ void CodeGenerator::generateBlock(const Stmt& stmt) {
     }
     default: return;
   }
+}
+
+// The interpreter's ELSE goes on after the ENDIF that follows it, IF or no
+// IF: an ELSE that closes none opens an IF of its own whose ELSE has been
+// seen, and jumps to its end, which that ENDIF defines.
+void CodeGenerator::generateStrayElse(const Stmt& stmt) {
+  reportStrayIfWord(stmt, "it goes on after the ENDIF that follows");
+  ControlFlow::Block block{BlockKind::If, -1, assembler.newLabel(""), -1, true, stmt.pos};
+  block.strayElse = true;
+  flow.openBlock(block);
+  emitJump(block.endLabel, stmt.pos);
+}
+
+// An ELSE or ENDIF while no IF is open closes nothing, yet the interpreter
+// runs it (whatItDoes says how): --quirks compiles it so, with a warning;
+// without, it is an error that --quirks would take.
+void CodeGenerator::reportStrayIfWord(const Stmt& stmt, const char* whatItDoes) {
+  const bool nothingOpen = flow.noBlockOpen();
+  const std::string text = nothingOpen                   ? "there is nothing for this to close"
+                           : stmt.kind == StmtKind::Else ? "ELSE without IF"
+                                                         : "ENDIF without IF";
+  if (options.quirks)
+    diagnostics.warning(230, stmt.pos, text + "; " + whatItDoes + ", as in the interpreter");
+  else
+    diagnostics.quirkError(nothingOpen ? 23 : 25, stmt.pos, text);
 }
 
 void CodeGenerator::generateExit(const Stmt& stmt) {

@@ -200,6 +200,9 @@ class CodeGenerator : private OrdinaryGenerator {
   // ---- Blocks, loops and procedures (blocks.cpp) ----
 
   void generateBlock(const Stmt& stmt);
+  // An ELSE or ENDIF while no IF is open, run as the interpreter runs it.
+  void generateStrayElse(const Stmt& stmt);
+  void reportStrayIfWord(const Stmt& stmt, const char* whatItDoes);
   void generateIf(const Expr& condition, int32_t label, const SourcePos& pos);
   void generateIfThen(const Stmt& stmt);
   void generateFor(const Stmt& stmt);

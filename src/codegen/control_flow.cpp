@@ -10,6 +10,12 @@ ControlFlow::Block ControlFlow::closeBlock() {
   return top;
 }
 
+bool ControlFlow::ifOpen() const {
+  for (const Block& block : blocks_)
+    if (block.kind == BlockKind::If) return true;
+  return false;
+}
+
 std::optional<int32_t> ControlFlow::exitOfInnermostBlockLoop() const {
   const size_t floor = fors_.empty() ? 0 : fors_.back().blocksBelow;
   for (size_t i = blocks_.size(); i-- > floor;)
@@ -34,7 +40,9 @@ void ControlFlow::reportLeftOpen(Diagnostics& diagnostics, const Program& progra
   static const char* const kBlockTexts[] = {"REPEAT without UNTIL", "WHILE without WEND",
                                             "DO without LOOP", "IF without ENDIF"};
   for (const Block& block : blocks_)
-    diagnostics.error(24, block.pos, kBlockTexts[static_cast<int>(block.kind)]);
+    diagnostics.error(24, block.pos,
+                      block.strayElse ? "ELSE without ENDIF"
+                                      : kBlockTexts[static_cast<int>(block.kind)]);
   for (const ForLoop& open : fors_) {
     std::string name = "?";
     if (open.varIndex >= 0 && static_cast<size_t>(open.varIndex) < program.variables.size())

@@ -27,6 +27,9 @@ class ControlFlow {
     int32_t elseLabel = -1;   // IF only
     bool elseSeen = false;
     SourcePos pos;
+    // An IF that an ELSE closing no IF stands for: the ELSE goes on after the
+    // ENDIF that follows, as the interpreter's does.
+    bool strayElse = false;
   };
 
   struct ForLoop {
@@ -39,6 +42,8 @@ class ControlFlow {
   // ---- Blocks ----
 
   bool noBlockOpen() const { return blocks_.empty(); }
+  // Whether an IF block is open, innermost or not.
+  bool ifOpen() const;
   void openBlock(const Block& block) { blocks_.push_back(block); }
   // The innermost open block; there must be one.
   Block& innermostBlock() { return blocks_.back(); }

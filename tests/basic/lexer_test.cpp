@@ -192,6 +192,43 @@ TEST(Lexer, Abbreviations) {
   });
 }
 
+// Turbo-BASIC XL takes the longest statement the letters fit, and an
+// abbreviation's '.' counts as one more letter: a whole statement word before
+// '.' abbreviates the first longer statement of letters that begins with it.
+// Of all words that changes only END. (ENDIF); DO. and DEL. give DOS and
+// DELETE by the first-in-table-order rule already. LIST in Turbo-BASIC XL 1.5
+// shows each line so.
+TEST(Lexer, AWholeStatementWordBeforeAPeriodInTurboBasic) {
+  runCases({
+      {kTurbo, {"10 END."}, "L10 ENDIF{END.} EOL", {}},
+      {kTurbo, {"10 end.:PRINT"}, "L10 ENDIF{end.} ':' PRINT EOL", {}},
+      {kTurbo,
+       {"10 IF X>3:PRINT 1:ELSE:PRINT 2:END.:PRINT 3"},
+       "L10 IF v:X '>' n:3=3 ':' PRINT n:1=1 ':' ELSE ':' PRINT n:2=2 ':' ENDIF{END.} ':' "
+       "PRINT n:3=3 EOL",
+       {}},
+      {kTurbo, {"10 IF X THEN END."}, "L10 IF v:X THEN ENDIF{END.} EOL", {}},
+      {kTurbo, {"10 DO.:DEL.\"D:X\""}, "L10 DOS{DO.} ':' DELETE{DEL.} \"D:X\" EOL", {}},
+      // No longer statement of letters begins with these: the '.' stays, as
+      // LIST shows the line as an error. TRACE- holds a sign.
+      {kTurbo,
+       {"10 ENDIF.", "20 ENDPROC.", "30 TRACE.", "40 CLS."},
+       "L10 ENDIF ':' EOL L20 ENDPROC ':' EOL L30 TRACE ':' EOL L40 CLS ':' EOL",
+       {"t.bas(1,9): error KVL049: unexpected character '.'",
+        "t.bas(2,11): error KVL049: unexpected character '.'",
+        "t.bas(3,9): error KVL049: unexpected character '.'",
+        "t.bas(4,7): error KVL049: unexpected character '.'"}},
+      {kTurbo, {"10 GOTO.5", "20 REM.", "30 DATA."},
+       "L10 GOTO n:.5=0.5 EOL L20 REM{.} EOL L30 DATA{.} EOL", {}},
+      // Atari BASIC takes the first statement the letters fit: END, and then
+      // the '.' (Altirra BASIC refuses the line).
+      {kAtari,
+       {"10 END."},
+       "L10 END ':' EOL",
+       {"t.bas(1,7): error KVL049: unexpected character '.'"}},
+  });
+}
+
 TEST(Lexer, GoToWithBlanksAndGoSharp) {
   runCases({
       {kAtari, {"10 GO  TO 100"}, "L10 GO TO n:100=100 EOL", {}},

@@ -4,10 +4,11 @@
 // string of no characters, which stops with error 9 at the DIM; a line
 // that holds only its number, which takes the line of that number out as
 // ENTER does; PUT and PLOT on a screen channel an XIO left unable to write;
-// a TRAP to a line that does not exist. Each case runs in both dialects;
-// some also with --int. Shared by the simulator's tests and the runs in
-// atari800; every program ends with the last line of its screen (DONE, or
-// the error that stops it).
+// a TRAP to a line that does not exist; and in Turbo-BASIC XL only, END.
+// read as ENDIF, and an ENDIF or ELSE that closes no IF. Each other case
+// runs in both dialects; some also with --int. Shared by the simulator's
+// tests and the runs in atari800; every program ends with the last line of
+// its screen (DONE, or the error that stops it).
 
 #include <deque>
 #include <string>
@@ -27,6 +28,7 @@ struct EnteredShape {
   const char* screen;
   std::vector<std::string> options = {};
   bool withInt = false;               // also compiled with --int
+  bool turboOnly = false;             // Turbo-BASIC XL only
   const char* turboScreen = nullptr;  // Turbo-BASIC XL's, where it is another
 };
 
@@ -86,13 +88,32 @@ inline const std::vector<EnteredShape>& enteredShapes() {
       {"a TRAP to a line that does not exist, then an error",
        "10 TRAP 100:X=55:TRAP X:PRINT \"SET\"\n20 PRINT \"TWENTY\"\n30 A=1/0\n"
        "40 PRINT \"FORTY\"\n100 PRINT \"HUNDRED\"\n",
-       "SET\nTWENTY\n\nERROR-   12 AT LINE 30\n", {}, false,
+       "SET\nTWENTY\n\nERROR-   12 AT LINE 30\n", {}, false, false,
        "SET\nTWENTY\n\nERROR-   12 ?LINE  AT LINE 30\n"},
       {"a TRAP to a line that does not exist, and no error",
        "10 X=55:TRAP X:PRINT \"SET\"\n20 PRINT \"DONE\"\n", "SET\nDONE\n", {}, true},
       {"a TRAP to a line that does not exist, then a TRAP that catches",
        std::string("10 X=55:TRAP X\n20 TRAP 50:A=1/0\n30 PRINT \"NO\"\n50 ") + kTrappedError,
        "ERROR 11 AT 20\nDONE\n", {}, true},
+      // Turbo-BASIC XL reads END. as ENDIF (LIST shows ENDIF); here it
+      // closes no IF.
+      {"END. is ENDIF", "10 ? 1:END.:? 2:? \"DONE\"\n", "1\n2\nDONE\n", {"--quirks"}, false,
+       true},
+      {"END. closes an IF with ELSE",
+       "10 FOR X=2 TO 5 STEP 3:IF X>3:? \"BIG\";:ELSE:? \"SMALL\";:END.:? \"!\":NEXT X\n"
+       "20 ? \"DONE\"\n",
+       "SMALL!\nBIG!\nDONE\n", {}, false, true},
+      // An ENDIF that closes no IF does nothing; an ELSE that closes none goes
+      // on after the ENDIF that follows it (also from a THEN, and across lines).
+      {"an ENDIF that closes no IF",
+       "10 FOR I=1 TO 2\n20 IF I=1\n30 ? \"ONE\"\n40 ENDIF\n50 ENDIF\n60 ? I\n70 NEXT I\n"
+       "80 ? \"DONE\"\n",
+       "ONE\n1\n2\nDONE\n", {"--quirks"}, false, true},
+      {"an ELSE that closes no IF",
+       "10 ? 1:ELSE:? 2:IF 0:? 3:ENDIF:? 4\n20 ENDIF:? 5\n"
+       "30 X=0:REPEAT:? X;:ELSE:? \"A\":ENDIF:X=X+1:UNTIL X=3\n"
+       "40 IF 1 THEN ? \"T\":ELSE:? \"U\"\n50 ? \"V\":ENDIF:? \"DONE\"\n",
+       "1\n5\n012T\nDONE\n", {"--quirks"}, false, true},
   };
   return all;
 }
@@ -109,7 +130,7 @@ inline const std::vector<ScreenCase>& enteredShapeCases() {
     };
     for (const EnteredShape& shape : enteredShapes()) {
       const char* turboScreen = shape.turboScreen ? shape.turboScreen : shape.screen;
-      add(shape, ", Atari BASIC", shape.screen, "prog.abas", shape.options);
+      if (!shape.turboOnly) add(shape, ", Atari BASIC", shape.screen, "prog.abas", shape.options);
       add(shape, ", Turbo-BASIC XL", turboScreen, "prog.tbas", shape.options);
       if (shape.withInt) {
         std::vector<std::string> options = shape.options;

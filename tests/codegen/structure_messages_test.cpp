@@ -27,13 +27,60 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 const std::vector<Case>& cases() {
   static const std::vector<Case> all = {
-      {"closing words with nothing open",
-       "10 ELSE\n20 ENDIF:UNTIL 1:WEND:LOOP\n",
+      // The interpreter stops at these, with errors 23, 24 and 25.
+      {"loop ends with nothing open", "10 UNTIL 1:WEND:LOOP\n",
        {"prog.tbas(1,4): error KVL023: there is nothing for this to close",
-        "prog.tbas(2,4): error KVL023: there is nothing for this to close",
-        "prog.tbas(2,10): error KVL023: there is nothing for this to close",
-        "prog.tbas(2,18): error KVL023: there is nothing for this to close",
-        "prog.tbas(2,23): error KVL023: there is nothing for this to close"}},
+        "prog.tbas(1,12): error KVL023: there is nothing for this to close",
+        "prog.tbas(1,17): error KVL023: there is nothing for this to close"}},
+      {"loop ends with nothing open, with --quirks", "10 UNTIL 1:WEND:LOOP\n",
+       {"prog.tbas(1,4): error KVL023: there is nothing for this to close",
+        "prog.tbas(1,12): error KVL023: there is nothing for this to close",
+        "prog.tbas(1,17): error KVL023: there is nothing for this to close"},
+       {"--quirks"}},
+      // The interpreter does nothing at an ENDIF that closes no IF, and goes
+      // on after the next ENDIF from an ELSE that closes none.
+      {"an ENDIF and an ELSE that close no IF",
+       "10 IF X=1\n20 ENDIF\n30 ENDIF\n40 REPEAT:ENDIF:UNTIL 1\n50 ELSE:X=2\n60 ENDIF\n",
+       {"prog.tbas(3,4): error KVL023: there is nothing for this to close",
+        "prog.tbas(4,11): error KVL025: ENDIF without IF",
+        "prog.tbas(5,4): error KVL023: there is nothing for this to close",
+        "prog.tbas: note: --quirks compiles this program as the interpreter runs it"}},
+      {"an ENDIF and an ELSE that close no IF, with --quirks",
+       "10 IF X=1\n20 ENDIF\n30 ENDIF\n40 REPEAT:ENDIF:UNTIL 1\n50 ELSE:X=2\n60 ENDIF\n",
+       {"prog.tbas(3,4): warning KVL230: there is nothing for this to close; it does nothing, "
+        "as in the interpreter",
+        "prog.tbas(4,11): warning KVL230: ENDIF without IF; it does nothing, as in the "
+        "interpreter",
+        "prog.tbas(5,4): warning KVL230: there is nothing for this to close; it goes on after "
+        "the ENDIF that follows, as in the interpreter"},
+       {"--quirks"}},
+      {"an ELSE in a REPEAT, with --quirks", "10 REPEAT:ELSE:ENDIF:UNTIL 1\n",
+       {"prog.tbas(1,11): warning KVL230: ELSE without IF; it goes on after the ENDIF that "
+        "follows, as in the interpreter"},
+       {"--quirks"}},
+      // With no ENDIF after it the interpreter stops at the ELSE (error 22).
+      {"an ELSE that closes no IF and has no ENDIF after it", "10 ELSE\n",
+       {"prog.tbas(1,4): error KVL023: there is nothing for this to close",
+        "prog.tbas(1,4): error KVL024: ELSE without ENDIF"}},
+      {"an ELSE that closes no IF and has no ENDIF after it, with --quirks", "10 ELSE\n",
+       {"prog.tbas(1,4): warning KVL230: there is nothing for this to close; it goes on after "
+        "the ENDIF that follows, as in the interpreter",
+        "prog.tbas(1,4): error KVL024: ELSE without ENDIF"},
+       {"--quirks"}},
+      // An IF is open, under another block: the words cross, --quirks or not.
+      {"an ENDIF and an ELSE across a WHILE in an IF",
+       "10 IF X:WHILE Y:ELSE:ENDIF:WEND:ENDIF\n",
+       {"prog.tbas(1,17): error KVL025: ELSE without IF",
+        "prog.tbas(1,22): error KVL025: ENDIF without IF"},
+       {"--quirks"}},
+      {"an ENDIF after the ELSE of a stray ELSE, and a second ELSE",
+       "10 ELSE:ELSE:ENDIF:ENDIF\n",
+       {"prog.tbas(1,4): warning KVL230: there is nothing for this to close; it goes on after "
+        "the ENDIF that follows, as in the interpreter",
+        "prog.tbas(1,9): error KVL025: ELSE without IF",
+        "prog.tbas(1,20): warning KVL230: there is nothing for this to close; it does nothing, "
+        "as in the interpreter"},
+       {"--quirks"}},
       {"a second ELSE", "10 IF A=1\n20 ELSE\n30 ELSE\n40 ENDIF\n",
        {"prog.tbas(3,4): error KVL025: ELSE without IF"}},
       {"ENDIF in a WHILE leaves the WHILE open", "10 WHILE X\n20 ENDIF\n",
