@@ -265,6 +265,27 @@ TEST(Statements, DimAndCom) {
   check(cases);
 }
 
+// With --quirks a second DIM of one name compiles: the interpreter stops
+// with error 9 when it runs.
+TEST(Statements, QuirksCompileASecondDim) {
+  ParseSettings s = atari();
+  s.quirks = true;
+  const std::string twice = " is DIMensioned twice; a DIM of it that runs a second time stops "
+                            "with error 9\n";
+  const Case cases[] = {
+      {s, "10 DIM A(10):DIM A(5)", "DIM dim=[A(10)] : DIM dim=[A(5)]",
+       "prog.bas(1,18): warning KVL230: A(" + twice},
+      {s, "10 DIM S$(4)\n20 TRAP 50:DIM S$(8)",
+       "DIM dim=[S$(4)] / TRAP jump=50 line=50 : DIM dim=[S$(8)]",
+       "prog.bas(2,16): warning KVL230: S$" + twice},
+      {s, "10 COM S$(10),S$(5)", "DIM dim=[S$(10) S$(5)]",
+       "prog.bas(1,15): warning KVL230: S$" + twice},
+      {s, "5 CLR\n10 DIM A(10):DIM A(5)", "CLR / DIM dim=[A(10)] : DIM dim=[A(5)]",
+       "prog.bas(2,18): warning KVL009: A( is DIMensioned twice; CLR forgot the first one\n"},
+  };
+  check(cases);
+}
+
 TEST(Statements, DimKeepsConstantSizesInTheRecord) {
   ParseRun run("10 DIM A(10),B(N),C$(5),D(2,3)");
   EXPECT_EQ(run.messages(), "");
