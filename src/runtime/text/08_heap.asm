@@ -200,10 +200,23 @@ rt_dim_string
 ; rt_six: the number 6, the bytes of an element.
 rt_six  .BYTE $40,$06,$00,$00,$00,$00
 
-; rt_array_size: rt_size = rt_from * rt_to * 6 (the dimensions as stored,
-; each size + 1), worked out in floating point since DIM runs once; error 9
-; past 65535. Spoils FR0, FR1, rt_tmpfp.
+; rt_array_size: rt_from and rt_to = the sizes as written (made whole, so
+; never below 0; 0 for the second of an array of one size) become the
+; dimensions as stored, each size + 1 (65536 is error 9, too many elements,
+; as in Turbo-BASIC XL); then rt_size = rt_from * rt_to * 6, worked out in
+; floating point since DIM runs once; error 9 past 65535. Spoils X, FR0,
+; FR1, rt_tmpfp.
 rt_array_size
+        LDX #rt_to-rt_from      ; rt_to, then rt_from
+rt_array_size_one
+        INC rt_from,X
+        BNE rt_array_size_next
+        INC rt_from+1,X
+        BEQ rt_heap_err9
+rt_array_size_next
+        DEX
+        DEX
+        BPL rt_array_size_one
         LDA rt_to
         STA FR0
         LDA rt_to+1
