@@ -57,6 +57,9 @@ StmtPtr Parser::parseDim() {
         std::string text = displayName(*info) + " is DIMensioned twice";
         if (sawClr) {
           diagnostics->warning(9, name.pos, text + "; CLR forgot the first one");
+        } else if (quirks) {
+          diagnostics->warning(230, name.pos,
+                               text + "; a DIM of it that runs a second time stops with error 9");
         } else {
           diagnostics->error(9, name.pos, std::move(text));
         }
