@@ -189,13 +189,23 @@ inline const std::vector<EnteredShape>& enteredShapes() {
                    "30 ") +
            kTrappedError,
        "ERROR 9 AT 10\nDONE\n", {"--quirks"}, true},
-      // A DIM that failed left the string undimensioned: the next one
-      // dimensions it.
+      // A DIM that failed left the variable undimensioned: the next one
+      // dimensions it (with --quirks too, where the text may DIM it twice).
       {"a DIM after a DIM of no characters, with --quirks",
        std::string("10 TRAP 20:DIM Q$(0)\n20 TRAP 40:DIM Q$(3):Q$=\"ABCD\":PRINT Q$\n"
                    "30 PRINT \"DONE\":END\n40 ") +
            kTrappedError,
        "ABC\nDONE\n", {"--quirks"}, true},
+      {"a DIM after a DIM of no characters",
+       std::string("10 TRAP 20:DIM Q$(0)\n20 TRAP 40:DIM Q$(3):Q$=\"ABCD\":PRINT Q$\n"
+                   "30 PRINT \"DONE\":END\n40 ") +
+           kTrappedError,
+       "ABC\nDONE\n", {}, true},
+      {"a DIM after a DIM of a size below 0",
+       std::string("10 TRAP 20:DIM Q(-1)\n20 TRAP 40:DIM Q(3):Q(3)=7:PRINT Q(3)\n"
+                   "30 PRINT \"DONE\":END\n40 ") +
+           kTrappedError,
+       "7\nDONE\n", {}, true},
   };
   return all;
 }
