@@ -34,6 +34,18 @@ std::optional<std::uint32_t> constantSize(const Expr* size) {
   return *w;
 }
 
+bool isNegativeConstant(const Expr* size) {
+  return size != nullptr && size->kind == ExprKind::Number && (size->value.bytes[0] & 0x80) != 0;
+}
+
+// Whether the item is a DIM that fails whenever it runs: a size written
+// below 0 (error 3) or a string of no characters (error 9). It leaves the
+// variable undimensioned, so the DIM after it is not a second one.
+bool alwaysRefused(const DimItem& item, VariableKind kind) {
+  if (isNegativeConstant(item.size1.get()) || isNegativeConstant(item.size2.get())) return true;
+  return kind == VariableKind::String && constantSize(item.size1.get()) == 0u;
+}
+
 }  // namespace
 
 // ---- DIM and COM.
@@ -52,11 +64,15 @@ StmtPtr Parser::parseDim() {
     VariableInfo* info = item.varIndex >= 0
                              ? &variableTable.variables[static_cast<std::size_t>(item.varIndex)]
                              : nullptr;
+    const bool wasDimensioned = info != nullptr && info->dimensioned;
     if (info != nullptr) {
       if (info->dimensioned) {
         std::string text = displayName(*info) + " is DIMensioned twice";
         if (sawClr) {
           diagnostics->warning(9, name.pos, text + "; CLR forgot the first one");
+        } else if (quirks) {
+          diagnostics->warning(230, name.pos,
+                               text + "; a DIM of it that runs a second time stops with error 9");
         } else {
           diagnostics->error(9, name.pos, std::move(text));
         }
@@ -91,6 +107,7 @@ StmtPtr Parser::parseDim() {
       VariableInfo& record = variableTable.variables[static_cast<std::size_t>(item.varIndex)];
       if (const auto size = constantSize(item.size1.get())) record.dimSize1 = *size;
       if (const auto size = constantSize(item.size2.get())) record.dimSize2 = *size;
+      if (alwaysRefused(item, name.nameKind)) record.dimensioned = wasDimensioned;
     }
     charge(leastListItemBytes(StmtKind::Dim), item.pos);
     stmt->dimItems.push_back(std::move(item));

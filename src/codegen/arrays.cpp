@@ -14,8 +14,6 @@ using enum RuntimeEntry;
 
 namespace {
 
-const AtariFloat kOne{{0x40, 0x01, 0, 0, 0, 0}};
-
 std::optional<uint16_t> constantSize(const Expr* e) {
   if (!e || !isNumberConstant(*e)) return std::nullopt;
   return atariFloatToWord(e->value);
@@ -152,16 +150,6 @@ void CodeGenerator::generateElementLet(const Stmt& stmt) {
   emitPlace(rt_src, pos);
 }
 
-void CodeGenerator::emitSizePlusOne(const Expr& size, RuntimeEntry place) {
-  const SourcePos& pos = size.pos;
-  generateNumericExpr(size);
-  emitOperation(rt_push, pos);
-  loadConstant(kOne, pos);
-  emitOperation(rt_binop, pos);
-  emitOperation(FADD, pos);
-  emitToInt(place, pos);
-}
-
 void CodeGenerator::generateDim(const Stmt& stmt) {
   for (const DimItem& item : stmt.dimItems) {
     if (item.varIndex < 0 || !item.size1) continue;
@@ -173,21 +161,22 @@ void CodeGenerator::generateDim(const Stmt& stmt) {
       emitOperation(rt_dim_string, pos);
       continue;
     }
-    if (item.size2) {
-      // The first count waits on the stack while the second is worked out,
-      // so that a second size that uses rt_from itself cannot change it.
+    // Each size is made whole as the interpreter makes it (below 0 is
+    // error 3) before rt_array_size adds the one. The first waits on the
+    // stack while a second that is not cheap (it may use rt_from itself) is
+    // worked out.
+    if (!item.size2) {
+      storeWhole(*item.size1, rt_from);
+      emitSetPointer(rt_to, 0, pos);
+    } else if (isCheap(*item.size2)) {
+      storeWhole(*item.size1, rt_from);
+      storeWhole(*item.size2, rt_to);
+    } else {
       generateNumericExpr(*item.size1);
       emitOperation(rt_push, pos);
-      loadConstant(kOne, pos);
-      emitOperation(rt_binop, pos);
-      emitOperation(FADD, pos);
-      emitOperation(rt_push, pos);
-      emitSizePlusOne(*item.size2, rt_to);
+      storeWhole(*item.size2, rt_to);
       emitOperation(rt_pop, pos);
       emitToInt(rt_from, pos);
-    } else {
-      emitSizePlusOne(*item.size1, rt_from);
-      emitSetPointer(rt_to, 1, pos);
     }
     emitOperation(rt_array_size, pos);
     emitVarAddress(item.varIndex, pos);

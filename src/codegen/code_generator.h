@@ -303,7 +303,6 @@ class CodeGenerator : private OrdinaryGenerator {
   void emitElementAddress(const Expr& node);
   void generateElementLet(const Stmt& stmt);
   void generateDim(const Stmt& stmt);
-  void emitSizePlusOne(const Expr& size, RuntimeEntry place);
   void generateInput(const Stmt& stmt);
   void generateRead(const Stmt& stmt);
 

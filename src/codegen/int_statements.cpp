@@ -174,18 +174,18 @@ void IntGenerator::generateDim(const Stmt& stmt) {
       }
       gen.emitByte(slot, pos);
     } else {
-      auto sizePlusOne = [&](const Expr& size, RuntimeEntry place) {
-        generateExpr(size);
-        gen.emitOperation(rt_i_addkb, pos);
-        gen.emitByte(1, pos);
+      // The sizes as written (below 0 is error 3); rt_array_size adds the
+      // ones.
+      auto size = [&](const Expr& value, RuntimeEntry place) {
+        generateExpr(value);
         gen.emitOperation(rt_i_toidx, pos);
         gen.emitPlace(place, pos);
       };
-      sizePlusOne(*item.size1, rt_from);
+      size(*item.size1, rt_from);
       if (item.size2)
-        sizePlusOne(*item.size2, rt_to);
+        size(*item.size2, rt_to);
       else
-        gen.emitSetPointer(rt_to, 1, pos);
+        gen.emitSetPointer(rt_to, 0, pos);
       gen.emitOperation(rt_array_size, pos);
       gen.emitVarAddress(item.varIndex, pos);
       gen.emitOperation(rt_dim_array, pos);

@@ -60,12 +60,13 @@ void writeElementTail(IntText& t) {
 
 void writeDim(IntText& t) {
   t.routine("rt_i_dim",
-            {"rt_i_dim V: DIM V(IA) of four-byte elements. The heap's allocator takes",
-             "at most 32767 bytes, so IA outside 0..8190 is error 9, as a DIM too",
-             "large is in the interpreter. rt_from = IA + 1 (D1), rt_size = its four",
-             "bytes an element, rt_to = 1 (D2), then rt_dim_array."});
+            {"rt_i_dim V: DIM V(IA) of four-byte elements. IA outside 0..65535 is",
+             "error 3, as the interpreter's size is; the heap's allocator takes at",
+             "most 32767 bytes, so IA past 8190 is error 9, as a DIM too large is in",
+             "the interpreter. rt_from = IA + 1 (D1), rt_size = its four bytes an",
+             "element, rt_to = 1 (D2), then rt_dim_array."});
   t.fetchInlineVar("rt_i_dim_x");
-  t.code({"lda FR0+2", "ora FR0+3", "bne rt_i_bad9", "lda FR0", "clc", "adc #1", "sta rt_from",
+  t.code({"lda FR0+2", "ora FR0+3", "bne rt_i_bad3", "lda FR0", "clc", "adc #1", "sta rt_from",
           "lda FR0+1", "adc #0", "sta rt_from+1", "bcs rt_i_bad9", "cmp #32",
           "bcs rt_i_bad9", "lda rt_from",
           "asl", "sta rt_size", "lda rt_from+1", "rol", "sta rt_size+1", "asl rt_size",

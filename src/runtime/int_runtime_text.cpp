@@ -74,9 +74,10 @@ void writeFormat(IntText& t) {
   t.code({"dey", "lda rt_numbuf,y", "sta (rt_src),y", "tya", "bne rt_i_str_copy", "rts"});
   t.routine("rt_i_chr",
             {"rt_i_chr: CHR$: the string value = the one character IA's lowest byte, in",
-             "rt_chrbuf as rt_chr leaves it."});
-  t.code({"lda FR0", "sta rt_chrbuf", "lda #1", "sta rt_size", "lda #0", "sta rt_size+1",
-          "lda #<rt_chrbuf", "sta rt_src", "lda #>rt_chrbuf", "sta rt_src+1", "rts"});
+             "rt_chrbuf as rt_chr leaves it; error 3 outside 0..65535."});
+  t.code({"lda FR0+2", "ora FR0+3", "bne rt_i_bad3", "lda FR0", "sta rt_chrbuf", "lda #1",
+          "sta rt_size", "lda #0", "sta rt_size+1", "lda #<rt_chrbuf", "sta rt_src",
+          "lda #>rt_chrbuf", "sta rt_src+1", "rts"});
 }
 
 void writeFromFloat(IntText& t) {

@@ -251,6 +251,17 @@ TEST(Statements, DimAndCom) {
        "prog.bas(2,13): warning KVL009: A( is DIMensioned twice; CLR forgot the first one\n"
        "prog.bas(2,1): warning KVL230: line 10 comes after line 20; ENTER puts it in its place, "
        "the last one of a number counts\n"},
+      // A DIM that always fails when it runs (a size below 0, a string of no
+      // characters) leaves the variable undimensioned: the next DIM is its
+      // first.
+      {atari(), "10 TRAP 20:DIM Q$(0)\n20 DIM Q$(3)",
+       "TRAP jump=20 line=20 : DIM dim=[Q$(0)] / DIM dim=[Q$(3)]", ""},
+      {atari(), "10 TRAP 20:DIM Q(-1),Q$(-0.5),R(2,-1)\n20 DIM Q(3),Q$(2),R(1)",
+       "TRAP jump=20 line=20 : DIM dim=[Q(-1) Q$(-0.5) R(2,-1)] / DIM dim=[Q(3) Q$(2) R(1)]", ""},
+      {atari(), "10 DIM Q$(4)\n20 DIM Q$(0)", "DIM dim=[Q$(4)] / DIM dim=[Q$(0)]",
+       "prog.bas(2,8): error KVL009: Q$ is DIMensioned twice\n"},
+      {atari(), "10 DIM Q$(0)\n20 DIM Q$(2),Q$(3)", "DIM dim=[Q$(0)] / DIM dim=[Q$(2) Q$(3)]",
+       "prog.bas(2,14): error KVL009: Q$ is DIMensioned twice\n"},
       {atari(), "10 DIM X", "DIM",
        "prog.bas(1,8): error KVL009: only strings and arrays can be DIMensioned\n"},
       {atari(), "10 DIM A$(5,5)", "DIM dim=[A$(5,5)]",
@@ -261,6 +272,27 @@ TEST(Statements, DimAndCom) {
       {atari(), "10 DIM A$", "DIM", "prog.bas(1,10): error KVL017: expected '(' after A$\n"},
       {atari(), "10 DIM A$(\"X\")", "DIM dim=[A$(\"X\")]",
        "prog.bas(1,11): error KVL042: expected a number\n"},
+  };
+  check(cases);
+}
+
+// With --quirks a second DIM of one name compiles: the interpreter stops
+// with error 9 when it runs.
+TEST(Statements, QuirksCompileASecondDim) {
+  ParseSettings s = atari();
+  s.quirks = true;
+  const std::string twice = " is DIMensioned twice; a DIM of it that runs a second time stops "
+                            "with error 9\n";
+  const Case cases[] = {
+      {s, "10 DIM A(10):DIM A(5)", "DIM dim=[A(10)] : DIM dim=[A(5)]",
+       "prog.bas(1,18): warning KVL230: A(" + twice},
+      {s, "10 DIM S$(4)\n20 TRAP 50:DIM S$(8)",
+       "DIM dim=[S$(4)] / TRAP jump=50 line=50 : DIM dim=[S$(8)]",
+       "prog.bas(2,16): warning KVL230: S$" + twice},
+      {s, "10 COM S$(10),S$(5)", "DIM dim=[S$(10) S$(5)]",
+       "prog.bas(1,15): warning KVL230: S$" + twice},
+      {s, "5 CLR\n10 DIM A(10):DIM A(5)", "CLR / DIM dim=[A(10)] : DIM dim=[A(5)]",
+       "prog.bas(2,18): warning KVL009: A( is DIMensioned twice; CLR forgot the first one\n"},
   };
   check(cases);
 }

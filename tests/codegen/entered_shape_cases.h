@@ -4,11 +4,13 @@
 // string of no characters, which stops with error 9 at the DIM; a line
 // that holds only its number, which takes the line of that number out as
 // ENTER does; PUT and PLOT on a screen channel an XIO left unable to write;
-// a TRAP to a line that does not exist; and in Turbo-BASIC XL only, END.
-// read as ENDIF, and an ENDIF or ELSE that closes no IF. Each other case
-// runs in both dialects; some also with --int. Shared by the simulator's
-// tests and the runs in atari800; every program ends with the last line of
-// its screen (DONE, or the error that stops it).
+// a TRAP to a line that does not exist; CHR$ and DIM of numbers out of range
+// (error 3), and a DIM of a string or array that is dimensioned already
+// (error 9 when it runs); and in Turbo-BASIC XL only, END. read as ENDIF,
+// and an ENDIF or ELSE that closes no IF. Each other case runs in both
+// dialects; some also with --int. Shared by the simulator's tests and the
+// runs in atari800; every program ends with the last line of its screen
+// (DONE, or the error that stops it).
 
 #include <deque>
 #include <string>
@@ -21,6 +23,9 @@ namespace kvl::test {
 // Ends a program: where TRAP went, the error and its line.
 inline const char* const kTrappedError =
     "PRINT \"ERROR \";PEEK(195);\" AT \";PEEK(186)+256*PEEK(187):PRINT \"DONE\"\n";
+// The same without DONE, for a program that shows more after it.
+inline const char* const kTrappedErrorOnly =
+    "PRINT \"ERROR \";PEEK(195);\" AT \";PEEK(186)+256*PEEK(187)";
 
 struct EnteredShape {
   const char* name;
@@ -114,6 +119,140 @@ inline const std::vector<EnteredShape>& enteredShapes() {
        "30 X=0:REPEAT:? X;:ELSE:? \"A\":ENDIF:X=X+1:UNTIL X=3\n"
        "40 IF 1 THEN ? \"T\":ELSE:? \"U\"\n50 ? \"V\":ENDIF:? \"DONE\"\n",
        "1\n5\n012T\nDONE\n", {"--quirks"}, false, true},
+      // CHR$ takes a number from 0 to 65535 (rounded) and keeps its low byte.
+      {"CHR$ past 65535",
+       std::string("10 TRAP 30:PRINT ASC(CHR$(65536))\n20 PRINT \"DONE\":END\n30 ") +
+           kTrappedError,
+       "ERROR 3 AT 10\nDONE\n", {}, true},
+      {"CHR$ below 0 through a variable",
+       std::string("10 N=-1:TRAP 30:PRINT ASC(CHR$(N))\n20 PRINT \"DONE\":END\n30 ") +
+           kTrappedError,
+       "ERROR 3 AT 10\nDONE\n", {}, true},
+      {"CHR$ of a negative fraction",
+       std::string("10 X=-0.4:TRAP 30:PRINT ASC(CHR$(X))\n20 PRINT \"DONE\":END\n30 ") +
+           kTrappedError,
+       "ERROR 3 AT 10\nDONE\n"},
+      {"CHR$ of a number past 65535 into a string",
+       std::string("10 DIM A$(1):TRAP 30:A$=CHR$(70000):PRINT \"NO ERROR\"\n"
+                   "20 PRINT \"DONE\":END\n30 ") +
+           kTrappedError,
+       "ERROR 3 AT 10\nDONE\n"},
+      {"CHR$ in range keeps the low byte",
+       "10 X=321:PRINT ASC(CHR$(255.4));\" \";ASC(CHR$(X));\" \";ASC(CHR$(65535));\" \";"
+       "ASC(CHR$(0))\n20 PRINT \"DONE\"\n",
+       "255 65 255 0\nDONE\n"},
+      // A DIM size is made whole first: below 0 (also a fraction that
+      // rounds to 0) is error 3, for either size.
+      {"DIM of an array of a size below 0",
+       std::string("10 TRAP 30:DIM Q(-1):PRINT \"NO ERROR\"\n20 PRINT \"DONE\":END\n30 ") +
+           kTrappedError,
+       "ERROR 3 AT 10\nDONE\n", {}, true},
+      {"DIM of an array of a negative fraction",
+       std::string("10 N=-0.4:TRAP 30:DIM R(N):PRINT \"NO ERROR\"\n20 PRINT \"DONE\":END\n30 ") +
+           kTrappedError,
+       "ERROR 3 AT 10\nDONE\n"},
+      {"DIM of an array whose second size is below 0",
+       std::string("10 TRAP 30:DIM F(2,-1):PRINT \"NO ERROR\"\n20 PRINT \"DONE\":END\n30 ") +
+           kTrappedError,
+       "ERROR 3 AT 10\nDONE\n", {}, true},
+      {"DIM of an array whose second size is a variable below 0",
+       std::string("10 K=-7:TRAP 30:DIM U(2,K):PRINT \"NO ERROR\"\n20 PRINT \"DONE\":END\n30 ") +
+           kTrappedError,
+       "ERROR 3 AT 10\nDONE\n", {}, true},
+      {"DIM of an array whose second size is a negative fraction",
+       std::string("10 TRAP 30:DIM V(2,-0.4):PRINT \"NO ERROR\"\n20 PRINT \"DONE\":END\n30 ") +
+           kTrappedError,
+       "ERROR 3 AT 10\nDONE\n"},
+      // With --int the array holds floating point (REM @FLOAT).
+      {"DIM of a floating-point array whose second size is below 0",
+       std::string("5 REM @FLOAT R(\n10 K=-1:TRAP 30:DIM R(2,K):PRINT \"NO ERROR\"\n"
+                   "20 PRINT \"DONE\":END\n30 ") +
+           kTrappedError,
+       "ERROR 3 AT 10\nDONE\n", {}, true},
+      // The array before it keeps its room, the heap is as it was, and
+      // neither the array refused nor the one after it is dimensioned.
+      {"what a DIM of a size below 0 leaves",
+       "10 F=FRE(0):TRAP 20:DIM A(3),Q(-1),B(5)\n20 PRINT \"E\";PEEK(195);\" \";F-FRE(0)\n"
+       "30 TRAP 40:B(0)=1:PRINT \"B OK\"\n40 PRINT \"E\";PEEK(195)\n"
+       "50 TRAP 60:Q(0)=1:PRINT \"Q OK\"\n60 PRINT \"E\";PEEK(195):A(3)=2:PRINT A(3)\n"
+       "70 PRINT \"DONE\"\n",
+       "E3 24\nE9\nE9\n2\nDONE\n"},
+      {"DIM sizes of 0 and of fractions",
+       "10 DIM G(0),H(2.5),S$(0.6):G(0)=4:H(3)=5:S$=\"X\":PRINT G(0);\" \";H(3);\" \";S$\n"
+       "20 PRINT \"DONE\"\n",
+       "4 5 X\nDONE\n"},
+      // One more element than 65535 is too many: error 9 in Turbo-BASIC
+      // XL (Altirra BASIC takes both DIMs, a difference of its own).
+      {"DIM of an array of 65535",
+       std::string("10 TRAP 30:DIM V(65535):PRINT \"NO ERROR\"\n20 PRINT \"DONE\":END\n30 ") +
+           kTrappedError,
+       "ERROR 9 AT 10\nDONE\n", {}, true},
+      {"DIM of an array whose second size is 65535",
+       std::string("10 TRAP 30:DIM V(0,65535):PRINT \"NO ERROR\"\n20 PRINT \"DONE\":END\n30 ") +
+           kTrappedError,
+       "ERROR 9 AT 10\nDONE\n", {}, true},
+      // A DIM of a string or array dimensioned already is error 9 when it
+      // runs, and what it holds stays: Turbo-BASIC XL's screens. Altirra
+      // BASIC takes the second DIM (a difference of its own; Atari BASIC
+      // lists it under error 9).
+      {"a DIM of a string run a second time",
+       std::string("10 TRAP 40\n20 DIM S$(4):S$=\"AB\":N=N+1:PRINT N\n30 IF N<2 THEN 20\n"
+                   "35 PRINT \"NO ERROR\"\n40 ") +
+           kTrappedErrorOnly + ":PRINT S$;\" \";N:PRINT \"DONE\"\n",
+       "1\nERROR 9 AT 20\nAB 1\nDONE\n", {}, true},
+      {"a DIM of an array run a second time",
+       std::string("10 TRAP 40\n20 DIM A(3):A(1)=5+N:N=N+1:PRINT N\n30 IF N<2 THEN 20\n"
+                   "35 PRINT \"NO ERROR\"\n40 ") +
+           kTrappedErrorOnly + ":PRINT A(1);\" \";N:PRINT \"DONE\"\n",
+       "1\nERROR 9 AT 20\n5 1\nDONE\n", {}, true},
+      {"a DIM of an array of two sizes run a second time",
+       std::string("10 TRAP 40\n20 DIM B(2,3):B(1,2)=5+N:N=N+1:PRINT N\n30 IF N<2 THEN 20\n"
+                   "35 PRINT \"NO ERROR\"\n40 ") +
+           kTrappedErrorOnly + ":PRINT B(1,2);\" \";N:PRINT \"DONE\"\n",
+       "1\nERROR 9 AT 20\n5 1\nDONE\n", {}, true},
+      {"a COM run a second time",
+       std::string("10 TRAP 40\n20 COM S$(2),A(1):N=N+1\n30 IF N<2 THEN 20\n"
+                   "35 PRINT \"NO ERROR\"\n40 ") +
+           kTrappedError,
+       "ERROR 9 AT 20\nDONE\n", {}, true},
+      // CLR undimensions every string and array: the DIM after it is new.
+      {"a DIM run again after CLR",
+       "10 DIM S$(4),A(3):PRINT LEN(S$);\" \";A(1);\" \";:S$=\"AB\":A(1)=5:N=N+1:"
+       "PRINT S$;\" \";A(1);\" \";N\n20 IF N<3 THEN CLR:N=2:GOTO 10\n30 PRINT \"DONE\"\n",
+       "0 0 AB 5 1\n0 0 AB 5 3\nDONE\n", {}, true},
+      // With --quirks a second DIM of one name in the text compiles.
+      {"a second DIM of a string in the text, with --quirks",
+       std::string("10 DIM S$(4)\n20 TRAP 50:DIM S$(8):PRINT \"NO ERROR\"\n"
+                   "30 PRINT \"DONE\":END\n50 ") +
+           kTrappedError,
+       "ERROR 9 AT 20\nDONE\n", {"--quirks"}, true},
+      {"a second DIM of an array in the text, with --quirks",
+       std::string("10 DIM A(4)\n20 TRAP 50:DIM B(1),A(8):PRINT \"NO ERROR\"\n"
+                   "30 PRINT \"DONE\":END\n50 ") +
+           kTrappedErrorOnly + ":B(1)=3:PRINT B(1):PRINT \"DONE\"\n",
+       "ERROR 9 AT 20\n3\nDONE\n", {"--quirks"}, true},
+      {"a second DIM of a string in the same line, with --quirks",
+       std::string("10 DIM S$(3):TRAP 30:DIM S$(3):PRINT \"NO ERROR\"\n20 PRINT \"DONE\":END\n"
+                   "30 ") +
+           kTrappedError,
+       "ERROR 9 AT 10\nDONE\n", {"--quirks"}, true},
+      // A DIM that failed left the variable undimensioned: the next one
+      // dimensions it (with --quirks too, where the text may DIM it twice).
+      {"a DIM after a DIM of no characters, with --quirks",
+       std::string("10 TRAP 20:DIM Q$(0)\n20 TRAP 40:DIM Q$(3):Q$=\"ABCD\":PRINT Q$\n"
+                   "30 PRINT \"DONE\":END\n40 ") +
+           kTrappedError,
+       "ABC\nDONE\n", {"--quirks"}, true},
+      {"a DIM after a DIM of no characters",
+       std::string("10 TRAP 20:DIM Q$(0)\n20 TRAP 40:DIM Q$(3):Q$=\"ABCD\":PRINT Q$\n"
+                   "30 PRINT \"DONE\":END\n40 ") +
+           kTrappedError,
+       "ABC\nDONE\n", {}, true},
+      {"a DIM after a DIM of a size below 0",
+       std::string("10 TRAP 20:DIM Q(-1)\n20 TRAP 40:DIM Q(3):Q(3)=7:PRINT Q(3)\n"
+                   "30 PRINT \"DONE\":END\n40 ") +
+           kTrappedError,
+       "7\nDONE\n", {}, true},
   };
   return all;
 }

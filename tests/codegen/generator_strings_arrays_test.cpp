@@ -1,6 +1,6 @@
 // The shape of the code for elements, DIM, substrings and string
 // assignment: the fused operations where the subscripts are plain
-// variables, the in-place A(I)=A(I)+X, and DIM's counts worked out so that
+// variables, the in-place A(I)=A(I)+X, and DIM's sizes worked out so that
 // neither size can change the other.
 
 #include <gtest/gtest.h>
@@ -14,8 +14,8 @@ namespace kvl::test {
 namespace {
 
 // The code of the line after line 10, which numbers the variables (A$ 0,
-// A 1, B 2, I 3, J 4, X 5) and the constants (5 is 0, 1 is 1) by their
-// first mention.
+// A 1, B 2, I 3, J 4, X 5) and the constants by their first mention (at
+// -O2 the sizes of the DIM take none, and 1 is 0).
 std::vector<std::string> lineCode(const std::string& line, int level = 2) {
   Generated g("10 DIM A$(5),A(5),B(5,5):I=1:J=1:X=1\n20 " + line + "\n", atariOptions(level));
   EXPECT_EQ(g.parse.diagnostics->errors, 0) << g.parse.messages();
@@ -45,12 +45,12 @@ TEST(GeneratorShapes, ElementsWithPlainSubscriptsAreOneOperation) {
 TEST(GeneratorShapes, ElementInPlaceWorksTheAddressOutOnce) {
   EXPECT_EQ(lineCode("A(I)=A(I)+1"),
             (Items{"op rt_op_elem_v", "b 3", "b 1", "op rt_op_ld0_ptr", "b <rt_src",
-                   "op rt_op_cst1", "b 1", "op rt_fadd", "op rt_op_st0_ptr", "b <rt_src"}));
+                   "op rt_op_cst1", "b 0", "op rt_fadd", "op rt_op_st0_ptr", "b <rt_src"}));
   // A(I)=A(J)+1 is not in place: the value waits while the address of A(I)
   // is worked out.
   EXPECT_EQ(lineCode("A(I)=A(J)+1"),
             (Items{"op rt_op_elem_v", "b 4", "b 1", "op rt_op_ld0_ptr", "b <rt_src",
-                   "op rt_op_cst1", "b 1", "op rt_fadd", "op rt_op_st0_at", "w rt_value",
+                   "op rt_op_cst1", "b 0", "op rt_fadd", "op rt_op_st0_at", "w rt_value",
                    "op rt_op_elem_v", "b 3", "b 1", "op rt_op_ld0_at", "w rt_value",
                    "op rt_op_st0_ptr", "b <rt_src"}));
 }
@@ -75,22 +75,24 @@ TEST(GeneratorShapes, StringAssignmentStartsAtTheBoundLessOne) {
                    "op rt_op_varaddr", "b 0", "op rt_string_put"}));
 }
 
-TEST(GeneratorShapes, DimKeepsTheFirstCountWhileTheSecondIsWorkedOut) {
+TEST(GeneratorShapes, DimKeepsTheFirstSizeWhileTheSecondIsWorkedOut) {
+  // The sizes go whole into rt_from and rt_to (below 0 is error 3 there);
+  // rt_array_size adds the ones.
   EXPECT_EQ(lineCode("DIM C(10)"),
-            (Items{"op rt_op_cst0", "b 2", "op rt_push", "op rt_op_cst0", "b 1", "op rt_binop",
-                   "op FADD", "op rt_op_toint", "b <rt_from", "op rt_op_setptr", "b <rt_to",
-                   "w $01", "op rt_array_size", "op rt_op_varaddr", "b 6", "op rt_dim_array"}));
-  // B(I) puts I into rt_from; the first count waits on the stack meanwhile.
+            (Items{"op rt_op_setptr", "b <rt_from", "w $0A", "op rt_op_setptr", "b <rt_to",
+                   "w $00", "op rt_array_size", "op rt_op_varaddr", "b 6", "op rt_dim_array"}));
+  EXPECT_EQ(lineCode("DIM C(I,J)"),
+            (Items{"op rt_op_var_toint", "b 3", "b <rt_from", "op rt_op_var_toint", "b 4",
+                   "b <rt_to", "op rt_array_size", "op rt_op_varaddr", "b 6", "op rt_dim_array"}));
+  // B(I) puts I into rt_from; the first size waits on the stack meanwhile.
   EXPECT_EQ(lineCode("DIM C(B(I,0),B(I,1))"),
             (Items{"op rt_op_var_toint", "b 3", "b <rt_from", "op rt_op_setptr", "b <rt_to",
                    "w $00", "op rt_op_varaddr", "b 2", "op rt_array_element", "op rt_op_ld0_ptr",
-                   "b <rt_src", "op rt_push", "op rt_op_cst0", "b 1", "op rt_binop", "op FADD",
-                   "op rt_push", "op rt_op_var_toint", "b 3", "b <rt_from", "op rt_op_setptr",
-                   "b <rt_to", "w $01", "op rt_op_varaddr", "b 2", "op rt_array_element",
-                   "op rt_op_ld0_ptr", "b <rt_src", "op rt_push", "op rt_op_cst0", "b 1",
-                   "op rt_binop", "op FADD", "op rt_op_toint", "b <rt_to", "op rt_pop",
-                   "op rt_op_toint", "b <rt_from", "op rt_array_size", "op rt_op_varaddr", "b 6",
-                   "op rt_dim_array"}));
+                   "b <rt_src", "op rt_push", "op rt_op_var_toint", "b 3", "b <rt_from",
+                   "op rt_op_setptr", "b <rt_to", "w $01", "op rt_op_varaddr", "b 2",
+                   "op rt_array_element", "op rt_op_ld0_ptr", "b <rt_src", "op rt_op_toint",
+                   "b <rt_to", "op rt_pop", "op rt_op_toint", "b <rt_from", "op rt_array_size",
+                   "op rt_op_varaddr", "b 6", "op rt_dim_array"}));
 }
 
 // The operations by which strings wait for their partners, with their

@@ -23,10 +23,6 @@ rt_heap_err5
         LDA #5
         JMP rt_error
 
-rt_heap_err9
-        LDA #9
-        JMP rt_error
-
 ; ---- The heap ------------------------------------------------------------
 
 ; rt_heap_limit: FR0 (word) = the last byte the heap may reach:
@@ -149,10 +145,24 @@ rt_appmhi
 rt_appmhi_done
         RTS
 
+; rt_heap_err9: error 9. It stands here, between the allocation and the
+; DIMs, where most of the branches to it reach it short.
+rt_heap_err9
+        LDA #9
+        JMP rt_error
+
 ; rt_dim_take: allocates rt_size bytes for the variable at rt_var, sets
 ; bit 0 of its kind byte (two bytes in front of its value) and writes the
-; offset of the room from STARP into bytes 0-1. Spoils A, Y, rt_tmp2.
+; offset of the room from STARP into bytes 0-1. A variable dimensioned
+; already (bytes 4-5 not both 0; CLR clears them) is error 9, as in
+; Turbo-BASIC XL and Atari BASIC, and keeps its room and what it holds.
+; Spoils A, Y, rt_tmp2.
 rt_dim_take
+        LDY #4
+        LDA (rt_var),Y
+        INY
+        ORA (rt_var),Y
+        BNE rt_heap_err9
         JSR rt_allocate
         LDA rt_var
         SEC
@@ -200,10 +210,23 @@ rt_dim_string
 ; rt_six: the number 6, the bytes of an element.
 rt_six  .BYTE $40,$06,$00,$00,$00,$00
 
-; rt_array_size: rt_size = rt_from * rt_to * 6 (the dimensions as stored,
-; each size + 1), worked out in floating point since DIM runs once; error 9
-; past 65535. Spoils FR0, FR1, rt_tmpfp.
+; rt_array_size: rt_from and rt_to = the sizes as written (made whole, so
+; never below 0; 0 for the second of an array of one size) become the
+; dimensions as stored, each size + 1 (65536 is error 9, too many elements,
+; as in Turbo-BASIC XL); then rt_size = rt_from * rt_to * 6, worked out in
+; floating point since DIM runs once; error 9 past 65535. Spoils X, FR0,
+; FR1, rt_tmpfp.
 rt_array_size
+        LDX #rt_to-rt_from      ; rt_to, then rt_from
+rt_array_size_one
+        INC rt_from,X
+        BNE rt_array_size_next
+        INC rt_from+1,X
+        BEQ rt_heap_err9
+rt_array_size_next
+        DEX
+        DEX
+        BPL rt_array_size_one
         LDA rt_to
         STA FR0
         LDA rt_to+1

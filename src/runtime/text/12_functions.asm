@@ -398,9 +398,11 @@ rt_asc_empty
         JMP kvl_ifp
 
 ; rt_chr: CHR$: a one-character string in rt_chrbuf, the low byte of FR0
-; after kvl_fpi (whose carry is not looked at). Every CHR$ (and INKEY$)
-; uses that one byte, as the interpreters do.
+; after kvl_fpi (rounded); error 3 below 0 or past 65535, as in the
+; interpreters. Every CHR$ (and INKEY$) uses that one byte, as the
+; interpreters do.
 rt_chr  JSR kvl_fpi
+        BCS rt_bad_value
         LDA FR0
         STA rt_chrbuf
         LDA #<rt_chrbuf
