@@ -8,13 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <map>
-#include <regex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "asm/xex.h"
 #include "helpers/basic_run.h"
+#include "helpers/label_file.h"
 #include "helpers/test_files.h"
 #include "support/options.h"
 #include "support/text.h"
@@ -53,22 +53,6 @@ bool meets(uint32_t first, uint32_t end, const AddressRange& range) {
 
 std::string rangeText(uint32_t first, uint32_t end) {
   return formatAddress(first) + "-" + formatAddress(end - 1);
-}
-
-// The labels of a --lab file.
-std::map<std::string, uint32_t> labelsIn(const std::string& text) {
-  std::map<std::string, uint32_t> labels;
-  const std::regex entry(R"(^00\t([0-9A-F]{4})\t(\S+)$)");
-  std::smatch m;
-  std::string::size_type start = 0;
-  while (start < text.size()) {
-    std::string::size_type end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    const std::string line = text.substr(start, end - start);
-    if (std::regex_match(line, m, entry)) labels[m[2]] = std::stoul(m[1], nullptr, 16);
-    start = end + 1;
-  }
-  return labels;
 }
 
 struct RangeCase {
@@ -158,12 +142,12 @@ TEST(ReservedRanges, TheProgramKeepsOutOfEveryRangeInAnyOrderAndOverlap) {
         EXPECT_FALSE(meets(segment.address, end, range)) << rangeText(segment.address, end);
     }
 
-    const std::map<std::string, uint32_t> labels = labelsIn(test::readFile(dir / "prog.lab"));
-    ASSERT_TRUE(labels.count("kvl_heap") && labels.count("kvl_heaptop"));
-    const uint32_t heap = labels.at("kvl_heap");
-    const uint32_t heapTop = labels.at("kvl_heaptop");
+    const std::string labels = test::readFile(dir / "prog.lab");
+    const std::optional<uint32_t> heap = test::labelInLabFile(labels, "kvl_heap");
+    const std::optional<uint32_t> heapTop = test::labelInLabFile(labels, "kvl_heaptop");
+    ASSERT_TRUE(heap && heapTop);
     for (const AddressRange& range : c.kept) {
-      EXPECT_FALSE(meets(heap, heapTop, range)) << "the heap " << rangeText(heap, heapTop);
+      EXPECT_FALSE(meets(*heap, *heapTop, range)) << "the heap " << rangeText(*heap, *heapTop);
       EXPECT_NE(run.err.find("Korvale:   reserved " + rangeText(range.first, range.last + 1u)),
                 std::string::npos)
           << run.err;

@@ -13,6 +13,7 @@
 #include "asm/scrambler.h"
 #include "asm/xex.h"
 #include "helpers/basic_run.h"
+#include "helpers/label_file.h"
 #include "helpers/printing_program.h"
 #include "helpers/run_program.h"
 #include "helpers/test_files.h"
@@ -113,13 +114,6 @@ TEST(Scramble, BasicProgramShowsTheSameScreenWithEveryEffect) {
   }
 }
 
-// The value of a label in a --lab file; -1 when it is not there.
-long labelIn(const std::string& labels, const std::string& name) {
-  const std::regex entry("00\\t([0-9A-F]{4})\\t" + name + "\n");
-  std::smatch m;
-  return std::regex_search(labels, m, entry) ? std::stol(m[1], nullptr, 16) : -1;
-}
-
 // The decoder's place from the -v line: its first address and its end.
 std::pair<uint32_t, uint32_t> decoderPlace(const std::string& err) {
   const std::regex line(R"(decoder at \$([0-9A-F]{4}) \(([0-9]+) bytes\))");
@@ -156,10 +150,11 @@ TEST(Scramble, TheDecoderKeepsOutOfReservedAndEmbeddedMemory) {
     words.insert(words.end(), {"--lab", "prog.lab"});
     const test::BasicRun plain = test::runBasic(source, "prog.abas", words, dir.path());
     EXPECT_EQ(plain.status, 0) << plain.err;
-    const long heap = labelIn(test::readFile(dir / "prog.lab"), "kvl_heap");
-    EXPECT_GT(heap, 0);
-    EXPECT_LT(heap, 0x3000);
-    return static_cast<uint16_t>(heap);
+    const std::optional<uint32_t> heap =
+        test::labelInLabFile(test::readFile(dir / "prog.lab"), "kvl_heap");
+    EXPECT_TRUE(heap);
+    EXPECT_LT(heap.value_or(0xFFFF), 0x3000u);
+    return static_cast<uint16_t>(heap.value_or(0));
   };
   const uint16_t afterProgram = heapOf(program, {"--embed", "page6.bin@$0600"});
 
