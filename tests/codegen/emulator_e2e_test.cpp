@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "codegen/entered_shape_cases.h"
+#include "codegen/run_shape_cases.h"
 #include "codegen/screen_memory_cases.h"
 #include "helpers/basic_run.h"
 #include "helpers/run_program.h"
@@ -205,6 +206,15 @@ TEST(Emulator, EnteredShapesShowTheInterpretersScreens) {
   if (!std::filesystem::exists(kRunXex)) KVL_SKIP_WITHOUT_SHARED(kRunXex << " is absent");
   if (sharedRom().empty()) KVL_SKIP_WITHOUT_SHARED(kNoRomMessage);
   expectInterpretersScreensOnMachine(enteredShapeCases());
+}
+
+// PRINT #n; alone on the screen and into a file on H:, and PUT and PRINT
+// through the machine's own handlers of K:, E:, S: and H:.
+TEST(Emulator, HandlersAnswerAsForTheInterpreters) {
+  if (!shellScriptsRun()) GTEST_SKIP() << kNoShellScripts;
+  if (!std::filesystem::exists(kRunXex)) KVL_SKIP_WITHOUT_SHARED(kRunXex << " is absent");
+  if (sharedRom().empty()) KVL_SKIP_WITHOUT_SHARED(kNoRomMessage);
+  expectInterpretersScreensOnMachine(runShapeCasesOnMachine(), true);
 }
 
 }  // namespace

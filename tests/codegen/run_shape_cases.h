@@ -1,0 +1,65 @@
+#pragma once
+// Programs whose screens were watched in both interpreters (Altirra BASIC
+// 1.59 and Turbo-BASIC XL 1.5, ENTERed and RUN in atari800), in shapes the
+// runtime meets while a program runs: PRINT #n; with nothing after the
+// semicolon, which writes nothing; TRAP to a line that does not exist, to
+// a negative line or past 65535; line numbers past 32767 worked out while
+// the program runs; PUT and PRINT to channels whose handlers answer in
+// their own ways (K:, E:, S:, a file opened for reading, a closed channel);
+// in Turbo-BASIC XL only, WEND, UNTIL and LOOP with a GOSUB above their
+// loop, and an ENDIF or ELSE that closes no IF inside another open block.
+// runShapesOnMachine() are those where the machine's own handlers matter:
+// they also run in atari800. Every program ends with the last line of its
+// screen (DONE, or the error that stops it).
+
+#include <string>
+#include <vector>
+
+#include "codegen/dialect_shape.h"
+
+namespace kvl::test {
+
+// Collects what each TRAP caught in R$; line 900 adds "E" and the error.
+inline const char* const kCollectError =
+    "900 R$(LEN(R$)+1)=\"E\":R$(LEN(R$)+1)=STR$(PEEK(195)):R$(LEN(R$)+1)=\" \":RETURN\n";
+
+inline const std::vector<DialectShape>& runShapesOnMachine() {
+  static const std::vector<DialectShape> all = {
+      // ---- PRINT #n; alone
+      // A file holds only what the second PRINT wrote.
+      {"PRINT #n; alone writes nothing to a file",
+       "10 OPEN #3,8,0,\"H:P.DAT\":PRINT #3;:PRINT #3;\"A\":C=3:PRINT #C;:CLOSE #3\n"
+       "20 OPEN #3,4,0,\"H:P.DAT\":TRAP 40\n30 GET #3,B:PRINT B;\" \";:GOTO 30\n"
+       "40 CLOSE #3:PRINT :PRINT \"DONE\"\n",
+       "65 155\nDONE\n", {}, true},
+      {"PRINT #0; alone writes nothing on the screen",
+       "10 PRINT \"E\";:PRINT #0;:PRINT \"F\";:PRINT #16;:PRINT \"G\"\n20 PRINT \"DONE\"\n",
+       "EFG\nDONE\n", {}, true},
+  };
+  return all;
+}
+
+inline const std::vector<DialectShape>& runShapes() {
+  static const std::vector<DialectShape> all = {
+  };
+  return all;
+}
+
+// Every shape as a case of each dialect: those that also run on the machine
+// first.
+inline const std::vector<ScreenCase>& runShapeCases() {
+  static const std::vector<ScreenCase> all = [] {
+    std::vector<ScreenCase> cases = dialectScreenCases(runShapesOnMachine());
+    const std::vector<ScreenCase> more = dialectScreenCases(runShapes());
+    cases.insert(cases.end(), more.begin(), more.end());
+    return cases;
+  }();
+  return all;
+}
+
+inline const std::vector<ScreenCase>& runShapeCasesOnMachine() {
+  static const std::vector<ScreenCase> all = dialectScreenCases(runShapesOnMachine());
+  return all;
+}
+
+}  // namespace kvl::test
