@@ -419,8 +419,9 @@ TEST(Statements, PrintAndPoke) {
       {atari(), "10 PRINT #6,,X", "PRINT code=PRINT #=6 items=[_, _, X]", ""},
       {atari(), "10 PRINT #6;,X", "PRINT code=PRINT #=6 items=[_, X]", ""},
       {atari(), "10 PRINT #6;;X", "PRINT code=PRINT #=6 items=[_; X]", ""},
-      {atari(), "10 PRINT #6,:PRINT #6;", "PRINT code=PRINT #=6 items=[_,] : PRINT code=PRINT #=6",
-       ""},
+      // A ';' that ends the statement keeps the line end away.
+      {atari(), "10 PRINT #6,:PRINT #6;",
+       "PRINT code=PRINT #=6 items=[_,] : PRINT code=PRINT #=6 items=[_;]", ""},
       {atari(), "10 LPRINT #6,X", "PRINT code=LPRINT #=6 items=[_, X]", ""},
       {atari(), "10 LPRINT X", "PRINT code=LPRINT items=[X]", ""},
       {atari(), "10 ? 1", "PRINT code=PRINT items=[1]", ""},
