@@ -41,6 +41,29 @@ inline const std::vector<DialectShape>& runShapesOnMachine() {
 
 inline const std::vector<DialectShape>& runShapes() {
   static const std::vector<DialectShape> all = {
+      // ---- TRAP to a line that does not exist
+      // It takes the place of the TRAP before; the error it takes becomes
+      // error 12, at the line of that error.
+      {"a constant TRAP to a line that does not exist, then an error",
+       "10 TRAP 55:Z=0\n20 X=1/Z\n30 PRINT \"DONE\"\n", "\nERROR-   12 AT LINE 20\n", {}, true,
+       false, "\nERROR-   12 ?LINE  AT LINE 20\n"},
+      {"a constant TRAP to a line that does not exist after a TRAP",
+       "10 TRAP 100:TRAP 55:PRINT \"SET\"\n20 GOSUB 200:PRINT \"BACK\":END\n"
+       "100 PRINT \"HUNDRED\"\n200 X=1/0:RETURN\n",
+       "SET\n\nERROR-   12 AT LINE 200\n", {}, false, false,
+       "SET\n\nERROR-   12 ?LINE  AT LINE 200\n"},
+      // BREAK under *B with a TRAP set is error 128, which the TRAP to no
+      // line takes as error 12.
+      {"BREAK under *B with a constant TRAP to a line that does not exist",
+       "10 *B:TRAP 55:POKE 17,0:FOR I=1 TO 9:NEXT I:PRINT \"NOBREAK\"\n20 PRINT \"DONE\"\n",
+       "\nERROR-   12 ?LINE  AT LINE 10\n", {}, false, true},
+      {"BREAK under *B with a TRAP worked out to a line that does not exist",
+       "10 *B:X=55:TRAP X:POKE 17,0:FOR I=1 TO 9:NEXT I:PRINT \"NOBREAK\"\n20 PRINT \"DONE\"\n",
+       "\nERROR-   12 ?LINE  AT LINE 10\n", {}, false, true},
+      {"TRAP 40000 stays off",
+       "10 TRAP 100:TRAP 40000:PRINT \"OFF\"\n20 X=1/0\n100 PRINT \"HUNDRED\"\n",
+       "OFF\n\nERROR-   11 AT LINE 20\n", {}, true, false,
+       "OFF\n\nERROR-   11 OVERFLOW  AT LINE 20\n"},
   };
   return all;
 }
