@@ -331,7 +331,7 @@ class CodeGenerator : private OrdinaryGenerator {
   void checkCodeIsOperations();
   void endChecks();
   void defineExtendedMemoryEquates();
-  void defineUntrappedEquate();
+  void defineTrappedEquate();
   bool startupCallsXmInit() const;
   // What the tables need of the code made.
   GeneratedCode generatedCode() const;
@@ -383,7 +383,7 @@ class CodeGenerator : private OrdinaryGenerator {
   bool hasTrace = false;
   bool everyLine = false;
   bool computedJumps = false;
-  bool computedTrap = false;  // a TRAP to a line worked out while the program runs
+  bool trapToNoLine = false;  // a TRAP may be set to a line that does not exist
   bool movesMemTop_ = false;
   bool usesXbankOrXantic = false;
   bool usesBanks = false;

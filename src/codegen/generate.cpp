@@ -117,7 +117,7 @@ bool CodeGenerator::generate(const Program& parsed) {
   // 11-13. Extended memory.
   if (options.codeOnly && anyEmbedInBank(options.embed)) usesBanks = true;
   defineExtendedMemoryEquates();
-  defineUntrappedEquate();
+  defineTrappedEquate();
 
   // 14. The tables.
   TableEmitter(generatedCode(), options, operationTable_, assembler, diagnostics).emit();
@@ -252,12 +252,12 @@ void CodeGenerator::defineExtendedMemoryEquates() {
   }
 }
 
-// kvl_untrapped is where an error goes when rt_trap holds no line's code.
-// Only a TRAP worked out while the program runs can leave there a TRAP to
-// a line that does not exist, which the runtime then has to tell from no
-// TRAP at all; every other program goes straight to the message.
-void CodeGenerator::defineUntrappedEquate() {
-  defineEquate(kvl_untrapped, computedTrap ? rt_trap_noline : rt_error_message);
+// kvl_trapped is where an error goes when a TRAP is set. Only a program
+// that may set a TRAP to a line that does not exist (a TRAP worked out
+// while it runs, or one to a line the program lacks) goes through the test
+// for such a TRAP; every other program takes the TRAP at once.
+void CodeGenerator::defineTrappedEquate() {
+  defineEquate(kvl_trapped, trapToNoLine ? rt_trap_noline : rt_error_trap);
 }
 
 void CodeGenerator::collectProgramFacts() {
