@@ -64,6 +64,27 @@ inline const std::vector<DialectShape>& runShapes() {
        "10 TRAP 100:TRAP 40000:PRINT \"OFF\"\n20 X=1/0\n100 PRINT \"HUNDRED\"\n",
        "OFF\n\nERROR-   11 AT LINE 20\n", {}, true, false,
        "OFF\n\nERROR-   11 OVERFLOW  AT LINE 20\n"},
+      // ---- TRAP of a number that is no line
+      {"TRAP of a negative line",
+       std::string("10 TRAP 100:TRAP -1:PRINT \"SET\"\n20 PRINT \"DONE\":END\n100 ") +
+           kTrappedError,
+       "ERROR 3 AT 10\nDONE\n", {}, true},
+      {"TRAP of a negative fraction",
+       std::string("10 TRAP 100:TRAP -0.4:PRINT \"SET\"\n20 PRINT \"DONE\":END\n100 ") +
+           kTrappedError,
+       "ERROR 3 AT 10\nDONE\n", {}, true},
+      {"TRAP of a line past 65535",
+       std::string("10 TRAP 100:TRAP 65536:PRINT \"SET\"\n20 PRINT \"DONE\":END\n100 ") +
+           kTrappedError,
+       "ERROR 3 AT 10\nDONE\n", {}, true},
+      {"TRAP of a negative line worked out",
+       std::string("10 N=-1:TRAP 100:TRAP N:PRINT \"SET\"\n20 PRINT \"DONE\":END\n100 ") +
+           kTrappedError,
+       "ERROR 3 AT 10\nDONE\n", {}, true},
+      // A fraction is rounded as any line number worked out is.
+      {"TRAP of a fraction goes to the line it rounds to",
+       std::string("10 TRAP 99.6:X=1/0\n20 PRINT \"DONE\":END\n100 ") + kTrappedError,
+       "ERROR 11 AT 10\nDONE\n", {}, true},
   };
   return all;
 }
