@@ -622,10 +622,13 @@ StmtPtr Parser::parseTrap() {
   }
   if (!readNumber(stmt->jumpTarget)) return stmt;
   if (stmt->jumpTarget->kind == ExprKind::Number) {
-    // Any constant that is not a line switches TRAP off, as 40000 does.
-    stmt->lineIsConstant = true;
-    const auto w = atariFloatToWord(stmt->jumpTarget->value);
-    stmt->line = w ? *w : 40000u;
+    // A constant is made whole as one worked out is (TRAP 99.6 is TRAP
+    // 100); one below 0 or past 65535 stays an expression, which is error
+    // 3 when it runs.
+    if (const auto w = atariFloatToRoundedWord(stmt->jumpTarget->value)) {
+      stmt->lineIsConstant = true;
+      stmt->line = *w;
+    }
   }
   if (!stmt->lineIsConstant || stmt->line <= 32767) {
     refuseLineNumber(stmt->jumpTarget->pos,

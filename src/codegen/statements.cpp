@@ -319,6 +319,8 @@ void CodeGenerator::generateTrap(const Stmt& stmt) {
       trapToNoLine = true;
       emitSetPointerLabel(rt_trap, runtimeSymbol(TRAPNOLINE), pos);
     }
+  } else if (stmt.jumpTarget && stmt.jumpTarget->kind == ExprKind::Number) {
+    emitOperation(rt_bad_value, pos);  // below 0 or past 65535: error 3
   } else if (stmt.jumpTarget) {
     computedJumps = true;
     trapToNoLine = true;
