@@ -85,6 +85,48 @@ inline const std::vector<DialectShape>& runShapes() {
       {"TRAP of a fraction goes to the line it rounds to",
        std::string("10 TRAP 99.6:X=1/0\n20 PRINT \"DONE\":END\n100 ") + kTrappedError,
        "ERROR 11 AT 10\nDONE\n", {}, true},
+      // ---- Line numbers past 32767 while the program runs
+      {"GOTO a line past 32767 worked out",
+       std::string("10 N=40000:TRAP 100:GOTO N\n20 PRINT \"DONE\":END\n100 ") + kTrappedError,
+       "ERROR 7 AT 10\nDONE\n", {}, true},
+      // The GOSUB's entry stays: RETURN goes back behind it.
+      {"GOSUB a line past 32767 worked out",
+       "10 N=40000:TRAP 30:GOSUB N:PRINT \"BACK\":GOTO 40\n"
+       "30 PRINT \"E\";PEEK(195);\" \";:RETURN\n40 PRINT \"DONE\"\n",
+       "E7 BACK\nDONE\n", {}, true},
+      {"ON GOTO a line past 32767 worked out",
+       std::string("10 N=32768:TRAP 100:ON 2 GOTO 20,N\n20 PRINT \"DONE\":END\n100 ") +
+           kTrappedError,
+       "ERROR 7 AT 10\nDONE\n", {}, true},
+      {"ON GOSUB a line past 32767 worked out",
+       std::string("10 N=40000:TRAP 100:ON 1 GOSUB N,20\n20 PRINT \"DONE\":END\n100 ") +
+           kTrappedError,
+       "ERROR 7 AT 10\nDONE\n", {}, true},
+      {"GOTO a line worked out that does not exist",
+       std::string("10 N=32767:TRAP 100:GOTO N\n20 PRINT \"DONE\":END\n100 ") + kTrappedError,
+       "ERROR 12 AT 10\nDONE\n", {}, true},
+      // Atari BASIC's RESTORE takes the line as GOTO does; Turbo-BASIC XL's
+      // refuses it as a value out of range.
+      {"RESTORE a line past 32767 worked out",
+       std::string("10 N=40000:TRAP 100:RESTORE N:PRINT \"NO ERROR\"\n20 PRINT \"DONE\":END\n"
+                   "30 DATA 1\n100 ") +
+           kTrappedError,
+       "ERROR 7 AT 10\nDONE\n", {}, true, false, "ERROR 3 AT 10\nDONE\n"},
+      {"RESTORE a negative line worked out",
+       std::string("10 N=-1:TRAP 100:RESTORE N:PRINT \"NO ERROR\"\n20 PRINT \"DONE\":END\n"
+                   "30 DATA 1\n100 ") +
+           kTrappedError,
+       "ERROR 3 AT 10\nDONE\n", {}, true},
+      {"RESTORE of a negative line, with --quirks",
+       std::string("10 TRAP 100:RESTORE -1:PRINT \"NO ERROR\"\n20 PRINT \"DONE\":END\n"
+                   "30 DATA 1\n100 ") +
+           kTrappedError,
+       "ERROR 3 AT 10\nDONE\n", {"--quirks"}, true},
+      {"RESTORE of a line past 32767, with --quirks",
+       std::string("10 TRAP 100:RESTORE 40000:PRINT \"NO ERROR\"\n20 PRINT \"DONE\":END\n"
+                   "30 DATA 1\n100 ") +
+           kTrappedError,
+       "ERROR 7 AT 10\nDONE\n", {"--quirks"}, true, false, "ERROR 3 AT 10\nDONE\n"},
   };
   return all;
 }
