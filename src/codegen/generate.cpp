@@ -213,6 +213,9 @@ void CodeGenerator::defineRuntimeEquates() {
   const bool rom = options.romFp;
   defineEquateNumber(kvl_sin_end, turbo() ? 4 : 3);
   defineEquate(kvl_print_string, turbo() ? rt_print_cio : rt_print_direct);
+  // RESTORE of a line past 32767: error 7 as GOTO's in Atari BASIC, a value
+  // out of range (3) in Turbo-BASIC XL.
+  defineEquate(kvl_restore_past, turbo() ? rt_bad_value : rt_line_too_big);
   defineEquate(kvl_fdiv, rom ? ROMFDIV : FDIV);
   defineEquate(kvl_fmul, rom ? ROMFMUL : FMUL);
   defineEquate(kvl_fmulk, rom ? ROMFMUL : FMULK);

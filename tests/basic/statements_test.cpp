@@ -280,6 +280,26 @@ TEST(Statements, DimAndCom) {
   check(cases);
 }
 
+// With --quirks RESTORE of a constant that is no line is worked out when
+// the program runs, as the interpreter does it; without, it is an error
+// that --quirks takes. GOTO's stays an error.
+TEST(Statements, QuirksWorkOutARestoreOfNoLine) {
+  ParseSettings s = atari();
+  s.quirks = true;
+  const std::string line = "a line number must be a whole number in 0..32767";
+  const std::string worked = line + "; it is worked out when the program runs, as in the "
+                                    "interpreter\n";
+  const Case cases[] = {
+      {s, "10 RESTORE -1", "RESTORE jump=-1", "prog.bas(1,12): warning KVL230: " + worked},
+      {s, "10 RESTORE 40000", "RESTORE jump=40000", "prog.bas(1,12): warning KVL230: " + worked},
+      {s, "10 RESTORE 1.5", "RESTORE jump=1.5", "prog.bas(1,12): warning KVL230: " + worked},
+      {s, "10 RESTORE 100", "RESTORE jump=100 line=100", ""},
+      {s, "10 GOTO -1", "GOTO jump=-1", "prog.bas(1,9): error KVL044: " + line + "\n"},
+      {atari(), "10 RESTORE -1", "RESTORE jump=-1", "prog.bas(1,12): error KVL044: " + line + "\n"},
+  };
+  check(cases);
+}
+
 // With --quirks a second DIM of one name compiles: the interpreter stops
 // with error 9 when it runs.
 TEST(Statements, QuirksCompileASecondDim) {

@@ -3,22 +3,28 @@
 ; ERL, the walk of the line map, and the end of every program.
 ; ======================================================================
 
-; rt_goto_line: GOTO to the line whose number is in rt_tmp16; error 12
-; when that line has no code.
-rt_goto_line
-        JSR rt_find_line
-        BCS rt_no_line
-        JMP rt_go_to
-
-; rt_gosub_line: GOSUB to the line whose number is in rt_tmp16.
+; rt_gosub_line: GOSUB to the line whose number is in rt_tmp16. The
+; return is pushed first, as the interpreters push it: it stays when the
+; line is refused, and a RETURN after a TRAP goes back.
 rt_gosub_line
         JSR rt_push_return
+; rt_goto_line: GOTO to the line whose number is in rt_tmp16 (also ON's,
+; and GOSUB's after the push); error 7 past 32767, error 12 when the line
+; has no code.
+rt_goto_line
+        LDA rt_tmp16+1
+        BMI rt_line_too_big
         JSR rt_find_line
         BCS rt_no_line
         JMP rt_go_to
 
 rt_no_line
         LDA #12
+        JMP rt_error
+
+; rt_line_too_big: error 7, a line number past 32767.
+rt_line_too_big
+        LDA #7
         JMP rt_error
 
 ; rt_set_trap: TRAP to the line in rt_tmp16. A TRAP is set while the
