@@ -35,6 +35,35 @@ inline const std::vector<DialectShape>& runShapesOnMachine() {
       {"PRINT #0; alone writes nothing on the screen",
        "10 PRINT \"E\";:PRINT #0;:PRINT \"F\";:PRINT #16;:PRINT \"G\"\n20 PRINT \"DONE\"\n",
        "EFG\nDONE\n", {}, true},
+      // ---- PUT and PRINT through the handlers
+      // The keyboard's PUT sets no status: the byte goes nowhere and nothing
+      // fails. A text goes through CIO in Turbo-BASIC XL, which refuses it.
+      {"PUT and PRINT to a K: channel opened for reading",
+       std::string("10 DIM R$(60):R$=\"\"\n"
+                   "20 OPEN #1,4,0,\"K:\":TRAP 30:PUT #1,65:R$(LEN(R$)+1)=\"PUT \":GOTO 40\n"
+                   "30 GOSUB 900\n40 TRAP 50:PRINT #1;\"A\";:R$(LEN(R$)+1)=\"TEXT \":GOTO 60\n"
+                   "50 GOSUB 900\n60 TRAP 70:PRINT #1:R$(LEN(R$)+1)=\"EOL \":GOTO 80\n"
+                   "70 GOSUB 900\n80 CLOSE #1:PRINT R$:PRINT \"DONE\":END\n") +
+           kCollectError,
+       "PUT TEXT EOL\nDONE\n", {}, false, false, "PUT E135 EOL\nDONE\n"},
+      // The handler takes the byte of a file opened for reading, and the
+      // file stays as it was.
+      {"PUT to a file opened for reading",
+       "10 OPEN #2,8,0,\"H:F.DAT\":PUT #2,66:CLOSE #2:OPEN #2,4,0,\"H:F.DAT\"\n"
+       "20 TRAP 30:PUT #2,67:PRINT \"PUT\";:GOTO 40\n30 PRINT \"E\";PEEK(195);\n"
+       "40 TRAP 50:PRINT #2;\"A\";:PRINT \" TEXT\":GOTO 60\n50 PRINT \" E\";PEEK(195)\n"
+       "60 CLOSE #2:OPEN #2,4,0,\"H:F.DAT\":TRAP 80\n70 GET #2,B:PRINT B;\" \";:GOTO 70\n"
+       "80 CLOSE #2:PRINT :PRINT \"DONE\"\n",
+       "PUT TEXT\n66\nDONE\n", {}, false, false, "PUT E135\n66\nDONE\n"},
+      {"PUT to E: and S: opened for reading, and to a closed channel",
+       std::string("10 DIM R$(40):R$=\"\"\n"
+                   "20 OPEN #4,4,0,\"S:\":TRAP 30:PUT #4,69:R$(LEN(R$)+1)=\"S \":GOTO 40\n"
+                   "30 GOSUB 900\n"
+                   "40 CLOSE #4:OPEN #4,4,0,\"E:\":TRAP 50:PUT #4,69:R$(LEN(R$)+1)=\"E \":GOTO 60\n"
+                   "50 GOSUB 900\n60 CLOSE #4:TRAP 70:PUT #4,68:R$(LEN(R$)+1)=\"C \":GOTO 80\n"
+                   "70 GOSUB 900\n80 GRAPHICS 0:PRINT R$:PRINT \"DONE\":END\n") +
+           kCollectError,
+       "S E E133\nDONE\n"},
   };
   return all;
 }
