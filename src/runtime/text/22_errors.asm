@@ -167,6 +167,8 @@ rt_error
         STA rt_errl+1
         LDA rt_trap+1
         BNE kvl_trapped
+        LDA #12                 ; the editor may write, whatever the program
+        STA ICAX1               ; left in its ICAX1 (CIO looks at it)
         JSR rt_print_eol
         LDA #<rt_errtext
         STA rt_ptr
