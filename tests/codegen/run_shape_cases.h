@@ -156,6 +156,48 @@ inline const std::vector<DialectShape>& runShapes() {
                    "30 DATA 1\n100 ") +
            kTrappedError,
        "ERROR 7 AT 10\nDONE\n", {"--quirks"}, true, false, "ERROR 3 AT 10\nDONE\n"},
+      // ---- Turbo-BASIC XL: WEND, UNTIL and LOOP with a GOSUB above the loop
+      {"WEND reached from a subroutine",
+       "10 I=0:WHILE I<3:I=I+1:? I;:GOSUB 100\n20 WEND:? \"DONE\":END\n100 GOTO 20\n",
+       "1\nERROR-   22 ?NEST  AT LINE 20\n", {}, false, true},
+      {"UNTIL reached from a subroutine",
+       "10 I=0:REPEAT:I=I+1:? I;:GOSUB 100\n20 UNTIL I=3:? \"DONE\":END\n100 GOTO 20\n",
+       "1\nERROR-   22 ?NEST  AT LINE 20\n", {}, false, true},
+      {"LOOP reached from a subroutine",
+       "10 I=0:DO:I=I+1:? I;:IF I=3 THEN EXIT\n15 GOSUB 100\n20 LOOP:? \"DONE\":END\n"
+       "100 GOTO 20\n",
+       "1\nERROR-   22 ?NEST  AT LINE 20\n", {}, false, true},
+      // The GOSUB's entry stays when its line is not there.
+      {"UNTIL after a GOSUB to a line that does not exist",
+       "10 TRAP 20:I=0:REPEAT:I=I+1:? I;:GOSUB 555\n20 UNTIL I=3:? \"DONE\":END\n",
+       "1\nERROR-   22 ?NEST  AT LINE 20\n", {"--quirks"}, false, true},
+      {"UNTIL after an error in a subroutine",
+       "10 I=0:REPEAT:I=I+1:? I;:TRAP 30:GOSUB 100\n20 UNTIL I=3:? \"DONE\":END\n"
+       "30 ? \"E\";ERR;:GOTO 20\n100 X=1/0:RETURN\n",
+       "1E11\nERROR-   22 ?NEST  AT LINE 20\n", {}, false, true},
+      // NEXT's search takes the REPEAT off; the GOSUB is left on top.
+      {"UNTIL after NEXT without FOR inside the REPEAT",
+       "10 GOSUB 100:? \"BACK\":END\n100 I=0:REPEAT:I=I+1:? I;:TRAP 110:NEXT J\n"
+       "110 ? \"E\";ERR;:UNTIL I=3:? \"DONE\":RETURN\n",
+       "1E13\nERROR-   22 ?NEST  AT LINE 110\n", {"--quirks"}, false, true},
+      // What stays as it was: NEXT's search that takes the GOSUB off, a
+      // GOSUB that returns, and loops in a PROC that calls itself.
+      {"UNTIL after NEXT without FOR in a subroutine",
+       "10 I=0:REPEAT:I=I+1:? I;:GOSUB 100\n20 UNTIL I=3:? \"DONE\":END\n100 TRAP 20:NEXT J\n",
+       "123DONE\n", {"--quirks"}, false, true},
+      {"a loop in a subroutine called from a loop",
+       "10 I=0:WHILE I<3:I=I+1:GOSUB 100:WEND:? \"DONE\":END\n"
+       "100 J=0:REPEAT:J=J+1:? J;:UNTIL J=2:? \",\";:RETURN\n",
+       "12,12,12,DONE\n", {}, false, true},
+      {"WHILE in a PROC that calls itself",
+       "10 D=0:EXEC P:? \"DONE\":END\n100 PROC P\n"
+       "110 D=D+1:I=0:WHILE I<2:I=I+1:IF D<3 THEN EXEC P\n120 WEND:? D;:D=D-1\n130 ENDPROC\n",
+       "321DONE\n", {}, false, true},
+      {"REPEAT in a PROC that calls itself",
+       "10 D=0:EXEC P:? \"DONE\":END\n100 PROC P\n"
+       "110 D=D+1:I=0:REPEAT:I=I+1:IF D<3 THEN EXEC P\n120 UNTIL I>=2:? D;:D=D-1\n"
+       "130 ENDPROC\n",
+       "321DONE\n", {}, false, true},
   };
   return all;
 }
