@@ -131,6 +131,11 @@ inline const std::vector<DialectShape>& runShapes() {
        std::string("10 N=40000:TRAP 100:ON 1 GOSUB N,20\n20 PRINT \"DONE\":END\n100 ") +
            kTrappedError,
        "ERROR 7 AT 10\nDONE\n", {}, true},
+      // With --quirks, as the interpreters run it: the GOSUB's entry stays.
+      {"GOSUB a line that does not exist, with --quirks",
+       "10 TRAP 30:GOSUB 555:PRINT \"BACK\":GOTO 40\n"
+       "30 PRINT \"E\";PEEK(195);\" \";:RETURN\n40 PRINT \"DONE\"\n",
+       "E12 BACK\nDONE\n", {"--quirks"}, true},
       {"GOTO a line worked out that does not exist",
        std::string("10 N=32767:TRAP 100:GOTO N\n20 PRINT \"DONE\":END\n100 ") + kTrappedError,
        "ERROR 12 AT 10\nDONE\n", {}, true},
