@@ -260,7 +260,7 @@ void CodeGenerator::generateGoto(const Stmt& stmt, bool gosub) {
   const SourcePos& pos = stmt.pos;
   if (stmt.lineIsConstant) {
     if (!lineNumbers.contains(stmt.line)) {
-      emitOperation(rt_bad_line, pos);
+      emitOperation(gosub ? rt_bad_gosub : rt_bad_line, pos);
       return;
     }
     emitOperation(gosub ? rt_op_gosub : rt_op_jump, pos);

@@ -22,6 +22,12 @@ rt_no_line
         LDA #12
         JMP rt_error
 
+; rt_bad_gosub: GOSUB to a line that is not there (--quirks): the return is
+; pushed, as the interpreters push it, then error 12.
+rt_bad_gosub
+        JSR rt_push_return
+        JMP rt_no_line
+
 ; rt_line_too_big: error 7, a line number past 32767.
 rt_line_too_big
         LDA #7
