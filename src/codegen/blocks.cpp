@@ -84,9 +84,9 @@ void CodeGenerator::generateBlock(const Stmt& stmt) {
     }
     case StmtKind::Repeat:
     case StmtKind::Do: {
-      const ControlFlow::Block block{
-          stmt.kind == StmtKind::Repeat ? BlockKind::Repeat : BlockKind::Do,
-          assembler.newLabel(""), assembler.newLabel(""), -1, false, pos};
+      ControlFlow::Block block{stmt.kind == StmtKind::Repeat ? BlockKind::Repeat : BlockKind::Do,
+                               assembler.newLabel(""), assembler.newLabel(""), -1, false, pos};
+      emitLoopEnter(block, pos);
       flow.openBlock(block);
       assembler.defineLabel(block.startLabel, pos);
       return;
@@ -98,13 +98,15 @@ void CodeGenerator::generateBlock(const Stmt& stmt) {
         return;
       }
       const ControlFlow::Block top = flow.closeBlock();
+      emitLoopCheck(top, pos);
       if (stmt.condition) generateIf(*stmt.condition, top.startLabel, pos);
       assembler.defineLabel(top.endLabel, pos);
       return;
     }
     case StmtKind::While: {
-      const ControlFlow::Block block{BlockKind::While, assembler.newLabel(""),
-                                     assembler.newLabel(""), -1, false, pos};
+      ControlFlow::Block block{BlockKind::While, assembler.newLabel(""), assembler.newLabel(""),
+                               -1, false, pos};
+      emitLoopEnter(block, pos);
       assembler.defineLabel(block.startLabel, pos);
       if (stmt.condition) generateIf(*stmt.condition, block.endLabel, pos);
       flow.openBlock(block);
@@ -119,12 +121,31 @@ void CodeGenerator::generateBlock(const Stmt& stmt) {
         return;
       }
       const ControlFlow::Block top = flow.closeBlock();
+      emitLoopCheck(top, pos);
       emitJump(top.startLabel, pos);
       assembler.defineLabel(top.endLabel, pos);
       return;
     }
     default: return;
   }
+}
+
+// A REPEAT, WHILE or DO begins, once before its first round: in a program
+// with GOSUBs, rt_op_loop_enter notes the depth of the GOSUB stack in the
+// operand of the loop's rt_op_loop_check, which its UNTIL, WEND or LOOP runs
+// each round (Turbo-BASIC XL's error 22 when a GOSUB stands above it).
+void CodeGenerator::emitLoopEnter(ControlFlow::Block& block, const SourcePos& pos) {
+  if (!loopsCheckGosubs_) return;
+  block.checkLabel = assembler.newLabel("");
+  emitOperation(rt_op_loop_enter, pos);
+  emitWord(AsmExpr::of(block.checkLabel, 1), pos);
+}
+
+void CodeGenerator::emitLoopCheck(const ControlFlow::Block& block, const SourcePos& pos) {
+  if (block.checkLabel < 0) return;
+  assembler.defineLabel(block.checkLabel, pos);
+  emitOperation(rt_op_loop_check, pos);
+  emitByte(0, pos);
 }
 
 // The interpreter's ELSE goes on after the ENDIF that follows it, IF or no

@@ -201,6 +201,8 @@ class CodeGenerator : private OrdinaryGenerator {
 
   void generateBlock(const Stmt& stmt);
   // An ELSE or ENDIF while no IF is open, run as the interpreter runs it.
+  void emitLoopEnter(ControlFlow::Block& block, const SourcePos& pos);
+  void emitLoopCheck(const ControlFlow::Block& block, const SourcePos& pos);
   void generateStrayElse(const Stmt& stmt);
   void reportStrayIfWord(const Stmt& stmt, const char* whatItDoes);
   void generateIf(const Expr& condition, int32_t label, const SourcePos& pos);
@@ -380,6 +382,9 @@ class CodeGenerator : private OrdinaryGenerator {
 
   // Flags.
   bool hasStarF_ = false;
+  // Turbo-BASIC XL with a GOSUB, EXEC or ON ... GOSUB anywhere: its loops
+  // check that no GOSUB stands above them when they close.
+  bool loopsCheckGosubs_ = false;
   bool hasTrace = false;
   bool everyLine = false;
   bool computedJumps = false;

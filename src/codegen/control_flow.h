@@ -30,6 +30,9 @@ class ControlFlow {
     // An IF that an ELSE closing no IF stands for: the ELSE goes on after the
     // ENDIF that follows, as the interpreter's does.
     bool strayElse = false;
+    // The loop's rt_op_loop_check (REPEAT, WHILE, DO when the program has
+    // GOSUBs), whose operand rt_op_loop_enter fills; -1 for none.
+    int32_t checkLabel = -1;
   };
 
   struct ForLoop {

@@ -267,6 +267,10 @@ void CodeGenerator::collectProgramFacts() {
   const Program& parsed = *program;
   for (const BasicLine& line : parsed.lines) lineNumbers.insert(line.number);
   hasStarF_ = programHas(parsed, [](const Stmt& s) { return s.kind == StmtKind::StarF; });
+  loopsCheckGosubs_ = turbo() && programHas(parsed, [](const Stmt& s) {
+                        return s.kind == StmtKind::Gosub || s.kind == StmtKind::Exec ||
+                               (s.kind == StmtKind::On && (s.onGosub || s.onExec));
+                      });
   collectDataBookkeeping();
   for (const BasicLine& line : parsed.lines) collectDims(line.statements);
   collectGotoOnlyLines(parsed);

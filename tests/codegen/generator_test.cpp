@@ -152,6 +152,29 @@ TEST(Generator, TrapsToNoLineChooseTheirTrapTaking) {
                                                 "op rt_op_end"}));
 }
 
+// Turbo-BASIC XL's loops note the depth of the GOSUB stack as they begin
+// and check it each round, in a program that has a GOSUB; without one the
+// depth cannot change and nothing is checked.
+TEST(Generator, LoopsCheckTheGosubStackWhereThereAreGosubs) {
+  Options options = atariOptions();
+  options.dialect = {Dialect::TurboBasic, true};
+  Generated plain("10 REPEAT:UNTIL 1:WHILE 0:WEND:DO:LOOP\n", options, turbo());
+  for (const std::string& item : plain.code()) EXPECT_EQ(item.find("rt_op_loop"), std::string::npos);
+  Generated g("10 REPEAT:GOSUB 20:UNTIL 1\n20 RETURN\n", options, turbo());
+  const std::vector<std::string> code = g.code();
+  ASSERT_GE(code.size(), 3u);
+  EXPECT_EQ(code[1], "op rt_op_loop_enter");
+  // Its operand is the byte after the check's operation, at the UNTIL.
+  ASSERT_EQ(code[2].substr(code[2].size() - 2), "+1");
+  const std::string check = "L " + code[2].substr(2, code[2].size() - 4);
+  const auto at = std::find(code.begin(), code.end(), check);
+  ASSERT_NE(at, code.end()) << check;
+  ASSERT_LT(at + 2, code.end());
+  EXPECT_EQ(*(at + 1), "op rt_op_loop_check");
+  EXPECT_EQ(*(at + 2), "b 0");
+  EXPECT_EQ(std::find(at + 3, code.end(), "op rt_op_loop_check"), code.end());
+}
+
 TEST(Generator, EndOfProgramEquateIsDefinedOnce) {
   Options options = atariOptions();
   options.xmem = true;
