@@ -203,6 +203,32 @@ inline const std::vector<DialectShape>& runShapes() {
        "110 D=D+1:I=0:REPEAT:I=I+1:IF D<3 THEN EXEC P\n120 UNTIL I>=2:? D;:D=D-1\n"
        "130 ENDPROC\n",
        "321DONE\n", {}, false, true},
+      // ---- Turbo-BASIC XL, --quirks: IF, ELSE and ENDIF by the text's order
+      // An ENDIF ends the IF before it in the text, also inside a loop begun
+      // after that IF; the next ENDIF then closes no IF and does nothing.
+      {"an ENDIF inside a WHILE that the IF holds",
+       "10 IF 1:WHILE 0:ENDIF:WEND:ENDIF:? \"DONE\"\n", "DONE\n", {"--quirks"}, false, true},
+      {"an ENDIF inside a WHILE that runs",
+       "10 IF 1:WHILE I<2:I=I+1:? I;:ENDIF:WEND:? \"W\":ENDIF:? \"DONE\"\n", "12W\nDONE\n",
+       {"--quirks"}, false, true},
+      // An ELSE goes on after the next ENDIF of the text, out of the loop.
+      {"an ELSE inside a WHILE that the IF holds",
+       "10 IF 1:? \"A\":WHILE I<2:I=I+1:? I;:ELSE:? \"E\";:WEND:? \"W\":ENDIF:? \"DONE\"\n",
+       "A\n1DONE\n", {"--quirks"}, false, true},
+      {"an ELSE inside a WHILE that runs, and its ENDIF",
+       "10 X=1:Y=1:IF X:WHILE Y:? \"A\":Y=0:ELSE:? \"B\":ENDIF:? \"C\":WEND:? \"D\":ENDIF:"
+       "? \"DONE\"\n",
+       "A\nC\nD\nDONE\n", {"--quirks"}, false, true},
+      // The WHILE is still inside the FOR: EXIT leaves the WHILE.
+      {"an ENDIF inside a WHILE inside a FOR that the IF holds",
+       "10 IF 1:FOR I=1 TO 2:WHILE 1:ENDIF:? I;:EXIT:WEND:? \"W\";:NEXT I:? \"DONE\"\n",
+       "1W2WDONE\n", {"--quirks"}, false, true},
+      {"an ELSE that closes no IF inside a REPEAT",
+       "10 REPEAT:ELSE:? \"X\":UNTIL 1:? \"Y\":ENDIF:? \"DONE\"\n", "DONE\n", {"--quirks"}, false,
+       true},
+      {"an ELSE that closes no IF inside a REPEAT that runs",
+       "10 X=0:REPEAT:X=X+1:? X;:ELSE:? \"E\";:UNTIL X=3:? \"F\":ENDIF:? \"DONE\"\n",
+       "1DONE\n", {"--quirks"}, false, true},
   };
   return all;
 }
