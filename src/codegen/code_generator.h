@@ -201,6 +201,11 @@ class CodeGenerator : private OrdinaryGenerator {
 
   void generateBlock(const Stmt& stmt);
   // An ELSE or ENDIF while no IF is open, run as the interpreter runs it.
+  std::optional<ControlFlow::Block> closeLoop(const Stmt& stmt, ControlFlow::BlockKind kind,
+                                              const char* otherKind);
+  void generateElse(const Stmt& stmt);
+  void generateEndif(const Stmt& stmt);
+  bool acceptAcrossLoop(const Stmt& stmt, const char* whatItDoes);
   void emitLoopEnter(ControlFlow::Block& block, const SourcePos& pos);
   void emitLoopCheck(const ControlFlow::Block& block, const SourcePos& pos);
   void generateStrayElse(const Stmt& stmt);
