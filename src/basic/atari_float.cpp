@@ -225,4 +225,17 @@ std::optional<std::uint16_t> atariFloatToWord(const AtariFloat& value) {
   return atariFloatToWord(value.data());
 }
 
+std::optional<std::uint16_t> atariFloatToRoundedWord(const AtariFloat& value) {
+  const std::uint8_t* b = value.data();
+  if (b[0] == 0) return 0;
+  if ((b[0] & 0x80) || b[0] > 0x42) return std::nullopt;  // below 0, or 1000000 and more
+  if (b[0] < 0x3F) return 0;                               // below 0.01
+  const int integerBytes = b[0] - 0x40 + 1;                // 0 below 1
+  std::uint32_t v = 0;
+  for (int k = 1; k <= integerBytes; ++k) v = v * 100 + (b[k] >> 4) * 10u + (b[k] & 0x0Fu);
+  if (b[integerBytes + 1] >= 0x50) ++v;  // the first two digits after the point: .50 and up
+  if (v > 0xFFFF) return std::nullopt;
+  return static_cast<std::uint16_t>(v);
+}
+
 }  // namespace kvl

@@ -59,4 +59,8 @@ AtariFloat atariFloatFromInt(std::int32_t value);
 std::optional<std::uint16_t> atariFloatToWord(const std::uint8_t* bytes);
 std::optional<std::uint16_t> atariFloatToWord(const AtariFloat& value);
 
+// The value made whole as the OS's FPI makes it, rounded to the nearest
+// (.5 up), when that is 0 to 65535; none for any value below 0.
+std::optional<std::uint16_t> atariFloatToRoundedWord(const AtariFloat& value);
+
 }  // namespace kvl

@@ -168,7 +168,9 @@ class Parser {
   StmtPtr parseEditorCommand(KeywordCode code, SourcePos pos);
   StmtPtr parseSwitch(StmtKind kind, bool on);
   bool refuseLineNumber(SourcePos pos, const std::string& hint);
-  bool parseLineTarget(Stmt& stmt);
+  // The line of GOTO, GOSUB, RESTORE and THEN; with quirksWorkItOut (RESTORE)
+  // --quirks keeps a constant that is no line as a line worked out.
+  bool parseLineTarget(Stmt& stmt, bool quirksWorkItOut = false);
   bool parseName(std::string& into, const std::string& word);
   // One expression of the given type, read, checked and dropped; false when
   // it could not be read.

@@ -502,7 +502,7 @@ bool Parser::refuseLineNumber(SourcePos pos, const std::string& hint) {
   return true;
 }
 
-bool Parser::parseLineTarget(Stmt& stmt) {
+bool Parser::parseLineTarget(Stmt& stmt, bool quirksWorkItOut) {
   stmt.jumpTarget = parseExpression();
   if (!stmt.jumpTarget) return false;
   expectType(*stmt.jumpTarget, false);
@@ -513,8 +513,21 @@ bool Parser::parseLineTarget(Stmt& stmt) {
     stmt.lineIsConstant = true;
     return true;
   }
-  diagnostics->error(44, stmt.jumpTarget->pos, "a line number must be a whole number in 0..32767");
-  return false;
+  const std::string text = "a line number must be a whole number in 0..32767";
+  if (!quirksWorkItOut) {
+    diagnostics->error(44, stmt.jumpTarget->pos, text);
+    return false;
+  }
+  // The interpreter takes any number and works the line out as it runs
+  // (RESTORE -1 is error 3 there): --quirks keeps the number as one worked
+  // out.
+  if (!quirks) {
+    diagnostics->quirkError(44, stmt.jumpTarget->pos, text);
+    return false;
+  }
+  diagnostics->warning(230, stmt.jumpTarget->pos,
+                       text + "; it is worked out when the program runs, as in the interpreter");
+  return true;
 }
 
 StmtPtr Parser::parseGoto(StmtKind kind) {
@@ -622,10 +635,13 @@ StmtPtr Parser::parseTrap() {
   }
   if (!readNumber(stmt->jumpTarget)) return stmt;
   if (stmt->jumpTarget->kind == ExprKind::Number) {
-    // Any constant that is not a line switches TRAP off, as 40000 does.
-    stmt->lineIsConstant = true;
-    const auto w = atariFloatToWord(stmt->jumpTarget->value);
-    stmt->line = w ? *w : 40000u;
+    // A constant is made whole as one worked out is (TRAP 99.6 is TRAP
+    // 100); one below 0 or past 65535 stays an expression, which is error
+    // 3 when it runs.
+    if (const auto w = atariFloatToRoundedWord(stmt->jumpTarget->value)) {
+      stmt->lineIsConstant = true;
+      stmt->line = *w;
+    }
   }
   if (!stmt->lineIsConstant || stmt->line <= 32767) {
     refuseLineNumber(stmt->jumpTarget->pos,
@@ -647,7 +663,7 @@ StmtPtr Parser::parseRestore() {
     skipStatement();
     return stmt;
   }
-  if (!parseLineTarget(*stmt)) skipStatement();
+  if (!parseLineTarget(*stmt, true)) skipStatement();
   return stmt;
 }
 

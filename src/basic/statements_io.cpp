@@ -192,12 +192,19 @@ StmtPtr Parser::parsePrint() {
     unusedChannel.reset();
     // A ',' after the channel is already a comma item, as the interpreters
     // take it: it moves to the next tab stop before the first item. A ';'
-    // there only ends the channel.
+    // there ends the channel; when nothing follows it, it also keeps the
+    // line end away (PRINT #3; writes nothing), as a ';' alone does.
     if (acceptSymbol(TokenSymbol::Comma)) {
       PrintItem tab;
       tab.separator = 2;
       appendPrintItem(*stmt, std::move(tab), stmt->pos);
-    } else if (!acceptSymbol(TokenSymbol::Semicolon)) {
+    } else if (acceptSymbol(TokenSymbol::Semicolon)) {
+      if (statementEnds()) {
+        PrintItem none;
+        none.separator = 1;
+        appendPrintItem(*stmt, std::move(none), stmt->pos);
+      }
+    } else {
       if (statementEnds()) return stmt;
       reportAndSkip("expected ',' or ';' after the channel");
       return stmt;

@@ -40,11 +40,6 @@ void CodeGenerator::generateIfThen(const Stmt& stmt) {
 
 void CodeGenerator::generateBlock(const Stmt& stmt) {
   const SourcePos& pos = stmt.pos;
-  auto nothingToClose = [&]() {
-    if (!flow.noBlockOpen()) return false;
-    diagnostics.error(23, pos, "there is nothing for this to close");
-    return true;
-  };
   switch (stmt.kind) {
     case StmtKind::BlockIf: {
       const ControlFlow::Block block{BlockKind::If, -1, assembler.newLabel(""),
@@ -53,58 +48,30 @@ void CodeGenerator::generateBlock(const Stmt& stmt) {
       if (stmt.condition) generateIf(*stmt.condition, block.elseLabel, pos);
       return;
     }
-    case StmtKind::Else: {
-      if (!flow.ifOpen()) {
-        generateStrayElse(stmt);
-        return;
-      }
-      ControlFlow::Block& top = flow.innermostBlock();
-      if (top.kind != BlockKind::If || top.elseSeen) {
-        diagnostics.error(25, pos, "ELSE without IF");
-        return;
-      }
-      top.elseSeen = true;
-      emitJump(top.endLabel, pos);
-      assembler.defineLabel(top.elseLabel, pos);
-      return;
-    }
-    case StmtKind::Endif: {
-      if (!flow.ifOpen()) {
-        reportStrayIfWord(stmt, "it does nothing");
-        return;
-      }
-      if (flow.innermostBlock().kind != BlockKind::If) {
-        diagnostics.error(25, pos, "ENDIF without IF");
-        return;
-      }
-      const ControlFlow::Block top = flow.closeBlock();
-      if (!top.elseSeen) assembler.defineLabel(top.elseLabel, pos);
-      assembler.defineLabel(top.endLabel, pos);
-      return;
-    }
+    case StmtKind::Else: generateElse(stmt); return;
+    case StmtKind::Endif: generateEndif(stmt); return;
     case StmtKind::Repeat:
     case StmtKind::Do: {
-      const ControlFlow::Block block{
-          stmt.kind == StmtKind::Repeat ? BlockKind::Repeat : BlockKind::Do,
-          assembler.newLabel(""), assembler.newLabel(""), -1, false, pos};
+      ControlFlow::Block block{stmt.kind == StmtKind::Repeat ? BlockKind::Repeat : BlockKind::Do,
+                               assembler.newLabel(""), assembler.newLabel(""), -1, false, pos};
+      emitLoopEnter(block, pos);
       flow.openBlock(block);
       assembler.defineLabel(block.startLabel, pos);
       return;
     }
     case StmtKind::Until: {
-      if (nothingToClose()) return;
-      if (flow.innermostBlock().kind != BlockKind::Repeat) {
-        diagnostics.error(23, pos, "UNTIL without REPEAT");
-        return;
-      }
-      const ControlFlow::Block top = flow.closeBlock();
-      if (stmt.condition) generateIf(*stmt.condition, top.startLabel, pos);
-      assembler.defineLabel(top.endLabel, pos);
+      const std::optional<ControlFlow::Block> loop =
+          closeLoop(stmt, BlockKind::Repeat, "UNTIL without REPEAT");
+      if (!loop) return;
+      emitLoopCheck(*loop, pos);
+      if (stmt.condition) generateIf(*stmt.condition, loop->startLabel, pos);
+      assembler.defineLabel(loop->endLabel, pos);
       return;
     }
     case StmtKind::While: {
-      const ControlFlow::Block block{BlockKind::While, assembler.newLabel(""),
-                                     assembler.newLabel(""), -1, false, pos};
+      ControlFlow::Block block{BlockKind::While, assembler.newLabel(""), assembler.newLabel(""),
+                               -1, false, pos};
+      emitLoopEnter(block, pos);
       assembler.defineLabel(block.startLabel, pos);
       if (stmt.condition) generateIf(*stmt.condition, block.endLabel, pos);
       flow.openBlock(block);
@@ -112,19 +79,104 @@ void CodeGenerator::generateBlock(const Stmt& stmt) {
     }
     case StmtKind::Wend:
     case StmtKind::Loop: {
-      if (nothingToClose()) return;
       const bool wend = stmt.kind == StmtKind::Wend;
-      if (flow.innermostBlock().kind != (wend ? BlockKind::While : BlockKind::Do)) {
-        diagnostics.error(23, pos, wend ? "WEND without WHILE" : "LOOP without DO");
-        return;
-      }
-      const ControlFlow::Block top = flow.closeBlock();
-      emitJump(top.startLabel, pos);
-      assembler.defineLabel(top.endLabel, pos);
+      const std::optional<ControlFlow::Block> loop =
+          wend ? closeLoop(stmt, BlockKind::While, "WEND without WHILE")
+               : closeLoop(stmt, BlockKind::Do, "LOOP without DO");
+      if (!loop) return;
+      emitLoopCheck(*loop, pos);
+      emitJump(loop->startLabel, pos);
+      assembler.defineLabel(loop->endLabel, pos);
       return;
     }
     default: return;
   }
+}
+
+// UNTIL, WEND and LOOP close the innermost loop, past the IFs of stray
+// ELSEs (they wait for the next ENDIF of the text, wherever it stands); it
+// must be of their kind. Gives the loop back, or none after the error.
+std::optional<ControlFlow::Block> CodeGenerator::closeLoop(const Stmt& stmt, BlockKind kind,
+                                                           const char* otherKind) {
+  const std::optional<size_t> at = flow.innermostBesidesStrayElses();
+  if (!at) {
+    diagnostics.error(23, stmt.pos, "there is nothing for this to close");
+    return std::nullopt;
+  }
+  if (flow.blockAt(*at).kind != kind) {
+    diagnostics.error(23, stmt.pos, otherKind);
+    return std::nullopt;
+  }
+  return flow.closeBlockAt(*at);
+}
+
+// ELSE belongs to the innermost IF by the text's order, as in the
+// interpreter: with --quirks also to one that a loop begun after it stands
+// above. When no IF is open it is a stray ELSE.
+void CodeGenerator::generateElse(const Stmt& stmt) {
+  const std::optional<size_t> at = flow.innermostIf();
+  if (!at) {
+    generateStrayElse(stmt);
+    return;
+  }
+  ControlFlow::Block& block = flow.blockAt(*at);
+  if (block.elseSeen) {
+    diagnostics.error(25, stmt.pos, "ELSE without IF");
+    return;
+  }
+  if (*at + 1 != flow.blockCount() &&
+      !acceptAcrossLoop(stmt, "it is the ELSE of the IF begun before this loop"))
+    return;
+  block.elseSeen = true;
+  emitJump(block.endLabel, stmt.pos);
+  assembler.defineLabel(block.elseLabel, stmt.pos);
+}
+
+// ENDIF closes the innermost IF by the text's order, as ELSE finds it; with
+// no IF open it does nothing.
+void CodeGenerator::generateEndif(const Stmt& stmt) {
+  const std::optional<size_t> at = flow.innermostIf();
+  if (!at) {
+    reportStrayIfWord(stmt, "it does nothing");
+    return;
+  }
+  if (*at + 1 != flow.blockCount() &&
+      !acceptAcrossLoop(stmt, "it closes the IF begun before this loop"))
+    return;
+  const ControlFlow::Block block = flow.closeBlockAt(*at);
+  if (!block.elseSeen) assembler.defineLabel(block.elseLabel, stmt.pos);
+  assembler.defineLabel(block.endLabel, stmt.pos);
+}
+
+// An ELSE or ENDIF whose IF stands below a loop begun after it: --quirks
+// takes it as the interpreter does (whatItDoes), with a warning; without,
+// it is an error --quirks would take, and nothing is done.
+bool CodeGenerator::acceptAcrossLoop(const Stmt& stmt, const char* whatItDoes) {
+  const std::string text = stmt.kind == StmtKind::Else ? "ELSE without IF" : "ENDIF without IF";
+  if (!options.quirks) {
+    diagnostics.quirkError(25, stmt.pos, text);
+    return false;
+  }
+  diagnostics.warning(230, stmt.pos, text + "; " + whatItDoes + ", as in the interpreter");
+  return true;
+}
+
+// A REPEAT, WHILE or DO begins, once before its first round: in a program
+// with GOSUBs, rt_op_loop_enter notes the depth of the GOSUB stack in the
+// operand of the loop's rt_op_loop_check, which its UNTIL, WEND or LOOP runs
+// each round (Turbo-BASIC XL's error 22 when a GOSUB stands above it).
+void CodeGenerator::emitLoopEnter(ControlFlow::Block& block, const SourcePos& pos) {
+  if (!loopsCheckGosubs_) return;
+  block.checkLabel = assembler.newLabel("");
+  emitOperation(rt_op_loop_enter, pos);
+  emitWord(AsmExpr::of(block.checkLabel, 1), pos);
+}
+
+void CodeGenerator::emitLoopCheck(const ControlFlow::Block& block, const SourcePos& pos) {
+  if (block.checkLabel < 0) return;
+  assembler.defineLabel(block.checkLabel, pos);
+  emitOperation(rt_op_loop_check, pos);
+  emitByte(0, pos);
 }
 
 // The interpreter's ELSE goes on after the ENDIF that follows it, IF or no

@@ -201,6 +201,13 @@ class CodeGenerator : private OrdinaryGenerator {
 
   void generateBlock(const Stmt& stmt);
   // An ELSE or ENDIF while no IF is open, run as the interpreter runs it.
+  std::optional<ControlFlow::Block> closeLoop(const Stmt& stmt, ControlFlow::BlockKind kind,
+                                              const char* otherKind);
+  void generateElse(const Stmt& stmt);
+  void generateEndif(const Stmt& stmt);
+  bool acceptAcrossLoop(const Stmt& stmt, const char* whatItDoes);
+  void emitLoopEnter(ControlFlow::Block& block, const SourcePos& pos);
+  void emitLoopCheck(const ControlFlow::Block& block, const SourcePos& pos);
   void generateStrayElse(const Stmt& stmt);
   void reportStrayIfWord(const Stmt& stmt, const char* whatItDoes);
   void generateIf(const Expr& condition, int32_t label, const SourcePos& pos);
@@ -331,7 +338,7 @@ class CodeGenerator : private OrdinaryGenerator {
   void checkCodeIsOperations();
   void endChecks();
   void defineExtendedMemoryEquates();
-  void defineUntrappedEquate();
+  void defineTrappedEquate();
   bool startupCallsXmInit() const;
   // What the tables need of the code made.
   GeneratedCode generatedCode() const;
@@ -380,10 +387,13 @@ class CodeGenerator : private OrdinaryGenerator {
 
   // Flags.
   bool hasStarF_ = false;
+  // Turbo-BASIC XL with a GOSUB, EXEC or ON ... GOSUB anywhere: its loops
+  // check that no GOSUB stands above them when they close.
+  bool loopsCheckGosubs_ = false;
   bool hasTrace = false;
   bool everyLine = false;
   bool computedJumps = false;
-  bool computedTrap = false;  // a TRAP to a line worked out while the program runs
+  bool trapToNoLine = false;  // a TRAP may be set to a line that does not exist
   bool movesMemTop_ = false;
   bool usesXbankOrXantic = false;
   bool usesBanks = false;

@@ -4,16 +4,24 @@
 
 namespace kvl {
 
-ControlFlow::Block ControlFlow::closeBlock() {
-  const Block top = blocks_.back();
-  blocks_.pop_back();
-  return top;
+ControlFlow::Block ControlFlow::closeBlockAt(size_t index) {
+  const Block closed = blocks_[index];
+  blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(index));
+  for (ForLoop& loop : fors_)
+    if (loop.blocksBelow > index) --loop.blocksBelow;
+  return closed;
 }
 
-bool ControlFlow::ifOpen() const {
-  for (const Block& block : blocks_)
-    if (block.kind == BlockKind::If) return true;
-  return false;
+std::optional<size_t> ControlFlow::innermostIf() const {
+  for (size_t i = blocks_.size(); i-- > 0;)
+    if (blocks_[i].kind == BlockKind::If) return i;
+  return std::nullopt;
+}
+
+std::optional<size_t> ControlFlow::innermostBesidesStrayElses() const {
+  for (size_t i = blocks_.size(); i-- > 0;)
+    if (!blocks_[i].strayElse) return i;
+  return std::nullopt;
 }
 
 std::optional<int32_t> ControlFlow::exitOfInnermostBlockLoop() const {

@@ -30,6 +30,9 @@ class ControlFlow {
     // An IF that an ELSE closing no IF stands for: the ELSE goes on after the
     // ENDIF that follows, as the interpreter's does.
     bool strayElse = false;
+    // The loop's rt_op_loop_check (REPEAT, WHILE, DO when the program has
+    // GOSUBs), whose operand rt_op_loop_enter fills; -1 for none.
+    int32_t checkLabel = -1;
   };
 
   struct ForLoop {
@@ -41,14 +44,23 @@ class ControlFlow {
 
   // ---- Blocks ----
 
+  // IF, ELSE and ENDIF are matched among themselves by the text's order, as
+  // the interpreter matches them, and loops among loops; an IF and a loop
+  // begun inside it may close in either order (--quirks lets them). So the
+  // words ask for their block by index in the one stack, innermost first.
+
   bool noBlockOpen() const { return blocks_.empty(); }
-  // Whether an IF block is open, innermost or not.
-  bool ifOpen() const;
+  size_t blockCount() const { return blocks_.size(); }
+  Block& blockAt(size_t index) { return blocks_[index]; }
   void openBlock(const Block& block) { blocks_.push_back(block); }
-  // The innermost open block; there must be one.
-  Block& innermostBlock() { return blocks_.back(); }
-  // Removes the innermost open block and gives it back.
-  Block closeBlock();
+  // The innermost open IF block (also a stray ELSE's); none when none is open.
+  std::optional<size_t> innermostIf() const;
+  // The innermost open block but the IFs of stray ELSEs, which wait only for
+  // the next ENDIF of the text; none when there is no other.
+  std::optional<size_t> innermostBesidesStrayElses() const;
+  // Removes the block at `index` and gives it back; the FOR loops begun
+  // inside the blocks above it keep them as their own.
+  Block closeBlockAt(size_t index);
   // The end label of the innermost loop block opened inside the innermost
   // FOR loop (IF blocks are passed over): where EXIT jumps; none when EXIT
   // leaves a FOR loop or no loop at all.

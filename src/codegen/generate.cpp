@@ -117,7 +117,7 @@ bool CodeGenerator::generate(const Program& parsed) {
   // 11-13. Extended memory.
   if (options.codeOnly && anyEmbedInBank(options.embed)) usesBanks = true;
   defineExtendedMemoryEquates();
-  defineUntrappedEquate();
+  defineTrappedEquate();
 
   // 14. The tables.
   TableEmitter(generatedCode(), options, operationTable_, assembler, diagnostics).emit();
@@ -213,6 +213,9 @@ void CodeGenerator::defineRuntimeEquates() {
   const bool rom = options.romFp;
   defineEquateNumber(kvl_sin_end, turbo() ? 4 : 3);
   defineEquate(kvl_print_string, turbo() ? rt_print_cio : rt_print_direct);
+  // RESTORE of a line past 32767: error 7 as GOTO's in Atari BASIC, a value
+  // out of range (3) in Turbo-BASIC XL.
+  defineEquate(kvl_restore_past, turbo() ? rt_bad_value : rt_line_too_big);
   defineEquate(kvl_fdiv, rom ? ROMFDIV : FDIV);
   defineEquate(kvl_fmul, rom ? ROMFMUL : FMUL);
   defineEquate(kvl_fmulk, rom ? ROMFMUL : FMULK);
@@ -252,18 +255,22 @@ void CodeGenerator::defineExtendedMemoryEquates() {
   }
 }
 
-// kvl_untrapped is where an error goes when rt_trap holds no line's code.
-// Only a TRAP worked out while the program runs can leave there a TRAP to
-// a line that does not exist, which the runtime then has to tell from no
-// TRAP at all; every other program goes straight to the message.
-void CodeGenerator::defineUntrappedEquate() {
-  defineEquate(kvl_untrapped, computedTrap ? rt_trap_noline : rt_error_message);
+// kvl_trapped is where an error goes when a TRAP is set. Only a program
+// that may set a TRAP to a line that does not exist (a TRAP worked out
+// while it runs, or one to a line the program lacks) goes through the test
+// for such a TRAP; every other program takes the TRAP at once.
+void CodeGenerator::defineTrappedEquate() {
+  defineEquate(kvl_trapped, trapToNoLine ? rt_trap_noline : rt_error_trap);
 }
 
 void CodeGenerator::collectProgramFacts() {
   const Program& parsed = *program;
   for (const BasicLine& line : parsed.lines) lineNumbers.insert(line.number);
   hasStarF_ = programHas(parsed, [](const Stmt& s) { return s.kind == StmtKind::StarF; });
+  loopsCheckGosubs_ = turbo() && programHas(parsed, [](const Stmt& s) {
+                        return s.kind == StmtKind::Gosub || s.kind == StmtKind::Exec ||
+                               (s.kind == StmtKind::On && (s.onGosub || s.onExec));
+                      });
   collectDataBookkeeping();
   for (const BasicLine& line : parsed.lines) collectDims(line.statements);
   collectGotoOnlyLines(parsed);

@@ -260,7 +260,7 @@ void CodeGenerator::generateGoto(const Stmt& stmt, bool gosub) {
   const SourcePos& pos = stmt.pos;
   if (stmt.lineIsConstant) {
     if (!lineNumbers.contains(stmt.line)) {
-      emitOperation(rt_bad_line, pos);
+      emitOperation(gosub ? rt_bad_gosub : rt_bad_line, pos);
       return;
     }
     emitOperation(gosub ? rt_op_gosub : rt_op_jump, pos);
@@ -309,13 +309,21 @@ void CodeGenerator::generateTrap(const Stmt& stmt) {
     symbols.referToName(stmt.name, pos);
     emitSetPointerLabel(rt_trap, symbols.procSymbol(stmt.name), pos);
   } else if (stmt.lineIsConstant) {
-    if (stmt.line <= 32767 && lineNumbers.contains(stmt.line))
-      emitSetPointerLabel(rt_trap, symbols.lineSymbol(stmt.line), pos);
-    else
+    // Past 32767 (TRAP 40000) TRAP is off; a line the program does not have
+    // is a TRAP to no line, whose error becomes error 12.
+    if (stmt.line > 32767) {
       emitSetPointer(rt_trap, 0, pos);
+    } else if (lineNumbers.contains(stmt.line)) {
+      emitSetPointerLabel(rt_trap, symbols.lineSymbol(stmt.line), pos);
+    } else {
+      trapToNoLine = true;
+      emitSetPointerLabel(rt_trap, runtimeSymbol(TRAPNOLINE), pos);
+    }
+  } else if (stmt.jumpTarget && stmt.jumpTarget->kind == ExprKind::Number) {
+    emitOperation(rt_bad_value, pos);  // below 0 or past 65535: error 3
   } else if (stmt.jumpTarget) {
     computedJumps = true;
-    computedTrap = true;
+    trapToNoLine = true;
     storeWhole(*stmt.jumpTarget, rt_tmp16);
     emitOperation(rt_set_trap, pos);
   }

@@ -111,7 +111,7 @@ uint8_t AtariSim::putByte(IocbChannel& channel, uint8_t value) {
     case IocbChannel::Screen:
       return screenPut(value);
     case IocbChannel::Keyboard:
-      return cio::kReadNotAllowed;
+      return cio::kNotImplemented;
     case IocbChannel::Printer:
       output += static_cast<char>(value == cio::kEol ? cio::kLineFeed : value);
       return cio::kDone;
@@ -343,8 +343,13 @@ uint8_t getCharacters(AtariSim& sim, CioCall& call, IocbChannel& channel) {
   return cio::kDone;
 }
 
+// CIO writes only to a channel whose ICAX1 allows it, whatever the device:
+// one opened for reading is refused with 135 before its handler is asked.
+bool writeAllowed(const CioCall& call) { return call.aux1 & 0x08; }
+
 uint8_t putRecord(AtariSim& sim, CioCall& call, IocbChannel& channel) {
   if (channel.kind == IocbChannel::Closed) return closedStatus();
+  if (!writeAllowed(call)) return cio::kWriteNotAllowed;
   uint8_t status = cio::kDone;
   while (call.count < call.length && status == cio::kDone) {
     const uint8_t c = sim.peek(call.buffer + call.count);
@@ -357,7 +362,7 @@ uint8_t putRecord(AtariSim& sim, CioCall& call, IocbChannel& channel) {
 
 uint8_t putCharacters(AtariSim& sim, CioCall& call, IocbChannel& channel) {
   if (channel.kind == IocbChannel::Closed) return closedStatus();
-  if (channel.kind == IocbChannel::Screen && !(call.aux1 & 0x08)) return cio::kWriteNotAllowed;
+  if (!writeAllowed(call)) return cio::kWriteNotAllowed;
   if (call.length == 0) return sim.putByte(channel, sim.cpu.a);
   uint8_t status = cio::kDone;
   while (call.count < call.length && status == cio::kDone) {
@@ -427,9 +432,17 @@ bool AtariSim::cioTrap() {
 // ---------------------------------------------------------------------------
 // The vector traps
 
+// The put-byte routine a program calls straight, as the interpreters' PUT
+// and PRINT do, without CIO's checks: the keyboard's sets no status (Y
+// stays as the caller set it), and a file opened for reading takes the
+// byte and writes nothing, as the machine's H: answers.
 bool AtariSim::putByteTrap() {
   IocbChannel& channel = channels[(cpu.x >> 4) & 7];
-  // A file opened without write access refuses the byte here as through CIO.
+  if (channel.kind == IocbChannel::Keyboard) return true;
+  if (channel.kind == IocbChannel::File && !(channel.aux1 & 0x08)) {
+    cpu.y = cio::kDone;
+    return true;
+  }
   cpu.y = putByte(channel, cpu.a);
   return true;
 }

@@ -37,6 +37,7 @@ inline constexpr uint8_t kWriteNotAllowed = 135;
 inline constexpr uint8_t kEndOfFile = 136;
 inline constexpr uint8_t kTruncatedRecord = 137;  // record longer than the buffer
 inline constexpr uint8_t kCursorOutside = 141;    // or no S: screen
+inline constexpr uint8_t kNotImplemented = 146;   // what the keyboard answers a PUT through CIO
 inline constexpr uint8_t kScreenMemory = 147;     // the screen would land below APPMHI
 inline constexpr uint8_t kDiskFull = 162;
 inline constexpr uint8_t kDirectoryFull = 169;

@@ -261,12 +261,14 @@ TEST(AtariFloat, WholeNumbersFormatAsTheirDecimalText) {
   }
 }
 
+// A value and the whole number a conversion makes of it, or none.
+struct WordCase {
+  AtariFloat value;
+  std::optional<std::uint16_t> word;
+};
+
 TEST(AtariFloat, ToWord) {
-  struct Case {
-    AtariFloat value;
-    std::optional<std::uint16_t> word;
-  };
-  const Case cases[] = {
+  const WordCase cases[] = {
       {bytesOf(0x42, 0x06, 0x55, 0x35), 65535},
       {bytesOf(0x42, 0x06, 0x55, 0x36), std::nullopt},  // 65536
       {bytesOf(0x40, 0x12, 0x50), std::nullopt},        // 12.5
@@ -281,7 +283,29 @@ TEST(AtariFloat, ToWord) {
       {bytesOf(0x43, 0x01), std::nullopt},              // 1000000
       {bytesOf(0x41, 0x01, 0x00, 0x00, 0x00, 0x01), std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(atariFloatToWord(c.value), c.word) << hexBytes(c.value);
+  for (const WordCase& c : cases)
+    EXPECT_EQ(atariFloatToWord(c.value), c.word) << hexBytes(c.value);
+}
+
+TEST(AtariFloat, ToRoundedWord) {
+  const WordCase cases[] = {
+      {bytesOf(0x42, 0x06, 0x55, 0x35), 65535},
+      {bytesOf(0x42, 0x06, 0x55, 0x35, 0x49, 0x99), 65535},  // 65535.4999
+      {bytesOf(0x42, 0x06, 0x55, 0x35, 0x50), std::nullopt},  // 65535.5
+      {bytesOf(0x42, 0x06, 0x55, 0x36), std::nullopt},        // 65536
+      {bytesOf(0x40, 0x12, 0x50), 13},                        // 12.5
+      {bytesOf(0x40, 0x12, 0x49, 0x99, 0x99, 0x99), 12},      // 12.49999999
+      {bytesOf(0x41, 0x99, 0x99, 0x60), 10000},               // 9999.6
+      {bytesOf(0x3F, 0x50), 1},                               // 0.5
+      {bytesOf(0x3F, 0x49), 0},                               // 0.49
+      {bytesOf(0x3E, 0x99), 0},                               // 0.0099
+      {bytesOf(0xC0, 0x01), std::nullopt},                    // -1
+      {bytesOf(0xBF, 0x40), std::nullopt},                    // -0.4
+      {AtariFloat{}, 0},
+      {bytesOf(0x43, 0x01), std::nullopt},  // 1000000
+  };
+  for (const WordCase& c : cases)
+    EXPECT_EQ(atariFloatToRoundedWord(c.value), c.word) << hexBytes(c.value);
 }
 
 TEST(AtariFloat, ReciprocalTable) {

@@ -133,8 +133,12 @@ TEST(Statements, JumpsTrapAndRestore) {
        "prog.bas(1,9): error KVL044: a line number must be a whole number in 0..32767\n"},
       {atari(), "10 GO TO 10:GOSUB 10", "GOTO jump=10 line=10 : GOSUB jump=10 line=10", ""},
       {atari(), "10 TRAP 40000", "TRAP jump=40000 line=40000", ""},
-      {atari(), "10 TRAP 1.5", "TRAP jump=1.5 line=40000", ""},
-      {atari(), "10 TRAP -1", "TRAP jump=-1 line=40000", ""},
+      // A constant is rounded; one below 0 or past 65535 is no line.
+      {atari(), "10 TRAP 1.5", "TRAP jump=1.5 line=2", ""},
+      {atari(), "10 TRAP 65535.4", "TRAP jump=65535.4 line=65535", ""},
+      {atari(), "10 TRAP -1", "TRAP jump=-1", ""},
+      {atari(), "10 TRAP -0.4", "TRAP jump=-0.4", ""},
+      {atari(), "10 TRAP 65536", "TRAP jump=65536", ""},
       {atari(), "10 TRAP 100", "TRAP jump=100 line=100", ""},
       {atari(), "10 TRAP X*10", "TRAP jump=(X * 10)", ""},
       {atari(), "10 TRAP \"A\"", "TRAP jump=\"A\"",
@@ -272,6 +276,26 @@ TEST(Statements, DimAndCom) {
       {atari(), "10 DIM A$", "DIM", "prog.bas(1,10): error KVL017: expected '(' after A$\n"},
       {atari(), "10 DIM A$(\"X\")", "DIM dim=[A$(\"X\")]",
        "prog.bas(1,11): error KVL042: expected a number\n"},
+  };
+  check(cases);
+}
+
+// With --quirks RESTORE of a constant that is no line is worked out when
+// the program runs, as the interpreter does it; without, it is an error
+// that --quirks takes. GOTO's stays an error.
+TEST(Statements, QuirksWorkOutARestoreOfNoLine) {
+  ParseSettings s = atari();
+  s.quirks = true;
+  const std::string line = "a line number must be a whole number in 0..32767";
+  const std::string worked = line + "; it is worked out when the program runs, as in the "
+                                    "interpreter\n";
+  const Case cases[] = {
+      {s, "10 RESTORE -1", "RESTORE jump=-1", "prog.bas(1,12): warning KVL230: " + worked},
+      {s, "10 RESTORE 40000", "RESTORE jump=40000", "prog.bas(1,12): warning KVL230: " + worked},
+      {s, "10 RESTORE 1.5", "RESTORE jump=1.5", "prog.bas(1,12): warning KVL230: " + worked},
+      {s, "10 RESTORE 100", "RESTORE jump=100 line=100", ""},
+      {s, "10 GOTO -1", "GOTO jump=-1", "prog.bas(1,9): error KVL044: " + line + "\n"},
+      {atari(), "10 RESTORE -1", "RESTORE jump=-1", "prog.bas(1,12): error KVL044: " + line + "\n"},
   };
   check(cases);
 }
@@ -419,8 +443,9 @@ TEST(Statements, PrintAndPoke) {
       {atari(), "10 PRINT #6,,X", "PRINT code=PRINT #=6 items=[_, _, X]", ""},
       {atari(), "10 PRINT #6;,X", "PRINT code=PRINT #=6 items=[_, X]", ""},
       {atari(), "10 PRINT #6;;X", "PRINT code=PRINT #=6 items=[_; X]", ""},
-      {atari(), "10 PRINT #6,:PRINT #6;", "PRINT code=PRINT #=6 items=[_,] : PRINT code=PRINT #=6",
-       ""},
+      // A ';' that ends the statement keeps the line end away.
+      {atari(), "10 PRINT #6,:PRINT #6;",
+       "PRINT code=PRINT #=6 items=[_,] : PRINT code=PRINT #=6 items=[_;]", ""},
       {atari(), "10 LPRINT #6,X", "PRINT code=LPRINT #=6 items=[_, X]", ""},
       {atari(), "10 LPRINT X", "PRINT code=LPRINT items=[X]", ""},
       {atari(), "10 ? 1", "PRINT code=PRINT items=[1]", ""},

@@ -50,9 +50,16 @@ const std::vector<ScreenCase>& cases() {
        "80 GOSUB 900:CLOSE #3:CLOSE #5:? \"OK\":END\n" +
            kErr,
        "20 20 20 170 170 170 129 OK\n"},
-      // In Turbo-BASIC XL #0 reaches CIO: the editor is open already.
+      // In Turbo-BASIC XL #0 reaches CIO: the editor is open already. The
+      // OPEN leaves its mode in ICAX1 (842), and CIO then refuses to print
+      // until it allows writing again.
       {"OPEN #0 in Turbo-BASIC XL",
-       "10 TRAP 20:OPEN #0,4,0,\"H:X\"\n20 ? PEEK(195)\n", "129\n", "prog.tbas"},
+       "10 TRAP 20:OPEN #0,4,0,\"H:X\"\n20 E=PEEK(195):POKE 842,12:? E\n", "129\n",
+       "prog.tbas"},
+      // The error message still reaches the screen.
+      {"PRINT after OPEN #0 in Turbo-BASIC XL",
+       "10 TRAP 20:OPEN #0,4,0,\"H:X\"\n20 ? PEEK(195)\n",
+       "\nERROR-   135 RD ONLY  AT LINE 20\n", "prog.tbas"},
       // The element C(1) is worked out in rt_from and rt_to, where OPEN's
       // mode waits.
       {"OPEN and XIO on a channel held in an element",

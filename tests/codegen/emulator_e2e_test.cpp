@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "codegen/entered_shape_cases.h"
+#include "codegen/run_shape_cases.h"
 #include "codegen/screen_memory_cases.h"
 #include "helpers/basic_run.h"
 #include "helpers/run_program.h"
@@ -169,14 +170,12 @@ std::string lastLine(const std::string& screen) {
   return lines.substr(lines.find_last_of('\n') + 1);
 }
 
-// DIM of a string of no characters, lines that hold only their number, PUT
-// after a fill and TRAP to a missing line, at -O0 and -O2 in both dialects:
-// the interpreters' screens on the machine.
-TEST(Emulator, EnteredShapesShowTheInterpretersScreens) {
-  if (!shellScriptsRun()) GTEST_SKIP() << kNoShellScripts;
-  if (!std::filesystem::exists(kRunXex)) KVL_SKIP_WITHOUT_SHARED(kRunXex << " is absent");
-  if (sharedRom().empty()) KVL_SKIP_WITHOUT_SHARED(kNoRomMessage);
-  for (const ScreenCase& c : enteredShapeCases()) {
+// Each case at -O0 and -O2 in the simulator and on the machine (with a host
+// folder of its own for H: when `hostFolder`): the interpreters' screens on
+// both.
+void expectInterpretersScreensOnMachine(const std::vector<ScreenCase>& cases,
+                                        bool hostFolder = false) {
+  for (const ScreenCase& c : cases) {
     for (const char* level : {"-O0", "-O2"}) {
       SCOPED_TRACE(std::string(c.name) + " " + level);
       TempDir dir("kvl-emu");
@@ -185,13 +184,37 @@ TEST(Emulator, EnteredShapesShowTheInterpretersScreens) {
       const BasicRun simulated = runBasic(c.source, c.file, options, dir.path());
       ASSERT_EQ(simulated.status, 0) << simulated.err;
       EXPECT_EQ(withoutMargin(simulated.screen), c.screen);
-      const RunResult real = runProgram(
-          {kRunXex.string(), (dir / "prog.xex").string(), "600", "-until", lastLine(c.screen)},
-          dir.path());
+      std::vector<std::string> words = {kRunXex.string(), (dir / "prog.xex").string(), "600",
+                                        "-until", lastLine(c.screen)};
+      if (hostFolder) {
+        const std::filesystem::path h1 = dir / "h1";
+        std::filesystem::create_directory(h1);
+        words.insert(words.end(), {"-H1", h1.string(), "-hreadwrite"});
+      }
+      const RunResult real = runProgram(words, dir.path());
       ASSERT_EQ(real.status, 0) << real.err;
       EXPECT_EQ(withoutMargin(trimScreen(real.out)), c.screen);
     }
   }
+}
+
+// DIM of a string of no characters, lines that hold only their number, PUT
+// after a fill and TRAP to a missing line, at -O0 and -O2 in both dialects:
+// the interpreters' screens on the machine.
+TEST(Emulator, EnteredShapesShowTheInterpretersScreens) {
+  if (!shellScriptsRun()) GTEST_SKIP() << kNoShellScripts;
+  if (!std::filesystem::exists(kRunXex)) KVL_SKIP_WITHOUT_SHARED(kRunXex << " is absent");
+  if (sharedRom().empty()) KVL_SKIP_WITHOUT_SHARED(kNoRomMessage);
+  expectInterpretersScreensOnMachine(enteredShapeCases());
+}
+
+// PRINT #n; alone on the screen and into a file on H:, and PUT and PRINT
+// through the machine's own handlers of K:, E:, S: and H:.
+TEST(Emulator, HandlersAnswerAsForTheInterpreters) {
+  if (!shellScriptsRun()) GTEST_SKIP() << kNoShellScripts;
+  if (!std::filesystem::exists(kRunXex)) KVL_SKIP_WITHOUT_SHARED(kRunXex << " is absent");
+  if (sharedRom().empty()) KVL_SKIP_WITHOUT_SHARED(kNoRomMessage);
+  expectInterpretersScreensOnMachine(runShapeCasesOnMachine(), true);
 }
 
 }  // namespace

@@ -12,33 +12,14 @@
 // runs in atari800; every program ends with the last line of its screen
 // (DONE, or the error that stops it).
 
-#include <deque>
-#include <string>
 #include <vector>
 
-#include "codegen/screen_case.h"
+#include "codegen/dialect_shape.h"
 
 namespace kvl::test {
 
-// Ends a program: where TRAP went, the error and its line.
-inline const char* const kTrappedError =
-    "PRINT \"ERROR \";PEEK(195);\" AT \";PEEK(186)+256*PEEK(187):PRINT \"DONE\"\n";
-// The same without DONE, for a program that shows more after it.
-inline const char* const kTrappedErrorOnly =
-    "PRINT \"ERROR \";PEEK(195);\" AT \";PEEK(186)+256*PEEK(187)";
-
-struct EnteredShape {
-  const char* name;
-  std::string source;
-  const char* screen;
-  std::vector<std::string> options = {};
-  bool withInt = false;               // also compiled with --int
-  bool turboOnly = false;             // Turbo-BASIC XL only
-  const char* turboScreen = nullptr;  // Turbo-BASIC XL's, where it is another
-};
-
-inline const std::vector<EnteredShape>& enteredShapes() {
-  static const std::vector<EnteredShape> all = {
+inline const std::vector<DialectShape>& enteredShapes() {
+  static const std::vector<DialectShape> all = {
       {"DIM of a string of no characters",
        std::string("10 TRAP 30:DIM Q$(0):PRINT \"NO ERROR\"\n20 PRINT \"DONE\":END\n30 ") +
            kTrappedError,
@@ -259,26 +240,7 @@ inline const std::vector<EnteredShape>& enteredShapes() {
 
 // Every shape as a screen case of each dialect (and of --int).
 inline const std::vector<ScreenCase>& enteredShapeCases() {
-  static const std::vector<ScreenCase> all = [] {
-    static std::deque<std::string> names;  // (the cases point into it)
-    std::vector<ScreenCase> cases;
-    auto add = [&cases](const EnteredShape& shape, const char* suffix, const char* screen,
-                        const char* file, std::vector<std::string> options) {
-      names.push_back(std::string(shape.name) + suffix);
-      cases.push_back({names.back().c_str(), shape.source, screen, file, std::move(options)});
-    };
-    for (const EnteredShape& shape : enteredShapes()) {
-      const char* turboScreen = shape.turboScreen ? shape.turboScreen : shape.screen;
-      if (!shape.turboOnly) add(shape, ", Atari BASIC", shape.screen, "prog.abas", shape.options);
-      add(shape, ", Turbo-BASIC XL", turboScreen, "prog.tbas", shape.options);
-      if (shape.withInt) {
-        std::vector<std::string> options = shape.options;
-        options.push_back("--int");
-        add(shape, ", --int", shape.screen, "prog.abas", options);
-      }
-    }
-    return cases;
-  }();
+  static const std::vector<ScreenCase> all = dialectScreenCases(enteredShapes());
   return all;
 }
 

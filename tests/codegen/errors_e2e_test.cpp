@@ -91,8 +91,8 @@ const std::vector<ScreenCase>& trapCases() {
        "TRAPPED\n\nERROR-   11 AT LINE 110\n"},
       // It is taken as it is set: error 12 would come only with an error.
       {"a computed TRAP to a missing line", "10 N=9:TRAP 10*N\n20 PRINT \"NO\"\n", "NO\n"},
-      {"TRAP to a line not in the program is off", "10 TRAP 99:X=1/0\n",
-       "\nERROR-   11 AT LINE 10\n"},
+      {"TRAP to a line not in the program makes the error error 12", "10 TRAP 99:X=1/0\n",
+       "\nERROR-   12 AT LINE 10\n"},
       {"TRAP 40000", "10 TRAP 100:TRAP 40000:X=1/0\n100 PRINT \"NO\"\n",
        "\nERROR-   11 AT LINE 10\n"},
       {"a computed TRAP 40000", "10 TRAP 100:N=4000:TRAP 10*N:X=1/0\n100 PRINT \"NO\"\n",

@@ -68,9 +68,9 @@ INSTANTIATE_TEST_SUITE_P(
                   {"op rt_op_setptr", "b <rt_from", "w $00", "op rt_setchan", "op rt_close",
                    "op rt_op_chan0"},
                   true},
+        // Nothing after the ';': no line end.
         ShapeCase{"PRINT #0;",
-                  {"op rt_op_setptr", "b <rt_from", "w $00", "op rt_setchan", "op rt_print_eol",
-                   "op rt_op_chan0"}},
+                  {"op rt_op_setptr", "b <rt_from", "w $00", "op rt_setchan", "op rt_op_chan0"}},
         // C(1) is worked out in rt_from and rt_to: the channel is selected
         // before the mode goes into rt_to.
         ShapeCase{"OPEN #C(1),4,0,\"K:\"",

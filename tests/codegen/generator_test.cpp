@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -108,10 +109,12 @@ TEST(Generator, EquatesChooseTheRuntimesVariants) {
       {"Atari BASIC at -O2", Dialect::AtariBasic, false, 2,
        {{"kvl_print_string", "rt_print_direct"}, {"kvl_fpi", "FPI"}, {"kvl_exp", "rt_exp"},
         {"kvl_sin_end", "$03"}, {"kvl_dim_slack", "$01"}, {"kvl_after_end", "rt_end_loop"},
-        {"kvl_next", "rt_nx_fast"}}},
+        {"kvl_next", "rt_nx_fast"}, {"kvl_trapped", "rt_error_trap"},
+        {"kvl_restore_past", "rt_line_too_big"}}},
       {"Turbo-BASIC XL at -O1", Dialect::TurboBasic, false, 1,
        {{"kvl_print_string", "rt_print_cio"}, {"kvl_fpi", "rt_fpi_small"},
-        {"kvl_exp", "rt_tb_exp"}, {"kvl_sin_end", "$04"}, {"kvl_dim_slack", "$00"}}},
+        {"kvl_exp", "rt_tb_exp"}, {"kvl_sin_end", "$04"}, {"kvl_dim_slack", "$00"},
+        {"kvl_restore_past", "rt_bad_value"}}},
       {"--rom-fp", Dialect::TurboBasic, true, 2,
        {{"kvl_fpi", "ROMFPI"}, {"kvl_next", "rt_next_slow"}, {"kvl_exp", "rt_tb_exp"},
         {"kvl_exp10", "rt_tb_exp10"}, {"kvl_log", "ROMLOG"}, {"kvl_fmulk", "ROMFMUL"}}},
@@ -127,6 +130,49 @@ TEST(Generator, EquatesChooseTheRuntimesVariants) {
     Generated g("10 END\n", options, settings);
     for (const auto& [name, value] : c.equates) EXPECT_EQ(g.equate(name), value) << name;
   }
+}
+
+// A TRAP that may be set to a line that does not exist, constant or worked
+// out, takes its errors through rt_trap_noline; TRAP 40000 and a TRAP to a
+// line that is there do not.
+TEST(Generator, TrapsToNoLineChooseTheirTrapTaking) {
+  const std::vector<std::pair<const char*, const char*>> cases = {
+      {"10 TRAP 20\n20 END\n", "rt_error_trap"},
+      {"10 TRAP 40000\n", "rt_error_trap"},
+      {"10 TRAP 55\n", "rt_trap_noline"},
+      {"10 T=20:TRAP T\n20 END\n", "rt_trap_noline"},
+  };
+  for (const auto& [source, taking] : cases) {
+    Generated g(source, atariOptions());
+    EXPECT_EQ(g.equate("kvl_trapped"), taking) << source;
+  }
+  Generated g("10 TRAP 55:TRAP -1\n", atariOptions());
+  EXPECT_EQ(g.code(), (std::vector<std::string>{"L line_10", "op rt_op_setptr", "b <rt_trap",
+                                                "w TRAPNOLINE", "op rt_bad_value",
+                                                "op rt_op_end"}));
+}
+
+// Turbo-BASIC XL's loops note the depth of the GOSUB stack as they begin
+// and check it each round, in a program that has a GOSUB; without one the
+// depth cannot change and nothing is checked.
+TEST(Generator, LoopsCheckTheGosubStackWhereThereAreGosubs) {
+  Options options = atariOptions();
+  options.dialect = {Dialect::TurboBasic, true};
+  Generated plain("10 REPEAT:UNTIL 1:WHILE 0:WEND:DO:LOOP\n", options, turbo());
+  for (const std::string& item : plain.code()) EXPECT_EQ(item.find("rt_op_loop"), std::string::npos);
+  Generated g("10 REPEAT:GOSUB 20:UNTIL 1\n20 RETURN\n", options, turbo());
+  const std::vector<std::string> code = g.code();
+  ASSERT_GE(code.size(), 3u);
+  EXPECT_EQ(code[1], "op rt_op_loop_enter");
+  // Its operand is the byte after the check's operation, at the UNTIL.
+  ASSERT_EQ(code[2].substr(code[2].size() - 2), "+1");
+  const std::string check = "L " + code[2].substr(2, code[2].size() - 4);
+  const auto at = std::find(code.begin(), code.end(), check);
+  ASSERT_NE(at, code.end()) << check;
+  ASSERT_LT(at + 2, code.end());
+  EXPECT_EQ(*(at + 1), "op rt_op_loop_check");
+  EXPECT_EQ(*(at + 2), "b 0");
+  EXPECT_EQ(std::find(at + 3, code.end(), "op rt_op_loop_check"), code.end());
 }
 
 TEST(Generator, EndOfProgramEquateIsDefinedOnce) {

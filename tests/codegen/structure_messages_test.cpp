@@ -67,12 +67,33 @@ const std::vector<Case>& cases() {
         "the ENDIF that follows, as in the interpreter",
         "prog.tbas(1,4): error KVL024: ELSE without ENDIF"},
        {"--quirks"}},
-      // An IF is open, under another block: the words cross, --quirks or not.
+      // An IF is open, under a loop begun after it: the words cross. The
+      // interpreter matches IF, ELSE and ENDIF by the text's order, which
+      // --quirks follows: they are the IF's, and the last ENDIF closes none.
       {"an ENDIF and an ELSE across a WHILE in an IF",
        "10 IF X:WHILE Y:ELSE:ENDIF:WEND:ENDIF\n",
        {"prog.tbas(1,17): error KVL025: ELSE without IF",
-        "prog.tbas(1,22): error KVL025: ENDIF without IF"},
+        "prog.tbas(1,22): error KVL025: ENDIF without IF",
+        "prog.tbas: note: --quirks compiles this program as the interpreter runs it"}},
+      {"an ENDIF and an ELSE across a WHILE in an IF, with --quirks",
+       "10 IF X:WHILE Y:ELSE:ENDIF:WEND:ENDIF\n",
+       {"prog.tbas(1,17): warning KVL230: ELSE without IF; it is the ELSE of the IF begun "
+        "before this loop, as in the interpreter",
+        "prog.tbas(1,22): warning KVL230: ENDIF without IF; it closes the IF begun before this "
+        "loop, as in the interpreter",
+        "prog.tbas(1,33): warning KVL230: there is nothing for this to close; it does nothing, "
+        "as in the interpreter"},
        {"--quirks"}},
+      // A loop closes through the IF a stray ELSE stands for, which waits
+      // for the next ENDIF of the text.
+      {"an UNTIL after an ELSE that closes no IF, with --quirks",
+       "10 REPEAT:ELSE:UNTIL 1:ENDIF\n",
+       {"prog.tbas(1,11): warning KVL230: ELSE without IF; it goes on after the ENDIF that "
+        "follows, as in the interpreter"},
+       {"--quirks"}},
+      {"an UNTIL after an ELSE that closes no IF", "10 REPEAT:ELSE:UNTIL 1:ENDIF\n",
+       {"prog.tbas(1,11): error KVL025: ELSE without IF",
+        "prog.tbas: note: --quirks compiles this program as the interpreter runs it"}},
       {"an ENDIF after the ELSE of a stray ELSE, and a second ELSE",
        "10 ELSE:ELSE:ENDIF:ENDIF\n",
        {"prog.tbas(1,4): warning KVL230: there is nothing for this to close; it goes on after "

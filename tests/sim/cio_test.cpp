@@ -225,9 +225,25 @@ TEST_F(CioTest, KeyboardAndPrinter) {
   EXPECT_EQ(sim->cpu.a, 'x');
   EXPECT_EQ(cio(1, 7, kBufferAt, 0), 1);
   EXPECT_EQ(sim->cpu.a, 155);
-  EXPECT_EQ(write(1, "A", 11), 131);
-  EXPECT_EQ(count(1), 1);  // the byte that failed counts
+  // CIO refuses a write to a channel opened for reading, K: too.
+  EXPECT_EQ(write(1, "A", 11), 135);
+  EXPECT_EQ(count(1), 0);
   EXPECT_TRUE(sim->output.empty());  // K: does not echo
+  // Opened for writing, K: answers a PUT as the OS's keyboard does.
+  EXPECT_EQ(close(1), 1);
+  EXPECT_EQ(open(1, "K:", 8), 1);
+  EXPECT_EQ(write(1, "A", 11), 146);
+  EXPECT_EQ(count(1), 1);  // the byte that failed counts
+  EXPECT_EQ(write(1, "A"), 146);
+  // Its put-byte routine sets no status: Y stays as the caller set it.
+  for (const uint8_t y : {0x01, 0x5C, 0x92}) {
+    sim->cpu.x = 0x10;
+    sim->cpu.y = y;
+    sim->cpu.a = 'A';
+    EXPECT_TRUE(sim->putByteTrap());
+    EXPECT_EQ(sim->cpu.y, y);
+  }
+  EXPECT_TRUE(sim->output.empty());
 
   EXPECT_EQ(open(2, "P:", 8), 1);
   EXPECT_EQ(write(2, "HI"), 1);
@@ -511,12 +527,31 @@ TEST_F(CioTest, FileOpenedForReadingRefusesWrites) {
   EXPECT_EQ(open(1, "D:RO", 4), 1);
   EXPECT_EQ(write(1, "X"), 135);
   EXPECT_EQ(write(1, "X", 11), 135);
-  // The put-byte vector refuses it as well.
+  // The put-byte vector, which the interpreters' PUT calls, takes the
+  // byte and writes nothing, as the machine's H: does.
   sim->cpu.x = 0x10;
   sim->cpu.a = 'X';
   EXPECT_TRUE(sim->putByteTrap());
-  EXPECT_EQ(sim->cpu.y, 135);
+  EXPECT_EQ(sim->cpu.y, 1);
   EXPECT_EQ(sim->files.at("RO"), "abc");
+}
+
+TEST_F(CioTest, CioRefusesWritesToEveryChannelOpenedForReading) {
+  EXPECT_EQ(open(1, "E:", 4), 1);
+  EXPECT_EQ(write(1, "X", 11), 135);
+  EXPECT_EQ(write(1, "X"), 135);
+  EXPECT_EQ(count(1), 0);
+  EXPECT_TRUE(sim->output.empty());
+  EXPECT_EQ(open(2, "P:", 4), 1);
+  EXPECT_EQ(write(2, "X"), 135);
+  EXPECT_EQ(open(3, "S:", 4, 0), 1);
+  EXPECT_EQ(write(3, "X"), 135);
+  // The put-byte vector writes as the interpreters' PUT does.
+  sim->cpu.x = 0x10;
+  sim->cpu.a = 'Q';
+  EXPECT_TRUE(sim->putByteTrap());
+  EXPECT_EQ(sim->cpu.y, 1);
+  EXPECT_EQ(sim->output, "Q");
 }
 
 TEST_F(CioTest, HostNamesNeverLeaveTheHostDirectory) {

@@ -162,7 +162,7 @@ rt_inpos    = $B7       ; where INPUT has got to in its line
 rt_inlen    = $B8       ; the length of that line
 rt_degs     = $B9       ; not 0 after DEG
 rt_errl     = $BA       ; the line of the last error (word)
-rt_trap     = $BC       ; where TRAP sends an error: 0 nowhere, TRAPNOLINE no line (word)
+rt_trap     = $BC       ; where TRAP sends an error: high byte 0 nowhere (word)
 rt_pc       = $BE       ; address of the next byte of the byte code (word)
 rt_sp0      = $C0       ; the hardware stack pointer the opcode machine runs on
 rt_colour   = $C1       ; what COLOR chose
@@ -202,7 +202,7 @@ RTINBUF     = 120       ; the line INPUT reads
 RTFNAME     = 40        ; a file name built for CIO
 SCREENCH    = $60       ; channel 6, where the graphics screen is opened
 EOL         = $9B       ; ATASCII end of line
-TRAPNOLINE  = $0001     ; rt_trap: a TRAP to a line that does not exist (no code lies in page 0)
+TRAPNOLINE  = $0100     ; rt_trap: a TRAP to a line that does not exist (no code lies in page 1)
 RT_BCD_PAST = $9A       ; the first mantissa byte rt_bcd_bin does not hold
 
 rt_inbuf    = $0580     ; the OS's LBUFF: the line INPUT reads

@@ -46,7 +46,6 @@ rt_init_stack
         STA rt_chan
         STA rt_rsp
         STA rt_count
-        STA rt_trap
-        STA rt_trap+1
+        STA rt_trap+1           ; no TRAP
         STA rt_degs
         JMP rt_appmhi

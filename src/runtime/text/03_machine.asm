@@ -115,8 +115,7 @@ rt_line_break
         STA BRKKEY
         BIT rt_brktrap
         BPL rt_line_stop
-        LDA rt_trap
-        ORA rt_trap+1
+        LDA rt_trap+1           ; a TRAP is set (as rt_error tests it)
         BEQ rt_line_stop
         LDA #128
         JMP rt_error
@@ -519,8 +518,7 @@ rt_op_restart
         JSR rt_clr
         JSR rt_restore
         LDA #0
-        STA rt_trap
-        STA rt_trap+1
+        STA rt_trap+1           ; no TRAP
         STA rt_degs
         STA rt_sp
         STA rt_rsp

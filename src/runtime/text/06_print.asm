@@ -6,10 +6,18 @@
 ; ======================================================================
 
 ; rt_putchar: writes the character in A to the current channel through its
-; handler; rt_pcol + 1; a status of 128 or more is raised. Spoils A, X, Y.
+; handler (rt_putbyte); rt_pcol + 1. Spoils A, X, Y.
 rt_putchar
-        LDX rt_chan
         INC rt_pcol
+; rt_putbyte: the byte in A written to the current channel straight
+; through its handler, as both interpreters write PUT's byte and PRINT's
+; characters: CIO's checks are not made (a channel opened for reading
+; takes the byte, and after XIO 18,#6,0,0,"S:" the screen still does) and
+; ICSTA stays as it was. The one place that calls a handler for a byte and
+; looks at its answer: a status of 128 or more is raised (133 on a closed
+; channel). Spoils A, X, Y.
+rt_putbyte
+        LDX rt_chan
         JSR rt_put_direct
         TYA
         BMI rt_putchar_error
@@ -19,9 +27,11 @@ rt_putchar_error
 
 ; rt_put_direct: the handler call alone: A = the character, X = the
 ; channel block. The channel's auxiliary bytes go where a handler reads
-; them, Y is preset to $92 and the handler's PUT routine (its address less
+; them, Y is preset to 1 and the handler's PUT routine (its address less
 ; one is in ICPTL/ICPTH) is entered through RTS; it returns to the caller
-; with its status in Y. Spoils A.
+; with its status in Y. A handler that sets none (the keyboard's) so
+; answers success, as the interpreters, which call it with Y below 128,
+; see it. Spoils A.
 rt_put_direct
         TAY
         LDA ICAX1,X
@@ -33,7 +43,7 @@ rt_put_direct
         LDA ICPTL,X
         PHA
         TYA
-        LDY #$92
+        LDY #1
         RTS
 
 ; rt_print_direct: prints the string at rt_ptr, rt_len character by
@@ -50,10 +60,7 @@ rt_print_direct_next
         BEQ rt_print_direct_done
         LDY #0
         LDA (rt_ptr),Y
-        LDX rt_chan
-        JSR rt_put_direct
-        TYA
-        BMI rt_putchar_error
+        JSR rt_putbyte
         INC rt_ptr
         BNE rt_print_direct_count
         INC rt_ptr+1

@@ -1,6 +1,7 @@
 ; ======================================================================
 ; FOR and NEXT: the runtime's FOR stack, NEXT in place and by the
-; floating-point package, and the loop variable kept in binary.
+; floating-point package, and the loop variable kept in binary; and how
+; Turbo-BASIC XL's REPEAT, WHILE and DO loops stand to the GOSUBs.
 ;
 ; A FOR entry is FORSIZE (16) bytes at rt_forstack + level*16:
 ;   0-1    the address of the loop variable's six bytes
@@ -138,18 +139,67 @@ rt_next_sub
 ; search takes each entry off as it passes it, so the loops above the top
 ; GOSUB are gone already (rt_count is at most that GOSUB's count), and the
 ; GOSUB it stopped at goes too: a RETURN after a trapped error returns
-; from the GOSUB below, or is error 16. With no GOSUB open every loop is
-; gone. Also the whole-number NEXT's ending (rt_i_next). Inputs: rt_rsp,
-; rt_count as the search left it. Never returns; spoils A, X.
+; from the GOSUB below, or is error 16; and the REPEAT, WHILE and DO loops
+; begun since it are gone with it (rt_loop_lost). With no GOSUB open every
+; loop is gone. Also the whole-number NEXT's ending (rt_i_next). Inputs:
+; rt_rsp, rt_count as the search left it. Never returns; spoils A, X.
 rt_next_none
         LDX rt_rsp
         BEQ rt_next_error       ; no GOSUB: nothing more to take off
+        STX rt_loop_lost        ; (not 0)
         TXA
         SEC
         SBC #GOSUBSIZE
         STA rt_rsp              ; the GOSUB the search met is gone
 rt_next_error
         LDA #13
+        JMP rt_error
+
+; rt_loop_lost: not 0 once NEXT without its loop took a GOSUB off (and the
+; loops begun under it) since the last REPEAT, WHILE or DO began.
+rt_loop_lost
+        .BYTE 0
+
+; rt_op_loop_enter W: a REPEAT, WHILE or DO loop begins (Turbo-BASIC
+; XL): the depth of the GOSUB stack goes into the byte at W, the operand of
+; the loop's rt_op_loop_check, and no loop is lost. Spoils A, Y.
+rt_op_loop_enter
+        JSR rt_fetch16
+        LDY #0
+        STY rt_loop_lost
+        LDA rt_rsp
+        STA (rt_tmp16),Y
+        RTS
+
+; rt_op_loop_check B: UNTIL, WEND or LOOP, which Turbo-BASIC XL refuses
+; with error 22 when its loop is not on top of the one stack of loops and
+; GOSUBs. B is the GOSUB stack's depth when the loop began (written by
+; rt_op_loop_enter). Deeper now: a GOSUB made in the loop is still open
+; (its subroutine came back with GOTO, or a TRAP took an error in it):
+; error 22. Shallower: NEXT without its loop took the loop off with its
+; GOSUB (rt_loop_lost): error 22; or the loop began again in a PROC that
+; called itself from it and has returned: B takes the depth now. Spoils
+; A, Y.
+rt_op_loop_check
+        LDY #0
+        LDA (rt_pc),Y
+        CMP rt_rsp
+        BNE rt_op_loop_check_moved
+rt_op_loop_check_past
+        INC rt_pc
+        BNE rt_op_loop_check_done
+        INC rt_pc+1
+rt_op_loop_check_done
+        RTS
+rt_op_loop_check_moved
+        BCC rt_loop_nest        ; the stack is deeper
+        LDA rt_loop_lost
+        BNE rt_loop_nest
+        LDA rt_rsp
+        STA (rt_pc),Y
+        JMP rt_op_loop_check_past
+rt_loop_nest
+        LDA #22
         JMP rt_error
 
 ; rt_lv_six: what a BCD byte with the high digit n is above its binary

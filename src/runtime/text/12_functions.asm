@@ -22,7 +22,8 @@ rt_toint
         STA $01,X
         RTS
 
-; rt_bad_value: error 3, a value out of range.
+; rt_bad_value: error 3, a value out of range (also the operation of a
+; TRAP to a constant below 0 or past 65535).
 rt_bad_value
         LDA #3
         JMP rt_error

@@ -251,10 +251,13 @@ rt_restore
 
 ; rt_restore_line: RESTORE to the line in rt_tmp16, worked out while the
 ; program runs: rt_data = the first item of the first line with DATA at or
-; past it; none: the table's end, so that the next READ is error 6. Line
-; numbers stay below 32768, so the high byte $FF of the end mark tells it.
-; Spoils A, Y, rt_tmp2.
+; past it; none: the table's end, so that the next READ is error 6. A line
+; number past 32767 is the dialect's error (kvl_restore_past: 7 as GOTO's
+; in Atari BASIC, 3 in Turbo-BASIC XL); below it, the high byte $FF of the
+; end mark tells the end. Spoils A, Y, rt_tmp2.
 rt_restore_line
+        LDA rt_tmp16+1
+        BMI kvl_restore_past
         LDA #<kvl_datalines
         STA rt_tmp2
         LDA #>kvl_datalines

@@ -196,25 +196,18 @@ rt_getkey
         JMP rt_byte_to_fp
 
 ; rt_put: PUT #n,v: FR0 as a whole number (error 3 below 0 or past
-; 65535), its low byte written. Spoils A, X, Y, rt_tmp16.
+; 65535), its low byte written through the handler (rt_putbyte). Spoils
+; A, X, Y, rt_tmp16.
 rt_put
         LDX #rt_tmp16
         JSR rt_toint
         LDA rt_tmp16
-; rt_putbyte: the byte in A written to the current channel straight
-; through its handler, as both interpreters write it: CIO's check of
-; ICAX1 is not made (after XIO 18,#6,0,0,"S:" the screen still takes
-; the byte) and ICSTA stays as it was. The status is raised when it is a
-; failure (133 on a closed channel). Spoils A, X, Y.
-rt_putbyte
-        LDX rt_chan
-        JSR rt_put_direct
-        JMP rt_iocheck
+        JMP rt_putbyte
 
 ; rt_cls_chan: CLS #n: 133 when the channel is not open; otherwise the
 ; cursor goes to 0,0 and the clear-screen character goes straight to the
-; channel's handler, whose answer is not looked at (the keyboard answers
-; a PUT with 146 and the program goes on). Spoils A, X, Y.
+; channel's handler, whose answer is not looked at (whatever a device
+; answers, the interpreter goes on). Spoils A, X, Y.
 rt_cls_chan
         LDX rt_chan
         LDA ICHID,X

@@ -3,16 +3,17 @@
 ; ERL, the walk of the line map, and the end of every program.
 ; ======================================================================
 
-; rt_goto_line: GOTO to the line whose number is in rt_tmp16; error 12
-; when that line has no code.
-rt_goto_line
-        JSR rt_find_line
-        BCS rt_no_line
-        JMP rt_go_to
-
-; rt_gosub_line: GOSUB to the line whose number is in rt_tmp16.
+; rt_gosub_line: GOSUB to the line whose number is in rt_tmp16. The
+; return is pushed first, as the interpreters push it: it stays when the
+; line is refused, and a RETURN after a TRAP goes back.
 rt_gosub_line
         JSR rt_push_return
+; rt_goto_line: GOTO to the line whose number is in rt_tmp16 (also ON's,
+; and GOSUB's after the push); error 7 past 32767, error 12 when the line
+; has no code.
+rt_goto_line
+        LDA rt_tmp16+1
+        BMI rt_line_too_big
         JSR rt_find_line
         BCS rt_no_line
         JMP rt_go_to
@@ -21,26 +22,35 @@ rt_no_line
         LDA #12
         JMP rt_error
 
-; rt_set_trap: TRAP to the line in rt_tmp16: 32768 and above switch TRAP
-; off (rt_trap = 0). A line without code is taken as the interpreters
-; take it, as a TRAP to no line (rt_trap = TRAPNOLINE): the program runs
-; on, and only an error then taken becomes error 12 (rt_trap_noline).
-; Spoils A, X, Y.
+; rt_bad_gosub: GOSUB to a line that is not there (--quirks): the return is
+; pushed, as the interpreters push it, then error 12.
+rt_bad_gosub
+        JSR rt_push_return
+        JMP rt_no_line
+
+; rt_line_too_big: error 7, a line number past 32767.
+rt_line_too_big
+        LDA #7
+        JMP rt_error
+
+; rt_set_trap: TRAP to the line in rt_tmp16. A TRAP is set while the
+; high byte of rt_trap is not 0: 32768 and above switch it off; a line
+; without code is taken as the interpreters take it, as a TRAP to no line
+; (TRAPNOLINE): the program runs on, and only an error then taken becomes
+; error 12 (rt_trap_noline). Spoils A, X, Y.
 rt_set_trap
-        LDX #0                  ; rt_trap's low byte when no line is found
         LDA rt_tmp16+1
-        BMI rt_set_trap_none
-        JSR rt_find_line
-        BCC rt_set_trap_store
-        LDX #<TRAPNOLINE
-rt_set_trap_none
-        STX rt_tmp16
-        LDA #0
-        STA rt_tmp16+1
-rt_set_trap_store
+        BMI rt_set_trap_off
+        JSR rt_find_line        ; carry set: no such line
         LDA rt_tmp16
         STA rt_trap
         LDA rt_tmp16+1
+        BCC rt_set_trap_high
+        LDA #>TRAPNOLINE
+        BNE rt_set_trap_high    ; (always)
+rt_set_trap_off
+        LDA #0
+rt_set_trap_high
         STA rt_trap+1
         RTS
 
@@ -145,22 +155,9 @@ rt_get_erl
         STA FR0+1
         JMP kvl_ifp
 
-; rt_trap_noline: where rt_error goes on, through kvl_untrapped, in a
-; program that sets TRAP to a line worked out while it runs, when rt_trap
-; holds no line's code: 0 is no TRAP (the message); TRAPNOLINE is a TRAP
-; to a line that does not exist, used up as a TRAP is, whose error becomes
-; error 12, reported at the line of the error it was to take. Never
-; returns.
-rt_trap_noline
-        LDA rt_trap
-        BEQ rt_error_message
-        LDA #0
-        STA rt_trap
-        LDA #12
-        JMP rt_error
-
-; rt_error: the error in A. A TRAP set takes it (once: it must be set
-; again); otherwise (kvl_untrapped: rt_error_message, or rt_trap_noline)
+; rt_error: the error in A. A TRAP set (the high byte of rt_trap not 0)
+; takes it, through kvl_trapped (rt_error_trap, or rt_trap_noline in a
+; program that may set a TRAP to a line that does not exist); otherwise
 ; the message is printed on the editor and the program ends. Never
 ; returns.
 rt_error
@@ -174,20 +171,10 @@ rt_error
         STA rt_errl
         LDA rt_line+1
         STA rt_errl+1
-        LDA rt_trap+1           ; no line's code lies in page 0
-        BEQ kvl_untrapped
-        LDA rt_trap
-        STA rt_pc
         LDA rt_trap+1
-        STA rt_pc+1
-        LDA #0
-        STA rt_trap
-        STA rt_trap+1
-        STA rt_sp
-        LDX rt_sp0
-        TXS
-        JMP rt_run
-rt_error_message
+        BNE kvl_trapped
+        LDA #12                 ; the editor may write, whatever the program
+        STA ICAX1               ; left in its ICAX1 (CIO looks at it)
         JSR rt_print_eol
         LDA #<rt_errtext
         STA rt_ptr
@@ -215,6 +202,35 @@ rt_error_message
         LDA kvl_err_after
         PHA
         RTS
+
+; rt_trap_noline: where rt_error goes, through kvl_trapped, with a TRAP
+; set in a program that may set one to a line that does not exist:
+; TRAPNOLINE is used up as a TRAP is, and its error becomes error 12,
+; reported at the line of the error it was to take; any other TRAP is
+; taken (rt_error_trap). Never returns.
+rt_trap_noline
+        LDA rt_trap+1
+        CMP #>TRAPNOLINE
+        BNE rt_error_trap
+        LDA #0
+        STA rt_trap+1
+        LDA #12
+        JMP rt_error
+
+; rt_error_trap: the error goes to the TRAP's place, which is used up (the
+; program must set it again); the stacks of the opcode machine are
+; emptied, FOR loops and GOSUBs stay open. Never returns.
+rt_error_trap
+        LDA rt_trap
+        STA rt_pc
+        LDA rt_trap+1
+        STA rt_pc+1
+        LDA #0
+        STA rt_trap+1
+        STA rt_sp
+        LDX rt_sp0
+        TXS
+        JMP rt_run
 
 ; rt_pc_line: rt_line = the line of the last operation (the byte before
 ; rt_pc), from the line map kvl_linemap: a start address, then per line a

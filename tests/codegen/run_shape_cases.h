@@ -1,0 +1,253 @@
+#pragma once
+// Programs whose screens were watched in both interpreters (Altirra BASIC
+// 1.59 and Turbo-BASIC XL 1.5, ENTERed and RUN in atari800), in shapes the
+// runtime meets while a program runs: PRINT #n; with nothing after the
+// semicolon, which writes nothing; TRAP to a line that does not exist, to
+// a negative line or past 65535; line numbers past 32767 worked out while
+// the program runs; PUT and PRINT to channels whose handlers answer in
+// their own ways (K:, E:, S:, a file opened for reading, a closed channel);
+// in Turbo-BASIC XL only, WEND, UNTIL and LOOP with a GOSUB above their
+// loop, and an ENDIF or ELSE that closes no IF inside another open block.
+// runShapesOnMachine() are those where the machine's own handlers matter:
+// they also run in atari800. Every program ends with the last line of its
+// screen (DONE, or the error that stops it).
+
+#include <string>
+#include <vector>
+
+#include "codegen/dialect_shape.h"
+
+namespace kvl::test {
+
+// Collects what each TRAP caught in R$; line 900 adds "E" and the error.
+inline const char* const kCollectError =
+    "900 R$(LEN(R$)+1)=\"E\":R$(LEN(R$)+1)=STR$(PEEK(195)):R$(LEN(R$)+1)=\" \":RETURN\n";
+
+inline const std::vector<DialectShape>& runShapesOnMachine() {
+  static const std::vector<DialectShape> all = {
+      // ---- PRINT #n; alone
+      // A file holds only what the second PRINT wrote.
+      {"PRINT #n; alone writes nothing to a file",
+       "10 OPEN #3,8,0,\"H:P.DAT\":PRINT #3;:PRINT #3;\"A\":C=3:PRINT #C;:CLOSE #3\n"
+       "20 OPEN #3,4,0,\"H:P.DAT\":TRAP 40\n30 GET #3,B:PRINT B;\" \";:GOTO 30\n"
+       "40 CLOSE #3:PRINT :PRINT \"DONE\"\n",
+       "65 155\nDONE\n", {}, true},
+      {"PRINT #0; alone writes nothing on the screen",
+       "10 PRINT \"E\";:PRINT #0;:PRINT \"F\";:PRINT #16;:PRINT \"G\"\n20 PRINT \"DONE\"\n",
+       "EFG\nDONE\n", {}, true},
+      // ---- PUT and PRINT through the handlers
+      // The keyboard's PUT sets no status: the byte goes nowhere and nothing
+      // fails. A text goes through CIO in Turbo-BASIC XL, which refuses it.
+      {"PUT and PRINT to a K: channel opened for reading",
+       std::string("10 DIM R$(60):R$=\"\"\n"
+                   "20 OPEN #1,4,0,\"K:\":TRAP 30:PUT #1,65:R$(LEN(R$)+1)=\"PUT \":GOTO 40\n"
+                   "30 GOSUB 900\n40 TRAP 50:PRINT #1;\"A\";:R$(LEN(R$)+1)=\"TEXT \":GOTO 60\n"
+                   "50 GOSUB 900\n60 TRAP 70:PRINT #1:R$(LEN(R$)+1)=\"EOL \":GOTO 80\n"
+                   "70 GOSUB 900\n80 CLOSE #1:PRINT R$:PRINT \"DONE\":END\n") +
+           kCollectError,
+       "PUT TEXT EOL\nDONE\n", {}, false, false, "PUT E135 EOL\nDONE\n"},
+      // The handler takes the byte of a file opened for reading, and the
+      // file stays as it was.
+      {"PUT to a file opened for reading",
+       "10 OPEN #2,8,0,\"H:F.DAT\":PUT #2,66:CLOSE #2:OPEN #2,4,0,\"H:F.DAT\"\n"
+       "20 TRAP 30:PUT #2,67:PRINT \"PUT\";:GOTO 40\n30 PRINT \"E\";PEEK(195);\n"
+       "40 TRAP 50:PRINT #2;\"A\";:PRINT \" TEXT\":GOTO 60\n50 PRINT \" E\";PEEK(195)\n"
+       "60 CLOSE #2:OPEN #2,4,0,\"H:F.DAT\":TRAP 80\n70 GET #2,B:PRINT B;\" \";:GOTO 70\n"
+       "80 CLOSE #2:PRINT :PRINT \"DONE\"\n",
+       "PUT TEXT\n66\nDONE\n", {}, false, false, "PUT E135\n66\nDONE\n"},
+      {"PUT to E: and S: opened for reading, and to a closed channel",
+       std::string("10 DIM R$(40):R$=\"\"\n"
+                   "20 OPEN #4,4,0,\"S:\":TRAP 30:PUT #4,69:R$(LEN(R$)+1)=\"S \":GOTO 40\n"
+                   "30 GOSUB 900\n"
+                   "40 CLOSE #4:OPEN #4,4,0,\"E:\":TRAP 50:PUT #4,69:R$(LEN(R$)+1)=\"E \":GOTO 60\n"
+                   "50 GOSUB 900\n60 CLOSE #4:TRAP 70:PUT #4,68:R$(LEN(R$)+1)=\"C \":GOTO 80\n"
+                   "70 GOSUB 900\n80 GRAPHICS 0:PRINT R$:PRINT \"DONE\":END\n") +
+           kCollectError,
+       "S E E133\nDONE\n"},
+  };
+  return all;
+}
+
+inline const std::vector<DialectShape>& runShapes() {
+  static const std::vector<DialectShape> all = {
+      // ---- TRAP to a line that does not exist
+      // It takes the place of the TRAP before; the error it takes becomes
+      // error 12, at the line of that error.
+      {"a constant TRAP to a line that does not exist, then an error",
+       "10 TRAP 55:Z=0\n20 X=1/Z\n30 PRINT \"DONE\"\n", "\nERROR-   12 AT LINE 20\n", {}, true,
+       false, "\nERROR-   12 ?LINE  AT LINE 20\n"},
+      {"a constant TRAP to a line that does not exist after a TRAP",
+       "10 TRAP 100:TRAP 55:PRINT \"SET\"\n20 GOSUB 200:PRINT \"BACK\":END\n"
+       "100 PRINT \"HUNDRED\"\n200 X=1/0:RETURN\n",
+       "SET\n\nERROR-   12 AT LINE 200\n", {}, false, false,
+       "SET\n\nERROR-   12 ?LINE  AT LINE 200\n"},
+      // BREAK under *B with a TRAP set is error 128, which the TRAP to no
+      // line takes as error 12.
+      {"BREAK under *B with a constant TRAP to a line that does not exist",
+       "10 *B:TRAP 55:POKE 17,0:FOR I=1 TO 9:NEXT I:PRINT \"NOBREAK\"\n20 PRINT \"DONE\"\n",
+       "\nERROR-   12 ?LINE  AT LINE 10\n", {}, false, true},
+      {"BREAK under *B with a TRAP worked out to a line that does not exist",
+       "10 *B:X=55:TRAP X:POKE 17,0:FOR I=1 TO 9:NEXT I:PRINT \"NOBREAK\"\n20 PRINT \"DONE\"\n",
+       "\nERROR-   12 ?LINE  AT LINE 10\n", {}, false, true},
+      {"TRAP 40000 stays off",
+       "10 TRAP 100:TRAP 40000:PRINT \"OFF\"\n20 X=1/0\n100 PRINT \"HUNDRED\"\n",
+       "OFF\n\nERROR-   11 AT LINE 20\n", {}, true, false,
+       "OFF\n\nERROR-   11 OVERFLOW  AT LINE 20\n"},
+      // ---- TRAP of a number that is no line
+      {"TRAP of a negative line",
+       std::string("10 TRAP 100:TRAP -1:PRINT \"SET\"\n20 PRINT \"DONE\":END\n100 ") +
+           kTrappedError,
+       "ERROR 3 AT 10\nDONE\n", {}, true},
+      {"TRAP of a negative fraction",
+       std::string("10 TRAP 100:TRAP -0.4:PRINT \"SET\"\n20 PRINT \"DONE\":END\n100 ") +
+           kTrappedError,
+       "ERROR 3 AT 10\nDONE\n", {}, true},
+      {"TRAP of a line past 65535",
+       std::string("10 TRAP 100:TRAP 65536:PRINT \"SET\"\n20 PRINT \"DONE\":END\n100 ") +
+           kTrappedError,
+       "ERROR 3 AT 10\nDONE\n", {}, true},
+      {"TRAP of a negative line worked out",
+       std::string("10 N=-1:TRAP 100:TRAP N:PRINT \"SET\"\n20 PRINT \"DONE\":END\n100 ") +
+           kTrappedError,
+       "ERROR 3 AT 10\nDONE\n", {}, true},
+      // A fraction is rounded as any line number worked out is.
+      {"TRAP of a fraction goes to the line it rounds to",
+       std::string("10 TRAP 99.6:X=1/0\n20 PRINT \"DONE\":END\n100 ") + kTrappedError,
+       "ERROR 11 AT 10\nDONE\n", {}, true},
+      // ---- Line numbers past 32767 while the program runs
+      {"GOTO a line past 32767 worked out",
+       std::string("10 N=40000:TRAP 100:GOTO N\n20 PRINT \"DONE\":END\n100 ") + kTrappedError,
+       "ERROR 7 AT 10\nDONE\n", {}, true},
+      // The GOSUB's entry stays: RETURN goes back behind it.
+      {"GOSUB a line past 32767 worked out",
+       "10 N=40000:TRAP 30:GOSUB N:PRINT \"BACK\":GOTO 40\n"
+       "30 PRINT \"E\";PEEK(195);\" \";:RETURN\n40 PRINT \"DONE\"\n",
+       "E7 BACK\nDONE\n", {}, true},
+      {"ON GOTO a line past 32767 worked out",
+       std::string("10 N=32768:TRAP 100:ON 2 GOTO 20,N\n20 PRINT \"DONE\":END\n100 ") +
+           kTrappedError,
+       "ERROR 7 AT 10\nDONE\n", {}, true},
+      {"ON GOSUB a line past 32767 worked out",
+       std::string("10 N=40000:TRAP 100:ON 1 GOSUB N,20\n20 PRINT \"DONE\":END\n100 ") +
+           kTrappedError,
+       "ERROR 7 AT 10\nDONE\n", {}, true},
+      // With --quirks, as the interpreters run it: the GOSUB's entry stays.
+      {"GOSUB a line that does not exist, with --quirks",
+       "10 TRAP 30:GOSUB 555:PRINT \"BACK\":GOTO 40\n"
+       "30 PRINT \"E\";PEEK(195);\" \";:RETURN\n40 PRINT \"DONE\"\n",
+       "E12 BACK\nDONE\n", {"--quirks"}, true},
+      {"GOTO a line worked out that does not exist",
+       std::string("10 N=32767:TRAP 100:GOTO N\n20 PRINT \"DONE\":END\n100 ") + kTrappedError,
+       "ERROR 12 AT 10\nDONE\n", {}, true},
+      // Atari BASIC's RESTORE takes the line as GOTO does; Turbo-BASIC XL's
+      // refuses it as a value out of range.
+      {"RESTORE a line past 32767 worked out",
+       std::string("10 N=40000:TRAP 100:RESTORE N:PRINT \"NO ERROR\"\n20 PRINT \"DONE\":END\n"
+                   "30 DATA 1\n100 ") +
+           kTrappedError,
+       "ERROR 7 AT 10\nDONE\n", {}, true, false, "ERROR 3 AT 10\nDONE\n"},
+      {"RESTORE a negative line worked out",
+       std::string("10 N=-1:TRAP 100:RESTORE N:PRINT \"NO ERROR\"\n20 PRINT \"DONE\":END\n"
+                   "30 DATA 1\n100 ") +
+           kTrappedError,
+       "ERROR 3 AT 10\nDONE\n", {}, true},
+      {"RESTORE of a negative line, with --quirks",
+       std::string("10 TRAP 100:RESTORE -1:PRINT \"NO ERROR\"\n20 PRINT \"DONE\":END\n"
+                   "30 DATA 1\n100 ") +
+           kTrappedError,
+       "ERROR 3 AT 10\nDONE\n", {"--quirks"}, true},
+      {"RESTORE of a line past 32767, with --quirks",
+       std::string("10 TRAP 100:RESTORE 40000:PRINT \"NO ERROR\"\n20 PRINT \"DONE\":END\n"
+                   "30 DATA 1\n100 ") +
+           kTrappedError,
+       "ERROR 7 AT 10\nDONE\n", {"--quirks"}, true, false, "ERROR 3 AT 10\nDONE\n"},
+      // ---- Turbo-BASIC XL: WEND, UNTIL and LOOP with a GOSUB above the loop
+      {"WEND reached from a subroutine",
+       "10 I=0:WHILE I<3:I=I+1:? I;:GOSUB 100\n20 WEND:? \"DONE\":END\n100 GOTO 20\n",
+       "1\nERROR-   22 ?NEST  AT LINE 20\n", {}, false, true},
+      {"UNTIL reached from a subroutine",
+       "10 I=0:REPEAT:I=I+1:? I;:GOSUB 100\n20 UNTIL I=3:? \"DONE\":END\n100 GOTO 20\n",
+       "1\nERROR-   22 ?NEST  AT LINE 20\n", {}, false, true},
+      {"LOOP reached from a subroutine",
+       "10 I=0:DO:I=I+1:? I;:IF I=3 THEN EXIT\n15 GOSUB 100\n20 LOOP:? \"DONE\":END\n"
+       "100 GOTO 20\n",
+       "1\nERROR-   22 ?NEST  AT LINE 20\n", {}, false, true},
+      // The GOSUB's entry stays when its line is not there.
+      {"UNTIL after a GOSUB to a line that does not exist",
+       "10 TRAP 20:I=0:REPEAT:I=I+1:? I;:GOSUB 555\n20 UNTIL I=3:? \"DONE\":END\n",
+       "1\nERROR-   22 ?NEST  AT LINE 20\n", {"--quirks"}, false, true},
+      {"UNTIL after an error in a subroutine",
+       "10 I=0:REPEAT:I=I+1:? I;:TRAP 30:GOSUB 100\n20 UNTIL I=3:? \"DONE\":END\n"
+       "30 ? \"E\";ERR;:GOTO 20\n100 X=1/0:RETURN\n",
+       "1E11\nERROR-   22 ?NEST  AT LINE 20\n", {}, false, true},
+      // NEXT's search takes the REPEAT off; the GOSUB is left on top.
+      {"UNTIL after NEXT without FOR inside the REPEAT",
+       "10 GOSUB 100:? \"BACK\":END\n100 I=0:REPEAT:I=I+1:? I;:TRAP 110:NEXT J\n"
+       "110 ? \"E\";ERR;:UNTIL I=3:? \"DONE\":RETURN\n",
+       "1E13\nERROR-   22 ?NEST  AT LINE 110\n", {"--quirks"}, false, true},
+      // What stays as it was: NEXT's search that takes the GOSUB off, a
+      // GOSUB that returns, and loops in a PROC that calls itself.
+      {"UNTIL after NEXT without FOR in a subroutine",
+       "10 I=0:REPEAT:I=I+1:? I;:GOSUB 100\n20 UNTIL I=3:? \"DONE\":END\n100 TRAP 20:NEXT J\n",
+       "123DONE\n", {"--quirks"}, false, true},
+      {"a loop in a subroutine called from a loop",
+       "10 I=0:WHILE I<3:I=I+1:GOSUB 100:WEND:? \"DONE\":END\n"
+       "100 J=0:REPEAT:J=J+1:? J;:UNTIL J=2:? \",\";:RETURN\n",
+       "12,12,12,DONE\n", {}, false, true},
+      {"WHILE in a PROC that calls itself",
+       "10 D=0:EXEC P:? \"DONE\":END\n100 PROC P\n"
+       "110 D=D+1:I=0:WHILE I<2:I=I+1:IF D<3 THEN EXEC P\n120 WEND:? D;:D=D-1\n130 ENDPROC\n",
+       "321DONE\n", {}, false, true},
+      {"REPEAT in a PROC that calls itself",
+       "10 D=0:EXEC P:? \"DONE\":END\n100 PROC P\n"
+       "110 D=D+1:I=0:REPEAT:I=I+1:IF D<3 THEN EXEC P\n120 UNTIL I>=2:? D;:D=D-1\n"
+       "130 ENDPROC\n",
+       "321DONE\n", {}, false, true},
+      // ---- Turbo-BASIC XL, --quirks: IF, ELSE and ENDIF by the text's order
+      // An ENDIF ends the IF before it in the text, also inside a loop begun
+      // after that IF; the next ENDIF then closes no IF and does nothing.
+      {"an ENDIF inside a WHILE that the IF holds",
+       "10 IF 1:WHILE 0:ENDIF:WEND:ENDIF:? \"DONE\"\n", "DONE\n", {"--quirks"}, false, true},
+      {"an ENDIF inside a WHILE that runs",
+       "10 IF 1:WHILE I<2:I=I+1:? I;:ENDIF:WEND:? \"W\":ENDIF:? \"DONE\"\n", "12W\nDONE\n",
+       {"--quirks"}, false, true},
+      // An ELSE goes on after the next ENDIF of the text, out of the loop.
+      {"an ELSE inside a WHILE that the IF holds",
+       "10 IF 1:? \"A\":WHILE I<2:I=I+1:? I;:ELSE:? \"E\";:WEND:? \"W\":ENDIF:? \"DONE\"\n",
+       "A\n1DONE\n", {"--quirks"}, false, true},
+      {"an ELSE inside a WHILE that runs, and its ENDIF",
+       "10 X=1:Y=1:IF X:WHILE Y:? \"A\":Y=0:ELSE:? \"B\":ENDIF:? \"C\":WEND:? \"D\":ENDIF:"
+       "? \"DONE\"\n",
+       "A\nC\nD\nDONE\n", {"--quirks"}, false, true},
+      // The WHILE is still inside the FOR: EXIT leaves the WHILE.
+      {"an ENDIF inside a WHILE inside a FOR that the IF holds",
+       "10 IF 1:FOR I=1 TO 2:WHILE 1:ENDIF:? I;:EXIT:WEND:? \"W\";:NEXT I:? \"DONE\"\n",
+       "1W2WDONE\n", {"--quirks"}, false, true},
+      {"an ELSE that closes no IF inside a REPEAT",
+       "10 REPEAT:ELSE:? \"X\":UNTIL 1:? \"Y\":ENDIF:? \"DONE\"\n", "DONE\n", {"--quirks"}, false,
+       true},
+      {"an ELSE that closes no IF inside a REPEAT that runs",
+       "10 X=0:REPEAT:X=X+1:? X;:ELSE:? \"E\";:UNTIL X=3:? \"F\":ENDIF:? \"DONE\"\n",
+       "1DONE\n", {"--quirks"}, false, true},
+  };
+  return all;
+}
+
+// Every shape as a case of each dialect: those that also run on the machine
+// first.
+inline const std::vector<ScreenCase>& runShapeCases() {
+  static const std::vector<ScreenCase> all = [] {
+    std::vector<ScreenCase> cases = dialectScreenCases(runShapesOnMachine());
+    const std::vector<ScreenCase> more = dialectScreenCases(runShapes());
+    cases.insert(cases.end(), more.begin(), more.end());
+    return cases;
+  }();
+  return all;
+}
+
+inline const std::vector<ScreenCase>& runShapeCasesOnMachine() {
+  static const std::vector<ScreenCase> all = dialectScreenCases(runShapesOnMachine());
+  return all;
+}
+
+}  // namespace kvl::test
