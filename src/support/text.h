@@ -1,6 +1,7 @@
 #pragma once
 // The small character and text helpers every part of the compiler shares, on
-// ASCII alone (no locale), and the one writer to standard error.
+// ASCII alone (no locale): character classes, case, hexadecimal, the one
+// reader of a text's lines, and the one writer to standard error.
 
 #include <cstddef>
 #include <cstdint>
