@@ -82,13 +82,10 @@ void assembleSource(const SourceFile& file, Assembler& assembler, Diagnostics& d
 void assembleSourceText(std::string_view text, int fileNumber, Assembler& assembler,
                         Diagnostics& diagnostics) {
   int lineNumber = 0;
-  while (!text.empty()) {
-    const size_t end = text.find('\n');
-    ++lineNumber;
-    AsmParser parser(text.substr(0, end), fileNumber, lineNumber, assembler, diagnostics);
+  LineReader lines(text, LineEnds::Lf);
+  for (std::string_view line; lines.next(line);) {
+    AsmParser parser(line, fileNumber, ++lineNumber, assembler, diagnostics);
     parser.parseLine();
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
   }
 }
 

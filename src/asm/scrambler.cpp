@@ -233,22 +233,57 @@ std::optional<uint32_t> takenUntil(uint32_t first, uint32_t end,
   return until;
 }
 
+// Why a decoder of `size` bytes cannot go to page 6: it is longer than the
+// page, or a segment or a range kept free lies on the bytes it would take.
+// None when it can go there.
+std::optional<std::string> pageSixRefusal(size_t size, const std::vector<Segment>& working,
+                                          const std::vector<AddressRange>& keepOut) {
+  if (size > kPageSixEnd - kPageSix) return "it is longer than page 6";
+  const uint32_t end = kPageSix + static_cast<uint32_t>(size);
+  for (const Segment& segment : working)
+    if (overlaps(kPageSix, end, segment.address, endOf(segment)))
+      return "page 6 is taken by the segment at " + formatAddress(segment.address);
+  for (const AddressRange& range : keepOut)
+    if (overlaps(kPageSix, end, range.first, uint32_t{range.last} + 1))
+      return "page 6 is reserved (" + formatAddress(range.first) + "-" + formatAddress(range.last) +
+             ")";
+  return std::nullopt;
+}
+
 // Where a decoder of `size` bytes goes: page 6 when it fits there and
 // nothing lies there, else the first free place from the program's end
 // on, stepping past whatever lies in the way, below the screen the OS may
-// open at $BC00. None when there is no such place.
+// open at $BC00. None, with `error` saying what is in the way in both
+// places, when there is no such place.
 std::optional<uint32_t> decoderPlace(size_t size, uint32_t programEnd,
                                      const std::vector<Segment>& working,
-                                     const std::vector<AddressRange>& keepOut) {
+                                     const std::vector<AddressRange>& keepOut,
+                                     std::string& error) {
+  const std::optional<std::string> pageSix = pageSixRefusal(size, working, keepOut);
+  if (!pageSix) return kPageSix;
   const auto bytes = static_cast<uint32_t>(size);
-  if (size <= kPageSixEnd - kPageSix && !takenUntil(kPageSix, kPageSix + bytes, working, keepOut))
-    return kPageSix;
   uint32_t at = programEnd;
+  bool stepped = false;
   while (at >= kLowestEncoded && at + bytes <= kDecoderLimit) {
     const std::optional<uint32_t> until = takenUntil(at, at + bytes, working, keepOut);
     if (!until) return at;
     at = *until;
+    stepped = true;
   }
+  // Every segment below $C000 ends at the program's end at the latest, so
+  // only ranges kept free can lie in the way after it.
+  const std::string end = "after the program's end at " + formatHex(programEnd, 4);
+  std::string afterProgram;
+  if (programEnd < kLowestEncoded)
+    afterProgram = "no part of the program lies between " + formatAddress(kLowestEncoded) +
+                   " and " + formatAddress(kAboveProgram);
+  else if (stepped)
+    afterProgram = end + " the reserved memory leaves no gap for it below " +
+                   formatAddress(kDecoderLimit);
+  else
+    afterProgram = end + " it would pass " + formatAddress(kDecoderLimit);
+  error = "no room for the decoder (" + std::to_string(size) + " bytes with its table): " +
+          *pageSix + ", and " + afterProgram;
   return std::nullopt;
 }
 
@@ -308,11 +343,8 @@ std::optional<ScrambleResult> scrambleXex(const std::vector<Segment>& segments,
   // call to the last: nothing that loads, and nothing kept free, may lie
   // there.
   const size_t size = codeSize + dry.largestTable;
-  const std::optional<uint32_t> address = decoderPlace(size, programEnd, working, keepOut);
-  if (!address) {
-    error = "no room for the decoder: page 6 is taken and so is the memory after the program up to $BC00";
-    return std::nullopt;
-  }
+  const std::optional<uint32_t> address = decoderPlace(size, programEnd, working, keepOut, error);
+  if (!address) return std::nullopt;
 
   const auto at = static_cast<uint16_t>(*address);
   Encoder encoder(level, key, buildFirstStage(at, effect, level, key), at);

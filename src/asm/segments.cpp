@@ -77,7 +77,8 @@ std::vector<Segment> buildSegments(const Options& options, const Assembler& asse
 }
 
 void writeDataOnly(const Options& options, const Assembler& assembler, const MemoryImage& image,
-                   const CompileOutput& output, Diagnostics& diagnostics) {
+                   const CompileOutput& output, const std::vector<AddressRange>& reserved,
+                   Diagnostics& diagnostics) {
   const std::vector<LabelTableEntry> table = readLabelTable(assembler);
 
   // The loader and block-move routines lie together; they end where the next
@@ -110,8 +111,8 @@ void writeDataOnly(const Options& options, const Assembler& assembler, const Mem
   const size_t segmentCount = segments.size();
 
   XexStart start;  // neither run nor init: only the loader's INIT segments
-  const std::optional<ScrambleResult> scrambled = scrambleOutput(
-      options, segments, start, occupiedMemory(reservedRanges(options), assembler), diagnostics);
+  const std::optional<ScrambleResult> scrambled =
+      scrambleOutput(options, segments, start, occupiedMemory(reserved, assembler), diagnostics);
   const std::vector<uint8_t> xex = buildXex(segments, start);
 
   if (diagnostics.errors == 0) {

@@ -33,7 +33,10 @@ void clipSegments(const MemoryImage& image, uint32_t from, uint32_t to,
 // Writes the --data-only file to Options::output: the runtime's loader
 // routines, the text it prints on a machine with too few banks, and the bank
 // and under-ROM data. The file has no run or init address of its own.
+// `reserved`: the ranges the layout kept free, which the scrambler's decoder
+// keeps out of as well.
 void writeDataOnly(const Options& options, const Assembler& assembler, const MemoryImage& image,
-                   const CompileOutput& output, Diagnostics& diagnostics);
+                   const CompileOutput& output, const std::vector<AddressRange>& reserved,
+                   Diagnostics& diagnostics);
 
 }  // namespace kvl

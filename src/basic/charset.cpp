@@ -178,12 +178,8 @@ bool readCharmap(std::string_view text, std::map<std::uint32_t, std::uint8_t>& c
 
   text = dropBom(text);
   int lineNumber = 0;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    const std::string_view line = text.substr(start, end - start);
-    start = end + 1;
+  LineReader lines(text, LineEnds::Lf);
+  for (std::string_view line; lines.next(line);) {
     ++lineNumber;
     auto fail = [&](std::string_view message) {
       error = charmapError(lineNumber, message);

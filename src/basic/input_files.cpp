@@ -33,53 +33,11 @@ std::span<const std::uint8_t> asBytes(const Bytes& bytes) {
   return {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
 }
 
-enum class LineEnds { Atascii, CrLf, Mixed };
-
-// The next line end at or after `from`: where it begins and how many bytes
-// it takes; {size, 0} when the text ends first. memchr and tight loops,
-// since every byte of every file passes here.
-std::pair<std::size_t, std::size_t> nextLineEnd(std::span<const std::uint8_t> data, LineEnds mode,
-                                                std::size_t from) {
-  const std::uint8_t* bytes = data.data();
-  const std::size_t n = data.size();
-  switch (mode) {
-    case LineEnds::Atascii: {
-      const void* found = std::memchr(bytes + from, kEol, n - from);
-      if (!found) break;
-      return {static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - bytes), 1};
-    }
-    case LineEnds::CrLf:
-      // A CR ends the line only with an LF after it.
-      while (const void* found = std::memchr(bytes + from, kCr, n - from)) {
-        const auto at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - bytes);
-        if (at + 1 < n && bytes[at + 1] == kLf) return {at, 2};
-        from = at + 1;
-      }
-      break;
-    case LineEnds::Mixed: {
-      std::size_t at = from;
-      while (at < n && bytes[at] != kLf && bytes[at] != kCr) ++at;
-      if (at == n) break;
-      if (bytes[at] == kCr && at + 1 < n && bytes[at + 1] == kLf) return {at, 2};
-      return {at, 1};
-    }
-  }
-  return {n, 0};
-}
-
 // Cuts the bytes into lines; a final line end makes no empty last line.
-void splitLines(std::span<const std::uint8_t> data, LineEnds mode,
+void splitLines(std::span<const std::uint8_t> data, LineEnds ends,
                 std::vector<std::string>& lines) {
-  const auto* chars = reinterpret_cast<const char*>(data.data());
-  const std::size_t n = data.size();
-  std::size_t start = 0;
-  while (start < n) {
-    const auto [end, endLength] = nextLineEnd(data, mode, start);
-    if (endLength == 0) break;
-    lines.emplace_back(chars + start, end - start);
-    start = end + endLength;
-  }
-  if (start < n) lines.emplace_back(chars + start, n - start);
+  LineReader reader({reinterpret_cast<const char*>(data.data()), data.size()}, ends);
+  for (std::string_view line; reader.next(line);) lines.emplace_back(line);
 }
 
 bool isContinuation(std::uint8_t b) { return b >= 0x80 && b <= 0xBF; }
@@ -210,11 +168,11 @@ SourceText decodeSourceText(std::span<const std::uint8_t> bytes) {
   LineEnds mode = LineEnds::Atascii;
   if (out.encoding == SourceEncoding::Text) {
     if (crLfPairs == 0) {
-      mode = LineEnds::Mixed;
+      mode = LineEnds::Any;
     } else if (crCount == crLfPairs) {
       mode = LineEnds::CrLf;
     } else {
-      mode = clean ? LineEnds::Mixed : LineEnds::CrLf;
+      mode = clean ? LineEnds::Any : LineEnds::CrLf;
     }
   }
   splitLines(data, mode, out.lines);

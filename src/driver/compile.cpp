@@ -367,7 +367,7 @@ bool compileProgram(const Options& options, const SourceFile& program, InputFile
   // 12. The file, then what becomes of an executable.
   if (assembled && diagnostics.errors == 0) {
     if (options.dataOnly) {
-      writeDataOnly(options, assembler, *image, output, diagnostics);
+      writeDataOnly(options, assembler, *image, output, reserved, diagnostics);
     } else {
       const WrittenExecutable written =
           writeExecutable(options, assembler, *image, output, reserved, hasBankData, diagnostics);

@@ -2,6 +2,7 @@
 
 #include "driver/generate_program.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -28,10 +29,7 @@ void assembleText(std::string_view text, const char* name, InputFiles& inputs,
 }
 
 size_t lineEndCount(std::string_view text) {
-  size_t count = 0;
-  for (size_t end = text.find('\n'); end != std::string_view::npos; end = text.find('\n', end + 1))
-    ++count;
-  return count;
+  return static_cast<size_t>(std::ranges::count(text, '\n'));
 }
 
 // Room for about all the items of the compilation before the first is

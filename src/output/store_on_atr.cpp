@@ -63,22 +63,6 @@ std::optional<fs::path> templateDisk(const Options& options, Diagnostics& diagno
   return std::nullopt;
 }
 
-// The lines of a text cut at $0A, $0D and $9B.
-std::vector<std::string> batchLines(const std::vector<uint8_t>& text) {
-  std::vector<std::string> lines;
-  std::string line;
-  for (const uint8_t b : text) {
-    if (b == 0x0A || b == 0x0D || b == kEol) {
-      lines.push_back(std::move(line));
-      line.clear();
-    } else {
-      line.push_back(static_cast<char>(b));
-    }
-  }
-  lines.push_back(std::move(line));
-  return lines;
-}
-
 const char* const kNothingWritten = "; nothing was written";
 
 // The image file about to be written, read as --dir will read it: the
@@ -204,7 +188,10 @@ bool storeProgram(DiskFileSystem& fileSystem, const AutorunName& name,
   if (name.command.empty()) return true;
   std::string ignored;
   std::vector<uint8_t> text = fileSystem.readFile("STARTUP.BAT", ignored).value_or(std::vector<uint8_t>{});
-  for (const std::string& line : batchLines(text))
+  // Its lines end at $9B, or at CR or LF when it was written elsewhere.
+  LineReader lines({reinterpret_cast<const char*>(text.data()), text.size()},
+                   LineEnds::AnyOrAtascii);
+  for (std::string_view line; lines.next(line);)
     if (toUpper(line) == name.command) return true;
   if (!text.empty() && text.back() != kEol) text.push_back(kEol);
   text.insert(text.end(), name.command.begin(), name.command.end());

@@ -1,7 +1,9 @@
 #pragma once
 // The small character and text helpers every part of the compiler shares, on
-// ASCII alone (no locale), and the one writer to standard error.
+// ASCII alone (no locale): character classes, case, hexadecimal, the one
+// reader of a text's lines, and the one writer to standard error.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -52,5 +54,31 @@ inline std::string formatAddress(uint32_t address) { return formatHex(address & 
 
 // Writes the text to standard error byte for byte, adding nothing.
 void writeStderr(std::string_view text);
+
+// What ends the lines of a text.
+enum class LineEnds {
+  Lf,       // LF; a CR before it stays in the line
+  Atascii,  // $9B, the Atari's line end
+  CrLf,     // CR LF; a CR or an LF on its own stays in the line
+  Any,      // LF, CR or CR LF, each one line end
+  AnyOrAtascii,  // those and $9B: a text written on the Atari or elsewhere
+};
+
+// Cuts a text into its lines, one at a time and without copying: a line is
+// what lies between two line ends, the ends not included. A final line end
+// makes no empty last line, and a last line without an end is a line.
+//   LineReader lines(text, LineEnds::Lf);
+//   for (std::string_view line; lines.next(line);) ...
+class LineReader {
+ public:
+  LineReader(std::string_view text, LineEnds ends) : text_(text), ends_(ends) {}
+  // The next line into `line`; false, with `line` left alone, after the last.
+  bool next(std::string_view& line);
+
+ private:
+  std::string_view text_;
+  LineEnds ends_;
+  std::size_t pos_ = 0;
+};
 
 }  // namespace kvl

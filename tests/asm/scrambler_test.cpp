@@ -196,8 +196,59 @@ TEST(Scrambler, Messages) {
             "the segment at $02DF sets only half of RUNAD");
   EXPECT_EQ(scrambleError({seg(0x2000, {1}), seg(0x02E3, {0x20})}, XexStart{}),
             "the segment at $02E3 sets only half of INITAD");
-  EXPECT_EQ(scrambleError({seg(0x0400, Bytes(0xB800, 1))}, runAt(0x0400)),
-            "no room for the decoder: page 6 is taken and so is the memory after the program up to $BC00");
+}
+
+// Where the decoder finds no room, the message says what is in its way on
+// page 6 and after the program.
+TEST(Scrambler, NoRoomForTheDecoderSaysWhy) {
+  // The first stage, the decoder and a table of n blocks.
+  auto decoderSize = [](size_t blocks) {
+    return std::to_string(buildFirstStage(0, 0, 0, 0xA5).size() + 3 + 4 * blocks + 1);
+  };
+  // 60 blocks, one byte each two bytes apart, ending at `end`: a table
+  // that makes the decoder longer than a page.
+  auto sixtyBlocksTo = [](uint16_t end) {
+    std::vector<Segment> list;
+    for (uint16_t i = 0; i < 60; ++i) list.push_back(seg(static_cast<uint16_t>(end - 119 + 2 * i), {1}));
+    return list;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Segment> segments;
+    XexStart start;
+    std::vector<AddressRange> keepOut;
+    std::string message;
+  };
+  const std::string pageSixReserved = "page 6 is reserved ($0600-$06FF), and ";
+  const std::vector<Case> cases = {
+      {"page 6 taken by a segment, the program up to $BC00",
+       {seg(0x0400, Bytes(0xB800, 1))}, runAt(0x0400), {},
+       "(" + decoderSize(1) + " bytes with its table): page 6 is taken by the segment at $0400, "
+       "and after the program's end at $BC00 it would pass $BC00"},
+      {"page 6 reserved, reserved ranges after the program up to $BC00",
+       {seg(0x2000, filler(0x100, 1))}, runAt(0x2000), {{0x0600, 0x06FF}, {0x2100, 0xBBFF}},
+       "(" + decoderSize(1) + " bytes with its table): " + pageSixReserved +
+           "after the program's end at $2100 the reserved memory leaves no gap for it below $BC00"},
+      {"page 6 reserved, gaps too small after the program",
+       {seg(0x2000, filler(0x100, 1))}, runAt(0x2000),
+       {{0x0600, 0x06FF}, {0x2110, 0x8FFF}, {0x9010, 0xBBFF}},
+       "(" + decoderSize(1) + " bytes with its table): " + pageSixReserved +
+           "after the program's end at $2100 the reserved memory leaves no gap for it below $BC00"},
+      {"page 6 reserved, nothing of the program below $C000",
+       {seg(0xE000, filler(16, 1))}, XexStart{}, {{0x0600, 0x06FF}},
+       "(" + decoderSize(1) + " bytes with its table): " + pageSixReserved +
+           "no part of the program lies between $0400 and $C000"},
+      {"longer than page 6, the program up to $BC00",
+       sixtyBlocksTo(0xBC00), XexStart{}, {},
+       "(" + decoderSize(60) + " bytes with its table): it is longer than page 6, and after the "
+       "program's end at $BC00 it would pass $BC00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(scrambleError(c.segments, c.start, c.keepOut), "no room for the decoder " + c.message);
+  }
+  // Longer than page 6, it still goes after the program.
+  EXPECT_EQ(scramble(sixtyBlocksTo(0x3000), XexStart{}).decoderAddress, 0x3000);
 }
 
 TEST(Scrambler, DecoderGoesToPageSixOrAfterTheProgram) {
@@ -240,7 +291,9 @@ TEST(Scrambler, DecoderKeepsOutOfTheMemoryKeptFree) {
     EXPECT_EQ(r.decoderSize, size);
   }
   EXPECT_EQ(scrambleError(program, runAt(0x2000), {{0x0600, 0x06FF}, {0x2100, 0xBBFF}}),
-            "no room for the decoder: page 6 is taken and so is the memory after the program up to $BC00");
+            "no room for the decoder (" + std::to_string(size) +
+                " bytes with its table): page 6 is reserved ($0600-$06FF), and after the "
+                "program's end at $2100 the reserved memory leaves no gap for it below $BC00");
   // The last place that still fits ends at $BC00.
   const auto last = static_cast<uint16_t>(0xBC00 - size);
   EXPECT_EQ(scramble(program, runAt(0x2000), 0, 0, 0xA5, {{0x0600, 0x06FF}, {0x2100, static_cast<uint16_t>(last - 1)}})

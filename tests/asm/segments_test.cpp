@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -158,14 +159,14 @@ TEST(Segments, CodeOnlyLeavesTheBankDataOut) {
   EXPECT_EQ(segments[0].address, 0x2000);
 }
 
-// The data file: the loader routines from the lowest rt_xm_ label up to the
-// next label after the highest, the message for too few banks, the pieces
-// with their INIT calls; no run address and no INIT of its own.
-TEST(Segments, DataOnlyFile) {
+// Writes the data file of a small program with loader routines, a message
+// for too few banks and three bytes under the ROM, and reads it back.
+std::optional<std::vector<Segment>> dataOnlyFile(Options options,
+                                                 const std::vector<AddressRange>& reserved,
+                                                 std::vector<std::string>& lines) {
   const test::TempDir dir("kvl-segments");
-  const std::filesystem::path output = dir / "data-only.xex";
+  options.output = dir / "data-only.xex";
   Diagnostics diagnostics;
-  std::vector<std::string> lines;
   diagnostics.sink = [&lines](const std::string& line) { lines.push_back(line); };
   Assembler assembler(diagnostics);
   SourceFile file;
@@ -177,18 +178,26 @@ TEST(Segments, DataOnlyFile) {
                 "kvl_xm_msglen = 8",    " ORG $3100",          "other NOP"};
   assembleSource(file, assembler, diagnostics);
   auto image = std::make_unique<MemoryImage>();
-  ASSERT_TRUE(assembler.assemble(*image));
-  Options options;
-  options.output = output;
+  EXPECT_TRUE(assembler.assemble(*image));
   CompileOutput program;
   program.labels = programLabelsByName(assembler);
   program.bankData = {BankData{0xC000, {1, 2, 3}, 0}};
-  writeDataOnly(options, assembler, *image, program, diagnostics);
+  writeDataOnly(options, assembler, *image, program, reserved, diagnostics);
   EXPECT_EQ(diagnostics.errors, 0);
-  EXPECT_TRUE(lines.empty());
   std::string error;
-  const auto segments = parseXex(readFileBytes(output, error).value_or(Bytes{}), error);
-  ASSERT_TRUE(segments) << error;
+  auto segments = parseXex(readFileBytes(options.output, error).value_or(Bytes{}), error);
+  EXPECT_TRUE(segments) << error;
+  return segments;
+}
+
+// The data file: the loader routines from the lowest rt_xm_ label up to the
+// next label after the highest, the message for too few banks, the pieces
+// with their INIT calls; no run address and no INIT of its own.
+TEST(Segments, DataOnlyFile) {
+  std::vector<std::string> lines;
+  const auto segments = dataOnlyFile(Options{}, {}, lines);
+  EXPECT_TRUE(lines.empty());
+  ASSERT_TRUE(segments);
   // $2001-$2004: from rt_xm_load to "after"; the message; the first INIT
   // (rt_xm_loadinit), the piece, its INIT (rt_xm_load).
   ASSERT_EQ(segments->size(), 5u);
@@ -201,6 +210,28 @@ TEST(Segments, DataOnlyFile) {
   EXPECT_EQ((*segments)[3].address, 0x0580);
   EXPECT_EQ((*segments)[3].bytes, (Bytes{0, 0x00, 0xC0, 3, 1, 2, 3}));
   EXPECT_EQ((*segments)[4].bytes, (Bytes{0x01, 0x20}));
+}
+
+// Scrambled, the data file's decoder keeps out of the ranges the layout kept
+// free, as an executable's does: page 6 when nothing is reserved there, else
+// a place after the program.
+TEST(Segments, ScrambledDataOnlyFileKeepsOutOfTheReservedRanges) {
+  Options options;
+  options.scramble = true;
+  // Where the file's first decode call (an INITAD segment) goes.
+  auto decoderOf = [&](const std::vector<AddressRange>& reserved) -> uint32_t {
+    std::vector<std::string> lines;
+    const auto segments = dataOnlyFile(options, reserved, lines);
+    EXPECT_TRUE(lines.empty());
+    for (const Segment& segment : segments.value_or(std::vector<Segment>{}))
+      if (segment.address == 0x02E2 && segment.bytes.size() == 2)
+        return segment.bytes[0] | (segment.bytes[1] << 8);
+    ADD_FAILURE() << "no decode call";
+    return 0;
+  };
+  EXPECT_EQ(decoderOf({}), 0x0600u);
+  const uint32_t kept = decoderOf({{0x0600, 0x06FF}});
+  EXPECT_TRUE(kept < 0x0600 || kept >= 0x0700) << kept;
 }
 
 }  // namespace

@@ -5,13 +5,16 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "asm/asm_source.h"
 #include "asm/assembler.h"
 #include "asm/text_outputs.h"
+#include "helpers/label_file.h"
 #include "helpers/source_lines.h"
 #include "helpers/test_files.h"
 
@@ -267,6 +270,42 @@ TEST_F(TextOutputs, MapKeepsCreationOrderAndMarksEquates) {
             "\torg $2000\n"
             "FIRST\n"
             "\tRTS\n");
+}
+
+// The tests read --lab files with one reader, which takes the form the
+// label table is written in and nothing else.
+TEST_F(TextOutputs, LabelTableReadsBackThroughTheTestsReader) {
+  source(" ORG $2000\nSTART RTS\nLOW = 3\nHIGH = $FFFF\n");
+  assemble();
+  std::string error;
+  const auto labels = test::readLabFile(as.labelTable(), error);
+  ASSERT_TRUE(labels) << error;
+  EXPECT_EQ(*labels, (std::map<std::string, uint16_t>{{"START", 0x2000}, {"LOW", 3}, {"HIGH", 0xFFFF}}));
+  EXPECT_EQ(test::labelInLabFile(as.labelTable(), "HIGH"), 0xFFFFu);
+  EXPECT_EQ(test::labelInLabFile(as.labelTable(), "high"), std::nullopt);
+
+  const std::string heading = "mads 2.1.0 (Korvale)\nLabel table:\n";
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  const Case refused[] = {
+      {"no heading", "00\t2000\tSTART\n"},
+      {"half a heading", "mads 2.1.0 (Korvale)\n"},
+      {"another bank", heading + "01\t2000\tSTART\n"},
+      {"small hexadecimal digits", heading + "00\t20ff\tSTART\n"},
+      {"three digits", heading + "00\t200\tSTART\n"},
+      {"no name", heading + "00\t2000\t\n"},
+      {"a blank for a tab", heading + "00\t2000 START\n"},
+      {"a third tab", heading + "00\t2000\tSTART\tX\n"},
+      {"a name twice", heading + "00\t2000\tSTART\n00\t2001\tSTART\n"},
+      {"CR LF", heading + "00\t2000\tSTART\r\n"},
+      {"no line end at the end", heading + "00\t2000\tSTART"},
+  };
+  for (const Case& c : refused) {
+    EXPECT_FALSE(test::readLabFile(c.text, error)) << c.name;
+    EXPECT_EQ(test::labelInLabFile(c.text, "START"), std::nullopt) << c.name;
+  }
 }
 
 TEST_F(TextOutputs, NoRunAddressNoRunLine) {

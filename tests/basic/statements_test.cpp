@@ -321,27 +321,6 @@ TEST(Statements, QuirksCompileASecondDim) {
   check(cases);
 }
 
-TEST(Statements, DimKeepsConstantSizesInTheRecord) {
-  ParseRun run("10 DIM A(10),B(N),C$(5),D(2,3)");
-  EXPECT_EQ(run.messages(), "");
-  auto find = [&](const std::string& name) -> const VariableInfo& {
-    for (const VariableInfo& v : run.program.variables) {
-      if (v.name == name) return v;
-    }
-    static VariableInfo none;
-    ADD_FAILURE() << name;
-    return none;
-  };
-  EXPECT_TRUE(find("A").dimensioned);
-  EXPECT_EQ(find("A").dimSize1, 10u);
-  EXPECT_EQ(find("A").dimPos.column, 8);
-  EXPECT_TRUE(find("B").dimensioned);
-  EXPECT_EQ(find("B").dimSize1, 0u);
-  EXPECT_EQ(find("C").dimSize1, 5u);
-  EXPECT_EQ(find("D").dimSize1, 2u);
-  EXPECT_EQ(find("D").dimSize2, 3u);
-}
-
 // ---- DATA, READ and INPUT.
 
 TEST(Statements, DataReadAndInput) {

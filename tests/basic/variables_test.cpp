@@ -114,13 +114,15 @@ TEST(VariableTableInTheParser, FlagsOfReadingAndStoring) {
 // The sizes kept for a DIM: only those written as whole-number constants
 // from 0 to 65535.
 TEST(VariableTableInTheParser, DimSizes) {
+  const std::string several = "10 DIM A(10),B(N),C$(5),D(2,3)";
   struct Case {
     std::string program;
     std::string name;
     VariableKind kind;
     std::uint32_t size1;
     std::uint32_t size2;
-    int dimColumn = 8;  // the latest DIM of the variable
+    int dimColumn = 8;                // the latest DIM of the variable
+    const char* messages = nullptr;   // what the parse reports, where it is checked
   } cases[] = {
       {"10 DIM A(10,20)", "A", VariableKind::Array, 10, 20},
       {"10 DIM A(N)", "A", VariableKind::Array, 0, 0},
@@ -130,9 +132,17 @@ TEST(VariableTableInTheParser, DimSizes) {
       // A size that is not a constant keeps the earlier one.
       {"10 DIM A(10):CLR:DIM A(N)", "A", VariableKind::Array, 10, 0, 22},
       {"10 DIM A(10,20):CLR:DIM A(5,N)", "A", VariableKind::Array, 5, 20, 25},
+      // Several in one DIM, each with its own sizes.
+      {several, "A", VariableKind::Array, 10, 0, 8, ""},
+      {several, "B", VariableKind::Array, 0, 0, 14, ""},
+      {several, "C", VariableKind::String, 5, 0, 19, ""},
+      {several, "D", VariableKind::Array, 2, 3, 25, ""},
   };
   for (const Case& c : cases) {
     ParseRun run(c.program);
+    if (c.messages) {
+      EXPECT_EQ(run.messages(), c.messages) << c.program;
+    }
     const VariableInfo* found = nullptr;
     for (const VariableInfo& info : run.program.variables)
       if (info.name == c.name && info.kind == c.kind) found = &info;

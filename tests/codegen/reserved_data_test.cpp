@@ -8,11 +8,13 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "helpers/label_file.h"
 #include "helpers/run_program.h"
 #include "helpers/test_files.h"
 #include "runtime/runtime_text.h"
@@ -50,18 +52,6 @@ std::vector<Reserved> reservedPlaces() {
   return places;
 }
 
-std::map<std::string, uint16_t> labelsOf(const std::string& text) {
-  std::map<std::string, uint16_t> labels;
-  std::istringstream in(text);
-  std::string line;
-  const std::regex entry(R"(^\S+\t([0-9A-Fa-f]{4})\t(\S+)$)");
-  std::smatch m;
-  while (std::getline(in, line))
-    if (std::regex_search(line, m, entry))
-      labels[m[2]] = static_cast<uint16_t>(std::stoul(m[1], nullptr, 16));
-  return labels;
-}
-
 // The free runs of --memory-map.
 std::vector<std::pair<int, int>> freeRuns(const std::string& report) {
   std::vector<std::pair<int, int>> runs;
@@ -93,7 +83,11 @@ TEST(ReservedData, LiesInsideTheProgramBelowTheHeap) {
                     "--modern", "--file", "H:DATA=data.bin", level},
                    dir.path());
     ASSERT_EQ(run.status, 0) << run.err;
-    const std::map<std::string, uint16_t> labels = labelsOf(readFile(dir / "prog.lab"));
+    std::string error;
+    const std::optional<std::map<std::string, uint16_t>> read =
+        readLabFile(readFile(dir / "prog.lab"), error);
+    ASSERT_TRUE(read) << error;
+    const std::map<std::string, uint16_t>& labels = *read;
     ASSERT_TRUE(labels.count("kvl_heap") && labels.count("rt_xm_end"));
     const int heap = labels.at("kvl_heap");
     const std::vector<std::pair<int, int>> free = freeRuns(run.err);

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -20,6 +21,7 @@
 #include "helpers/basic_run.h"
 #include "helpers/basic_xex.h"
 #include "helpers/disk_images.h"
+#include "helpers/label_file.h"
 #include "helpers/run_program.h"
 #include "helpers/test_files.h"
 #include "sim/atari_sim.h"
@@ -433,16 +435,6 @@ std::string bootFromDisk(const std::vector<uint8_t>& file, uint16_t end, bool vi
   return test::trimScreen(machine->screenText());
 }
 
-// kvl_end in a label file.
-uint16_t endLabel(const std::string& labels) {
-  std::istringstream lines(labels);
-  std::string line;
-  while (std::getline(lines, line))
-    if (line.size() > 8 && line.substr(line.size() - 8) == "\tkvl_end")
-      return static_cast<uint16_t>(std::stoul(line.substr(3, 4), nullptr, 16));
-  return 0;
-}
-
 TEST_F(Disks, StoredProgramsStartFromTheDisk) {
   if (test::sharedRom().empty()) KVL_SKIP_WITHOUT_SHARED(test::kNoRomMessage);
   struct Case {
@@ -474,9 +466,11 @@ TEST_F(Disks, StoredProgramsStartFromTheDisk) {
     const std::vector<uint8_t> xex = test::readBytes(dir / "hello.xex");
     const std::vector<uint8_t> expected = c.viaDosvec ? wrapForDosvec(xex) : xex;
     EXPECT_EQ(stored, std::string(expected.begin(), expected.end()));
-    const uint16_t end = endLabel(test::readFile(dir / "hello.lab"));
-    ASSERT_NE(end, 0);
-    EXPECT_EQ(bootFromDisk(std::vector<uint8_t>(stored.begin(), stored.end()), end, c.viaDosvec),
+    const std::optional<uint32_t> end =
+        test::labelInLabFile(test::readFile(dir / "hello.lab"), "kvl_end");
+    ASSERT_TRUE(end);
+    EXPECT_EQ(bootFromDisk(std::vector<uint8_t>(stored.begin(), stored.end()),
+                           static_cast<uint16_t>(*end), c.viaDosvec),
               "  FROM DISK2\n");
     EXPECT_EQ(test::readBytes(templatePath), templateBytes);  // only read
   }

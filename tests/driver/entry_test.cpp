@@ -71,6 +71,21 @@ class Program : public ::testing::Test {
 
 const std::string kTry = "Try 'Korvale --help'.\n";
 
+// How long a stand-in emulator may take to note its start, however busy the
+// machine: the wait for a start that must come, and the whole wait that
+// proves that none came.
+constexpr std::chrono::milliseconds kStartWait{5000};
+
+// Whether the file is there within kStartWait.
+bool appearsInTime(const fs::path& path) {
+  const auto deadline = std::chrono::steady_clock::now() + kStartWait;
+  while (!fs::exists(path)) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
 TEST_F(Program, HelpAndVersion) {
   EXPECT_EQ(run({"--help"}), 0);
   EXPECT_EQ(out_, bannerText() + usageText());
@@ -159,8 +174,7 @@ TEST_F(Program, RunOfAnXexStartsTheEmulatorWithoutCompiling) {
   EXPECT_EQ(err_, "");
   EXPECT_EQ(out_, "");
   const fs::path started = dir_ / "emu" / "started.txt";
-  for (int i = 0; i < 500 && !fs::exists(started); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(appearsInTime(started));
   EXPECT_EQ(test::readFile(started), "-run " + fs::absolute(dir_ / "game.xex").lexically_normal().string() + "\n");
 }
 
@@ -186,9 +200,8 @@ TEST_F(Program, RunOfAnXexThatCannotBeReadStartsNoEmulator) {
     EXPECT_EQ(err_, std::string("Korvale: error KVL001: ") + c.message + "\n");
     EXPECT_EQ(out_, "");
   }
-  // The stand-in notes its start within milliseconds; it never started.
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  EXPECT_FALSE(fs::exists(dir_ / "emu" / "started.txt"));
+  // A start would be noted within the time a start that must come is given.
+  EXPECT_FALSE(appearsInTime(dir_ / "emu" / "started.txt"));
 }
 
 TEST_F(Program, RunOfAnUnreadableXexWithAtr) {

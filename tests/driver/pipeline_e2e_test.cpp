@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "asm/xex.h"
+#include "helpers/label_file.h"
 #include "helpers/printing_program.h"
 #include "helpers/run_program.h"
 #include "helpers/test_files.h"
@@ -135,7 +136,7 @@ TEST_F(Pipeline, AsmExtensionAndTextOutputs) {
       << r.err;
   EXPECT_EQ(r.err.find("Turbo-BASIC XL:"), std::string::npos);
   EXPECT_EQ(r.err.find("peephole:"), std::string::npos);
-  EXPECT_NE(test::readFile(dir / "p.lab").find("\t2000\tSTART\n"), std::string::npos);
+  EXPECT_EQ(test::labelInLabFile(test::readFile(dir / "p.lab"), "START"), 0x2000u);
 }
 
 // Without data for the banks, and with a file for a bank left out.

@@ -199,9 +199,11 @@ TEST(Scramble, TheDecoderKeepsOutOfReservedAndEmbeddedMemory) {
        "--scramble", "-o", "none.xex"},
       dir.path());
   EXPECT_EQ(none.status, 1);
-  EXPECT_TRUE(none.hasLine("Korvale: error KVL200: --scramble: no room for the decoder: page 6 "
-                           "is taken and so is the memory after the program up to $BC00"))
-      << none.err;
+  const std::regex noRoom(
+      R"(Korvale: error KVL200: --scramble: no room for the decoder \(\d+ bytes with its table\): )"
+      R"(page 6 is reserved \(\$0600-\$06FF\), and after the program's end at \$[0-9A-F]{4} the )"
+      R"(reserved memory leaves no gap for it below \$BC00\n)");
+  EXPECT_TRUE(std::regex_search(none.err, noRoom)) << none.err;
   EXPECT_FALSE(fs::exists(dir / "none.xex"));
 }
 

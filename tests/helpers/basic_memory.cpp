@@ -3,10 +3,11 @@
 #include "helpers/basic_memory.h"
 
 #include <memory>
-#include <sstream>
+#include <utility>
 
 #include "asm/xex.h"
 #include "helpers/basic_run.h"
+#include "helpers/label_file.h"
 #include "helpers/run_program.h"
 #include "helpers/test_files.h"
 #include "sim/atari_sim.h"
@@ -16,24 +17,6 @@ namespace kvl::test {
 namespace {
 
 constexpr std::uint64_t kInstructionLimit = 200000000;
-
-// The label file of --lab: after two lines of heading, one
-// "BANK<tab>ADDRESS<tab>NAME" line a label, the address in hexadecimal.
-std::map<std::string, std::uint16_t> readLabels(const std::string& text) {
-  std::map<std::string, std::uint16_t> labels;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) {
-    const size_t first = line.find('\t');
-    const size_t second = line.find('\t', first + 1);
-    if (first == std::string::npos || second == std::string::npos) continue;
-    const std::string address = line.substr(first + 1, second - first - 1);
-    if (address.empty() || address.find_first_not_of("0123456789ABCDEFabcdef") != std::string::npos)
-      continue;
-    labels[line.substr(second + 1)] = static_cast<std::uint16_t>(std::stoul(address, nullptr, 16));
-  }
-  return labels;
-}
 
 }  // namespace
 
@@ -58,9 +41,14 @@ BasicMemoryRun runBasicForMemory(const std::string& source, const std::string& n
   run.status = compiled.status;
   run.err = compiled.err;
   if (compiled.status != 0) return run;
-  run.labels = readLabels(readFile(lab));
-
   std::string error;
+  std::optional<std::map<std::string, std::uint16_t>> labels = readLabFile(readFile(lab), error);
+  if (!labels) {
+    run.err += "the label file: " + error;
+    return run;
+  }
+  run.labels = std::move(*labels);
+
   const std::optional<std::vector<Segment>> segments = parseXex(readBytes(xex), error);
   const auto sim = std::make_unique<sim::AtariSim>();
   if (!segments || sharedRom().empty() || !sim->loadOsRom(sharedRom(), error)) {

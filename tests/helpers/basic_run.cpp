@@ -3,9 +3,11 @@
 #include "helpers/basic_run.h"
 
 #include <sstream>
+#include <string_view>
 
 #include "helpers/run_program.h"
 #include "helpers/test_files.h"
+#include "support/text.h"
 
 namespace kvl::test {
 
@@ -25,14 +27,10 @@ std::string trimScreen(const std::string& screen) {
 
 std::string withoutMargin(const std::string& screen) {
   std::string out;
-  size_t start = 0;
-  while (start < screen.size()) {
-    size_t end = screen.find('\n', start);
-    if (end == std::string::npos) end = screen.size();
-    std::string line = screen.substr(start, end - start);
-    if (line.rfind("  ", 0) == 0) line.erase(0, 2);
-    out += line + "\n";
-    start = end + 1;
+  LineReader lines(screen, LineEnds::Lf);
+  for (std::string_view line; lines.next(line);) {
+    if (line.starts_with("  ")) line.remove_prefix(2);
+    out.append(line) += '\n';
   }
   return out;
 }

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "asm/asm_source.h"
@@ -16,6 +17,7 @@
 #include "sim/cio.h"
 #include "support/source_file.h"
 #include "support/support_files.h"
+#include "support/text.h"
 
 namespace kvl::sim {
 namespace {
@@ -64,13 +66,8 @@ std::unique_ptr<Program> assemble(const std::string& body) {
   file.number = 1;
   file.name = "test.asm";
   const std::string source = kPrologue + body;
-  size_t start = 0;
-  while (start < source.size()) {
-    size_t end = source.find('\n', start);
-    if (end == std::string::npos) end = source.size();
-    file.lines.push_back(source.substr(start, end - start));
-    start = end + 1;
-  }
+  LineReader lines(source, LineEnds::Lf);
+  for (std::string_view line; lines.next(line);) file.lines.emplace_back(line);
   assembleSource(file, program->assembler, program->diagnostics);
   auto image = std::make_unique<MemoryImage>();
   EXPECT_TRUE(program->assembler.assemble(*image));

@@ -6,28 +6,23 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "helpers/basic_run.h"
+#include "helpers/label_file.h"
 #include "helpers/run_program.h"
 #include "helpers/test_files.h"
 #include "sim/screen.h"
 #include "sim/screen_editor_cases.h"
+#include "support/text.h"
 
 namespace kvl::test {
 namespace {
 
 const std::filesystem::path kRunXex =
     std::filesystem::path(KVL_SHARED_DIR) / "tools" / "atari800" / "run_xex.sh";
-
-// The address of a label in a label file ("00<TAB>XXXX<TAB>name" lines), as
-// the emulator takes it; empty when it is not there.
-std::string labelAddress(const std::string& labels, const std::string& name) {
-  const size_t at = labels.find("\t" + name + "\n");
-  if (at == std::string::npos || at < 4) return {};
-  return "$" + labels.substr(at - 4, 4);
-}
 
 // The GRAPHICS 0 screen at SAVMSC in a 64 KB memory dump as text, trailing
 // blanks and empty rows cut. The OS's cursor (the character at OLDADR
@@ -58,10 +53,10 @@ TEST_P(ScreenEditorOnTheMachine, ShowsTheScreenOfTheTable) {
   const RunResult compiled =
       runKorvale({program.string(), "-o", (dir / "prog.xex").string(), "--lab", (dir / "prog.lab").string()});
   ASSERT_EQ(compiled.status, 0) << compiled.err;
-  const std::string end = labelAddress(readFile(dir / "prog.lab"), "rt_end_loop");
-  ASSERT_FALSE(end.empty());
+  const std::optional<uint32_t> end = labelInLabFile(readFile(dir / "prog.lab"), "rt_end_loop");
+  ASSERT_TRUE(end);
   const RunResult real = runProgram({kRunXex.string(), (dir / "prog.xex").string(), "1200", "-until-pc",
-                                     end, "-mem", (dir / "memory").string()},
+                                     formatAddress(*end), "-mem", (dir / "memory").string()},
                                     dir.path());
   ASSERT_EQ(real.status, 0) << real.err;
   const std::vector<uint8_t> memory = readBytes(dir / "memory");
