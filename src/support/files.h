@@ -36,8 +36,9 @@ std::optional<std::vector<uint8_t>> readFileBytes(const std::filesystem::path& p
 std::string refusalBeforeOpening(const std::filesystem::path& path);
 
 // Writes the bytes to a temporary file beside `path` and renames it into
-// place, so a failure leaves whatever was there before untouched. On failure:
-// false and "cannot write file 'PATH'" in `error`.
+// place, so a failure leaves whatever was there before untouched, and a run
+// stopped on the way leaves no temporary file (platform::createListedFile).
+// On failure: false and "cannot write file 'PATH'" in `error`.
 bool writeFileBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes,
                     std::string& error);
 

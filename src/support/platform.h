@@ -64,8 +64,28 @@ std::optional<FileIdentity> fileIdentity(const std::filesystem::path& path);
 std::FILE* openFile(const std::filesystem::path& path, const char* mode);
 
 // Creates the file for binary writing only when it does not exist yet; else
-// nothing, with errno EEXIST when it does exist.
+// nothing, with errno EEXIST when it does exist. (On Windows others may
+// remove it while it is open.)
 std::FILE* createNewFile(const std::filesystem::path& path);
+
+// --- What a stopped run leaves behind: nothing ---
+//
+// A run stopped from outside (SIGINT, SIGTERM or SIGHUP; on Windows Ctrl-C,
+// Ctrl-Break or its console closed) first removes the files listed here (the
+// temporary file it is writing) and then ends as the
+// stop ends it: on POSIX systems the signal is raised again with its default
+// action, on Windows the default handler ends the process. The list is a
+// fixed table of paths, made before the files are; the handler only reads it
+// and removes files. It is set up when the first file is listed, and leaves
+// alone a signal the run was started to ignore.
+
+// As createNewFile, and the file is listed for removal in the same step: a
+// stop at any moment finds it not made yet, or listed. Nothing (errno
+// ENOSPC) when the table is full.
+std::FILE* createListedFile(const std::filesystem::path& path);
+
+// Takes the path off the list, once the file is renamed or removed.
+void unlistFile(const std::filesystem::path& path);
 
 // A program to start: its file, its arguments one by one with its own name
 // first (how a POSIX system passes them), the same arguments as one command

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <system_error>
 
@@ -29,6 +31,82 @@ struct SpawnSetup {
     if (attributesMade) posix_spawnattr_destroy(&attributes);
   }
 };
+
+// --- The files a stopped run removes ---
+
+// The signals that stop a run from outside: Ctrl-C, kill, a closed terminal.
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// A place in the table: the path, and the C string of it that the handler
+// reads, null while the place is free or being filled.
+struct ListedFile {
+  fs::path path;
+  std::atomic<const char*> name{nullptr};
+};
+static_assert(std::atomic<const char*>::is_always_lock_free, "the handler reads the names");
+
+// A run lists one file at a time, the temporary file it writes; the rest is
+// room.
+ListedFile listedFiles[8];
+
+extern "C" void removeListedFilesAndStop(int signal) {
+  for (ListedFile& file : listedFiles)
+    if (const char* name = file.name.load()) ::unlink(name);
+  // The action went back to the default as the handler was called
+  // (SA_RESETHAND), and the signal is not held back (SA_NODEFER): raised
+  // again, it ends the run as it would have without the handler.
+  ::raise(signal);
+}
+
+void setUpStopHandlers() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  for (const int signal : kStopSignals) {
+    struct sigaction now {};
+    if (::sigaction(signal, nullptr, &now) != 0 || now.sa_handler == SIG_IGN) continue;
+    struct sigaction handler {};
+    handler.sa_handler = removeListedFilesAndStop;
+    sigemptyset(&handler.sa_mask);
+    for (const int other : kStopSignals)
+      if (other != signal) sigaddset(&handler.sa_mask, other);
+    handler.sa_flags = SA_RESETHAND | SA_NODEFER;
+    ::sigaction(signal, &handler, nullptr);
+  }
+}
+
+// Holds the stop signals back while it lives, so that a file is made and
+// listed in one step.
+class StopsHeldBack {
+ public:
+  StopsHeldBack() {
+    sigset_t stops;
+    sigemptyset(&stops);
+    for (const int signal : kStopSignals) sigaddset(&stops, signal);
+    ::sigprocmask(SIG_BLOCK, &stops, &before_);
+  }
+  ~StopsHeldBack() {
+    const int error = errno;
+    ::sigprocmask(SIG_SETMASK, &before_, nullptr);
+    errno = error;
+  }
+  StopsHeldBack(const StopsHeldBack&) = delete;
+  StopsHeldBack& operator=(const StopsHeldBack&) = delete;
+
+ private:
+  sigset_t before_;
+};
+
+ListedFile* freePlace() {
+  for (ListedFile& file : listedFiles)
+    if (!file.name.load()) return &file;
+  return nullptr;
+}
+
+void list(ListedFile& place, const fs::path& path) {
+  place.path = path;
+  place.name.store(place.path.c_str());
+}
 
 }  // namespace
 
@@ -76,6 +154,27 @@ std::optional<FileIdentity> fileIdentity(const fs::path& path) {
 std::FILE* openFile(const fs::path& path, const char* mode) { return std::fopen(path.c_str(), mode); }
 
 std::FILE* createNewFile(const fs::path& path) { return std::fopen(path.c_str(), "wbx"); }
+
+std::FILE* createListedFile(const fs::path& path) {
+  setUpStopHandlers();
+  const StopsHeldBack heldBack;
+  ListedFile* place = freePlace();
+  if (!place) {
+    errno = ENOSPC;
+    return nullptr;
+  }
+  std::FILE* file = createNewFile(path);
+  if (file) list(*place, path);
+  return file;
+}
+
+void unlistFile(const fs::path& path) {
+  for (ListedFile& file : listedFiles) {
+    if (!file.name.load() || file.path != path) continue;
+    file.name.store(nullptr);
+    file.path.clear();
+  }
+}
 
 bool startDetached(const ProgramLaunch& launch) {
   if (launch.arguments.empty() || ::access(launch.program.c_str(), X_OK) != 0) return false;

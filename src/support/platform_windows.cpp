@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <string_view>
 
 #include "support/platform.h"
@@ -64,6 +65,64 @@ bool createProcess(const ProgramLaunch& launch, DWORD flags) {
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
   return true;
+}
+
+// --- The files a stopped run removes ---
+
+// A place in the table. The handler of a stop runs in a thread of its own,
+// so the table is guarded by listLock; the handler takes it and keeps it, so
+// that nothing is made or listed after it has removed the files.
+struct ListedFile {
+  fs::path path;
+  bool listed = false;
+};
+
+// A run lists one file at a time, the temporary file it writes; the rest is
+// room.
+ListedFile listedFiles[8];
+CRITICAL_SECTION listLock;
+
+BOOL WINAPI removeListedFilesAndStop(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) return FALSE;
+  EnterCriticalSection(&listLock);
+  // The files are open with FILE_SHARE_DELETE: they go when the process
+  // ends and closes them.
+  for (const ListedFile& file : listedFiles)
+    if (file.listed) DeleteFileW(file.path.c_str());
+  // The next handler, the system's, ends the process with the status of the
+  // stop.
+  return FALSE;
+}
+
+void setUpStopHandler() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  InitializeCriticalSection(&listLock);
+  SetConsoleCtrlHandler(removeListedFilesAndStop, TRUE);
+}
+
+// The table's lock, taken for as long as it lives.
+class TableHeld {
+ public:
+  TableHeld() {
+    setUpStopHandler();
+    EnterCriticalSection(&listLock);
+  }
+  ~TableHeld() { LeaveCriticalSection(&listLock); }
+  TableHeld(const TableHeld&) = delete;
+  TableHeld& operator=(const TableHeld&) = delete;
+};
+
+ListedFile* freePlace() {
+  for (ListedFile& file : listedFiles)
+    if (!file.listed) return &file;
+  return nullptr;
+}
+
+void list(ListedFile& place, const fs::path& path) {
+  place.path = path;
+  place.listed = true;
 }
 
 }  // namespace
@@ -162,11 +221,45 @@ std::FILE* openFile(const fs::path& path, const char* mode) {
 }
 
 std::FILE* createNewFile(const fs::path& path) {
-  const int fd = _wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
-  if (fd < 0) return nullptr;
+  // Opened so that a stop may remove it while it is being written.
+  const HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    errno = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? EEXIST
+            : error == ERROR_PATH_NOT_FOUND                          ? ENOENT
+                                                                     : EACCES;
+    return nullptr;
+  }
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(handle);
+    return nullptr;
+  }
   std::FILE* file = _fdopen(fd, "wb");
   if (!file) _close(fd);
   return file;
+}
+
+std::FILE* createListedFile(const fs::path& path) {
+  const TableHeld held;
+  ListedFile* place = freePlace();
+  if (!place) {
+    errno = ENOSPC;
+    return nullptr;
+  }
+  std::FILE* file = createNewFile(path);
+  if (file) list(*place, path);
+  return file;
+}
+
+void unlistFile(const fs::path& path) {
+  const TableHeld held;
+  for (ListedFile& file : listedFiles) {
+    if (!file.listed || file.path != path) continue;
+    file.listed = false;
+    file.path.clear();
+  }
 }
 
 bool startDetached(const ProgramLaunch& launch) {

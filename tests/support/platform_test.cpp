@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "helpers/test_files.h"
 #include "support/paths.h"
@@ -140,6 +141,34 @@ TEST(Platform, FileIdentities) {
   EXPECT_NE(platform::fileIdentity(dir / "sub"), platform::fileIdentity(dir.path()));
   EXPECT_FALSE(platform::fileIdentity(dir / "missing.bas"));
   EXPECT_FALSE(platform::fileIdentity(fs::path()));
+}
+
+// The files a stop would remove: a table of its own size, each made and
+// listed in one step.
+TEST(Platform, ListedFiles) {
+  const test::TempDir dir("kvl-platform");
+  std::vector<fs::path> made;
+  for (int i = 0;; ++i) {
+    const fs::path path = dir / ("f" + std::to_string(i) + ".tmp");
+    errno = 0;
+    std::FILE* file = platform::createListedFile(path);
+    if (!file) {
+      EXPECT_EQ(errno, ENOSPC);
+      EXPECT_FALSE(fs::exists(path));
+      break;
+    }
+    std::fclose(file);
+    made.push_back(path);
+    ASSERT_LT(i, 100);
+  }
+  EXPECT_GE(made.size(), 1u);
+  errno = 0;
+  EXPECT_EQ(platform::createListedFile(made[0]), nullptr);  // full
+  platform::unlistFile(made[0]);
+  errno = 0;
+  EXPECT_EQ(platform::createListedFile(made[0]), nullptr);  // there already
+  EXPECT_EQ(errno, EEXIST);
+  for (const fs::path& path : made) platform::unlistFile(path);
 }
 
 TEST(Platform, ProgramFileNames) {
