@@ -108,18 +108,24 @@ std::optional<std::string> readTextFile(const fs::path& path, std::string& error
   return std::string(bytes->begin(), bytes->end());
 }
 
+fs::path replacedFile(const fs::path& path, std::error_code& error) {
+  error.clear();
+  // Written through a symbolic link, the file it names is replaced, so the
+  // link stays.
+  if (!fs::is_symlink(fs::symlink_status(path, error))) {
+    error.clear();
+    return path;
+  }
+  return fs::weakly_canonical(path, error);
+}
+
 bool writeFileBytes(const fs::path& path, const std::vector<uint8_t>& bytes, std::string& error) {
   error = "cannot write file '" + pathText(path) + "'";
   if (path.empty()) return false;
 
   std::error_code ec;
-  fs::path target = path;
-  // Write through a symbolic link to the file it names, so the link stays.
-  if (fs::is_symlink(fs::symlink_status(path, ec))) {
-    const fs::path resolved = fs::weakly_canonical(path, ec);
-    if (ec) return false;
-    target = resolved;
-  }
+  const fs::path target = replacedFile(path, ec);
+  if (ec) return false;
   const fs::file_status status = fs::status(target, ec);
   const bool exists = !ec && fs::exists(status);
   if (exists && fs::is_directory(status)) return false;

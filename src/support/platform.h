@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kvl::platform {
@@ -72,7 +73,7 @@ std::FILE* createNewFile(const std::filesystem::path& path);
 //
 // A run stopped from outside (SIGINT, SIGTERM or SIGHUP; on Windows Ctrl-C,
 // Ctrl-Break or its console closed) first removes the files listed here (the
-// temporary file it is writing) and then ends as the
+// temporary file it is writing, the lock file it holds) and then ends as the
 // stop ends it: on POSIX systems the signal is raised again with its default
 // action, on Windows the default handler ends the process. The list is a
 // fixed table of paths, made before the files are; the handler only reads it
@@ -86,6 +87,52 @@ std::FILE* createListedFile(const std::filesystem::path& path);
 
 // Takes the path off the list, once the file is renamed or removed.
 void unlistFile(const std::filesystem::path& path);
+
+// --- Locks between runs ---
+
+class FileLock;
+
+enum class LockAttempt {
+  Held,    // this run holds the lock now
+  Busy,    // another run holds it, or is letting go of it: try again
+  Failed,  // the lock file cannot be made or opened
+};
+
+// One try, without waiting, at the lock on the file at `path`, which is made
+// when it is missing (on Windows hidden).
+LockAttempt tryLockFile(const std::filesystem::path& path, FileLock& lock);
+
+// An exclusive advisory lock on a lock file, which only the runs that lock
+// the same file heed. The holder removes the file as it lets go, so that
+// nothing is left behind; a run that then finds the file under the name
+// changed or gone takes it again. While held, the file is listed for removal
+// when the run is stopped.
+class FileLock {
+ public:
+  FileLock() = default;
+  ~FileLock() { release(); }
+  FileLock(FileLock&& other) noexcept { *this = std::move(other); }
+  FileLock& operator=(FileLock&& other) noexcept {
+    if (this != &other) {
+      release();
+      path_ = std::move(other.path_);
+      handle_ = std::exchange(other.handle_, kNone);
+    }
+    return *this;
+  }
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+  bool held() const { return handle_ != kNone; }
+  // Removes the lock file and lets go.
+  void release();
+
+ private:
+  friend LockAttempt tryLockFile(const std::filesystem::path& path, FileLock& lock);
+  static constexpr std::intptr_t kNone = -1;
+  std::filesystem::path path_;
+  std::intptr_t handle_ = kNone;  // a file descriptor, or a Windows HANDLE
+};
 
 // A program to start: its file, its arguments one by one with its own name
 // first (how a POSIX system passes them), the same arguments as one command

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,8 +46,8 @@ struct ListedFile {
 };
 static_assert(std::atomic<const char*>::is_always_lock_free, "the handler reads the names");
 
-// A run lists one file at a time, the temporary file it writes; the rest is
-// room.
+// A run lists two files at a time at most (the lock of a disk image and the
+// temporary file beside it).
 ListedFile listedFiles[8];
 
 extern "C" void removeListedFilesAndStop(int signal) {
@@ -174,6 +175,48 @@ void unlistFile(const fs::path& path) {
     file.name.store(nullptr);
     file.path.clear();
   }
+}
+
+LockAttempt tryLockFile(const fs::path& path, FileLock& lock) {
+  lock.release();
+  // A stop waits until the lock file this try may make is held and listed,
+  // or left to the run that holds it.
+  setUpStopHandlers();
+  const StopsHeldBack heldBack;
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return LockAttempt::Failed;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const bool busy = errno == EWOULDBLOCK || errno == EINTR;
+    ::close(fd);
+    return busy ? LockAttempt::Busy : LockAttempt::Failed;
+  }
+  // The holder before removed the file as it let go: what this run has
+  // locked may be a file no name leads to any more, with a new one under the
+  // name.
+  struct stat locked {};
+  struct stat named {};
+  if (::fstat(fd, &locked) != 0 || ::stat(path.c_str(), &named) != 0 || locked.st_dev != named.st_dev ||
+      locked.st_ino != named.st_ino) {
+    ::close(fd);
+    return LockAttempt::Busy;
+  }
+  lock.path_ = path;
+  lock.handle_ = fd;
+  if (ListedFile* place = freePlace()) list(*place, path);
+  return LockAttempt::Held;
+}
+
+void FileLock::release() {
+  if (!held()) return;
+  // Off the list before the file goes, since after that the name may be
+  // another run's new lock file, which a stop must not remove; and a stop
+  // waits until it has gone.
+  const StopsHeldBack heldBack;
+  unlistFile(path_);
+  ::unlink(path_.c_str());
+  ::close(static_cast<int>(handle_));  // lets go of the lock
+  handle_ = kNone;
+  path_.clear();
 }
 
 bool startDetached(const ProgramLaunch& launch) {

@@ -50,6 +50,11 @@ std::wstring wideFromUtf8(std::string_view text) {
   return wide;
 }
 
+FileIdentity identityOf(const BY_HANDLE_FILE_INFORMATION& info) {
+  return FileIdentity{info.dwVolumeSerialNumber,
+                      (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
 bool createProcess(const ProgramLaunch& launch, DWORD flags) {
   // CreateProcessW may write into the command line, so it gets a copy.
   std::wstring line = wideFromUtf8(launch.commandLine);
@@ -77,8 +82,8 @@ struct ListedFile {
   bool listed = false;
 };
 
-// A run lists one file at a time, the temporary file it writes; the rest is
-// room.
+// A run lists two files at a time at most (the lock of a disk image and the
+// temporary file beside it).
 ListedFile listedFiles[8];
 CRITICAL_SECTION listLock;
 
@@ -102,7 +107,8 @@ void setUpStopHandler() {
   SetConsoleCtrlHandler(removeListedFilesAndStop, TRUE);
 }
 
-// The table's lock, taken for as long as it lives.
+// The table's lock, taken for as long as it lives (again by the thread that
+// holds it, too).
 class TableHeld {
  public:
   TableHeld() {
@@ -123,6 +129,17 @@ ListedFile* freePlace() {
 void list(ListedFile& place, const fs::path& path) {
   place.path = path;
   place.listed = true;
+}
+
+// After CreateFileW failed on a lock file: whether it is another run's that
+// is being removed, which cannot be opened until its last handle is closed
+// (its attributes cannot be read either, where a folder that may not be
+// written lets them be read or says the file is not there).
+bool lockFileBeingRemoved(const fs::path& path) {
+  const DWORD error = GetLastError();
+  if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) return true;
+  if (error != ERROR_ACCESS_DENIED) return false;
+  return GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES && GetLastError() == ERROR_ACCESS_DENIED;
 }
 
 }  // namespace
@@ -212,8 +229,7 @@ std::optional<FileIdentity> fileIdentity(const fs::path& path) {
   const bool known = GetFileInformationByHandle(handle, &info) != 0;
   CloseHandle(handle);
   if (!known) return std::nullopt;
-  return FileIdentity{info.dwVolumeSerialNumber,
-                      (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+  return identityOf(info);
 }
 
 std::FILE* openFile(const fs::path& path, const char* mode) {
@@ -260,6 +276,54 @@ void unlistFile(const fs::path& path) {
     file.listed = false;
     file.path.clear();
   }
+}
+
+LockAttempt tryLockFile(const fs::path& path, FileLock& lock) {
+  lock.release();
+  // A stop waits until the lock file this try may make is held and listed,
+  // or left to the run that holds it.
+  const TableHeld held;
+  const HANDLE handle =
+      CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return lockFileBeingRemoved(path) ? LockAttempt::Busy : LockAttempt::Failed;
+  OVERLAPPED start{};
+  if (!LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &start)) {
+    const DWORD error = GetLastError();
+    CloseHandle(handle);
+    return error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING ? LockAttempt::Busy : LockAttempt::Failed;
+  }
+  // The holder before removed the file as it let go: what this run has
+  // locked may be a file that is going, or gone with a new one under the
+  // name.
+  BY_HANDLE_FILE_INFORMATION info{};
+  const std::optional<FileIdentity> named = fileIdentity(path);
+  const bool same = GetFileInformationByHandle(handle, &info) && named && *named == identityOf(info);
+  if (!same) {
+    UnlockFileEx(handle, 0, 1, 0, &start);
+    CloseHandle(handle);
+    return LockAttempt::Busy;
+  }
+  lock.path_ = path;
+  lock.handle_ = reinterpret_cast<std::intptr_t>(handle);
+  if (ListedFile* place = freePlace()) list(*place, path);
+  return LockAttempt::Held;
+}
+
+void FileLock::release() {
+  if (!held()) return;
+  // Off the list before the file goes, since after that the name may be
+  // another run's new lock file, which a stop must not remove; and a stop
+  // waits until it has gone.
+  const TableHeld held;
+  unlistFile(path_);
+  const HANDLE handle = reinterpret_cast<HANDLE>(handle_);
+  DeleteFileW(path_.c_str());  // gone once the last handle on it closes
+  OVERLAPPED start{};
+  UnlockFileEx(handle, 0, 1, 0, &start);
+  CloseHandle(handle);
+  handle_ = kNone;
+  path_.clear();
 }
 
 bool startDetached(const ProgramLaunch& launch) {

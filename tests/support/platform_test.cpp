@@ -143,6 +143,35 @@ TEST(Platform, FileIdentities) {
   EXPECT_FALSE(platform::fileIdentity(fs::path()));
 }
 
+TEST(Platform, FileLocks) {
+  const test::TempDir dir("kvl-platform");
+  const fs::path path = dir / ".disk.atr.lock";
+  platform::FileLock first;
+  ASSERT_EQ(platform::tryLockFile(path, first), platform::LockAttempt::Held);
+  EXPECT_TRUE(first.held());
+  EXPECT_TRUE(fs::exists(path));
+  // One holder at a time, also within one process.
+  platform::FileLock second;
+  EXPECT_EQ(platform::tryLockFile(path, second), platform::LockAttempt::Busy);
+  EXPECT_FALSE(second.held());
+  // Letting go removes the file.
+  first.release();
+  EXPECT_FALSE(first.held());
+  EXPECT_FALSE(fs::exists(path));
+  ASSERT_EQ(platform::tryLockFile(path, second), platform::LockAttempt::Held);
+  platform::FileLock moved = std::move(second);
+  EXPECT_TRUE(moved.held());
+  EXPECT_FALSE(second.held());
+  moved.release();
+  EXPECT_FALSE(fs::exists(path));
+  // A lock file left by a run that was killed is no obstacle.
+  test::writeFile(path, "");
+  EXPECT_EQ(platform::tryLockFile(path, first), platform::LockAttempt::Held);
+  first.release();
+  EXPECT_FALSE(fs::exists(path));
+  EXPECT_EQ(platform::tryLockFile(dir / "none" / ".x.lock", first), platform::LockAttempt::Failed);
+}
+
 // The files a stop would remove: a table of its own size, each made and
 // listed in one step.
 TEST(Platform, ListedFiles) {
@@ -161,7 +190,7 @@ TEST(Platform, ListedFiles) {
     made.push_back(path);
     ASSERT_LT(i, 100);
   }
-  EXPECT_GE(made.size(), 1u);
+  EXPECT_GE(made.size(), 2u);  // a lock and a temporary file at once
   errno = 0;
   EXPECT_EQ(platform::createListedFile(made[0]), nullptr);  // full
   platform::unlistFile(made[0]);
