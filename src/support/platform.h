@@ -75,10 +75,11 @@ std::FILE* createNewFile(const std::filesystem::path& path);
 // Ctrl-Break or its console closed) first removes the files listed here (the
 // temporary file it is writing, the lock file it holds) and then ends as the
 // stop ends it: on POSIX systems the signal is raised again with its default
-// action, on Windows the default handler ends the process. The list is a
-// fixed table of paths, made before the files are; the handler only reads it
-// and removes files. It is set up when the first file is listed, and leaves
-// alone a signal the run was started to ignore.
+// action, on Windows the process ends with the status of Ctrl-C
+// (STATUS_CONTROL_C_EXIT). The list is a fixed table of paths, made before
+// the files are; the handler only reads it and removes files. It is set up
+// when the first file is listed, and leaves alone a signal the run was
+// started to ignore.
 
 // As createNewFile, and the file is listed for removal in the same step: a
 // stop at any moment finds it not made yet, or listed. Nothing (errno

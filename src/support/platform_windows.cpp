@@ -94,9 +94,9 @@ BOOL WINAPI removeListedFilesAndStop(DWORD event) {
   // ends and closes them.
   for (const ListedFile& file : listedFiles)
     if (file.listed) DeleteFileW(file.path.c_str());
-  // The next handler, the system's, ends the process with the status of the
-  // stop.
-  return FALSE;
+  // As the system's own handler would, and with its status (which wine
+  // would leave 0).
+  ExitProcess(STATUS_CONTROL_C_EXIT);
 }
 
 void setUpStopHandler() {
