@@ -120,13 +120,15 @@ struct NamedPath {
 // The paths of the program's options that the compilation will open: every
 // entry of its lists, and a path of one value unless the command line's goes
 // first.
-std::vector<NamedPath> pathsInUse(const Options& program, const PathLines& lines, const Options& commandLine) {
+std::vector<NamedPath> pathsInUse(const Options& program, const PathLines& lines,
+                                  const Options& commandLine) {
   const Options defaults;
   const auto fromProgram = [&](const char* key, bool commandLineKeptDefault) {
     return program.given.count(key) && !commandLine.given.count(key) && commandLineKeptDefault;
   };
   std::vector<NamedPath> paths;
-  if (fromProgram("--atr", commandLine.atr == defaults.atr)) paths.push_back({"--atr", program.atr, lines.atr});
+  if (fromProgram("--atr", commandLine.atr == defaults.atr))
+    paths.push_back({"--atr", program.atr, lines.atr});
   if (fromProgram("--charmap", commandLine.charmap == defaults.charmap))
     paths.push_back({"--charmap", program.charmap, lines.charmap});
   if (fromProgram("--dos", commandLine.dos == defaults.dos) && namesTemplateFile(program.dos))
@@ -305,10 +307,11 @@ bool applySourceOptions(const SourceFile& program, Options& options, Diagnostics
     for (const NamedPath& named : pathsInUse(fromProgram, pathLines, options)) {
       const std::string device = windowsDeviceIn(pathText(named.path));
       if (!device.empty())
-        diagnostics.error(232, named.where,
-                          std::string(named.option) + " '" + pathText(named.path) + "' names " + device +
-                              ", a device on Windows, which a program may not open; such a path can be "
-                              "given on the command line");
+        diagnostics.error(
+            232, named.where,
+            std::string(named.option) + " '" + pathText(named.path) + "' names " + device +
+                ", a device on Windows, which a program may not open; such a path can be "
+                "given on the command line");
     }
   }
 

@@ -31,7 +31,8 @@ fs::path lockFileOf(const fs::path& file) {
   return target.parent_path() / name;
 }
 
-platform::FileLock lockForReplacing(const fs::path& file, std::chrono::milliseconds wait, std::string& error) {
+platform::FileLock lockForReplacing(const fs::path& file, std::chrono::milliseconds wait,
+                                    std::string& error) {
   const fs::path lockFile = lockFileOf(file);
   const auto deadline = std::chrono::steady_clock::now() + wait;
   // Short pauses first, since a store takes a few milliseconds; longer ones
@@ -48,11 +49,12 @@ platform::FileLock lockForReplacing(const fs::path& file, std::chrono::milliseco
     }
     const auto now = std::chrono::steady_clock::now();
     if (now >= deadline) {
-      error = "another run holds its lock file '" + pathText(lockFile) + "' and did not let go within " +
-              durationText(wait);
+      error = "another run holds its lock file '" + pathText(lockFile) +
+              "' and did not let go within " + durationText(wait);
       return lock;
     }
-    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
+    std::this_thread::sleep_for(
+        std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
     pause = std::min(pause * 2, std::chrono::milliseconds(50));
   }
 }

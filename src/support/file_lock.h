@@ -27,7 +27,7 @@ std::filesystem::path lockFileOf(const std::filesystem::path& file);
 //   "another run holds its lock file 'LOCK' and did not let go within 60 seconds"
 //   "cannot make its lock file 'LOCK'"
 // for the caller to put the file in front of.
-platform::FileLock lockForReplacing(const std::filesystem::path& file, std::chrono::milliseconds wait,
-                                    std::string& error);
+platform::FileLock lockForReplacing(const std::filesystem::path& file,
+                                    std::chrono::milliseconds wait, std::string& error);
 
 }  // namespace kvl

@@ -195,8 +195,8 @@ LockAttempt tryLockFile(const fs::path& path, FileLock& lock) {
   // name.
   struct stat locked {};
   struct stat named {};
-  if (::fstat(fd, &locked) != 0 || ::stat(path.c_str(), &named) != 0 || locked.st_dev != named.st_dev ||
-      locked.st_ino != named.st_ino) {
+  if (::fstat(fd, &locked) != 0 || ::stat(path.c_str(), &named) != 0 ||
+      locked.st_dev != named.st_dev || locked.st_ino != named.st_ino) {
     ::close(fd);
     return LockAttempt::Busy;
   }

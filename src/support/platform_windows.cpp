@@ -139,7 +139,8 @@ bool lockFileBeingRemoved(const fs::path& path) {
   const DWORD error = GetLastError();
   if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) return true;
   if (error != ERROR_ACCESS_DENIED) return false;
-  return GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES && GetLastError() == ERROR_ACCESS_DENIED;
+  return GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES &&
+         GetLastError() == ERROR_ACCESS_DENIED;
 }
 
 }  // namespace
@@ -238,13 +239,14 @@ std::FILE* openFile(const fs::path& path, const char* mode) {
 
 std::FILE* createNewFile(const fs::path& path) {
   // Opened so that a stop may remove it while it is being written.
-  const HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     errno = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? EEXIST
-            : error == ERROR_PATH_NOT_FOUND                          ? ENOENT
-                                                                     : EACCES;
+            : error == ERROR_PATH_NOT_FOUND                             ? ENOENT
+                                                                        : EACCES;
     return nullptr;
   }
   const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
@@ -283,22 +285,25 @@ LockAttempt tryLockFile(const fs::path& path, FileLock& lock) {
   // A stop waits until the lock file this try may make is held and listed,
   // or left to the run that holds it.
   const TableHeld held;
-  const HANDLE handle =
-      CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return lockFileBeingRemoved(path) ? LockAttempt::Busy : LockAttempt::Failed;
+  const HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr);
+  if (handle == INVALID_HANDLE_VALUE)
+    return lockFileBeingRemoved(path) ? LockAttempt::Busy : LockAttempt::Failed;
   OVERLAPPED start{};
   if (!LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &start)) {
     const DWORD error = GetLastError();
     CloseHandle(handle);
-    return error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING ? LockAttempt::Busy : LockAttempt::Failed;
+    return error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING ? LockAttempt::Busy
+                                                                      : LockAttempt::Failed;
   }
   // The holder before removed the file as it let go: what this run has
   // locked may be a file that is going, or gone with a new one under the
   // name.
   BY_HANDLE_FILE_INFORMATION info{};
   const std::optional<FileIdentity> named = fileIdentity(path);
-  const bool same = GetFileInformationByHandle(handle, &info) && named && *named == identityOf(info);
+  const bool same =
+      GetFileInformationByHandle(handle, &info) && named && *named == identityOf(info);
   if (!same) {
     UnlockFileEx(handle, 0, 1, 0, &start);
     CloseHandle(handle);

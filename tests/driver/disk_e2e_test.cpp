@@ -537,7 +537,8 @@ TEST_F(Disks, StoresOntoOneImageAtTheSameTimeAllLand) {
     const char* dos;
     bool imageThere;
   };
-  for (const Case& c : {Case{"mydos", false}, Case{"mydos", true}, Case{"bwdos", false}, Case{"bwdos", true}}) {
+  for (const Case& c :
+       {Case{"mydos", false}, Case{"mydos", true}, Case{"bwdos", false}, Case{"bwdos", true}}) {
     const bool sparta = std::string(c.dos) == "bwdos";
     SCOPED_TRACE(std::string(c.dos) + (c.imageThere ? ", the image there" : ", a new image"));
     const fs::path folder = dir / (std::string(c.dos) + (c.imageThere ? "-there" : "-new"));
@@ -548,7 +549,8 @@ TEST_F(Disks, StoresOntoOneImageAtTheSameTimeAllLand) {
       const std::string name = "p" + std::to_string(n);
       test::writeFile(folder / (name + ".asm"),
                       " ORG $3000\nSTART LDA #" + std::to_string(n) + "\n RTS\n RUN START\n");
-      runs.push_back({KVL_BINARY, name + ".asm", "--atr", "disk.atr", "--dos", "template.atr", "-v"});
+      runs.push_back(
+          {KVL_BINARY, name + ".asm", "--atr", "disk.atr", "--dos", "template.atr", "-v"});
     }
     const std::vector<RunResult> results = test::runTogether(runs, folder);
 
@@ -577,7 +579,8 @@ TEST_F(Disks, StoresOntoOneImageAtTheSameTimeAllLand) {
       }
     }
     std::set<std::string> inFolder;
-    for (const auto& entry : fs::directory_iterator(folder)) inFolder.insert(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(folder))
+      inFolder.insert(entry.path().filename().string());
     EXPECT_EQ(inFolder, expectedFolder);
   }
 }

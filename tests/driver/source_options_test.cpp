@@ -585,7 +585,8 @@ TEST(ApplySourceOptions, WindowsDevicesInThePathsAProgramNames) {
       {"--atr \"sub\\lpt9.tar.gz\"", "--atr", "sub\\lpt9.tar.gz", "LPT9"},
       {"--atr \"con .atr\"", "--atr", "con .atr", "CON"},
       {"--atr com7:", "--atr", "com7:", "COM7"},
-      {"--atr com" + superscriptOne + ".atr", "--atr", "com" + superscriptOne + ".atr", "COM" + superscriptOne},
+      {"--atr com" + superscriptOne + ".atr", "--atr", "com" + superscriptOne + ".atr",
+       "COM" + superscriptOne},
       {"--embed CONIN$.fnt@$9800", "--embed", "CONIN$.fnt", "CONIN$"},
       {"--file H:A=conout$", "--file", "conout$", "CONOUT$"},
       {"--charmap lpt1.map", "--charmap", "lpt1.map", "LPT1"},
@@ -603,7 +604,8 @@ TEST(ApplySourceOptions, WindowsDevicesInThePathsAProgramNames) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.words);
-    ProgramFixture f({"0 REM @COMPILE --xmem", "1 REM @COMPILE " + c.words, "10 PRINT"}, "game/prog.bas");
+    ProgramFixture f({"0 REM @COMPILE --xmem", "1 REM @COMPILE " + c.words, "10 PRINT"},
+                     "game/prog.bas");
     Options options = commandLine({"game/prog.bas"});
     EXPECT_EQ(applySourceOptions(*f.program, options, f.diagnostics), c.option.empty());
     if (c.option.empty()) {
@@ -611,8 +613,8 @@ TEST(ApplySourceOptions, WindowsDevicesInThePathsAProgramNames) {
       continue;
     }
     ASSERT_EQ(f.printed.size(), 1u);
-    EXPECT_EQ(f.printed[0], "game/prog.bas(2,1): error KVL232: " + c.option + " '" + c.path + "' names " +
-                                c.device +
+    EXPECT_EQ(f.printed[0], "game/prog.bas(2,1): error KVL232: " + c.option + " '" + c.path +
+                                "' names " + c.device +
                                 ", a device on Windows, which a program may not open; such a path "
                                 "can be given on the command line");
     EXPECT_TRUE(options.atr.empty());  // nothing of the program's options is taken
@@ -625,7 +627,8 @@ TEST(ApplySourceOptions, WindowsDevicesInThePathsAProgramNames) {
   Options options = commandLine({"prog.bas"});
   EXPECT_FALSE(applySourceOptions(*lists.program, options, lists.diagnostics));
   ASSERT_EQ(lists.printed.size(), 1u);
-  EXPECT_EQ(lists.printed[0].rfind("prog.bas(3,1): error KVL232: --file 'Nul.txt' names NUL,", 0), 0u)
+  EXPECT_EQ(lists.printed[0].rfind("prog.bas(3,1): error KVL232: --file 'Nul.txt' names NUL,", 0),
+            0u)
       << lists.printed[0];
 
   // Only the last --atr of the program counts, and none where the command

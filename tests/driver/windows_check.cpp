@@ -236,17 +236,17 @@ TEST(WindowsCheck, NoDeviceThroughThePathsAProgramNames) {
   // With a template at hand, so that the store would reach the device.
   const std::string store = " --dos t.atr";
   const std::string lines[] = {
-      "0 REM @COMPILE --atr \"COM1.atr\"" + store, "0 REM @COMPILE --atr NUL.atr" + store,
-      "0 REM @COMPILE --atr aux" + store,          "0 REM @COMPILE --atr Prn.atr" + store,
-      "0 REM @COMPILE --atr lpt1.atr" + store,     "0 REM @COMPILE --atr sub\\com9.atr" + store,
-      "0 REM @COMPILE --atr \"con .atr\"" + store, "0 REM @COMPILE --embed CON@$9800",
-      "0 REM @COMPILE --charmap conin$.map",       "0 REM @COMPILE --file H:A=CONOUT$",
+      "0 REM @COMPILE --atr \"COM1.atr\"" + store,  "0 REM @COMPILE --atr NUL.atr" + store,
+      "0 REM @COMPILE --atr aux" + store,           "0 REM @COMPILE --atr Prn.atr" + store,
+      "0 REM @COMPILE --atr lpt1.atr" + store,      "0 REM @COMPILE --atr sub\\com9.atr" + store,
+      "0 REM @COMPILE --atr \"con .atr\"" + store,  "0 REM @COMPILE --embed CON@$9800",
+      "0 REM @COMPILE --charmap conin$.map",        "0 REM @COMPILE --file H:A=CONOUT$",
       "0 REM @COMPILE --dos nul.atr --atr new.atr",
   };
   for (const std::string& line : lines) {
     SCOPED_TRACE(line);
     expectSameRun({"prog.bas"}, {{"prog.bas", line + "\n10 PRINT \"X\"\n"},
-                                       {"t.atr", atrText(dosTemplate("dos25"))}});
+                                 {"t.atr", atrText(dosTemplate("dos25"))}});
   }
 }
 

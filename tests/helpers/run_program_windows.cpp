@@ -91,11 +91,13 @@ StartedProgram::StartedProgram(const std::vector<std::string>& args, const fs::p
   for (int attempt = 0; attempt < 5 && !p.started; ++attempt) {
     if (attempt > 0) Sleep(200);
     std::wstring writable = line;
-    p.started = CreateProcessW(application.c_str(), writable.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                               workDir.empty() ? nullptr : workDir.c_str(), &startup, &p.info);
+    p.started =
+        CreateProcessW(application.c_str(), writable.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                       workDir.empty() ? nullptr : workDir.c_str(), &startup, &p.info);
     if (!p.started && GetLastError() != ERROR_INTERNAL_ERROR) break;
   }
-  if (!p.started) p.startError = "cannot start " + args[0] + ": Windows error " + std::to_string(GetLastError());
+  if (!p.started)
+    p.startError = "cannot start " + args[0] + ": Windows error " + std::to_string(GetLastError());
   for (HANDLE handle : {in, out, err})
     if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
 }
@@ -109,7 +111,8 @@ StartedProgram::~StartedProgram() {
 }
 
 bool StartedProgram::running() {
-  return process_->started && !process_->waited && WaitForSingleObject(process_->info.hProcess, 0) == WAIT_TIMEOUT;
+  return process_->started && !process_->waited &&
+         WaitForSingleObject(process_->info.hProcess, 0) == WAIT_TIMEOUT;
 }
 
 bool StartedProgram::pause() { return false; }

@@ -177,16 +177,18 @@ class StoreOnAtr : public ::testing::Test {
 
   fs::path store(const std::vector<uint8_t>& xex = program()) {
     lines.clear();
-    return storeOnAtr(options, xex, diagnostics,
-                      [this](const std::vector<fs::path>& candidates, std::vector<fs::path>& searched) {
-      asked = candidates;
-      searched = {templates, dir.path()};
-      std::optional<fs::path> found;
-      const auto name = kTemplateNames.find(candidates.at(0).generic_string());
-      if (name != kTemplateNames.end() && fs::exists(templates / name->second))
-        found = templates / name->second;
-      return found;
-    }, lockWait);
+    return storeOnAtr(
+        options, xex, diagnostics,
+        [this](const std::vector<fs::path>& candidates, std::vector<fs::path>& searched) {
+          asked = candidates;
+          searched = {templates, dir.path()};
+          std::optional<fs::path> found;
+          const auto name = kTemplateNames.find(candidates.at(0).generic_string());
+          if (name != kTemplateNames.end() && fs::exists(templates / name->second))
+            found = templates / name->second;
+          return found;
+        },
+        lockWait);
   }
 
   // The templates' places for the support-file search, and the --dos names
@@ -281,9 +283,10 @@ TEST_F(StoreOnAtr, AnImageAnotherRunHoldsIsLeftAlone) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(store(), fs::path());
     EXPECT_GE(std::chrono::steady_clock::now() - start, lockWait);
-    EXPECT_EQ(lines, std::vector<std::string>{"Korvale: error KVL202: " + image.string() +
-                                              ": another run holds its lock file '" + lockFile.string() +
-                                              "' and did not let go within 200 ms; nothing was written"});
+    EXPECT_EQ(lines,
+              std::vector<std::string>{"Korvale: error KVL202: " + image.string() +
+                                       ": another run holds its lock file '" + lockFile.string() +
+                                       "' and did not let go within 200 ms; nothing was written"});
     EXPECT_EQ(test::readBytes(image), before);
   }
   EXPECT_FALSE(fs::exists(lockFile));
