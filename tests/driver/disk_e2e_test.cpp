@@ -25,6 +25,7 @@
 #include "helpers/run_program.h"
 #include "helpers/test_files.h"
 #include "sim/atari_sim.h"
+#include "support/text.h"
 
 namespace kvl {
 namespace {
@@ -544,13 +545,15 @@ TEST_F(Disks, StoresOntoOneImageAtTheSameTimeAllLand) {
     const fs::path folder = dir / (std::string(c.dos) + (c.imageThere ? "-there" : "-new"));
     test::writeAtr(folder / "template.atr", test::dosTemplate(c.dos));
     if (c.imageThere) test::writeAtr(folder / "disk.atr", test::dosTemplate(c.dos));
+    // Program n is pn.asm, stored as Pn.
+    const auto program = [](int n) { return std::string("p").append(std::to_string(n)); };
     std::vector<std::vector<std::string>> runs;
     for (int n = 1; n <= kRuns; ++n) {
-      const std::string name = "p" + std::to_string(n);
-      test::writeFile(folder / (name + ".asm"),
-                      " ORG $3000\nSTART LDA #" + std::to_string(n) + "\n RTS\n RUN START\n");
+      test::writeFile(folder / (program(n) + ".asm"),
+                      std::string(" ORG $3000\nSTART LDA #").append(std::to_string(n)) +
+                          "\n RTS\n RUN START\n");
       runs.push_back(
-          {KVL_BINARY, name + ".asm", "--atr", "disk.atr", "--dos", "template.atr", "-v"});
+          {KVL_BINARY, program(n) + ".asm", "--atr", "disk.atr", "--dos", "template.atr", "-v"});
     }
     const std::vector<RunResult> results = test::runTogether(runs, folder);
 
@@ -560,17 +563,17 @@ TEST_F(Disks, StoresOntoOneImageAtTheSameTimeAllLand) {
     std::set<std::string> expectedFolder{"disk.atr", "template.atr"};
     for (int n = 1; n <= kRuns; ++n) {
       SCOPED_TRACE(n);
-      const std::string base = "P" + std::to_string(n);
+      const std::string base = toUpper(program(n));
       const RunResult& r = results[static_cast<std::size_t>(n - 1)];
       EXPECT_EQ(r.status, 0) << r.err;
       EXPECT_NE(r.err.find("stored as " + base + "."), std::string::npos) << r.err;
-      expectedFolder.insert({"p" + std::to_string(n) + ".asm", "p" + std::to_string(n) + ".xex"});
+      expectedFolder.insert({program(n) + ".asm", program(n) + ".xex"});
       // Its one file on the disk, with its bytes.
       std::vector<std::string> stored;
       for (const std::string& name : names)
         if (name.rfind(base + ".", 0) == 0) stored.push_back(name);
       ASSERT_EQ(stored.size(), 1u) << "on the disk: " << testing::PrintToString(names);
-      const std::vector<uint8_t> xex = test::readBytes(folder / ("p" + std::to_string(n) + ".xex"));
+      const std::vector<uint8_t> xex = test::readBytes(folder / (program(n) + ".xex"));
       const std::vector<uint8_t> expected = sparta ? xex : wrapForDosvec(xex);
       EXPECT_EQ(disk.read(stored[0]), std::string(expected.begin(), expected.end()));
       if (sparta) {
