@@ -19,6 +19,16 @@ bool RunResult::hasLine(const std::string& line) const {
   return false;
 }
 
+CapturedOutput::CapturedOutput(const fs::path& stdoutTo)
+    : outPath(stdoutTo.empty() ? logs / "stdout.txt" : stdoutTo),
+      errPath(logs / "stderr.txt"),
+      outCaptured(stdoutTo.empty()) {}
+
+void CapturedOutput::readInto(RunResult& result) const {
+  if (outCaptured) result.out = readFile(outPath);
+  result.err += readFile(errPath);
+}
+
 RunResult runProgram(const std::vector<std::string>& args, const fs::path& workDir,
                      const fs::path& stdoutTo) {
   return StartedProgram(args, workDir, stdoutTo).wait();

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "helpers/test_files.h"
+
 namespace kvl::test {
 
 struct RunResult {
@@ -29,6 +31,20 @@ struct RunResult {
 RunResult runProgram(const std::vector<std::string>& args,
                      const std::filesystem::path& workDir = {},
                      const std::filesystem::path& stdoutTo = {});
+
+// Where a started program's standard output and error go: files of their
+// own, outside the work folder, or standard output to `stdoutTo` when given.
+struct CapturedOutput {
+  explicit CapturedOutput(const std::filesystem::path& stdoutTo);
+  // Puts what the program wrote into the result: its standard output only
+  // when it was captured here.
+  void readInto(RunResult& result) const;
+
+  TempDir logs{"kvl-run"};
+  std::filesystem::path outPath;
+  std::filesystem::path errPath;
+  bool outCaptured;
+};
 
 // A program started as runProgram starts it, and not waited for yet: a test
 // may look at it and stop it while it runs. Going away, it waits for the

@@ -16,31 +16,25 @@ namespace kvl::test {
 namespace fs = std::filesystem;
 
 struct StartedProgram::Process {
-  pid_t pid = 0;       // 0: not started, or waited for
+  explicit Process(const fs::path& stdoutTo) : output(stdoutTo) {}
+  CapturedOutput output;
+  pid_t pid = 0;       // 0: not started
   int waitStatus = 0;  // as waitpid gives it, once it has ended
   bool ended = false;
-  // The captured output goes to files of its own, outside the work folder.
-  TempDir logs{"kvl-run"};
-  fs::path outPath;
-  fs::path errPath;
-  bool outCaptured = true;
 };
 
 StartedProgram::StartedProgram(const std::vector<std::string>& args, const fs::path& workDir,
                                const fs::path& stdoutTo)
-    : process_(std::make_unique<Process>()) {
+    : process_(std::make_unique<Process>(stdoutTo)) {
   Process& p = *process_;
-  p.outPath = stdoutTo.empty() ? p.logs / "stdout.txt" : stdoutTo;
-  p.outCaptured = stdoutTo.empty();
-  p.errPath = p.logs / "stderr.txt";
   if (args.empty()) return;
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   const int flags = O_WRONLY | O_CREAT | O_TRUNC;
-  posix_spawn_file_actions_addopen(&actions, 1, p.outPath.c_str(), flags, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, p.errPath.c_str(), flags, 0644);
+  posix_spawn_file_actions_addopen(&actions, 1, p.output.outPath.c_str(), flags, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, p.output.errPath.c_str(), flags, 0644);
   if (!workDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -93,8 +87,7 @@ RunResult StartedProgram::wait() {
   }
   if (WIFEXITED(p.waitStatus)) result.status = WEXITSTATUS(p.waitStatus);
   if (WIFSIGNALED(p.waitStatus)) result.signal = WTERMSIG(p.waitStatus);
-  if (p.outCaptured) result.out = readFile(p.outPath);
-  result.err = readFile(p.errPath);
+  p.output.readInto(result);
   return result;
 }
 

@@ -52,23 +52,18 @@ HANDLE inheritableFile(const fs::path& path, DWORD access, DWORD disposition) {
 }  // namespace
 
 struct StartedProgram::Process {
+  explicit Process(const fs::path& stdoutTo) : output(stdoutTo) {}
+  CapturedOutput output;
   PROCESS_INFORMATION info{};
   bool started = false;
   bool waited = false;
   std::string startError;  // why it could not be started
-  TempDir logs{"kvl-run"};
-  fs::path outPath;
-  fs::path errPath;
-  bool outCaptured = true;
 };
 
 StartedProgram::StartedProgram(const std::vector<std::string>& args, const fs::path& workDir,
                                const fs::path& stdoutTo)
-    : process_(std::make_unique<Process>()) {
+    : process_(std::make_unique<Process>(stdoutTo)) {
   Process& p = *process_;
-  p.outPath = stdoutTo.empty() ? p.logs / "stdout.txt" : stdoutTo;
-  p.outCaptured = stdoutTo.empty();
-  p.errPath = p.logs / "stderr.txt";
   if (args.empty()) return;
 
   std::wstring line;
@@ -77,8 +72,8 @@ StartedProgram::StartedProgram(const std::vector<std::string>& args, const fs::p
     appendQuoted(line, wide(argument));
   }
   HANDLE in = inheritableFile(L"NUL", GENERIC_READ, OPEN_EXISTING);
-  HANDLE out = inheritableFile(p.outPath, GENERIC_WRITE, CREATE_ALWAYS);
-  HANDLE err = inheritableFile(p.errPath, GENERIC_WRITE, CREATE_ALWAYS);
+  HANDLE out = inheritableFile(p.output.outPath, GENERIC_WRITE, CREATE_ALWAYS);
+  HANDLE err = inheritableFile(p.output.errPath, GENERIC_WRITE, CREATE_ALWAYS);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
@@ -135,8 +130,7 @@ RunResult StartedProgram::wait() {
   DWORD code = 0;
   if (GetExitCodeProcess(p.info.hProcess, &code)) result.status = static_cast<int>(code);
   else result.err = "no exit status: Windows error " + std::to_string(GetLastError()) + "\n";
-  if (p.outCaptured) result.out = readFile(p.outPath);
-  result.err += readFile(p.errPath);
+  p.output.readInto(result);
   return result;
 }
 
