@@ -453,7 +453,8 @@ TEST_F(Pipeline, ProgramWritesNothingOutsideItsFolder) {
 TEST_F(Pipeline, ARunStoppedWhileWritingLeavesNoTemporaryFile) {
   if (!test::signalsReachPrograms()) GTEST_SKIP() << test::kNoSignals;
   std::string big = " ORG $2000\nSTART\n";
-  for (int i = 0; i < 38000; ++i) big += "LABEL_NUMBER_" + std::to_string(i) + " NOP\n";
+  for (int i = 0; i < 38000; ++i)
+    big.append("LABEL_NUMBER_").append(std::to_string(i)).append(" NOP\n");
   write("big.asm", big + " RTS\n RUN START\n");
   write("small.asm", kHello);
   const std::string oldImage = test::atrText(test::dosTemplate("mydos"));

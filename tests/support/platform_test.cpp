@@ -178,7 +178,7 @@ TEST(Platform, ListedFiles) {
   const test::TempDir dir("kvl-platform");
   std::vector<fs::path> made;
   for (int i = 0;; ++i) {
-    const fs::path path = dir / ("f" + std::to_string(i) + ".tmp");
+    const fs::path path = dir / std::string("f").append(std::to_string(i)).append(".tmp");
     errno = 0;
     std::FILE* file = platform::createListedFile(path);
     if (!file) {
