@@ -92,6 +92,54 @@ bool staysInside(const fs::path& directory, const fs::path& path) {
   return inTarget != target.end() && !inTarget->empty();
 }
 
+// Whether a --dos text is the path of a template file rather than a DOS's
+// name.
+bool namesTemplateFile(const std::string& dos) {
+  const fs::path extension = pathFromText(dos).extension();
+  return extension == ".atr" || extension == ".ATR";
+}
+
+// The REM lines that named the program's paths: for an option of one value
+// the line that gave it last, for a list one line for each entry.
+struct PathLines {
+  SourcePos atr;
+  SourcePos charmap;
+  SourcePos dos;
+  std::vector<SourcePos> embed;
+  std::vector<SourcePos> files;
+};
+
+// A path the program names for a file that Korvale opens: its option, the
+// path as the program wrote it, and its REM line.
+struct NamedPath {
+  const char* option;
+  fs::path path;
+  SourcePos where;
+};
+
+// The paths of the program's options that the compilation will open: every
+// entry of its lists, and a path of one value unless the command line's goes
+// first.
+std::vector<NamedPath> pathsInUse(const Options& program, const PathLines& lines,
+                                  const Options& commandLine) {
+  const Options defaults;
+  const auto fromProgram = [&](const char* key, bool commandLineKeptDefault) {
+    return program.given.count(key) && !commandLine.given.count(key) && commandLineKeptDefault;
+  };
+  std::vector<NamedPath> paths;
+  if (fromProgram("--atr", commandLine.atr == defaults.atr))
+    paths.push_back({"--atr", program.atr, lines.atr});
+  if (fromProgram("--charmap", commandLine.charmap == defaults.charmap))
+    paths.push_back({"--charmap", program.charmap, lines.charmap});
+  if (fromProgram("--dos", commandLine.dos == defaults.dos) && namesTemplateFile(program.dos))
+    paths.push_back({"--dos", pathFromText(program.dos), lines.dos});
+  for (std::size_t i = 0; i < program.embed.size(); ++i)
+    paths.push_back({"--embed", program.embed[i].file, lines.embed[i]});
+  for (std::size_t i = 0; i < program.files.size(); ++i)
+    paths.push_back({"--file", program.files[i].file, lines.files[i]});
+  return paths;
+}
+
 }  // namespace
 
 std::optional<std::string> matchRemDirective(std::string_view line, std::string_view keyword,
@@ -205,7 +253,7 @@ bool applySourceOptions(const SourceFile& program, Options& options, Diagnostics
   Options fromProgram;
   bool anyCompile = false;
   bool leading = true;
-  SourcePos atrLine;  // the REM line that gave the program's --atr
+  PathLines pathLines;
   const int file = static_cast<int>(program.number);
 
   for (std::size_t i = 0; i < program.lines.size(); ++i) {
@@ -238,22 +286,44 @@ bool applySourceOptions(const SourceFile& program, Options& options, Diagnostics
       } else {
         std::string error;
         const fs::path atrBefore = fromProgram.atr;
+        const fs::path charmapBefore = fromProgram.charmap;
+        const std::string dosBefore = fromProgram.dos;
         if (!parseSourceOptions(*compile, fromProgram, error)) diagnostics.error(232, where, error);
-        if (fromProgram.atr != atrBefore) atrLine = where;
+        if (fromProgram.atr != atrBefore) pathLines.atr = where;
+        if (fromProgram.charmap != charmapBefore) pathLines.charmap = where;
+        if (fromProgram.dos != dosBefore) pathLines.dos = where;
+        pathLines.embed.resize(fromProgram.embed.size(), where);
+        pathLines.files.resize(fromProgram.files.size(), where);
         anyCompile = true;
       }
     }
   }
 
-  // A program compiled by someone else must not write outside its own
-  // folder: a path it names for a file that is written (the --atr image, the
-  // only such option it may give) is refused when it would lead out, unless
-  // the command line's --atr goes first.
+  // A program compiled by someone else must not open a device: korvale.exe
+  // would write an image to a serial port or read a font from the console
+  // for a path of the program's that a device's name stands in. Such a path
+  // is refused on every system, so that the program fails alike everywhere.
+  if (anyCompile && diagnostics.errors == 0) {
+    for (const NamedPath& named : pathsInUse(fromProgram, pathLines, options)) {
+      const std::string device = windowsDeviceIn(pathText(named.path));
+      if (!device.empty())
+        diagnostics.error(
+            232, named.where,
+            std::string(named.option) + " '" + pathText(named.path) + "' names " + device +
+                ", a device on Windows, which a program may not open; such a path can be "
+                "given on the command line");
+    }
+  }
+
+  // Nor may it write outside its own folder: a path it names for a file that
+  // is written (the --atr image, the only such option it may give) is
+  // refused when it would lead out, unless the command line's --atr goes
+  // first.
   const fs::path directory = programDirectory(options.input);
   if (anyCompile && diagnostics.errors == 0 && !fromProgram.atr.empty() &&
       !options.given.count("--atr") && options.atr.empty() &&
       !staysInside(directory, fromProgram.atr))
-    diagnostics.error(232, atrLine,
+    diagnostics.error(232, pathLines.atr,
                       "--atr '" + pathText(fromProgram.atr) +
                           "' lies outside the program's folder, where a program may not write; "
                           "such a path can be given on the command line");
@@ -264,12 +334,8 @@ bool applySourceOptions(const SourceFile& program, Options& options, Diagnostics
     for (CarriedFile& carried : fromProgram.files)
       carried.file = fromProgramDirectory(directory, carried.file);
     fromProgram.atr = fromProgramDirectory(directory, fromProgram.atr);
-    if (!fromProgram.dos.empty()) {
-      const fs::path dos = pathFromText(fromProgram.dos);
-      const fs::path extension = dos.extension();
-      if (extension == ".atr" || extension == ".ATR")
-        fromProgram.dos = pathText(fromProgramDirectory(directory, dos));
-    }
+    if (!fromProgram.dos.empty() && namesTemplateFile(fromProgram.dos))
+      fromProgram.dos = pathText(fromProgramDirectory(directory, pathFromText(fromProgram.dos)));
 
     for (const std::string& name : mergeSourceOptions(fromProgram, options))
       diagnostics.warning(232, SourcePos{},

@@ -202,10 +202,20 @@ bool storeProgram(DiskFileSystem& fileSystem, const AutorunName& name,
 }
 
 fs::path storeOnAtr(const Options& options, const std::vector<uint8_t>& xex,
-                    Diagnostics& diagnostics, const TemplateFinder& findTemplate) {
+                    Diagnostics& diagnostics, const TemplateFinder& findTemplate,
+                    std::chrono::milliseconds lockWait) {
   const SourcePos nowhere{};
   fs::path image = options.atr;
   if (!pathExists(image) && image.is_relative()) image = options.input.parent_path() / options.atr;
+
+  // Runs that store onto the image at the same time take turns from here to
+  // the replaced image, so that each reads the image the one before wrote.
+  std::string error;
+  const platform::FileLock lock = lockForReplacing(image, lockWait, error);
+  if (!lock.held()) {
+    diagnostics.error(202, nowhere, pathText(image) + ": " + error + kNothingWritten);
+    return {};
+  }
 
   fs::path source = image;
   if (!pathExists(image)) {
@@ -214,7 +224,6 @@ fs::path storeOnAtr(const Options& options, const std::vector<uint8_t>& xex,
     source = *found;
   }
 
-  std::string error;
   const std::optional<std::vector<uint8_t>> file = readFileBytes(source, error);
   std::optional<DiskImage> disk;
   std::unique_ptr<DiskFileSystem> fileSystem;

@@ -3,6 +3,7 @@
 // which the disk's DOS starts it when the disk boots, the image made from a
 // DOS boot disk (a template) when it does not exist yet.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -13,6 +14,7 @@
 #include "disk/disk_image.h"
 #include "output/disk_reading.h"
 #include "support/diagnostics.h"
+#include "support/file_lock.h"
 #include "support/options.h"
 
 namespace kvl::output {
@@ -42,7 +44,9 @@ using TemplateFinder = std::function<std::optional<std::filesystem::path>(
 
 // Stores the executable's bytes on Options::atr, made from the --dos template
 // when it does not exist, and writes the image back (through a temporary
-// file, so a failure leaves the old image whole). The store is made on the
+// file, so a failure leaves the old image whole). Runs that store onto one
+// image at the same time take turns (support/file_lock.h): a run that waited
+// kLockWait for the others gives up with error 202 and writes nothing. The store is made on the
 // image in memory; before the file is replaced, the result is read back as
 // --dir reads it, and it is written only when it reads whole, with every
 // file listed before the store still there and the same, and the stored
@@ -57,9 +61,10 @@ std::filesystem::path storeOnAtr(const Options& options, const std::vector<uint8
                                  Diagnostics& diagnostics);
 
 // The same with the templates found by `findTemplate` instead (a test's own
-// folder of them).
+// folder of them), waiting at most `lockWait` for other runs.
 std::filesystem::path storeOnAtr(const Options& options, const std::vector<uint8_t>& xex,
-                                 Diagnostics& diagnostics, const TemplateFinder& findTemplate);
+                                 Diagnostics& diagnostics, const TemplateFinder& findTemplate,
+                                 std::chrono::milliseconds lockWait = kLockWait);
 
 // The name on the disk for an executable path: 1 to 8 letters and digits, a
 // letter first; "PROGRAM" when the stem has none.

@@ -51,7 +51,8 @@ bool writeAll(std::FILE* file, const void* data, std::size_t size) {
   return written && flushed && closed;
 }
 
-// A fresh file beside `target` that nobody else has opened.
+// A fresh file beside `target` that nobody else has opened, listed for
+// removal when the run is stopped before it is renamed into place.
 std::FILE* createTemporary(const fs::path& target, fs::path& temporary) {
   static std::mt19937_64 generator{std::random_device{}()};
   for (int attempt = 0; attempt < 16; ++attempt) {
@@ -60,7 +61,7 @@ std::FILE* createTemporary(const fs::path& target, fs::path& temporary) {
                   static_cast<unsigned long long>(generator()));
     temporary = target;
     temporary += suffix;
-    if (std::FILE* file = platform::createNewFile(temporary)) return file;
+    if (std::FILE* file = platform::createListedFile(temporary)) return file;
     if (errno != EEXIST) return nullptr;
   }
   return nullptr;
@@ -107,18 +108,24 @@ std::optional<std::string> readTextFile(const fs::path& path, std::string& error
   return std::string(bytes->begin(), bytes->end());
 }
 
+fs::path replacedFile(const fs::path& path, std::error_code& error) {
+  error.clear();
+  // Written through a symbolic link, the file it names is replaced, so the
+  // link stays.
+  if (!fs::is_symlink(fs::symlink_status(path, error))) {
+    error.clear();
+    return path;
+  }
+  return fs::weakly_canonical(path, error);
+}
+
 bool writeFileBytes(const fs::path& path, const std::vector<uint8_t>& bytes, std::string& error) {
   error = "cannot write file '" + pathText(path) + "'";
   if (path.empty()) return false;
 
   std::error_code ec;
-  fs::path target = path;
-  // Write through a symbolic link to the file it names, so the link stays.
-  if (fs::is_symlink(fs::symlink_status(path, ec))) {
-    const fs::path resolved = fs::weakly_canonical(path, ec);
-    if (ec) return false;
-    target = resolved;
-  }
+  const fs::path target = replacedFile(path, ec);
+  if (ec) return false;
   const fs::file_status status = fs::status(target, ec);
   const bool exists = !ec && fs::exists(status);
   if (exists && fs::is_directory(status)) return false;
@@ -141,16 +148,15 @@ bool writeFileBytes(const fs::path& path, const std::vector<uint8_t>& bytes, std
   fs::path temporary;
   std::FILE* file = createTemporary(target, temporary);
   if (!file) return false;
-  if (!writeAll(file, bytes.data(), bytes.size())) {
-    fs::remove(temporary, ec);
-    return false;
+  bool written = writeAll(file, bytes.data(), bytes.size());
+  if (written) {
+    if (exists) fs::permissions(temporary, status.permissions(), ec);
+    fs::rename(temporary, target, ec);
+    written = !ec;
   }
-  if (exists) fs::permissions(temporary, status.permissions(), ec);
-  fs::rename(temporary, target, ec);
-  if (ec) {
-    fs::remove(temporary, ec);
-    return false;
-  }
+  if (!written) fs::remove(temporary, ec);
+  platform::unlistFile(temporary);
+  if (!written) return false;
   error.clear();
   return true;
 }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "support/options.h"
@@ -36,10 +37,16 @@ std::optional<std::vector<uint8_t>> readFileBytes(const std::filesystem::path& p
 std::string refusalBeforeOpening(const std::filesystem::path& path);
 
 // Writes the bytes to a temporary file beside `path` and renames it into
-// place, so a failure leaves whatever was there before untouched. On failure:
-// false and "cannot write file 'PATH'" in `error`.
+// place, so a failure leaves whatever was there before untouched, and a run
+// stopped on the way leaves no temporary file (platform::createListedFile).
+// On failure: false and "cannot write file 'PATH'" in `error`.
 bool writeFileBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes,
                     std::string& error);
+
+// The file that writeFileBytes replaces for the path: the path itself, or
+// the file a symbolic link there names; with `error` set when the link
+// cannot be followed.
+std::filesystem::path replacedFile(const std::filesystem::path& path, std::error_code& error);
 
 // As readFileBytes, with its messages, but the bytes as a string.
 std::optional<std::string> readTextFile(const std::filesystem::path& path, std::string& error);

@@ -26,4 +26,13 @@ constexpr bool isPathSeparator(char c) {
 // last separator, or 0.
 std::size_t lastElementStart(std::string_view text);
 
+// The device of Windows that a path written as text names through one of its
+// parts, cut at '/', '\' and ':' on every system: CON, PRN, AUX, NUL, COM1
+// to COM9, LPT1 to LPT9, CONIN$ or CONOUT$ (COM and LPT also with the
+// superscript digits of Latin-1, which Windows takes for 1 to 3), alone or
+// with an extension, with blanks before it, in any case. Windows opens the
+// device for such a name in any folder. The name in upper case; empty when
+// the path names none.
+std::string windowsDeviceIn(std::string_view path);
+
 }  // namespace kvl

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kvl::platform {
@@ -64,8 +65,75 @@ std::optional<FileIdentity> fileIdentity(const std::filesystem::path& path);
 std::FILE* openFile(const std::filesystem::path& path, const char* mode);
 
 // Creates the file for binary writing only when it does not exist yet; else
-// nothing, with errno EEXIST when it does exist.
+// nothing, with errno EEXIST when it does exist. (On Windows others may
+// remove it while it is open.)
 std::FILE* createNewFile(const std::filesystem::path& path);
+
+// --- What a stopped run leaves behind: nothing ---
+//
+// A run stopped from outside (SIGINT, SIGTERM or SIGHUP; on Windows Ctrl-C,
+// Ctrl-Break or its console closed) first removes the files listed here (the
+// temporary file it is writing, the lock file it holds) and then ends as the
+// stop ends it: on POSIX systems the signal is raised again with its default
+// action, on Windows the process ends with the status of Ctrl-C
+// (STATUS_CONTROL_C_EXIT). The list is a fixed table of paths, made before
+// the files are; the handler only reads it and removes files. It is set up
+// when the first file is listed, and leaves alone a signal the run was
+// started to ignore.
+
+// As createNewFile, and the file is listed for removal in the same step: a
+// stop at any moment finds it not made yet, or listed. Nothing (errno
+// ENOSPC) when the table is full.
+std::FILE* createListedFile(const std::filesystem::path& path);
+
+// Takes the path off the list, once the file is renamed or removed.
+void unlistFile(const std::filesystem::path& path);
+
+// --- Locks between runs ---
+
+class FileLock;
+
+enum class LockAttempt {
+  Held,    // this run holds the lock now
+  Busy,    // another run holds it, or is letting go of it: try again
+  Failed,  // the lock file cannot be made or opened
+};
+
+// One try, without waiting, at the lock on the file at `path`, which is made
+// when it is missing (on Windows hidden).
+LockAttempt tryLockFile(const std::filesystem::path& path, FileLock& lock);
+
+// An exclusive advisory lock on a lock file, which only the runs that lock
+// the same file heed. The holder removes the file as it lets go, so that
+// nothing is left behind; a run that then finds the file under the name
+// changed or gone takes it again. While held, the file is listed for removal
+// when the run is stopped.
+class FileLock {
+ public:
+  FileLock() = default;
+  ~FileLock() { release(); }
+  FileLock(FileLock&& other) noexcept { *this = std::move(other); }
+  FileLock& operator=(FileLock&& other) noexcept {
+    if (this != &other) {
+      release();
+      path_ = std::move(other.path_);
+      handle_ = std::exchange(other.handle_, kNone);
+    }
+    return *this;
+  }
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+  bool held() const { return handle_ != kNone; }
+  // Removes the lock file and lets go.
+  void release();
+
+ private:
+  friend LockAttempt tryLockFile(const std::filesystem::path& path, FileLock& lock);
+  static constexpr std::intptr_t kNone = -1;
+  std::filesystem::path path_;
+  std::intptr_t handle_ = kNone;  // a file descriptor, or a Windows HANDLE
+};
 
 // A program to start: its file, its arguments one by one with its own name
 // first (how a POSIX system passes them), the same arguments as one command

@@ -3,9 +3,12 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <system_error>
 
@@ -29,6 +32,82 @@ struct SpawnSetup {
     if (attributesMade) posix_spawnattr_destroy(&attributes);
   }
 };
+
+// --- The files a stopped run removes ---
+
+// The signals that stop a run from outside: Ctrl-C, kill, a closed terminal.
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// A place in the table: the path, and the C string of it that the handler
+// reads, null while the place is free or being filled.
+struct ListedFile {
+  fs::path path;
+  std::atomic<const char*> name{nullptr};
+};
+static_assert(std::atomic<const char*>::is_always_lock_free, "the handler reads the names");
+
+// A run lists two files at a time at most (the lock of a disk image and the
+// temporary file beside it).
+ListedFile listedFiles[8];
+
+extern "C" void removeListedFilesAndStop(int signal) {
+  for (ListedFile& file : listedFiles)
+    if (const char* name = file.name.load()) ::unlink(name);
+  // The action went back to the default as the handler was called
+  // (SA_RESETHAND), and the signal is not held back (SA_NODEFER): raised
+  // again, it ends the run as it would have without the handler.
+  ::raise(signal);
+}
+
+void setUpStopHandlers() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  for (const int signal : kStopSignals) {
+    struct sigaction now {};
+    if (::sigaction(signal, nullptr, &now) != 0 || now.sa_handler == SIG_IGN) continue;
+    struct sigaction handler {};
+    handler.sa_handler = removeListedFilesAndStop;
+    sigemptyset(&handler.sa_mask);
+    for (const int other : kStopSignals)
+      if (other != signal) sigaddset(&handler.sa_mask, other);
+    handler.sa_flags = SA_RESETHAND | SA_NODEFER;
+    ::sigaction(signal, &handler, nullptr);
+  }
+}
+
+// Holds the stop signals back while it lives, so that a file is made and
+// listed in one step.
+class StopsHeldBack {
+ public:
+  StopsHeldBack() {
+    sigset_t stops;
+    sigemptyset(&stops);
+    for (const int signal : kStopSignals) sigaddset(&stops, signal);
+    ::sigprocmask(SIG_BLOCK, &stops, &before_);
+  }
+  ~StopsHeldBack() {
+    const int error = errno;
+    ::sigprocmask(SIG_SETMASK, &before_, nullptr);
+    errno = error;
+  }
+  StopsHeldBack(const StopsHeldBack&) = delete;
+  StopsHeldBack& operator=(const StopsHeldBack&) = delete;
+
+ private:
+  sigset_t before_;
+};
+
+ListedFile* freePlace() {
+  for (ListedFile& file : listedFiles)
+    if (!file.name.load()) return &file;
+  return nullptr;
+}
+
+void list(ListedFile& place, const fs::path& path) {
+  place.path = path;
+  place.name.store(place.path.c_str());
+}
 
 }  // namespace
 
@@ -76,6 +155,69 @@ std::optional<FileIdentity> fileIdentity(const fs::path& path) {
 std::FILE* openFile(const fs::path& path, const char* mode) { return std::fopen(path.c_str(), mode); }
 
 std::FILE* createNewFile(const fs::path& path) { return std::fopen(path.c_str(), "wbx"); }
+
+std::FILE* createListedFile(const fs::path& path) {
+  setUpStopHandlers();
+  const StopsHeldBack heldBack;
+  ListedFile* place = freePlace();
+  if (!place) {
+    errno = ENOSPC;
+    return nullptr;
+  }
+  std::FILE* file = createNewFile(path);
+  if (file) list(*place, path);
+  return file;
+}
+
+void unlistFile(const fs::path& path) {
+  for (ListedFile& file : listedFiles) {
+    if (!file.name.load() || file.path != path) continue;
+    file.name.store(nullptr);
+    file.path.clear();
+  }
+}
+
+LockAttempt tryLockFile(const fs::path& path, FileLock& lock) {
+  lock.release();
+  // A stop waits until the lock file this try may make is held and listed,
+  // or left to the run that holds it.
+  setUpStopHandlers();
+  const StopsHeldBack heldBack;
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return LockAttempt::Failed;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const bool busy = errno == EWOULDBLOCK || errno == EINTR;
+    ::close(fd);
+    return busy ? LockAttempt::Busy : LockAttempt::Failed;
+  }
+  // The holder before removed the file as it let go: what this run has
+  // locked may be a file no name leads to any more, with a new one under the
+  // name.
+  struct stat locked {};
+  struct stat named {};
+  if (::fstat(fd, &locked) != 0 || ::stat(path.c_str(), &named) != 0 ||
+      locked.st_dev != named.st_dev || locked.st_ino != named.st_ino) {
+    ::close(fd);
+    return LockAttempt::Busy;
+  }
+  lock.path_ = path;
+  lock.handle_ = fd;
+  if (ListedFile* place = freePlace()) list(*place, path);
+  return LockAttempt::Held;
+}
+
+void FileLock::release() {
+  if (!held()) return;
+  // Off the list before the file goes, since after that the name may be
+  // another run's new lock file, which a stop must not remove; and a stop
+  // waits until it has gone.
+  const StopsHeldBack heldBack;
+  unlistFile(path_);
+  ::unlink(path_.c_str());
+  ::close(static_cast<int>(handle_));  // lets go of the lock
+  handle_ = kNone;
+  path_.clear();
+}
 
 bool startDetached(const ProgramLaunch& launch) {
   if (launch.arguments.empty() || ::access(launch.program.c_str(), X_OK) != 0) return false;

@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <string_view>
 
 #include "support/platform.h"
@@ -49,6 +50,11 @@ std::wstring wideFromUtf8(std::string_view text) {
   return wide;
 }
 
+FileIdentity identityOf(const BY_HANDLE_FILE_INFORMATION& info) {
+  return FileIdentity{info.dwVolumeSerialNumber,
+                      (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
 bool createProcess(const ProgramLaunch& launch, DWORD flags) {
   // CreateProcessW may write into the command line, so it gets a copy.
   std::wstring line = wideFromUtf8(launch.commandLine);
@@ -64,6 +70,77 @@ bool createProcess(const ProgramLaunch& launch, DWORD flags) {
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
   return true;
+}
+
+// --- The files a stopped run removes ---
+
+// A place in the table. The handler of a stop runs in a thread of its own,
+// so the table is guarded by listLock; the handler takes it and keeps it, so
+// that nothing is made or listed after it has removed the files.
+struct ListedFile {
+  fs::path path;
+  bool listed = false;
+};
+
+// A run lists two files at a time at most (the lock of a disk image and the
+// temporary file beside it).
+ListedFile listedFiles[8];
+CRITICAL_SECTION listLock;
+
+BOOL WINAPI removeListedFilesAndStop(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) return FALSE;
+  EnterCriticalSection(&listLock);
+  // The files are open with FILE_SHARE_DELETE: they go when the process
+  // ends and closes them.
+  for (const ListedFile& file : listedFiles)
+    if (file.listed) DeleteFileW(file.path.c_str());
+  // As the system's own handler would, and with its status (which wine
+  // would leave 0).
+  ExitProcess(STATUS_CONTROL_C_EXIT);
+}
+
+void setUpStopHandler() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  InitializeCriticalSection(&listLock);
+  SetConsoleCtrlHandler(removeListedFilesAndStop, TRUE);
+}
+
+// The table's lock, taken for as long as it lives (again by the thread that
+// holds it, too).
+class TableHeld {
+ public:
+  TableHeld() {
+    setUpStopHandler();
+    EnterCriticalSection(&listLock);
+  }
+  ~TableHeld() { LeaveCriticalSection(&listLock); }
+  TableHeld(const TableHeld&) = delete;
+  TableHeld& operator=(const TableHeld&) = delete;
+};
+
+ListedFile* freePlace() {
+  for (ListedFile& file : listedFiles)
+    if (!file.listed) return &file;
+  return nullptr;
+}
+
+void list(ListedFile& place, const fs::path& path) {
+  place.path = path;
+  place.listed = true;
+}
+
+// After CreateFileW failed on a lock file: whether it is another run's that
+// is being removed, which cannot be opened until its last handle is closed
+// (its attributes cannot be read either, where a folder that may not be
+// written lets them be read or says the file is not there).
+bool lockFileBeingRemoved(const fs::path& path) {
+  const DWORD error = GetLastError();
+  if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) return true;
+  if (error != ERROR_ACCESS_DENIED) return false;
+  return GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES &&
+         GetLastError() == ERROR_ACCESS_DENIED;
 }
 
 }  // namespace
@@ -153,8 +230,7 @@ std::optional<FileIdentity> fileIdentity(const fs::path& path) {
   const bool known = GetFileInformationByHandle(handle, &info) != 0;
   CloseHandle(handle);
   if (!known) return std::nullopt;
-  return FileIdentity{info.dwVolumeSerialNumber,
-                      (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+  return identityOf(info);
 }
 
 std::FILE* openFile(const fs::path& path, const char* mode) {
@@ -162,11 +238,97 @@ std::FILE* openFile(const fs::path& path, const char* mode) {
 }
 
 std::FILE* createNewFile(const fs::path& path) {
-  const int fd = _wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
-  if (fd < 0) return nullptr;
+  // Opened so that a stop may remove it while it is being written.
+  const HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    errno = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? EEXIST
+            : error == ERROR_PATH_NOT_FOUND                             ? ENOENT
+                                                                        : EACCES;
+    return nullptr;
+  }
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(handle);
+    return nullptr;
+  }
   std::FILE* file = _fdopen(fd, "wb");
   if (!file) _close(fd);
   return file;
+}
+
+std::FILE* createListedFile(const fs::path& path) {
+  const TableHeld held;
+  ListedFile* place = freePlace();
+  if (!place) {
+    errno = ENOSPC;
+    return nullptr;
+  }
+  std::FILE* file = createNewFile(path);
+  if (file) list(*place, path);
+  return file;
+}
+
+void unlistFile(const fs::path& path) {
+  const TableHeld held;
+  for (ListedFile& file : listedFiles) {
+    if (!file.listed || file.path != path) continue;
+    file.listed = false;
+    file.path.clear();
+  }
+}
+
+LockAttempt tryLockFile(const fs::path& path, FileLock& lock) {
+  lock.release();
+  // A stop waits until the lock file this try may make is held and listed,
+  // or left to the run that holds it.
+  const TableHeld held;
+  const HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr);
+  if (handle == INVALID_HANDLE_VALUE)
+    return lockFileBeingRemoved(path) ? LockAttempt::Busy : LockAttempt::Failed;
+  OVERLAPPED start{};
+  if (!LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &start)) {
+    const DWORD error = GetLastError();
+    CloseHandle(handle);
+    return error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING ? LockAttempt::Busy
+                                                                      : LockAttempt::Failed;
+  }
+  // The holder before removed the file as it let go: what this run has
+  // locked may be a file that is going, or gone with a new one under the
+  // name.
+  BY_HANDLE_FILE_INFORMATION info{};
+  const std::optional<FileIdentity> named = fileIdentity(path);
+  const bool same =
+      GetFileInformationByHandle(handle, &info) && named && *named == identityOf(info);
+  if (!same) {
+    UnlockFileEx(handle, 0, 1, 0, &start);
+    CloseHandle(handle);
+    return LockAttempt::Busy;
+  }
+  lock.path_ = path;
+  lock.handle_ = reinterpret_cast<std::intptr_t>(handle);
+  if (ListedFile* place = freePlace()) list(*place, path);
+  return LockAttempt::Held;
+}
+
+void FileLock::release() {
+  if (!held()) return;
+  // Off the list before the file goes, since after that the name may be
+  // another run's new lock file, which a stop must not remove; and a stop
+  // waits until it has gone.
+  const TableHeld held;
+  unlistFile(path_);
+  const HANDLE handle = reinterpret_cast<HANDLE>(handle_);
+  DeleteFileW(path_.c_str());  // gone once the last handle on it closes
+  OVERLAPPED start{};
+  UnlockFileEx(handle, 0, 1, 0, &start);
+  CloseHandle(handle);
+  handle_ = kNone;
+  path_.clear();
 }
 
 bool startDetached(const ProgramLaunch& launch) {

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -22,9 +23,11 @@
 #include "helpers/basic_xex.h"
 #include "helpers/disk_images.h"
 #include "helpers/label_file.h"
+#include "helpers/open_disk.h"
 #include "helpers/run_program.h"
 #include "helpers/test_files.h"
 #include "sim/atari_sim.h"
+#include "support/text.h"
 
 namespace kvl {
 namespace {
@@ -517,6 +520,66 @@ TEST_F(Disks, TemplatesFoundByTheSupportFileSearch) {
       fs::canonical(dir.path()).parent_path().string() + ", ";
   ASSERT_EQ(none.errLines().size(), 1u) << none.err;
   EXPECT_EQ(none.errLines()[0].rfind(start, 0), 0u) << none.err;
+}
+
+// Runs that store onto one image at the same time (a make -j over a folder
+// of programs) take turns: every program lands on the image, each says so,
+// and nothing is left beside the image. Also when the first of them makes
+// the image from the template.
+TEST_F(Disks, StoresOntoOneImageAtTheSameTimeAllLand) {
+  constexpr int kRuns = 8;
+  struct Case {
+    const char* dos;
+    bool imageThere;
+  };
+  for (const Case& c :
+       {Case{"mydos", false}, Case{"mydos", true}, Case{"bwdos", false}, Case{"bwdos", true}}) {
+    const bool sparta = std::string(c.dos) == "bwdos";
+    SCOPED_TRACE(std::string(c.dos) + (c.imageThere ? ", the image there" : ", a new image"));
+    const fs::path folder = dir / (std::string(c.dos) + (c.imageThere ? "-there" : "-new"));
+    test::writeAtr(folder / "template.atr", test::dosTemplate(c.dos));
+    if (c.imageThere) test::writeAtr(folder / "disk.atr", test::dosTemplate(c.dos));
+    // Program n is pn.asm, stored as Pn.
+    const auto program = [](int n) { return std::string("p").append(std::to_string(n)); };
+    std::vector<std::vector<std::string>> runs;
+    for (int n = 1; n <= kRuns; ++n) {
+      test::writeFile(folder / (program(n) + ".asm"),
+                      std::string(" ORG $3000\nSTART LDA #").append(std::to_string(n)) +
+                          "\n RTS\n RUN START\n");
+      runs.push_back(
+          {KVL_BINARY, program(n) + ".asm", "--atr", "disk.atr", "--dos", "template.atr", "-v"});
+    }
+    const std::vector<RunResult> results = test::runTogether(runs, folder);
+
+    test::OpenDisk disk(test::readAtr(folder / "disk.atr"));
+    ASSERT_TRUE(disk.fs) << disk.error;
+    const std::vector<std::string> names = disk.names();
+    std::set<std::string> expectedFolder{"disk.atr", "template.atr"};
+    for (int n = 1; n <= kRuns; ++n) {
+      SCOPED_TRACE(n);
+      const std::string base = toUpper(program(n));
+      const RunResult& r = results[static_cast<std::size_t>(n - 1)];
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_NE(r.err.find("stored as " + base + "."), std::string::npos) << r.err;
+      expectedFolder.insert({program(n) + ".asm", program(n) + ".xex"});
+      // Its one file on the disk, with its bytes.
+      std::vector<std::string> stored;
+      for (const std::string& name : names)
+        if (name.rfind(base + ".", 0) == 0) stored.push_back(name);
+      ASSERT_EQ(stored.size(), 1u) << "on the disk: " << testing::PrintToString(names);
+      const std::vector<uint8_t> xex = test::readBytes(folder / (program(n) + ".xex"));
+      const std::vector<uint8_t> expected = sparta ? xex : wrapForDosvec(xex);
+      EXPECT_EQ(disk.read(stored[0]), std::string(expected.begin(), expected.end()));
+      if (sparta) {
+        const std::string startup = disk.read("STARTUP.BAT").value_or("");
+        EXPECT_NE(startup.find(base + "\x9B"), std::string::npos) << startup;
+      }
+    }
+    std::set<std::string> inFolder;
+    for (const auto& entry : fs::directory_iterator(folder))
+      inFolder.insert(entry.path().filename().string());
+    EXPECT_EQ(inFolder, expectedFolder);
+  }
 }
 
 TEST_F(Disks, RunBootsTheDiskWhenItsDosStartsTheProgram) {

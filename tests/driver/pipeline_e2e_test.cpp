@@ -4,6 +4,7 @@
 // --assemble against ca65/ld65 of the cc65 suite, skipped when absent.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "asm/xex.h"
+#include "helpers/disk_images.h"
 #include "helpers/label_file.h"
 #include "helpers/printing_program.h"
 #include "helpers/run_program.h"
@@ -439,6 +441,68 @@ TEST_F(Pipeline, ProgramWritesNothingOutsideItsFolder) {
     EXPECT_FALSE(fs::exists(dir / "game" / "prog.xex"));
     EXPECT_FALSE(fs::exists(absolute));
     EXPECT_EQ(test::readFile(dir / "victim" / "games.atr"), "the disk of someone else");
+  }
+}
+
+// A run stopped by SIGINT or SIGTERM while it writes an output (a listing of
+// some 3 MB, the disk image it stores on) leaves nothing beside its outputs:
+// no temporary file and no lock. It ends as the signal ends it, and each
+// output is the old file or the new one, whole. The test holds the run
+// (SIGSTOP) the moment something else shows in the folder and sends the
+// signal only while it is still there; a run that got past before it was
+// held is started again.
+TEST_F(Pipeline, ARunStoppedWhileWritingLeavesNoTemporaryFile) {
+  if (!test::signalsReachPrograms()) GTEST_SKIP() << test::kNoSignals;
+  std::string big = " ORG $2000\nSTART\n";
+  for (int i = 0; i < 38000; ++i)
+    big.append("LABEL_NUMBER_").append(std::to_string(i)).append(" NOP\n");
+  write("big.asm", big + " RTS\n RUN START\n");
+  write("small.asm", kHello);
+  const std::string oldImage = test::atrText(test::dosTemplate("mydos"));
+  struct Case {
+    const char* what;
+    std::vector<std::string> words;
+    const char* output;  // the file whose writing is stopped
+  };
+  const Case cases[] = {
+      {"a listing", {"big.asm", "--listing", "big.lst", "-o", "big.xex"}, "big.lst"},
+      {"a disk image", {"small.asm", "-o", "small.xex", "--atr", "disk.atr"}, "disk.atr"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The outputs as a whole run writes them.
+    write("big.lst", "the old listing");
+    write("disk.atr", oldImage);
+    ASSERT_EQ(korvale(c.words).status, 0);
+    const std::set<std::string> outputs = files();
+    const std::string whole = test::readFile(dir / c.output);
+    const std::string old = c.output == std::string("big.lst") ? "the old listing" : oldImage;
+    const auto seenBeside = [&] { return files() != outputs; };
+
+    for (const int signal : {SIGINT, SIGTERM}) {
+      SCOPED_TRACE(signal == SIGINT ? "SIGINT" : "SIGTERM");
+      bool caught = false;
+      for (int attempt = 0; attempt < 100 && !caught; ++attempt) {
+        write(c.output, old);
+        std::vector<std::string> args{KVL_BINARY};
+        args.insert(args.end(), c.words.begin(), c.words.end());
+        test::StartedProgram run(args, dir);
+        while (run.running() && !seenBeside()) {
+        }
+        if (!run.pause()) continue;  // it ended before anything was seen
+        caught = seenBeside();
+        if (caught) run.signal(signal);
+        run.resume();
+        const RunResult r = run.wait();
+        if (!caught) continue;
+        EXPECT_EQ(r.signal, signal) << r.err;
+        EXPECT_EQ(r.status, -1);
+        EXPECT_EQ(files(), outputs);
+        const std::string now = test::readFile(dir / c.output);
+        EXPECT_TRUE(now == old || now == whole) << now.size() << " bytes";
+      }
+      EXPECT_TRUE(caught) << "no run was held while it wrote";
+    }
   }
 }
 

@@ -563,6 +563,92 @@ TEST(ApplySourceOptions, WrittenPathsStayInTheProgramsFolder) {
   EXPECT_TRUE(reads.printed.empty());
 }
 
+// A path the program names with a reserved Windows device as any part
+// (CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9, CONIN$, CONOUT$, with any
+// extension, in any case) is refused at its REM line like one that leads out
+// of the program's folder: korvale.exe would open the device. It is refused
+// on every system, so that a program compiles or fails alike everywhere. The
+// command line may name such a path.
+TEST(ApplySourceOptions, WindowsDevicesInThePathsAProgramNames) {
+  struct Case {
+    std::string words;   // of the second REM @COMPILE line
+    std::string option;  // refused: the option and its path, with the device
+    std::string path;
+    std::string device;
+  };
+  const std::string superscriptOne = "\xC2\xB9";  // "¹", which Windows takes for 1
+  const Case cases[] = {
+      {"--atr COM1.atr", "--atr", "COM1.atr", "COM1"},
+      {"--atr nul.atr", "--atr", "nul.atr", "NUL"},
+      {"--atr sub/Aux", "--atr", "sub/Aux", "AUX"},
+      {"--atr prn/disk.atr", "--atr", "prn/disk.atr", "PRN"},
+      {"--atr \"sub\\lpt9.tar.gz\"", "--atr", "sub\\lpt9.tar.gz", "LPT9"},
+      {"--atr \"con .atr\"", "--atr", "con .atr", "CON"},
+      {"--atr com7:", "--atr", "com7:", "COM7"},
+      {"--atr com" + superscriptOne + ".atr", "--atr", "com" + superscriptOne + ".atr",
+       "COM" + superscriptOne},
+      {"--embed CONIN$.fnt@$9800", "--embed", "CONIN$.fnt", "CONIN$"},
+      {"--file H:A=conout$", "--file", "conout$", "CONOUT$"},
+      {"--charmap lpt1.map", "--charmap", "lpt1.map", "LPT1"},
+      {"--dos Com3.ATR", "--dos", "Com3.ATR", "COM3"},
+      // Names that only look like one.
+      {"--atr console.atr", "", "", ""},
+      {"--atr com10.atr", "", "", ""},
+      {"--atr com0.atr", "", "", ""},
+      {"--atr lpt.atr", "", "", ""},
+      {"--atr xnul.atr", "", "", ""},
+      {"--atr nul_.atr", "", "", ""},
+      {"--atr sub/connect/x.atr", "", "", ""},
+      {"--embed auxiliary.fnt@$9800", "", "", ""},
+      {"--dos con", "", "", ""},  // a DOS's name, not a path
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words);
+    ProgramFixture f({"0 REM @COMPILE --xmem", "1 REM @COMPILE " + c.words, "10 PRINT"},
+                     "game/prog.bas");
+    Options options = commandLine({"game/prog.bas"});
+    EXPECT_EQ(applySourceOptions(*f.program, options, f.diagnostics), c.option.empty());
+    if (c.option.empty()) {
+      EXPECT_TRUE(f.printed.empty()) << f.printed[0];
+      continue;
+    }
+    ASSERT_EQ(f.printed.size(), 1u);
+    EXPECT_EQ(f.printed[0], "game/prog.bas(2,1): error KVL232: " + c.option + " '" + c.path +
+                                "' names " + c.device +
+                                ", a device on Windows, which a program may not open; such a path "
+                                "can be given on the command line");
+    EXPECT_TRUE(options.atr.empty());  // nothing of the program's options is taken
+  }
+
+  // The line that names the path is the one reported, also for a list.
+  ProgramFixture lists({"0 REM @COMPILE --embed a.fnt@$9800", "1 REM @COMPILE --embed b.fnt@$9C00",
+                        "2 REM @COMPILE --file H:X=ok.txt --file H:Y=Nul.txt"},
+                       "prog.bas");
+  Options options = commandLine({"prog.bas"});
+  EXPECT_FALSE(applySourceOptions(*lists.program, options, lists.diagnostics));
+  ASSERT_EQ(lists.printed.size(), 1u);
+  EXPECT_EQ(lists.printed[0].rfind("prog.bas(3,1): error KVL232: --file 'Nul.txt' names NUL,", 0),
+            0u)
+      << lists.printed[0];
+
+  // Only the last --atr of the program counts, and none where the command
+  // line's goes first.
+  ProgramFixture later({"0 REM @COMPILE --atr nul.atr", "1 REM @COMPILE --atr disk.atr"});
+  Options fine = commandLine({"prog.bas"});
+  EXPECT_TRUE(applySourceOptions(*later.program, fine, later.diagnostics));
+  EXPECT_EQ(fine.atr, std::filesystem::path("disk.atr"));
+  ProgramFixture overridden({"0 REM @COMPILE --atr nul.atr --charmap con.map"});
+  Options given = commandLine({"prog.bas", "--atr", "mine.atr", "--charmap", "mine.map"});
+  EXPECT_TRUE(applySourceOptions(*overridden.program, given, overridden.diagnostics));
+  EXPECT_EQ(given.atr, std::filesystem::path("mine.atr"));
+
+  // The command line's own paths are the user's.
+  ProgramFixture plain({"10 PRINT"});
+  Options own = commandLine({"prog.bas", "--atr", "NUL.atr", "--embed", "con.fnt@$9800"});
+  EXPECT_TRUE(applySourceOptions(*plain.program, own, plain.diagnostics));
+  EXPECT_EQ(own.atr, std::filesystem::path("NUL.atr"));
+}
+
 TEST(ApplySourceOptions, VerboseNamesTheProgramsOptions) {
   ProgramFixture f({"0 REM @COMPILE --xmem -O1 --origin=$3000"});
   Options options = commandLine({"prog.bas", "-v"});

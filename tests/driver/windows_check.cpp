@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "helpers/basic_run.h"
+#include "helpers/disk_images.h"
 #include "helpers/run_program.h"
 #include "helpers/test_files.h"
 
@@ -223,6 +224,41 @@ TEST(WindowsCheck, StandardStreamsByteForByte) {
   expectSameRun({"prog.bas", "--sim"}, {{"prog.bas", "10 PRINT \"ONE\"\n20 PRINT \"TWO\"\n30 GOTO 99\n"}});
   expectSameRun({"missing.bas"}, {});
   expectSameRun({"--no-such-option"}, {});
+}
+
+// --- Devices ---
+
+// A path that a program's REM @COMPILE names with a device of Windows as any
+// part is refused as on Linux, at its REM line, and korvale.exe opens no
+// device for it: COM1.atr would be the serial port, NUL.atr a store thrown
+// away.
+TEST(WindowsCheck, NoDeviceThroughThePathsAProgramNames) {
+  // With a template at hand, so that the store would reach the device.
+  const std::string store = " --dos t.atr";
+  const std::string lines[] = {
+      "0 REM @COMPILE --atr \"COM1.atr\"" + store,  "0 REM @COMPILE --atr NUL.atr" + store,
+      "0 REM @COMPILE --atr aux" + store,           "0 REM @COMPILE --atr Prn.atr" + store,
+      "0 REM @COMPILE --atr lpt1.atr" + store,      "0 REM @COMPILE --atr sub\\com9.atr" + store,
+      "0 REM @COMPILE --atr \"con .atr\"" + store,  "0 REM @COMPILE --embed CON@$9800",
+      "0 REM @COMPILE --charmap conin$.map",        "0 REM @COMPILE --file H:A=CONOUT$",
+      "0 REM @COMPILE --dos nul.atr --atr new.atr",
+  };
+  for (const std::string& line : lines) {
+    SCOPED_TRACE(line);
+    expectSameRun({"prog.bas"}, {{"prog.bas", line + "\n10 PRINT \"X\"\n"},
+                                 {"t.atr", atrText(dosTemplate("dos25"))}});
+  }
+}
+
+// A device named on the command line is the user's own and is written.
+TEST(WindowsCheck, DevicesOnTheCommandLineAreWritten) {
+  const TempDir dir("kvl-windows-devices");
+  writeFile(dir / "prog.bas", "10 PRINT \"X\"\n");
+  const RunResult r = runWindows({"prog.bas", "--listing", "NUL", "--lab", "nul.lab"}, dir);
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> names;
+  for (const auto& [name, bytes] : filesIn(dir)) names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::string>{"prog.bas", "prog.xex"}));
 }
 
 // --- --run: the emulator's command line ---

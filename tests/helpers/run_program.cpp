@@ -19,6 +19,31 @@ bool RunResult::hasLine(const std::string& line) const {
   return false;
 }
 
+CapturedOutput::CapturedOutput(const fs::path& stdoutTo)
+    : outPath(stdoutTo.empty() ? logs / "stdout.txt" : stdoutTo),
+      errPath(logs / "stderr.txt"),
+      outCaptured(stdoutTo.empty()) {}
+
+void CapturedOutput::readInto(RunResult& result) const {
+  if (outCaptured) result.out = readFile(outPath);
+  result.err += readFile(errPath);
+}
+
+RunResult runProgram(const std::vector<std::string>& args, const fs::path& workDir,
+                     const fs::path& stdoutTo) {
+  return StartedProgram(args, workDir, stdoutTo).wait();
+}
+
+std::vector<RunResult> runTogether(const std::vector<std::vector<std::string>>& programs,
+                                   const fs::path& workDir) {
+  std::vector<std::unique_ptr<StartedProgram>> started;
+  for (const std::vector<std::string>& args : programs)
+    started.push_back(std::make_unique<StartedProgram>(args, workDir));
+  std::vector<RunResult> results;
+  for (const auto& program : started) results.push_back(program->wait());
+  return results;
+}
+
 RunResult runKorvale(const std::vector<std::string>& words, const fs::path& workDir,
                      const fs::path& stdoutTo) {
   std::vector<std::string> args{KVL_BINARY};

@@ -51,13 +51,20 @@ HANDLE inheritableFile(const fs::path& path, DWORD access, DWORD disposition) {
 
 }  // namespace
 
-RunResult runProgram(const std::vector<std::string>& args, const fs::path& workDir,
-                     const fs::path& stdoutTo) {
-  RunResult result;
-  if (args.empty()) return result;
-  const TempDir logs("kvl-run");
-  const fs::path outPath = stdoutTo.empty() ? logs / "stdout.txt" : stdoutTo;
-  const fs::path errPath = logs / "stderr.txt";
+struct StartedProgram::Process {
+  explicit Process(const fs::path& stdoutTo) : output(stdoutTo) {}
+  CapturedOutput output;
+  PROCESS_INFORMATION info{};
+  bool started = false;
+  bool waited = false;
+  std::string startError;  // why it could not be started
+};
+
+StartedProgram::StartedProgram(const std::vector<std::string>& args, const fs::path& workDir,
+                               const fs::path& stdoutTo)
+    : process_(std::make_unique<Process>(stdoutTo)) {
+  Process& p = *process_;
+  if (args.empty()) return;
 
   std::wstring line;
   for (const std::string& argument : args) {
@@ -65,42 +72,69 @@ RunResult runProgram(const std::vector<std::string>& args, const fs::path& workD
     appendQuoted(line, wide(argument));
   }
   HANDLE in = inheritableFile(L"NUL", GENERIC_READ, OPEN_EXISTING);
-  HANDLE out = inheritableFile(outPath, GENERIC_WRITE, CREATE_ALWAYS);
-  HANDLE err = inheritableFile(errPath, GENERIC_WRITE, CREATE_ALWAYS);
+  HANDLE out = inheritableFile(p.output.outPath, GENERIC_WRITE, CREATE_ALWAYS);
+  HANDLE err = inheritableFile(p.output.errPath, GENERIC_WRITE, CREATE_ALWAYS);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = in;
   startup.hStdOutput = out;
   startup.hStdError = err;
-  PROCESS_INFORMATION process{};
   const std::wstring application = wide(args[0]);
   // wine, busy, now and then fails to start a process with an internal
   // error; a moment later it starts it.
-  bool started = false;
-  for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+  for (int attempt = 0; attempt < 5 && !p.started; ++attempt) {
     if (attempt > 0) Sleep(200);
     std::wstring writable = line;
-    started = CreateProcessW(application.c_str(), writable.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                             workDir.empty() ? nullptr : workDir.c_str(), &startup, &process);
-    if (!started && GetLastError() != ERROR_INTERNAL_ERROR) break;
+    p.started =
+        CreateProcessW(application.c_str(), writable.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                       workDir.empty() ? nullptr : workDir.c_str(), &startup, &p.info);
+    if (!p.started && GetLastError() != ERROR_INTERNAL_ERROR) break;
   }
+  if (!p.started)
+    p.startError = "cannot start " + args[0] + ": Windows error " + std::to_string(GetLastError());
   for (HANDLE handle : {in, out, err})
     if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
-  if (!started) {
-    result.err = "cannot start " + args[0] + ": Windows error " + std::to_string(GetLastError());
+}
+
+StartedProgram::~StartedProgram() {
+  Process& p = *process_;
+  if (!p.started) return;
+  if (!p.waited) WaitForSingleObject(p.info.hProcess, INFINITE);
+  CloseHandle(p.info.hThread);
+  CloseHandle(p.info.hProcess);
+}
+
+bool StartedProgram::running() {
+  return process_->started && !process_->waited &&
+         WaitForSingleObject(process_->info.hProcess, 0) == WAIT_TIMEOUT;
+}
+
+bool StartedProgram::pause() { return false; }
+
+void StartedProgram::resume() {}
+
+bool StartedProgram::signal(int) { return false; }
+
+RunResult StartedProgram::wait() {
+  Process& p = *process_;
+  RunResult result;
+  if (!p.started) {
+    result.err = p.startError;
     return result;
   }
-  WaitForSingleObject(process.hProcess, INFINITE);
+  if (!p.waited) {
+    WaitForSingleObject(p.info.hProcess, INFINITE);
+    p.waited = true;
+  }
   DWORD code = 0;
-  if (GetExitCodeProcess(process.hProcess, &code)) result.status = static_cast<int>(code);
+  if (GetExitCodeProcess(p.info.hProcess, &code)) result.status = static_cast<int>(code);
   else result.err = "no exit status: Windows error " + std::to_string(GetLastError()) + "\n";
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  if (stdoutTo.empty()) result.out = readFile(outPath);
-  result.err += readFile(errPath);
+  p.output.readInto(result);
   return result;
 }
+
+bool signalsReachPrograms() { return false; }
 
 bool shellScriptsRun() { return false; }
 

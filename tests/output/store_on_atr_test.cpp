@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 
@@ -176,16 +177,18 @@ class StoreOnAtr : public ::testing::Test {
 
   fs::path store(const std::vector<uint8_t>& xex = program()) {
     lines.clear();
-    return storeOnAtr(options, xex, diagnostics,
-                      [this](const std::vector<fs::path>& candidates, std::vector<fs::path>& searched) {
-      asked = candidates;
-      searched = {templates, dir.path()};
-      std::optional<fs::path> found;
-      const auto name = kTemplateNames.find(candidates.at(0).generic_string());
-      if (name != kTemplateNames.end() && fs::exists(templates / name->second))
-        found = templates / name->second;
-      return found;
-    });
+    return storeOnAtr(
+        options, xex, diagnostics,
+        [this](const std::vector<fs::path>& candidates, std::vector<fs::path>& searched) {
+          asked = candidates;
+          searched = {templates, dir.path()};
+          std::optional<fs::path> found;
+          const auto name = kTemplateNames.find(candidates.at(0).generic_string());
+          if (name != kTemplateNames.end() && fs::exists(templates / name->second))
+            found = templates / name->second;
+          return found;
+        },
+        lockWait);
   }
 
   // The templates' places for the support-file search, and the --dos names
@@ -205,6 +208,7 @@ class StoreOnAtr : public ::testing::Test {
   Diagnostics diagnostics;
   std::vector<std::string> lines;
   std::vector<fs::path> asked;
+  std::chrono::milliseconds lockWait = kLockWait;
 };
 
 TEST_F(StoreOnAtr, NewImageFromEachTemplate) {
@@ -258,6 +262,44 @@ TEST_F(StoreOnAtr, AnExistingImageIsWrittenThroughRename) {
   EXPECT_EQ(disk.names(), (std::vector<std::string>{"DOS.SYS", "PROG.AR0"}));
   for (const fs::directory_entry& entry : fs::directory_iterator(dir.path()))
     EXPECT_EQ(entry.path().extension() == ".tmp", false) << entry.path();
+}
+
+// While another run stores onto the image (it holds the image's lock), a
+// store waits; one that waited its time out gives up with error 202 and
+// changes nothing. The lock file is hidden beside the image and goes with
+// the run that held it.
+TEST_F(StoreOnAtr, AnImageAnotherRunHoldsIsLeftAlone) {
+  const fs::path image = test::writeAtr(dir / "disk.atr", test::dosTemplate("mydos"));
+  const std::vector<uint8_t> before = test::readBytes(image);
+  const fs::path lockFile = dir / ".disk.atr.lock";
+  EXPECT_EQ(lockFileOf(image), lockFile);
+  options.atr = image;
+  lockWait = std::chrono::milliseconds(200);
+  {
+    std::string error;
+    const platform::FileLock other = lockForReplacing(image, std::chrono::milliseconds(0), error);
+    ASSERT_TRUE(other.held()) << error;
+    EXPECT_TRUE(fs::exists(lockFile));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(store(), fs::path());
+    EXPECT_GE(std::chrono::steady_clock::now() - start, lockWait);
+    EXPECT_EQ(lines,
+              std::vector<std::string>{"Korvale: error KVL202: " + image.string() +
+                                       ": another run holds its lock file '" + lockFile.string() +
+                                       "' and did not let go within 200 ms; nothing was written"});
+    EXPECT_EQ(test::readBytes(image), before);
+  }
+  EXPECT_FALSE(fs::exists(lockFile));
+  EXPECT_EQ(store(), image);
+  EXPECT_TRUE(lines.empty()) << lines[0];
+  EXPECT_NE(test::readBytes(image), before);
+  EXPECT_FALSE(fs::exists(lockFile));
+
+  // Behind a symbolic link, the lock is the linked file's.
+  const fs::path link = dir / "link.atr";
+  if (test::makeSymlink(image, link)) {
+    EXPECT_EQ(lockFileOf(link), lockFile);
+  }
 }
 
 TEST_F(StoreOnAtr, Messages) {

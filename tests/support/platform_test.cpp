@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "helpers/test_files.h"
 #include "support/paths.h"
@@ -140,6 +141,63 @@ TEST(Platform, FileIdentities) {
   EXPECT_NE(platform::fileIdentity(dir / "sub"), platform::fileIdentity(dir.path()));
   EXPECT_FALSE(platform::fileIdentity(dir / "missing.bas"));
   EXPECT_FALSE(platform::fileIdentity(fs::path()));
+}
+
+TEST(Platform, FileLocks) {
+  const test::TempDir dir("kvl-platform");
+  const fs::path path = dir / ".disk.atr.lock";
+  platform::FileLock first;
+  ASSERT_EQ(platform::tryLockFile(path, first), platform::LockAttempt::Held);
+  EXPECT_TRUE(first.held());
+  EXPECT_TRUE(fs::exists(path));
+  // One holder at a time, also within one process.
+  platform::FileLock second;
+  EXPECT_EQ(platform::tryLockFile(path, second), platform::LockAttempt::Busy);
+  EXPECT_FALSE(second.held());
+  // Letting go removes the file.
+  first.release();
+  EXPECT_FALSE(first.held());
+  EXPECT_FALSE(fs::exists(path));
+  ASSERT_EQ(platform::tryLockFile(path, second), platform::LockAttempt::Held);
+  platform::FileLock moved = std::move(second);
+  EXPECT_TRUE(moved.held());
+  EXPECT_FALSE(second.held());
+  moved.release();
+  EXPECT_FALSE(fs::exists(path));
+  // A lock file left by a run that was killed is no obstacle.
+  test::writeFile(path, "");
+  EXPECT_EQ(platform::tryLockFile(path, first), platform::LockAttempt::Held);
+  first.release();
+  EXPECT_FALSE(fs::exists(path));
+  EXPECT_EQ(platform::tryLockFile(dir / "none" / ".x.lock", first), platform::LockAttempt::Failed);
+}
+
+// The files a stop would remove: a table of its own size, each made and
+// listed in one step.
+TEST(Platform, ListedFiles) {
+  const test::TempDir dir("kvl-platform");
+  std::vector<fs::path> made;
+  for (int i = 0;; ++i) {
+    const fs::path path = dir / std::string("f").append(std::to_string(i)).append(".tmp");
+    errno = 0;
+    std::FILE* file = platform::createListedFile(path);
+    if (!file) {
+      EXPECT_EQ(errno, ENOSPC);
+      EXPECT_FALSE(fs::exists(path));
+      break;
+    }
+    std::fclose(file);
+    made.push_back(path);
+    ASSERT_LT(i, 100);
+  }
+  EXPECT_GE(made.size(), 2u);  // a lock and a temporary file at once
+  errno = 0;
+  EXPECT_EQ(platform::createListedFile(made[0]), nullptr);  // full
+  platform::unlistFile(made[0]);
+  errno = 0;
+  EXPECT_EQ(platform::createListedFile(made[0]), nullptr);  // there already
+  EXPECT_EQ(errno, EEXIST);
+  for (const fs::path& path : made) platform::unlistFile(path);
 }
 
 TEST(Platform, ProgramFileNames) {
