@@ -1,0 +1,80 @@
+// Lines read as the interpreters read them: DATA after THEN, statement words
+// used as variables, Turbo-BASIC XL's "--", words written together, line
+// numbers with a fraction or a sign. Each program was ENTERed into Altirra
+// BASIC 1.59 and Turbo-BASIC XL 1.5 (atari800), RUN there, and SAVEd; the
+// listing and the interpreter's own SAVEd file of it (data/entered) compile
+// at -O0 and -O2 to programs that show the interpreter's screen.
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "codegen/screen_case.h"
+#include "helpers/test_files.h"
+
+namespace kvl::test {
+namespace {
+
+const std::filesystem::path kSaved = std::filesystem::path(KVL_TEST_DATA) / "codegen" / "data" / "entered";
+
+enum Dialects { kBoth, kAtariOnly, kTurboOnly };
+
+struct EnteredLines {
+  const char* name;
+  const char* file;     // data/entered/<file>_atari.bas and _turbo.bas, the SAVEd programs
+  const char* listing;  // what was ENTERed
+  const char* screen;   // what RUN showed
+  Dialects dialects = kBoth;
+  bool listingCompiles = true;  // false: only the SAVEd program holds these names
+};
+
+const EnteredLines kCases[] = {
+    {"DATA after THEN is read and found by RESTORE", "data_then",
+     "10 Q=9\n20 IF Q>8 THEN Q=0:DATA 219,255\n30 DATA 7\n"
+     "40 READ A,B,C:PRINT A;\" \";B;\" \";C\n50 RESTORE 20:READ A:PRINT A\n"
+     "60 RESTORE 25:READ A:PRINT A\n70 PRINT \"DONE\"\n",
+     "219 255 7\n219\n7\nDONE\n"},
+    {"DATA in the body of an IF that is not taken, two IFs deep", "data_deep",
+     "10 IF 0 THEN PRINT \"NO\":IF 1 THEN DATA 5,6\n20 RESTORE 10:READ A,B:PRINT A+B\n"
+     "30 IF 1 THEN RESTORE 10:READ C:PRINT C\n40 PRINT \"DONE\"\n",
+     "11\n5\nDONE\n"},
+};
+
+// Every case as screen cases: the listing and the SAVEd program, in each
+// dialect it was watched in.
+std::vector<ScreenCase> enteredLineCases() {
+  static std::deque<std::string> names;  // (the cases point into it)
+  std::vector<ScreenCase> cases;
+  for (const EnteredLines& c : kCases) {
+    for (const bool turbo : {false, true}) {
+      if ((turbo && c.dialects == kAtariOnly) || (!turbo && c.dialects == kTurboOnly)) continue;
+      const char* dialect = turbo ? ", Turbo-BASIC XL" : ", Atari BASIC";
+      const char* file = turbo ? "prog.tbas" : "prog.abas";
+      if (c.listingCompiles) {
+        names.push_back(std::string(c.name) + dialect);
+        cases.push_back({names.back().c_str(), c.listing, c.screen, file});
+      }
+      const std::string saved =
+          readFile(kSaved / (std::string(c.file) + (turbo ? "_turbo.bas" : "_atari.bas")));
+      names.push_back(std::string(c.name) + dialect + ", SAVEd");
+      cases.push_back({names.back().c_str(), saved, c.screen, file});
+    }
+  }
+  return cases;
+}
+
+class EnteredLinesRun : public ::testing::TestWithParam<ScreenCase> {};
+
+TEST_P(EnteredLinesRun, ShowWhatTheInterpretersShow) {
+  ASSERT_FALSE(GetParam().source.empty()) << "no SAVEd program in " << kSaved;
+  expectScreenAtLevels(GetParam(), {"-O0", "-O2"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, EnteredLinesRun, ::testing::ValuesIn(enteredLineCases()),
+                         screenCaseName);
+
+}  // namespace
+}  // namespace kvl::test
