@@ -291,7 +291,10 @@ bool Lexer::scanWholeKeyword(Token& t, const Word& word) {
 bool Lexer::scanSignWord(Token& t) {
   const std::size_t size = lineText.size();
   if (peek(0) == '-' && peek(1) == '-') {
-    while (pos < size && lineText[pos] == '-') ++pos;
+    // The line of dashes takes the rest of its line, as REM does: Turbo-BASIC
+    // XL keeps what follows the dashes but never runs it, and LIST shows the
+    // dashes alone, so nothing of it is kept here.
+    pos = size;
     t.kind = TokenKind::Keyword;
     t.keyword = KeywordCode::DashDash;
     return true;

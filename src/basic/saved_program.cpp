@@ -166,17 +166,19 @@ class Lister {
     if (token > kLastAtariStatement) turbo_ = true;
 
     if (token == kStmtDashes) {
+      // What follows the dashes is text, kept as a REM's is; LIST shows none
+      // of it.
       text.append(30, '-');
-    } else {
-      text += statementTokenNames()[token];
-      if (token == kStmtFor || token == kStmtRepeat || token == kStmtWhile || token == kStmtDo ||
-          token == kStmtProc)
-        ++level_;
-      else if ((token == kStmtNext || token == kStmtUntil || token == kStmtWend ||
-                token == kStmtEndif || token == kStmtLoop || token == kStmtEndproc) &&
-               level_ > 0)
-        --level_;
+      return false;
     }
+    text += statementTokenNames()[token];
+    if (token == kStmtFor || token == kStmtRepeat || token == kStmtWhile || token == kStmtDo ||
+        token == kStmtProc)
+      ++level_;
+    else if ((token == kStmtNext || token == kStmtUntil || token == kStmtWend ||
+              token == kStmtEndif || token == kStmtLoop || token == kStmtEndproc) &&
+             level_ > 0)
+      --level_;
 
     std::size_t p = start + 2;
     if (token == kStmtRem || token == kStmtData || token == kStmtErrorLine) {
@@ -188,8 +190,7 @@ class Lister {
     }
 
     const bool noOperands = p >= end || b_[p] == kOpEndLine;
-    if (!statementTokenNames()[token].empty() && token != kStmtDashes &&
-        !(lastInLine && noOperands))
+    if (!statementTokenNames()[token].empty() && !(lastInLine && noOperands))
       text.push_back(' ');
 
     bool sawThen = false;

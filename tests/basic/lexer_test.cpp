@@ -261,7 +261,10 @@ TEST(Lexer, LabelsHashAndPrintMark) {
 TEST(Lexer, WordsWithSigns) {
   runCases({
       {kTurbo, {"10 ------"}, "L10 --{} EOL", {}},
-      {kTurbo, {"10 --X"}, "L10 --{} v:X EOL", {}},
+      // "--" takes the rest of its line, as REM does, and keeps none of it.
+      {kTurbo, {"10 --X"}, "L10 --{} EOL", {}},
+      {kTurbo, {"10 --:PRINT 1"}, "L10 --{} EOL", {}},
+      {kTurbo, {"10 A=1:-- A NOTE", "20 ?"}, "L10 v:A '=' n:1=1 ':' --{} EOL L20 PRINT{} EOL", {}},
       {kTurbo, {"10 *F-"}, "L10 *F-{} EOL", {}},
       {kTurbo, {"10 *FX"}, "L10 *F{} v:X EOL", {}},
       {kTurbo, {"10 *l-"}, "L10 *L-{} EOL", {}},
@@ -702,13 +705,13 @@ TEST(Lexer, ScanReportsAtOnce) {
 }
 
 TEST(Lexer, DescribeToken) {
-  Lexed lexed({"10 X=1.5+\"S\":PRINT #L:-- ?"}, kTurbo);
+  Lexed lexed({"10 X=1.5+\"S\":PRINT #L:?:--"}, kTurbo);
   std::vector<std::string> words;
   for (const Token& t : lexed.all()) words.push_back(describeToken(t));
   EXPECT_EQ(words, (std::vector<std::string>{"line number 10", "variable X", "'='", "number 1.5",
                                              "'+'", "a string", "':'", "PRINT", "'#'",
-                                             "variable L", "':'", "--", "PRINT", "end of line",
-                                             "end of program"}));
+                                             "variable L", "':'", "PRINT", "':'", "--",
+                                             "end of line", "end of program"}));
   Token label;
   label.kind = TokenKind::Label;
   label.text = "LOOP";

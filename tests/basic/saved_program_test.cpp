@@ -368,6 +368,11 @@ TEST(SavedProgram, TurboBasicTokens) {
       {"statement alone", {0x60, 0x16}, "10 CLS", true},
       {"dashes", {0x54, 0x16}, "10 ------------------------------", true},
       {"dashes inside a line", {0x54, 0x14}, "10 ------------------------------", true},
+      // Turbo-BASIC XL keeps the text after "--" as REM does, and LIST shows
+      // the dashes alone.
+      {"dashes and the text after them", {0x54, ':', 'A', '=', '2', 0x9B},
+       "10 ------------------------------", true},
+      {"dashes at the start of a line", {0x54}, "10 ------------------------------", true},
       {"Atari tokens only", {0x26, 0x16}, "10 STOP", false},
   };
   for (const Case& c : cases) {
@@ -377,6 +382,14 @@ TEST(SavedProgram, TurboBasicTokens) {
     EXPECT_EQ(l.text, lines({c.listed})) << c.what;
     EXPECT_EQ(l.turboTokens, c.turbo) << c.what;
   }
+}
+
+TEST(SavedProgram, DashesAfterAStatementKeepNothingOfTheirText) {
+  SavedBuilder b = atariVars();
+  b.line(10, {cat({{0x36, 0x80, 0x2D}, num("1"), {0x14}}), {0x54, ':', 'X', '=', '2', 0x9B}});
+  b.line(20, {{0x07, 0x80, 0x1B}, {0x54, 0x3A, 0x50, 0x9B}});
+  EXPECT_EQ(list(b).text,
+            lines({"10 X=1:------------------------------", "20 IF X THEN ------------------------------"}));
 }
 
 TEST(SavedProgram, LabelsProcAndExec) {

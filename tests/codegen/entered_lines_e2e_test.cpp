@@ -41,6 +41,10 @@ const EnteredLines kCases[] = {
      "10 IF 0 THEN PRINT \"NO\":IF 1 THEN DATA 5,6\n20 RESTORE 10:READ A,B:PRINT A+B\n"
      "30 IF 1 THEN RESTORE 10:READ C:PRINT C\n40 PRINT \"DONE\"\n",
      "11\n5\nDONE\n"},
+    {"-- takes the rest of its line", "dashes",
+     "10 --:PRINT 1\n20 -- A NOTE\n30 A=1:--:A=2\n40 PRINT A\n50 IF 1 THEN --:PRINT 3\n"
+     "60 PRINT \"DONE\"\n",
+     "1\nDONE\n", kTurboOnly},
 };
 
 // Every case as screen cases: the listing and the SAVEd program, in each
