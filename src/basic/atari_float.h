@@ -59,4 +59,9 @@ AtariFloat atariFloatFromInt(std::int32_t value);
 std::optional<std::uint16_t> atariFloatToWord(const std::uint8_t* bytes);
 std::optional<std::uint16_t> atariFloatToWord(const AtariFloat& value);
 
+// The value rounded to the nearest whole number, a half upwards, as the
+// interpreters round a whole-number argument (ENTER a line number): when
+// that is 0 to 65535; none for a negative value.
+std::optional<std::uint16_t> atariFloatRoundedToWord(const AtariFloat& value);
+
 }  // namespace kvl

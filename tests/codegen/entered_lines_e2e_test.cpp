@@ -45,6 +45,10 @@ const EnteredLines kCases[] = {
      "10 --:PRINT 1\n20 -- A NOTE\n30 A=1:--:A=2\n40 PRINT A\n50 IF 1 THEN --:PRINT 3\n"
      "60 PRINT \"DONE\"\n",
      "1\nDONE\n", kTurboOnly},
+    {"line numbers with a fraction or a sign", "numbers",
+     "+5 PRINT \"A\"\n1.5 PRINT \"B\"\n10.6 GOTO 32767\n32767.4 PRINT \"C\":PRINT \"DONE\"\n"
+     ".5 PRINT \"Z\"\n",
+     "Z\nB\nA\nC\nDONE\n"},
 };
 
 // Every case as screen cases: the listing and the SAVEd program, in each
