@@ -77,19 +77,23 @@ bool Lexer::nextLine() {
       endOfProgram = true;
       return false;
     }
-    const LineRef& ref = (*lines)[nextLineIndex++];
-    currentFile = ref.file;
-    currentLine = ref.line;
-    if (ref.file && ref.line >= 1 && ref.line <= ref.file->lines.size())
-      lineText.assign(ref.file->lines[ref.line - 1]);
-    else
-      lineText.clear();
+    readLineAt(nextLineIndex++);
     pos = 0;
     atLineStart = true;
     atStatementStart = true;
     skipBlanks();
     if (pos < lineText.size()) return true;
   }
+}
+
+void Lexer::readLineAt(std::uint32_t index) {
+  const LineRef& ref = (*lines)[index];
+  currentFile = ref.file;
+  currentLine = ref.line;
+  if (ref.file && ref.line >= 1 && ref.line <= ref.file->lines.size())
+    lineText.assign(ref.file->lines[ref.line - 1]);
+  else
+    lineText.clear();
 }
 
 // ---------------------------------------------------------------------------

@@ -152,6 +152,50 @@ TEST(Lexer, WordOperatorsAndClauseWordsAfterAnOperand) {
   });
 }
 
+// Words written together, split as the interpreters split them.
+TEST(Lexer, WordsWrittenTogether) {
+  runCases({
+      // A '.' after a digit is the number's point, not an abbreviation.
+      {kAtari, {"10 PRINT5."}, "L10 PRINT n:5.=5 EOL", {}},
+      {kTurbo, {"10 PRINT0.1"}, "L10 PRINT n:0.1=0.1 EOL", {}},
+      {kAtari, {"10 POKE710.5,1"}, "L10 POKE n:710.5=710.5 ',' n:1=1 EOL", {}},
+      {kAtari, {"10 GR.5."}, "L10 GRAPHICS{GR.} n:5.=5 EOL", {}},
+      {kAtari,
+       {"10 X1.=2"},
+       "L10 v:X1 ':' '=' n:2=2 EOL",
+       {"t.bas(1,6): error KVL049: unexpected character '.'"}},
+      // After ON's value, GOTO, GOSUB and EXEC at the front of a longer word.
+      {kAtari,
+       {"10 ONA+1GOTO10,20"},
+       "L10 ON v:A '+' n:1=1 GOTO n:10=10 ',' n:20=20 EOL",
+       {}},
+      {kTurbo, {"10 ON X GOSUBA"}, "L10 ON v:X GOSUB v:A EOL", {}},
+      {kTurbo, {"10 ON X EXECP1,P2"}, "L10 ON v:X EXEC v:P1 ',' v:P2 EOL", {}},
+      {kAtari, {"10 ON X EXECP"}, "L10 ON v:X v:EXECP EOL", {}},
+      // ON's value and the word are one name when nothing stands between.
+      {kAtari, {"10 ONXGOSUB10"}, "L10 ON v:XGOSUB10 EOL", {}},
+      // GO TO written with T. for TO.
+      {kAtari, {"10 GO T.10"}, "L10 GO TO n:10=10 EOL", {}},
+      {kTurbo, {"10 go t. 10"}, "L10 GO TO n:10=10 EOL", {}},
+      // TIME$= abbreviated: TI., TIM., TIME. and TIME$. (Turbo-BASIC XL).
+      {kTurbo,
+       {"10 TI.\"0\":TIM.\"1\":TIME.\"2\":TIME$.\"3\""},
+       "L10 TIME${TI.} \"0\" ':' TIME${TIM.} \"1\" ':' TIME${TIME.} \"2\" ':' TIME${TIME$.} "
+       "\"3\" EOL",
+       {}},
+      {kAtari,
+       {"10 TI.\"0\""},
+       "L10 REM{} \"0\" EOL",
+       {"t.bas(1,4): error KVL017: no statement starts with \"TI\""}},
+      // What is written against REM or DATA becomes its text in upper case,
+      // as the interpreter upper-cases the word it reads the statement in.
+      {kTurbo, {"10 datax=1"}, "L10 DATA{X=1} EOL", {}},
+      {kTurbo, {"10 dAtAx$y"}, "L10 DATA{X$y} EOL", {}},
+      {kTurbo, {"10 remArk xy"}, "L10 REM{ARK xy} EOL", {}},
+      {kTurbo, {"10 data abc"}, "L10 DATA{abc} EOL", {}},
+  });
+}
+
 TEST(Lexer, Abbreviations) {
   runCases({
       {kAtari, {"10 PR.X"}, "L10 PRINT{PR.} v:X EOL", {}},
@@ -582,7 +626,6 @@ TEST(Lexer, SplitNot) {
       {kAtari, "NOTSIN(1)", true, "NOT SIN '('"},
       {kTurbo, "NOTDPEEK(1)", true, "NOT DPEEK '('"},
       {kAtari, "NOTDPEEK(1)", true, "NOT arr:DPEEK '('"},
-      {kAtari, "NOT1X", false, ""},
       {kTurbo, "NOT_", false, ""},
       {kAtari, "NOTA$", false, ""},
       {kAtari, "NOT", false, ""},
@@ -614,6 +657,42 @@ TEST(Lexer, SplitNot) {
     lx.advance();
     EXPECT_EQ(dump(lx.current), third) << c.line;
     EXPECT_FALSE(lx.hasThird);
+  }
+}
+
+// A name of NOT, a number and more (NOT1THEN10) splits where the number
+// ends, and the line is read on from there; the tokens read after the name
+// before the split, and their messages, are read again, once.
+TEST(Lexer, SplitNotEndsTheNumberWhereANumberEnds) {
+  struct Case {
+    std::string line;  // the expression after "10 X="
+    std::string tokens;  // from the split on
+    std::vector<std::string> messages;
+  } cases[] = {
+      {"NOT1X", "NOT n:1=1 v:X EOL", {}},
+      {"NOT1THEN10", "NOT n:1=1 THEN n:10=10 EOL", {}},
+      {"NOT1.5:?", "NOT n:1.5=1.5 ':' PRINT{} EOL", {}},
+      {"NOT2OR1", "NOT n:2=2 OR n:1=1 EOL", {}},
+      {"NOT1X\"A", "NOT n:1=1 v:X \"A\" EOL",
+       {"t.bas(1,11): warning KVL048: missing double quote in string"}},
+  };
+  for (const Case& c : cases) {
+    Lexed lexed({"10 X=" + c.line, "20 END"}, kAtari);
+    Lexer& lx = *lexed.lexer;
+    lx.advance();
+    lx.advance();
+    lx.advance();  // the word is current now
+    ASSERT_TRUE(lx.splitNot()) << c.line;
+    EXPECT_FALSE(lx.hasThird);
+    EXPECT_EQ(lx.next.pos.column, 9) << c.line;
+    std::string tokens;
+    while (lx.current.kind != TokenKind::LineNumber) {
+      tokens += (tokens.empty() ? "" : " ") + dump(lx.current);
+      lx.advance();
+    }
+    EXPECT_EQ(tokens, c.tokens);
+    EXPECT_EQ(lx.current.lineNumber, 20u);
+    EXPECT_EQ(lexed.printed, c.messages) << c.line;
   }
 }
 

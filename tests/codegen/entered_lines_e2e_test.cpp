@@ -49,6 +49,14 @@ const EnteredLines kCases[] = {
      "+5 PRINT \"A\"\n1.5 PRINT \"B\"\n10.6 GOTO 32767\n32767.4 PRINT \"C\":PRINT \"DONE\"\n"
      ".5 PRINT \"Z\"\n",
      "Z\nB\nA\nC\nDONE\n"},
+    {"words written together", "glued",
+     "10 PRINT5.\n20 PRINT0.1\n30 A=1:ONA+1GOTO40,50\n40 PRINT \"NO\":END\n50 IFNOT1THEN70\n"
+     "60 PRINT \"NOT\"\n70 GO T.90\n80 PRINT \"NO\"\n90 PRINT \"DONE\"\n",
+     "5\n0.1\nNOT\nDONE\n"},
+    {"TIME$= abbreviated, and DATA written in lower case", "time_and_data",
+     "10 TI.\"000000\"\n20 TIM.\"000100\":TIME.\"000200\":TIME$.\"000300\"\n30 datax=1\n"
+     "40 DIM A$(5):READ A$:PRINT A$\n50 PRINT \"DONE\"\n",
+     "X=1\nDONE\n", kTurboOnly},
 };
 
 // Every case as screen cases: the listing and the SAVEd program, in each
