@@ -2,6 +2,7 @@
 // and the held messages. The word scanner is in lexer_words.cpp.
 #include "basic/lexer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <utility>
@@ -94,6 +95,14 @@ void Lexer::readLineAt(std::uint32_t index) {
     lineText.assign(ref.file->lines[ref.line - 1]);
   else
     lineText.clear();
+  savedNames_ = ref.file && ref.line >= 1 && ref.line <= ref.file->savedNameStarts.size()
+                    ? &ref.file->savedNameStarts[ref.line - 1]
+                    : nullptr;
+}
+
+bool Lexer::savedVariableAt(std::size_t offset) const {
+  return savedNames_ != nullptr &&
+         std::binary_search(savedNames_->begin(), savedNames_->end(), offset);
 }
 
 // ---------------------------------------------------------------------------
@@ -165,6 +174,7 @@ void Lexer::scanInto(Token& t) {
   t.lineNumber = 0;
   t.keyword = KeywordCode::Rem;
   t.symbol = TokenSymbol::Plus;
+  t.savedVariable = false;
 
   if (endOfProgram) {
     t.pos = here();

@@ -96,6 +96,7 @@ struct Token {
   std::uint32_t lineNumber = 0;                  // line-number tokens
   KeywordCode keyword = KeywordCode::Rem;        // keyword tokens
   TokenSymbol symbol = TokenSymbol::Plus;        // symbol tokens
+  bool savedVariable = false;                    // names: a SAVEd program's variable token
 
   bool isKeyword(KeywordCode code) const { return kind == TokenKind::Keyword && keyword == code; }
   bool isSymbol(TokenSymbol s) const { return kind == TokenKind::Symbol && symbol == s; }
@@ -197,6 +198,8 @@ class Lexer {
   // Makes line `index` of the list the current line (its file, number and
   // text); `pos` is left to the caller.
   void readLineAt(std::uint32_t index);
+  // A variable token of a SAVEd program is listed at this offset of the line.
+  bool savedVariableAt(std::size_t offset) const;
   void skipBlanks();
   unsigned char peek(std::size_t distance) const {
     const std::size_t at = pos + distance;
@@ -241,6 +244,11 @@ class Lexer {
   const Keyword* firstStatementStartingWith(std::string_view letters, std::size_t atLeast) const;
   bool scanKeywordPrefix(Token& token, const Word& word);
   bool scanWholeKeyword(Token& token, const Word& word);
+  // A statement word standing alone where a value or a variable is read is
+  // a name.
+  bool statementWordIsName(const Keyword& keyword, const Word& word) const;
+  // A value or a variable is read right after this token.
+  bool operandFollows(const Token& before) const;
   bool scanSignWord(Token& token);
   // The rest of the line as the token's text, its first `upperCased`
   // characters upper-cased.
@@ -278,6 +286,9 @@ class Lexer {
     std::string text;
   };
   NumberAfterNot numberAfterNot_;
+  // Where the current line (of a SAVEd program's listing) has its variables'
+  // names; null for a line of a listing.
+  const std::vector<std::uint32_t>* savedNames_ = nullptr;
 };
 
 // The words for a token in messages ("end of line", "variable X", "'+'" ...).

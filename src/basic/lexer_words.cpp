@@ -64,6 +64,25 @@ bool isRestOfLineWord(KeywordCode code) {
   return code == KeywordCode::Rem || code == KeywordCode::Data;
 }
 
+// The statement words whose statement reads a value or a variable right
+// after the word (not a channel, a name of a procedure, a text or nothing).
+bool operandFollowsStatementWord(KeywordCode code) {
+  using K = KeywordCode;
+  switch (code) {
+    case K::Input: case K::Color: case K::Let: case K::If: case K::For: case K::Next:
+    case K::Goto: case K::GoTo: case K::Gosub: case K::Trap: case K::Com: case K::Dim:
+    case K::On: case K::Poke: case K::Print: case K::Lprint: case K::Read: case K::Restore:
+    case K::Get: case K::Put: case K::Graphics: case K::Plot: case K::Position:
+    case K::Drawto: case K::Setcolor: case K::Locate: case K::Sound: case K::Xio:
+    case K::Dpoke: case K::Move: case K::MinusMove: case K::Until: case K::While:
+    case K::Fillto: case K::Pause: case K::Fcolor: case K::Text: case K::Paint:
+    case K::Dsound: case K::Circle:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 void Lexer::scanWord(Token& t) {
@@ -90,10 +109,12 @@ void Lexer::scanWord(Token& t) {
     return;
   }
 
+  // A SAVEd program's variable is that variable whatever its name spells.
+  const bool savedVariable = savedVariableAt(pos);
   const Word word = readWord(s);
   noteLowerCase(word, t.pos);
-  if (scanGoSharp(t, word) || scanGoTo(t, word) || scanAbbreviation(t, word) ||
-      scanKeywordPrefix(t, word) || scanWholeKeyword(t, word))
+  if (!savedVariable && (scanGoSharp(t, word) || scanGoTo(t, word) || scanAbbreviation(t, word) ||
+                         scanKeywordPrefix(t, word) || scanWholeKeyword(t, word)))
     return;
   if (word.text.empty()) {
     // Nothing of the rules above took the character: read it as a symbol so
@@ -102,10 +123,11 @@ void Lexer::scanWord(Token& t) {
     return;
   }
   // A name.
-  if (!word.string && word.upper.size() > 3 && word.upper.starts_with("NOT") &&
+  if (!savedVariable && !word.string && word.upper.size() > 3 && word.upper.starts_with("NOT") &&
       isDigit(word.upper[3]))
     noteNumberAfterNot(word);
   t.kind = TokenKind::Name;
+  t.savedVariable = savedVariable;
   t.text.assign(word.upper);
   t.nameKind = word.string          ? VariableKind::String
                : word.after == '(' ? VariableKind::Array
@@ -309,7 +331,7 @@ bool Lexer::scanWholeKeyword(Token& t, const Word& word) {
   const std::optional<KeywordCode> code = findKeyword(word.text);
   if (!code) return false;
   const Keyword* keyword = keywordByCode(static_cast<unsigned>(*code));
-  if (!keyword || !available(*keyword)) return false;
+  if (!keyword || !available(*keyword) || statementWordIsName(*keyword, word)) return false;
   t.kind = TokenKind::Keyword;
   t.keyword = *code;
   t.text.assign(keyword->name);
@@ -317,6 +339,34 @@ bool Lexer::scanWholeKeyword(Token& t, const Word& word) {
   if (*code == KeywordCode::Then) atStatementStart = true;
   if (isRestOfLineWord(*code)) scanRestOfLine(*code, t);
   return true;
+}
+
+// Where the interpreters read a value or a variable (after LET, inside an
+// expression, right after a statement word whose statement reads one), a
+// statement word of theirs standing alone is the variable of that name:
+// LET NEW=5, PRINT DIM*NEW, FOR END=1 TO 2, READ STOP, A=REM+1. Turbo-BASIC
+// XL refuses GOTO, GOSUB and EXEC there, which it reads after ON's value.
+bool Lexer::statementWordIsName(const Keyword& keyword, const Word& word) const {
+  if (word.statementStart || keyword.keywordClass != KeywordClass::Statement ||
+      keyword.family != KeywordFamily::Core)
+    return false;
+  if (dialect == Dialect::TurboBasic && followsOnsValue(keyword.code)) return false;
+  return operandFollows(current);
+}
+
+bool Lexer::operandFollows(const Token& before) const {
+  if (before.kind == TokenKind::Symbol)
+    return before.symbol != TokenSymbol::RightParen && before.symbol != TokenSymbol::Colon;
+  if (before.kind != TokenKind::Keyword) return false;
+  const Keyword* keyword = keywordByCode(static_cast<unsigned>(before.keyword));
+  if (keyword == nullptr) return false;
+  switch (keyword->keywordClass) {
+    case KeywordClass::WordOperator: return true;
+    case KeywordClass::ClauseWord: return before.keyword != KeywordCode::Then;
+    case KeywordClass::Statement: return operandFollowsStatementWord(before.keyword);
+    case KeywordClass::Function: return false;
+  }
+  return false;
 }
 
 bool Lexer::scanSignWord(Token& t) {
@@ -400,7 +450,7 @@ bool Lexer::splitNumberAfterNot() {
 }
 
 bool Lexer::splitNot() {
-  if (hasThird) return false;
+  if (hasThird || current.savedVariable) return false;
   std::string_view text;
   const bool fromNote = current.isKeyword(KeywordCode::Note);
   if (fromNote)

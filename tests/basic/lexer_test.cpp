@@ -127,11 +127,49 @@ TEST(Lexer, StatementWordsAtTheFrontOfLongerWords) {
       {kAtari, {"10 ENDIF"}, "L10 END IF EOL", {}},
       {kTurbo, {"10 ENDIF"}, "L10 ENDIF EOL", {}},
       {kAtari, {"10 PRINT SIN(1)"}, "L10 PRINT SIN '(' n:1=1 ')' EOL", {}},
-      // A statement word away from the start of a statement is a keyword only
-      // when it stands alone.
+      // Away from the start of a statement a statement word is no keyword at
+      // the front of a longer word, nor alone where a value is read.
       {kAtari, {"10 A=PRINTX"}, "L10 v:A '=' v:PRINTX EOL", {}},
-      {kAtari, {"10 A=PRINT"}, "L10 v:A '=' PRINT EOL", {}},
+      {kAtari, {"10 A=PRINT"}, "L10 v:A '=' v:PRINT EOL", {}},
       {kAtari, {"10 A(1)=B$"}, "L10 arr:A '(' n:1=1 ')' '=' v:B$ EOL", {}},
+  });
+}
+
+// Where a value or a variable is read, a statement word standing alone is a
+// name, as ENTER reads it; elsewhere it stays the word.
+TEST(Lexer, StatementWordsWhereANameIsRead) {
+  runCases({
+      {kAtari, {"10 LET NEW=5:PRINT NEW"}, "L10 LET v:NEW '=' n:5=5 ':' PRINT v:NEW EOL", {}},
+      {kTurbo, {"10 PRINT DIM*NEW"}, "L10 PRINT v:DIM '*' v:NEW EOL", {}},
+      {kAtari, {"10 A=REM+1:?DATA"}, "L10 v:A '=' v:REM '+' n:1=1 ':' PRINT{} v:DATA EOL", {}},
+      {kAtari, {"10 PRINT REM"}, "L10 PRINT v:REM EOL", {}},
+      {kTurbo,
+       {"10 FOR END=1 TO CLR STEP POP"},
+       "L10 FOR v:END '=' n:1=1 TO v:CLR STEP v:POP EOL",
+       {}},
+      {kAtari,
+       {"10 DIM PRINT(3),INPUT(2):READ STOP,END"},
+       "L10 DIM arr:PRINT '(' n:3=3 ')' ',' arr:INPUT '(' n:2=2 ')' ':' READ v:STOP ',' v:END EOL",
+       {}},
+      {kAtari, {"10 POKE NEW,SIN(RUN)"}, "L10 POKE v:NEW ',' SIN '(' v:RUN ')' EOL", {}},
+      {kAtari, {"10 IF NEW AND NOT CLR THEN 20"},
+       "L10 IF v:NEW AND NOT v:CLR THEN n:20=20 EOL", {}},
+      {kAtari, {"10 A=NOTE"}, "L10 v:A '=' v:NOTE EOL", {}},
+      {kAtari, {"10 GOTO NEW:ON END GOSUB 10"}, "L10 GOTO v:NEW ':' ON v:END GOSUB n:10=10 EOL", {}},
+      // Turbo-BASIC XL takes GOTO, GOSUB and EXEC as names nowhere.
+      {kAtari, {"10 LET GOTO=GOSUB"}, "L10 LET v:GOTO '=' v:GOSUB EOL", {}},
+      {kTurbo, {"10 LET GOTO=GOSUB+EXEC"}, "L10 LET GOTO '=' GOSUB '+' EXEC EOL", {}},
+      // At the start of a statement, after THEN and after an operand the word
+      // stays a word; after a statement that reads nothing it does too.
+      {kAtari, {"10 X=1:NEW"}, "L10 v:X '=' n:1=1 ':' NEW EOL", {}},
+      {kAtari, {"10 IF X THEN NEW"}, "L10 IF v:X THEN NEW EOL", {}},
+      {kAtari, {"10 ON X GOTO 10"}, "L10 ON v:X GOTO n:10=10 EOL", {}},
+      {kAtari, {"10 END REM X"}, "L10 END REM{ X} EOL", {}},
+      {kAtari, {"10 X=1 REM X"}, "L10 v:X '=' n:1=1 REM{ X} EOL", {}},
+      {kTurbo, {"10 CLOSE REM X"}, "L10 CLOSE REM{ X} EOL", {}},
+      // Functions and operators are keywords; so are the --xmem words.
+      {kAtari, {"10 A=SIN"}, "L10 v:A '=' SIN EOL", {}},
+      {kTurbo, {"10 A=XPOKE"}, "L10 v:A '=' XPOKE EOL", {}, kExtensionXmem},
   });
 }
 
@@ -687,7 +725,8 @@ TEST(Lexer, SplitNotEndsTheNumberWhereANumberEnds) {
     EXPECT_EQ(lx.next.pos.column, 9) << c.line;
     std::string tokens;
     while (lx.current.kind != TokenKind::LineNumber) {
-      tokens += (tokens.empty() ? "" : " ") + dump(lx.current);
+      if (!tokens.empty()) tokens += ' ';
+      tokens += dump(lx.current);
       lx.advance();
     }
     EXPECT_EQ(tokens, c.tokens);

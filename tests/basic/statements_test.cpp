@@ -157,6 +157,31 @@ TEST(Statements, WordsWrittenTogether) {
   check(cases);
 }
 
+// A statement word where the interpreter reads a name is the variable of
+// that name.
+TEST(Statements, StatementWordsAsVariables) {
+  const Case cases[] = {
+      {atari(), "10 LET NEW=5:PRINT \"NEW=\";NEW",
+       "LET target=NEW value=5 : PRINT code=PRINT items=[\"NEW=\"; NEW]", ""},
+      {turbo(), "10 LET CLR=3:PRINT DIM*NEW",
+       "LET target=CLR value=3 : PRINT code=PRINT items=[(DIM * NEW)]", ""},
+      {atari(), "10 PRINT REM:A=DATA", "PRINT code=PRINT items=[REM] : LET target=A value=DATA",
+       ""},
+      {atari(), "10 FOR END=1 TO 2:NEXT END", "FOR var=END start=1 limit=2 : NEXT var=END", ""},
+      {atari(), "10 DIM PRINT(3):LET PRINT(1)=2", "DIM dim=[PRINT(3)] : LET target=PRINT(1) value=2",
+       ""},
+      // NOTE is a name where a value is stored, NOT E where one is read.
+      {atari(), "10 LET NOTE=1:A=NOTE", "LET target=NOTE value=1 : LET target=A value=(NOT E)",
+       "prog.bas(1,17): warning KVL230: NOTE is read as NOT E here, as the interpreter reads it: "
+       "a name that begins with NOT is one only where a value is stored\n"},
+      {turbo(), "10 A=GOTO+1", "LET target=A",
+       "prog.bas(1,6): error KVL040: expected a value, found GOTO\n"},
+      // Functions after LET stay functions.
+      {atari(), "10 LET SIN=1", "", "prog.bas(1,8): error KVL017: LET needs a variable\n"},
+  };
+  check(cases);
+}
+
 // ---- Jumps, TRAP and RESTORE.
 
 TEST(Statements, JumpsTrapAndRestore) {

@@ -57,6 +57,20 @@ const EnteredLines kCases[] = {
      "10 TI.\"000000\"\n20 TIM.\"000100\":TIME.\"000200\":TIME$.\"000300\"\n30 datax=1\n"
      "40 DIM A$(5):READ A$:PRINT A$\n50 PRINT \"DONE\"\n",
      "X=1\nDONE\n", kTurboOnly},
+    {"statement words as variables", "words",
+     "10 LET NEW=5:PRINT \"NEW=\";NEW\n20 LET CLR=3:LET DIM=2:PRINT DIM*NEW;\" \";CLR+1\n"
+     "30 LET REM=7:PRINT REM;\" \";1+REM\n40 LET DATA=8:A=DATA+1:PRINT A\n"
+     "50 FOR END=1 TO 2:PRINT END;:NEXT END:PRINT\n"
+     "60 DIM PRINT(3):LET PRINT(2)=4:PRINT PRINT(2)\n70 READ STOP:PRINT STOP:DATA 9\n"
+     "80 IF NEW=5 THEN PRINT \"IF\"\n90 LET NOTE=3:PRINT NOTE\n"
+     "100 ON NEW-4 GOSUB 200:PRINT \"DONE\":END\n200 PRINT \"SUB\":RETURN\n",
+     "NEW=5\n10 4\n7 8\n9\n12\n4\n9\nIF\n1\nSUB\nDONE\n"},
+    // Turbo-BASIC XL refuses GOTO and GOSUB (and EXEC) as names.
+    {"GOTO and GOSUB as variables", "words_goto",
+     "10 LET GOTO=2:LET GOSUB=3:PRINT GOTO*GOSUB\n20 PRINT \"DONE\"\n", "6\nDONE\n", kAtariOnly},
+    // A variable of a SAVEd program is one whatever its name spells.
+    {"a function, an operator and a clause word as names", "saved_names",
+     "10 LET TO=3:LET SIN=2:LET AND=4\n20 PRINT \"DONE\"\n", "DONE\n", kBoth, false},
 };
 
 // Every case as screen cases: the listing and the SAVEd program, in each
