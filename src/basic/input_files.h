@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "support/dialect.h"
 #include "support/diagnostics.h"
+#include "support/dialect.h"
 #include "support/files.h"
 #include "support/platform.h"
 #include "support/source_file.h"
@@ -34,7 +34,8 @@ struct SourceText {
   bool turboTokens = false;                 // that program holds Turbo-BASIC XL tokens
   bool listedInTurboStyle = false;          // and is listed as Turbo-BASIC XL lists it
   std::vector<std::uint8_t> savedProgram;   // the SAVEd bytes as read, up to STARP (only when fromSaved)
-  std::vector<std::vector<std::uint32_t>> savedNameStarts;  // per line, where variables' names begin
+  // Per line of the listing, where its variables' names begin.
+  std::vector<std::vector<std::uint32_t>> savedNameStarts;
   std::size_t savedBytesIgnored = 0;        // the bytes after STARP, which LOAD ignores too
   std::string savedError;                   // why bytes with a SAVEd header cannot be listed
   std::size_t byteCount = 0;                // the bytes decoded

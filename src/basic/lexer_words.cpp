@@ -5,6 +5,7 @@
 // splitting of names that begin with NOT.
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <vector>
 
 #include "basic/lexer.h"
@@ -65,22 +66,23 @@ bool isRestOfLineWord(KeywordCode code) {
 }
 
 // The statement words whose statement reads a value or a variable right
-// after the word (not a channel, a name of a procedure, a text or nothing).
+// after the word (not a channel, a procedure's name, a text or nothing).
+constexpr KeywordCode kWordsBeforeAnOperand[] = {
+    KeywordCode::Input,    KeywordCode::Color,   KeywordCode::Let,       KeywordCode::If,
+    KeywordCode::For,      KeywordCode::Next,    KeywordCode::Goto,      KeywordCode::GoTo,
+    KeywordCode::Gosub,    KeywordCode::Trap,    KeywordCode::Com,       KeywordCode::Dim,
+    KeywordCode::On,       KeywordCode::Poke,    KeywordCode::Print,     KeywordCode::Lprint,
+    KeywordCode::Read,     KeywordCode::Restore, KeywordCode::Get,       KeywordCode::Put,
+    KeywordCode::Graphics, KeywordCode::Plot,    KeywordCode::Position,  KeywordCode::Drawto,
+    KeywordCode::Setcolor, KeywordCode::Locate,  KeywordCode::Sound,     KeywordCode::Xio,
+    KeywordCode::Dpoke,    KeywordCode::Move,    KeywordCode::MinusMove, KeywordCode::Until,
+    KeywordCode::While,    KeywordCode::Fillto,  KeywordCode::Pause,     KeywordCode::Fcolor,
+    KeywordCode::Text,     KeywordCode::Paint,   KeywordCode::Dsound,    KeywordCode::Circle,
+};
+
 bool operandFollowsStatementWord(KeywordCode code) {
-  using K = KeywordCode;
-  switch (code) {
-    case K::Input: case K::Color: case K::Let: case K::If: case K::For: case K::Next:
-    case K::Goto: case K::GoTo: case K::Gosub: case K::Trap: case K::Com: case K::Dim:
-    case K::On: case K::Poke: case K::Print: case K::Lprint: case K::Read: case K::Restore:
-    case K::Get: case K::Put: case K::Graphics: case K::Plot: case K::Position:
-    case K::Drawto: case K::Setcolor: case K::Locate: case K::Sound: case K::Xio:
-    case K::Dpoke: case K::Move: case K::MinusMove: case K::Until: case K::While:
-    case K::Fillto: case K::Pause: case K::Fcolor: case K::Text: case K::Paint:
-    case K::Dsound: case K::Circle:
-      return true;
-    default:
-      return false;
-  }
+  return std::find(std::begin(kWordsBeforeAnOperand), std::end(kWordsBeforeAnOperand), code) !=
+         std::end(kWordsBeforeAnOperand);
 }
 
 }  // namespace
@@ -361,10 +363,14 @@ bool Lexer::operandFollows(const Token& before) const {
   const Keyword* keyword = keywordByCode(static_cast<unsigned>(before.keyword));
   if (keyword == nullptr) return false;
   switch (keyword->keywordClass) {
-    case KeywordClass::WordOperator: return true;
-    case KeywordClass::ClauseWord: return before.keyword != KeywordCode::Then;
-    case KeywordClass::Statement: return operandFollowsStatementWord(before.keyword);
-    case KeywordClass::Function: return false;
+    case KeywordClass::WordOperator:
+      return true;
+    case KeywordClass::ClauseWord:
+      return before.keyword != KeywordCode::Then;
+    case KeywordClass::Statement:
+      return operandFollowsStatementWord(before.keyword);
+    case KeywordClass::Function:
+      return false;
   }
   return false;
 }
@@ -406,7 +412,8 @@ void Lexer::scanRestOfLine(KeywordCode code, Token& t, std::size_t upperCased) {
 
 void Lexer::noteNumberAfterNot(const Word& word) {
   const std::size_t start = word.start + 3;
-  const std::optional<ParsedFloat> parsed = parseAtariFloat(std::string_view(lineText).substr(start));
+  const std::optional<ParsedFloat> parsed =
+      parseAtariFloat(std::string_view(lineText).substr(start));
   if (!parsed || start + parsed->length == word.end) return;
   numberAfterNot_.held = true;
   numberAfterNot_.serial = scanCount_;

@@ -194,8 +194,7 @@ class Lister {
     }
 
     const bool noOperands = p >= end || b_[p] == kOpEndLine;
-    if (!statementTokenNames()[token].empty() && !(lastInLine && noOperands))
-      text.push_back(' ');
+    if (!statementTokenNames()[token].empty() && !(lastInLine && noOperands)) text.push_back(' ');
 
     bool sawThen = false;
     bool thenLast = false;

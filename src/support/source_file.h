@@ -28,7 +28,7 @@ struct SourceFile {
   SourceEncoding encoding = SourceEncoding::Text;
   bool fromSaved = false;
   bool turboTokens = false;
-  bool listedInTurboStyle = false;          // a SAVEd program's lines: Turbo-BASIC XL's LIST
+  bool listedInTurboStyle = false;  // a SAVEd program's lines: Turbo-BASIC XL's LIST
   std::vector<std::uint8_t> savedProgram;
   // A SAVEd program's lines: for each, where its variables' names begin (the
   // lexer reads a name there whatever it spells).

@@ -291,20 +291,20 @@ TEST(AtariFloat, RoundedToWord) {
   };
   const Case cases[] = {
       {AtariFloat{}, 0},
-      {bytesOf(0x40, 0x12, 0x50), 13},                  // 12.5
-      {bytesOf(0x40, 0x12, 0x49, 0x99), 12},            // 12.4999
-      {bytesOf(0x3F, 0x50), 1},                         // 0.5
-      {bytesOf(0x3F, 0x49, 0x99, 0x99, 0x99, 0x99), 0}, // 0.4999999999
-      {bytesOf(0x3E, 0x99), 0},                         // 0.0099
+      {bytesOf(0x40, 0x12, 0x50), 13},                   // 12.5
+      {bytesOf(0x40, 0x12, 0x49, 0x99), 12},             // 12.4999
+      {bytesOf(0x3F, 0x50), 1},                          // 0.5
+      {bytesOf(0x3F, 0x49, 0x99, 0x99, 0x99, 0x99), 0},  // 0.4999999999
+      {bytesOf(0x3E, 0x99), 0},                          // 0.0099
       {bytesOf(0x41, 0x01, 0x00, 0x00, 0x00, 0x01), 100},
-      {bytesOf(0x42, 0x03, 0x27, 0x67, 0x40), 32767},   // 32767.4
-      {bytesOf(0x42, 0x03, 0x27, 0x67, 0x50), 32768},   // 32767.5
-      {bytesOf(0x42, 0x06, 0x55, 0x35, 0x49), 65535},   // 65535.49
+      {bytesOf(0x42, 0x03, 0x27, 0x67, 0x40), 32767},         // 32767.4
+      {bytesOf(0x42, 0x03, 0x27, 0x67, 0x50), 32768},         // 32767.5
+      {bytesOf(0x42, 0x06, 0x55, 0x35, 0x49), 65535},         // 65535.49
       {bytesOf(0x42, 0x06, 0x55, 0x35, 0x50), std::nullopt},  // 65535.5
-      {bytesOf(0x42, 0x99, 0x99, 0x99), std::nullopt},  // 999999
-      {bytesOf(0x43, 0x01), std::nullopt},              // 1000000
-      {bytesOf(0xC0, 0x01), std::nullopt},              // -1
-      {bytesOf(0xBF, 0x10), std::nullopt},              // -0.1
+      {bytesOf(0x42, 0x99, 0x99, 0x99), std::nullopt},        // 999999
+      {bytesOf(0x43, 0x01), std::nullopt},                    // 1000000
+      {bytesOf(0xC0, 0x01), std::nullopt},                    // -1
+      {bytesOf(0xBF, 0x10), std::nullopt},                    // -0.1
   };
   for (const Case& c : cases)
     EXPECT_EQ(atariFloatRoundedToWord(c.value), c.word) << hexBytes(c.value);

@@ -152,10 +152,15 @@ TEST(Lexer, StatementWordsWhereANameIsRead) {
        "L10 DIM arr:PRINT '(' n:3=3 ')' ',' arr:INPUT '(' n:2=2 ')' ':' READ v:STOP ',' v:END EOL",
        {}},
       {kAtari, {"10 POKE NEW,SIN(RUN)"}, "L10 POKE v:NEW ',' SIN '(' v:RUN ')' EOL", {}},
-      {kAtari, {"10 IF NEW AND NOT CLR THEN 20"},
-       "L10 IF v:NEW AND NOT v:CLR THEN n:20=20 EOL", {}},
+      {kAtari,
+       {"10 IF NEW AND NOT CLR THEN 20"},
+       "L10 IF v:NEW AND NOT v:CLR THEN n:20=20 EOL",
+       {}},
       {kAtari, {"10 A=NOTE"}, "L10 v:A '=' v:NOTE EOL", {}},
-      {kAtari, {"10 GOTO NEW:ON END GOSUB 10"}, "L10 GOTO v:NEW ':' ON v:END GOSUB n:10=10 EOL", {}},
+      {kAtari,
+       {"10 GOTO NEW:ON END GOSUB 10"},
+       "L10 GOTO v:NEW ':' ON v:END GOSUB n:10=10 EOL",
+       {}},
       // Turbo-BASIC XL takes GOTO, GOSUB and EXEC as names nowhere.
       {kAtari, {"10 LET GOTO=GOSUB"}, "L10 LET v:GOTO '=' v:GOSUB EOL", {}},
       {kTurbo, {"10 LET GOTO=GOSUB+EXEC"}, "L10 LET GOTO '=' GOSUB '+' EXEC EOL", {}},
@@ -203,10 +208,7 @@ TEST(Lexer, WordsWrittenTogether) {
        "L10 v:X1 ':' '=' n:2=2 EOL",
        {"t.bas(1,6): error KVL049: unexpected character '.'"}},
       // After ON's value, GOTO, GOSUB and EXEC at the front of a longer word.
-      {kAtari,
-       {"10 ONA+1GOTO10,20"},
-       "L10 ON v:A '+' n:1=1 GOTO n:10=10 ',' n:20=20 EOL",
-       {}},
+      {kAtari, {"10 ONA+1GOTO10,20"}, "L10 ON v:A '+' n:1=1 GOTO n:10=10 ',' n:20=20 EOL", {}},
       {kTurbo, {"10 ON X GOSUBA"}, "L10 ON v:X GOSUB v:A EOL", {}},
       {kTurbo, {"10 ON X EXECP1,P2"}, "L10 ON v:X EXEC v:P1 ',' v:P2 EOL", {}},
       {kAtari, {"10 ON X EXECP"}, "L10 ON v:X v:EXECP EOL", {}},
@@ -445,7 +447,9 @@ TEST(Lexer, NumbersAndLineNumbers) {
        "L10 v:X '=' n:1E98=0!1 EOL",
        {"t.bas(1,6): error KVL011: constant is too large for the floating point range"}},
       {kAtari, {"10 X=1E-99"}, "L10 v:X '=' n:1E-99=0!2 EOL", {}},
-      {kAtari, {"10 X=1E99999999999999999999"}, "L10 v:X '=' n:1E99999999999999999999=0!1 EOL",
+      {kAtari,
+       {"10 X=1E99999999999999999999"},
+       "L10 v:X '=' n:1E99999999999999999999=0!1 EOL",
        {"t.bas(1,6): error KVL011: constant is too large for the floating point range"}},
       // A line number takes no sign; a constant after a line number starts no
       // statement.
@@ -703,7 +707,7 @@ TEST(Lexer, SplitNot) {
 // before the split, and their messages, are read again, once.
 TEST(Lexer, SplitNotEndsTheNumberWhereANumberEnds) {
   struct Case {
-    std::string line;  // the expression after "10 X="
+    std::string line;    // the expression after "10 X="
     std::string tokens;  // from the split on
     std::vector<std::string> messages;
   } cases[] = {
@@ -711,7 +715,8 @@ TEST(Lexer, SplitNotEndsTheNumberWhereANumberEnds) {
       {"NOT1THEN10", "NOT n:1=1 THEN n:10=10 EOL", {}},
       {"NOT1.5:?", "NOT n:1.5=1.5 ':' PRINT{} EOL", {}},
       {"NOT2OR1", "NOT n:2=2 OR n:1=1 EOL", {}},
-      {"NOT1X\"A", "NOT n:1=1 v:X \"A\" EOL",
+      {"NOT1X\"A",
+       "NOT n:1=1 v:X \"A\" EOL",
        {"t.bas(1,11): warning KVL048: missing double quote in string"}},
   };
   for (const Case& c : cases) {
@@ -845,10 +850,10 @@ TEST(Lexer, DescribeToken) {
   Lexed lexed({"10 X=1.5+\"S\":PRINT #L:?:--"}, kTurbo);
   std::vector<std::string> words;
   for (const Token& t : lexed.all()) words.push_back(describeToken(t));
-  EXPECT_EQ(words, (std::vector<std::string>{"line number 10", "variable X", "'='", "number 1.5",
-                                             "'+'", "a string", "':'", "PRINT", "'#'",
-                                             "variable L", "':'", "PRINT", "':'", "--",
-                                             "end of line", "end of program"}));
+  EXPECT_EQ(words,
+            (std::vector<std::string>{"line number 10", "variable X", "'='", "number 1.5", "'+'",
+                                      "a string", "':'", "PRINT", "'#'", "variable L", "':'",
+                                      "PRINT", "':'", "--", "end of line", "end of program"}));
   Token label;
   label.kind = TokenKind::Label;
   label.text = "LOOP";

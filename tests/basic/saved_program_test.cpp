@@ -373,8 +373,10 @@ TEST(SavedProgram, TurboBasicTokens) {
       {"dashes inside a line", {0x54, 0x14}, "10 ------------------------------", true},
       // Turbo-BASIC XL keeps the text after "--" as REM does, and LIST shows
       // the dashes alone.
-      {"dashes and the text after them", {0x54, ':', 'A', '=', '2', 0x9B},
-       "10 ------------------------------", true},
+      {"dashes and the text after them",
+       {0x54, ':', 'A', '=', '2', 0x9B},
+       "10 ------------------------------",
+       true},
       {"dashes at the start of a line", {0x54}, "10 ------------------------------", true},
       {"Atari tokens only", {0x26, 0x16}, "10 STOP", false},
   };
@@ -391,8 +393,8 @@ TEST(SavedProgram, DashesAfterAStatementKeepNothingOfTheirText) {
   SavedBuilder b = atariVars();
   b.line(10, {cat({{0x36, 0x80, 0x2D}, num("1"), {0x14}}), {0x54, ':', 'X', '=', '2', 0x9B}});
   b.line(20, {{0x07, 0x80, 0x1B}, {0x54, 0x3A, 0x50, 0x9B}});
-  EXPECT_EQ(list(b).text,
-            lines({"10 X=1:------------------------------", "20 IF X THEN ------------------------------"}));
+  EXPECT_EQ(list(b).text, lines({"10 X=1:------------------------------",
+                                 "20 IF X THEN ------------------------------"}));
 }
 
 // Every variable token's name is marked where it begins in its line, so
@@ -400,8 +402,8 @@ TEST(SavedProgram, DashesAfterAStatementKeepNothingOfTheirText) {
 TEST(SavedProgram, WhereTheNamesOfVariablesBegin) {
   SavedBuilder b;
   b.var("NEW", kNumber).var("L", kNumber).var("TO", kNumber).var("A$", kString);
-  b.line(10, {{0x06, 0x80, 0x2D, 0x80, 0x25, 0x81, 0x16}})          // LET NEW=NEW+L
-      .line(20, {{0x36, 0x82, 0x2D, 0x81, 0x16}})                   // TO=L
+  b.line(10, {{0x06, 0x80, 0x2D, 0x80, 0x25, 0x81, 0x16}})                   // LET NEW=NEW+L
+      .line(20, {{0x36, 0x82, 0x2D, 0x81, 0x16}})                            // TO=L
       .line(30, {cat({{0x20}, str("X"), {0x15, 0x83, 0x15, 0x85, 0x16}})});  // PRINT "X";A$;V5
   const SavedListing l = list(b);
   EXPECT_EQ(l.text, lines({"10 LET NEW=NEW+L", "20 TO=L", "30 PRINT \"X\";A$;V5"}));
@@ -415,9 +417,9 @@ TEST(SavedProgram, WhereTheNamesOfVariablesBegin) {
 TEST(SavedProgram, VariablesAreReadBackAsVariables) {
   SavedBuilder b;
   b.var("TO", kNumber).var("SIN", kNumber).var("NOTE", kNumber).var("NEW", kNumber);
-  b.line(10, {{0x06, 0x80, 0x2D, 0x81, 0x25, 0x82, 0x16}})  // LET TO=SIN+NOTE
+  b.line(10, {{0x06, 0x80, 0x2D, 0x81, 0x25, 0x82, 0x16}})      // LET TO=SIN+NOTE
       .line(20, {cat({{0x36, 0x83, 0x2D}, num("1"), {0x16}})})  // NEW=1
-      .line(30, {{0x20, 0x82, 0x16}});                           // PRINT NOTE
+      .line(30, {{0x20, 0x82, 0x16}});                          // PRINT NOTE
   SourceText text = decodeSourceText(b.build());
   ASSERT_TRUE(text.fromSaved);
   std::vector<std::unique_ptr<SourceFile>> files;
@@ -436,7 +438,8 @@ TEST(SavedProgram, VariablesAreReadBackAsVariables) {
   const Program program = parser.parseProgram();
   EXPECT_TRUE(printed.empty()) << (printed.empty() ? std::string() : printed.front());
   ASSERT_EQ(program.lines.size(), 3u);
-  EXPECT_EQ(test::dumpLine(program.lines[0], &program.variables), "LET target=TO value=(SIN + NOTE)");
+  EXPECT_EQ(test::dumpLine(program.lines[0], &program.variables),
+            "LET target=TO value=(SIN + NOTE)");
   EXPECT_EQ(test::dumpLine(program.lines[1], &program.variables), "LET target=NEW value=1");
   EXPECT_EQ(test::dumpLine(program.lines[2], &program.variables), "PRINT code=PRINT items=[NOTE]");
 }

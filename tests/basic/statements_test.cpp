@@ -150,8 +150,8 @@ TEST(Statements, WordsWrittenTogether) {
        ""},
       // TIME$= abbreviated takes its '=' with it.
       {turbo(), "10 TI.\"000000\":TIME$.A$", "TIME$= value=\"000000\" : TIME$= value=A$", ""},
-      {turbo(), "10 TI.=\"0\"", "TIME$=",
-       "prog.bas(1,7): error KVL040: expected a value, found '='\n"},
+      {turbo(), "10 TI.=\"0\"",
+       "TIME$=", "prog.bas(1,7): error KVL040: expected a value, found '='\n"},
       {turbo(), "10 datax=1", "DATA data=[X=1]", ""},
   };
   check(cases);
@@ -168,8 +168,8 @@ TEST(Statements, StatementWordsAsVariables) {
       {atari(), "10 PRINT REM:A=DATA", "PRINT code=PRINT items=[REM] : LET target=A value=DATA",
        ""},
       {atari(), "10 FOR END=1 TO 2:NEXT END", "FOR var=END start=1 limit=2 : NEXT var=END", ""},
-      {atari(), "10 DIM PRINT(3):LET PRINT(1)=2", "DIM dim=[PRINT(3)] : LET target=PRINT(1) value=2",
-       ""},
+      {atari(), "10 DIM PRINT(3):LET PRINT(1)=2",
+       "DIM dim=[PRINT(3)] : LET target=PRINT(1) value=2", ""},
       // NOTE is a name where a value is stored, NOT E where one is read.
       {atari(), "10 LET NOTE=1:A=NOTE", "LET target=NOTE value=1 : LET target=A value=(NOT E)",
        "prog.bas(1,17): warning KVL230: NOTE is read as NOT E here, as the interpreter reads it: "

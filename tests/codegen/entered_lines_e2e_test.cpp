@@ -18,7 +18,8 @@
 namespace kvl::test {
 namespace {
 
-const std::filesystem::path kSaved = std::filesystem::path(KVL_TEST_DATA) / "codegen" / "data" / "entered";
+const std::filesystem::path kSaved =
+    std::filesystem::path(KVL_TEST_DATA) / "codegen" / "data" / "entered";
 
 enum Dialects { kBoth, kAtariOnly, kTurboOnly };
 
