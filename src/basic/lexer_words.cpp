@@ -1,8 +1,10 @@
 // The word scanner of the lexer: statement words (also at the front of a
-// longer word and abbreviated with '.'), word operators and clause words
-// right after an operand, "?", GO TO with blanks, GO#, labels, the
-// Turbo-BASIC XL words with signs, names, the texts of REM and DATA, and the
-// splitting of names that begin with NOT.
+// longer word and abbreviated with '.'), word operators, clause words and
+// the words after ON's value right after an operand, "?", GO TO with blanks,
+// GO#, labels, the Turbo-BASIC XL words with signs, names (statement words
+// standing alone where a value or a variable is read, and every variable of
+// a SAVEd program, among them), the texts of REM and DATA, and the splitting
+// of names that begin with NOT.
 #include <algorithm>
 #include <array>
 #include <iterator>
