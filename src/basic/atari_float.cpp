@@ -228,14 +228,18 @@ std::optional<std::uint16_t> atariFloatToWord(const AtariFloat& value) {
 std::optional<std::uint16_t> atariFloatToRoundedWord(const AtariFloat& value) {
   const std::uint8_t* b = value.data();
   if (b[0] == 0) return 0;
-  if ((b[0] & 0x80) || b[0] > 0x42) return std::nullopt;  // below 0, or 1000000 and more
-  if (b[0] < 0x3F) return 0;                               // below 0.01
-  const int integerBytes = b[0] - 0x40 + 1;                // 0 below 1
-  std::uint32_t v = 0;
-  for (int k = 1; k <= integerBytes; ++k) v = v * 100 + (b[k] >> 4) * 10u + (b[k] & 0x0Fu);
-  if (b[integerBytes + 1] >= 0x50) ++v;  // the first two digits after the point: .50 and up
-  if (v > 0xFFFF) return std::nullopt;
-  return static_cast<std::uint16_t>(v);
+  if (b[0] & 0x80) return std::nullopt;
+  // The exponent counts the pairs of digits before the point, less one:
+  // -1 for 0.01 up to below 1, 2 for 10000 up to below 1000000.
+  const int exponent = b[0] - 0x40;
+  if (exponent > 2) return std::nullopt;
+  if (exponent < -1) return 0;  // below 0.01
+  std::uint32_t whole = 0;
+  for (int k = 1; k <= exponent + 1; ++k) whole = whole * 100 + (b[k] >> 4) * 10u + (b[k] & 0x0Fu);
+  // The first pair of digits after the point decides.
+  if (b[exponent + 2] >= 0x50) ++whole;
+  if (whole > 0xFFFF) return std::nullopt;
+  return static_cast<std::uint16_t>(whole);
 }
 
 }  // namespace kvl

@@ -59,8 +59,9 @@ AtariFloat atariFloatFromInt(std::int32_t value);
 std::optional<std::uint16_t> atariFloatToWord(const std::uint8_t* bytes);
 std::optional<std::uint16_t> atariFloatToWord(const AtariFloat& value);
 
-// The value made whole as the OS's FPI makes it, rounded to the nearest
-// (.5 up), when that is 0 to 65535; none for any value below 0.
+// The value rounded to the nearest whole number, a half upwards, as the
+// interpreters round a whole-number argument (ENTER a line number): when
+// that is 0 to 65535; none for a negative value.
 std::optional<std::uint16_t> atariFloatToRoundedWord(const AtariFloat& value);
 
 }  // namespace kvl

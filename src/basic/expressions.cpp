@@ -517,10 +517,12 @@ void Parser::checkNotName() {
       t.isKeyword(KeywordCode::Note);
   if (!candidate) return;
   const SourcePos pos = t.pos;
-  const std::string word = t.kind == TokenKind::Keyword ? std::string("NOTE") : t.text;
   if (!lexer.splitNot()) return;
+  // What was split off: a name, a function or a number (of NOT1THEN10, only
+  // the number 1).
+  const std::string& rest = lexer.next.text;
   diagnostics->warning(230, pos,
-                       word + " is read as NOT " + word.substr(3) +
+                       "NOT" + rest + " is read as NOT " + rest +
                            " here, as the interpreter reads it: a name that begins with NOT is "
                            "one only where a value is stored");
 }

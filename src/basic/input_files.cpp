@@ -85,6 +85,16 @@ bool isRegularFile(const fs::path& path) {
   return fs::is_regular_file(path, ec);
 }
 
+// The listing's lines and the places of its names. The listing is ATASCII
+// by construction: its lines end at $9B and nowhere else, whatever CR or LF
+// bytes its strings and REMs hold.
+void takeListing(SavedListing& listing, std::vector<std::string>& lines,
+                 std::vector<std::vector<std::uint32_t>>& nameStarts) {
+  lines.clear();
+  splitLines(asBytes(listing.text), LineEnds::Atascii, lines);
+  nameStarts = std::move(listing.nameStarts);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -123,6 +133,15 @@ bool hasAtasciiLineEnds(std::span<const std::uint8_t> text) {
   return hasAtasciiLineEnds(text, isCleanText(text));
 }
 
+void listInStyleOf(SourceFile& file, Dialect dialect) {
+  const bool turboStyle = dialect == Dialect::TurboBasic;
+  if (!file.fromSaved || file.listedInTurboStyle == turboStyle) return;
+  SavedListing listing = listSavedProgram(file.savedProgram, turboStyle);
+  if (!listing.ok) return;  // (it was listed once; the bytes have not changed)
+  takeListing(listing, file.lines, file.savedNameStarts);
+  file.listedInTurboStyle = turboStyle;
+}
+
 SourceText decodeSourceText(std::span<const std::uint8_t> bytes) {
   SourceText out;
   out.byteCount = bytes.size();
@@ -132,14 +151,13 @@ SourceText decodeSourceText(std::span<const std::uint8_t> bytes) {
     SavedListing listing = listSavedProgram(program, false);
     if (listing.ok && listing.turboTokens) listing = listSavedProgram(program, true);
     if (listing.ok) {
-      // The listing is ATASCII by construction: its lines end at $9B and
-      // nowhere else, whatever CR or LF bytes its strings and REMs hold.
       out.savedProgram.assign(program.begin(), program.end());
       out.savedBytesIgnored = bytes.size() - length;
       out.fromSaved = true;
       out.turboTokens = listing.turboTokens;
+      out.listedInTurboStyle = listing.turboTokens;
       out.encoding = SourceEncoding::Atascii;
-      splitLines(asBytes(listing.text), LineEnds::Atascii, out.lines);
+      takeListing(listing, out.lines, out.savedNameStarts);
       return out;
     }
     // Bytes that hold exactly a program that cannot be listed are reported;
@@ -245,7 +263,9 @@ SourceFile* InputFiles::addFile(const fs::path& path, std::string name, SourceTe
   file->encoding = text.encoding;
   file->fromSaved = text.fromSaved;
   file->turboTokens = text.turboTokens;
+  file->listedInTurboStyle = text.listedInTurboStyle;
   file->savedProgram = std::move(text.savedProgram);
+  file->savedNameStarts = std::move(text.savedNameStarts);
   file->savedBytesIgnored = text.savedBytesIgnored;
   file->savedError = std::move(text.savedError);
   file->lines = std::move(text.lines);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/diagnostics.h"
+#include "support/dialect.h"
 #include "support/files.h"
 #include "support/platform.h"
 #include "support/source_file.h"
@@ -31,7 +32,10 @@ struct SourceText {
   std::vector<std::string> lines;           // without their line ends
   bool fromSaved = false;                   // the bytes were a SAVEd program; lines hold its listing
   bool turboTokens = false;                 // that program holds Turbo-BASIC XL tokens
+  bool listedInTurboStyle = false;          // and is listed as Turbo-BASIC XL lists it
   std::vector<std::uint8_t> savedProgram;   // the SAVEd bytes as read, up to STARP (only when fromSaved)
+  // Per line of the listing, where its variables' names begin.
+  std::vector<std::vector<std::uint32_t>> savedNameStarts;
   std::size_t savedBytesIgnored = 0;        // the bytes after STARP, which LOAD ignores too
   std::string savedError;                   // why bytes with a SAVEd header cannot be listed
   std::size_t byteCount = 0;                // the bytes decoded
@@ -76,8 +80,14 @@ class InputFiles {
   std::map<std::filesystem::path::string_type, std::optional<platform::FileIdentity>> identities_;
 };
 
-// Bytes to lines. Never fails.
+// Bytes to lines. Never fails. A SAVEd program is listed in Turbo-BASIC
+// XL's style when it holds a token of that dialect, else in Atari BASIC's.
 SourceText decodeSourceText(std::span<const std::uint8_t> bytes);
+
+// Lists a SAVEd program's file again in the style of the dialect it is
+// compiled in (Turbo-BASIC XL's indentation and spacing, or Atari BASIC's),
+// when it was listed in the other; its lines and name offsets are replaced.
+void listInStyleOf(SourceFile& file, Dialect dialect);
 
 // Whether every byte is tab, LF, CR, $20-$7F or starts a well-formed UTF-8
 // multi-byte sequence.

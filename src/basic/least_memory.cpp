@@ -144,13 +144,13 @@ std::uint32_t leastCodeBytes(const Stmt& stmt, bool intMode) {
 std::uint32_t leastDataBytes(const BasicLine& line) {
   std::uint32_t bytes = 0;
   bool anyData = false;
-  for (const auto& stmt : line.statements) {
-    if (!stmt || stmt->kind != StmtKind::Data) continue;
+  forEachStatementInLineOrder(line.statements, [&](const Stmt& stmt) {
+    if (stmt.kind != StmtKind::Data) return;
     anyData = true;
-    for (const std::string& item : stmt->dataItems)
+    for (const std::string& item : stmt.dataItems)
       bytes += 1 + static_cast<std::uint32_t>(
                        std::min<std::size_t>(item.size(), kDataItemTextBytes));
-  }
+  });
   return anyData ? bytes + kDataLineEntryBytes : 0;
 }
 

@@ -2,6 +2,7 @@
 // and the held messages. The word scanner is in lexer_words.cpp.
 #include "basic/lexer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <utility>
@@ -77,19 +78,31 @@ bool Lexer::nextLine() {
       endOfProgram = true;
       return false;
     }
-    const LineRef& ref = (*lines)[nextLineIndex++];
-    currentFile = ref.file;
-    currentLine = ref.line;
-    if (ref.file && ref.line >= 1 && ref.line <= ref.file->lines.size())
-      lineText.assign(ref.file->lines[ref.line - 1]);
-    else
-      lineText.clear();
+    readLineAt(nextLineIndex++);
     pos = 0;
     atLineStart = true;
     atStatementStart = true;
     skipBlanks();
     if (pos < lineText.size()) return true;
   }
+}
+
+void Lexer::readLineAt(std::uint32_t index) {
+  const LineRef& ref = (*lines)[index];
+  currentFile = ref.file;
+  currentLine = ref.line;
+  if (ref.file && ref.line >= 1 && ref.line <= ref.file->lines.size())
+    lineText.assign(ref.file->lines[ref.line - 1]);
+  else
+    lineText.clear();
+  savedNames_ = ref.file && ref.line >= 1 && ref.line <= ref.file->savedNameStarts.size()
+                    ? &ref.file->savedNameStarts[ref.line - 1]
+                    : nullptr;
+}
+
+bool Lexer::savedVariableAt(std::size_t offset) const {
+  return savedNames_ != nullptr &&
+         std::binary_search(savedNames_->begin(), savedNames_->end(), offset);
 }
 
 // ---------------------------------------------------------------------------
@@ -161,6 +174,7 @@ void Lexer::scanInto(Token& t) {
   t.lineNumber = 0;
   t.keyword = KeywordCode::Rem;
   t.symbol = TokenSymbol::Plus;
+  t.savedVariable = false;
 
   if (endOfProgram) {
     t.pos = here();
@@ -174,11 +188,17 @@ void Lexer::scanInto(Token& t) {
     return;
   }
   const unsigned char c = peek(0);
+  // A number begins with a digit, or with a '.' and a digit; at the start of
+  // a line (where ENTER takes a sign in front of the line number) also with
+  // a '+' followed by either.
+  const bool number = isDigit(c) || (c == '.' && isDigit(peek(1)));
+  const bool signedLineNumber =
+      atLineStart && c == '+' && (isDigit(peek(1)) || (peek(1) == '.' && isDigit(peek(2))));
   if (noLineNumbers && atLineStart) {
     scanLineNumberMadeUp(t);
-  } else if (atStatementStart && c == '.') {
+  } else if (atStatementStart && c == '.' && !(atLineStart && number)) {
     scanWord(t);
-  } else if (isDigit(c) || (c == '.' && isDigit(peek(1)))) {
+  } else if (number || signedLineNumber) {
     scanNumber(t);
   } else if (dialect == Dialect::TurboBasic && c == '$' && hexDigitValue(peek(1)) >= 0) {
     scanHex(t);
@@ -247,20 +267,23 @@ void Lexer::scanLineNumberMadeUp(Token& t) {
 
 void Lexer::scanNumber(Token& t) {
   t.pos = here();
+  const std::size_t start = pos;
+  if (peek(0) == '+') ++pos;  // (only in front of a line number)
   const std::optional<ParsedFloat> parsed =
       parseAtariFloat(std::string_view(lineText).substr(pos));
   // A digit or a '.' and a digit always begin a number; the guard keeps the
   // lexer moving should the reader ever refuse one.
   const std::size_t length = parsed && parsed->length > 0 ? parsed->length : 1;
-  t.text.assign(lineText, pos, length);
   pos += length;
+  t.text.assign(lineText, start, pos - start);
   const bool lineStart = atLineStart;
   atLineStart = false;
   atStatementStart = lineStart;
   if (lineStart) {
     t.kind = TokenKind::LineNumber;
+    // ENTER rounds the number, as any whole-number argument is rounded.
     std::optional<std::uint16_t> word;
-    if (parsed && parsed->status == 0) word = atariFloatToWord(parsed->value);
+    if (parsed && parsed->status == 0) word = atariFloatToRoundedWord(parsed->value);
     if (!word || *word > 32767) {
       hold(Error, 44, t.pos, "line number must be a whole number in 0..32767");
       t.lineNumber = 0;

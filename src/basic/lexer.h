@@ -96,6 +96,7 @@ struct Token {
   std::uint32_t lineNumber = 0;                  // line-number tokens
   KeywordCode keyword = KeywordCode::Rem;        // keyword tokens
   TokenSymbol symbol = TokenSymbol::Plus;        // symbol tokens
+  bool savedVariable = false;                    // names: a SAVEd program's variable token
 
   bool isKeyword(KeywordCode code) const { return kind == TokenKind::Keyword && keyword == code; }
   bool isSymbol(TokenSymbol s) const { return kind == TokenKind::Symbol && symbol == s; }
@@ -194,6 +195,11 @@ class Lexer {
   };
 
   bool nextLine();
+  // Makes line `index` of the list the current line (its file, number and
+  // text); `pos` is left to the caller.
+  void readLineAt(std::uint32_t index);
+  // A variable token of a SAVEd program is listed at this offset of the line.
+  bool savedVariableAt(std::size_t offset) const;
   void skipBlanks();
   unsigned char peek(std::size_t distance) const {
     const std::size_t at = pos + distance;
@@ -238,8 +244,19 @@ class Lexer {
   const Keyword* firstStatementStartingWith(std::string_view letters, std::size_t atLeast) const;
   bool scanKeywordPrefix(Token& token, const Word& word);
   bool scanWholeKeyword(Token& token, const Word& word);
+  // A statement word standing alone where a value or a variable is read is
+  // a name.
+  bool statementWordIsName(const Keyword& keyword, const Word& word) const;
+  // A value or a variable is read right after this token.
+  bool operandFollows(const Token& before) const;
   bool scanSignWord(Token& token);
-  void scanRestOfLine(KeywordCode code, Token& token);
+  // The rest of the line as the token's text, its first `upperCased`
+  // characters upper-cased.
+  void scanRestOfLine(KeywordCode code, Token& token, std::size_t upperCased = 0);
+  // A name that begins with NOT and a digit whose number does not end the
+  // name (NOT1THEN10, NOT1.5): where the number ends, for splitNot.
+  void noteNumberAfterNot(const Word& word);
+  bool splitNumberAfterNot();
   void convertText(std::string& text, SourcePos where, bool screenCodesAllowed, bool silent);
   void noteToken(const Token& token);
   bool endsOperand(const Token& token) const;
@@ -256,6 +273,22 @@ class Lexer {
   std::size_t heldHead_ = 0;
   std::string work_;                 // scratch for upper-cased words
   Token previous_;                   // the token advance() moved out of `current`
+  // The last name scanned that begins with NOT and a digit whose number does
+  // not end the name: the name's serial, its line in the list, where the
+  // number ends in that line, and the number. splitNot reads such a name as
+  // NOT and the number, and goes on reading the line after the number.
+  struct NumberAfterNot {
+    bool held = false;
+    std::uint32_t serial = 0;
+    std::uint32_t lineIndex = 0;
+    std::size_t end = 0;
+    ParsedFloat number;
+    std::string text;
+  };
+  NumberAfterNot numberAfterNot_;
+  // Where the current line (of a SAVEd program's listing) has its variables'
+  // names; null for a line of a listing.
+  const std::vector<std::uint32_t>* savedNames_ = nullptr;
 };
 
 // The words for a token in messages ("end of line", "variable X", "'+'" ...).

@@ -1,10 +1,13 @@
 // The word scanner of the lexer: statement words (also at the front of a
-// longer word and abbreviated with '.'), word operators and clause words
-// right after an operand, "?", GO TO with blanks, GO#, labels, the
-// Turbo-BASIC XL words with signs, names, the texts of REM and DATA, and the
-// splitting of names that begin with NOT.
+// longer word and abbreviated with '.'), word operators, clause words and
+// the words after ON's value right after an operand, "?", GO TO with blanks,
+// GO#, labels, the Turbo-BASIC XL words with signs, names (statement words
+// standing alone where a value or a variable is read, and every variable of
+// a SAVEd program, among them), the texts of REM and DATA, and the splitting
+// of names that begin with NOT.
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <vector>
 
 #include "basic/lexer.h"
@@ -28,8 +31,15 @@ bool allLetters(std::string_view name) {
 // of name characters and are left out.
 struct PrefixTables {
   std::array<std::vector<const Keyword*>, 26> statements;
-  std::array<std::vector<const Keyword*>, 26> operators;  // word operators and clause words
+  // Word operators, clause words and the words after ON's value.
+  std::array<std::vector<const Keyword*>, 26> operators;
 };
+
+// The statement words that follow ON's value: like TO and THEN, found at the
+// front of a longer word right after an operand (ONA+1GOTO10).
+bool followsOnsValue(KeywordCode code) {
+  return code == KeywordCode::Goto || code == KeywordCode::Gosub || code == KeywordCode::Exec;
+}
 
 const PrefixTables& prefixTables() {
   static const PrefixTables tables = [] {
@@ -39,8 +49,8 @@ const PrefixTables& prefixTables() {
       const std::size_t letter = static_cast<std::size_t>(keyword.name[0] - 'A');
       if (keyword.keywordClass == KeywordClass::Statement)
         t.statements[letter].push_back(&keyword);
-      else if (keyword.keywordClass == KeywordClass::WordOperator ||
-               keyword.keywordClass == KeywordClass::ClauseWord)
+      if (keyword.keywordClass == KeywordClass::WordOperator ||
+          keyword.keywordClass == KeywordClass::ClauseWord || followsOnsValue(keyword.code))
         t.operators[letter].push_back(&keyword);
     }
     auto longestFirst = [](const Keyword* a, const Keyword* b) {
@@ -55,6 +65,26 @@ const PrefixTables& prefixTables() {
 
 bool isRestOfLineWord(KeywordCode code) {
   return code == KeywordCode::Rem || code == KeywordCode::Data;
+}
+
+// The statement words whose statement reads a value or a variable right
+// after the word (not a channel, a procedure's name, a text or nothing).
+constexpr KeywordCode kWordsBeforeAnOperand[] = {
+    KeywordCode::Input,    KeywordCode::Color,   KeywordCode::Let,       KeywordCode::If,
+    KeywordCode::For,      KeywordCode::Next,    KeywordCode::Goto,      KeywordCode::GoTo,
+    KeywordCode::Gosub,    KeywordCode::Trap,    KeywordCode::Com,       KeywordCode::Dim,
+    KeywordCode::On,       KeywordCode::Poke,    KeywordCode::Print,     KeywordCode::Lprint,
+    KeywordCode::Read,     KeywordCode::Restore, KeywordCode::Get,       KeywordCode::Put,
+    KeywordCode::Graphics, KeywordCode::Plot,    KeywordCode::Position,  KeywordCode::Drawto,
+    KeywordCode::Setcolor, KeywordCode::Locate,  KeywordCode::Sound,     KeywordCode::Xio,
+    KeywordCode::Dpoke,    KeywordCode::Move,    KeywordCode::MinusMove, KeywordCode::Until,
+    KeywordCode::While,    KeywordCode::Fillto,  KeywordCode::Pause,     KeywordCode::Fcolor,
+    KeywordCode::Text,     KeywordCode::Paint,   KeywordCode::Dsound,    KeywordCode::Circle,
+};
+
+bool operandFollowsStatementWord(KeywordCode code) {
+  return std::find(std::begin(kWordsBeforeAnOperand), std::end(kWordsBeforeAnOperand), code) !=
+         std::end(kWordsBeforeAnOperand);
 }
 
 }  // namespace
@@ -83,10 +113,12 @@ void Lexer::scanWord(Token& t) {
     return;
   }
 
+  // A SAVEd program's variable is that variable whatever its name spells.
+  const bool savedVariable = savedVariableAt(pos);
   const Word word = readWord(s);
   noteLowerCase(word, t.pos);
-  if (scanGoSharp(t, word) || scanGoTo(t, word) || scanAbbreviation(t, word) ||
-      scanKeywordPrefix(t, word) || scanWholeKeyword(t, word))
+  if (!savedVariable && (scanGoSharp(t, word) || scanGoTo(t, word) || scanAbbreviation(t, word) ||
+                         scanKeywordPrefix(t, word) || scanWholeKeyword(t, word)))
     return;
   if (word.text.empty()) {
     // Nothing of the rules above took the character: read it as a symbol so
@@ -95,7 +127,11 @@ void Lexer::scanWord(Token& t) {
     return;
   }
   // A name.
+  if (!savedVariable && !word.string && word.upper.size() > 3 && word.upper.starts_with("NOT") &&
+      isDigit(word.upper[3]))
+    noteNumberAfterNot(word);
   t.kind = TokenKind::Name;
+  t.savedVariable = savedVariable;
   t.text.assign(word.upper);
   t.nameKind = word.string          ? VariableKind::String
                : word.after == '(' ? VariableKind::Array
@@ -185,11 +221,12 @@ bool Lexer::scanGoTo(Token& t, const Word& word) {
   const std::size_t size = lineText.size();
   std::size_t p = word.end;
   while (p < size && lineText[p] == ' ') ++p;
-  if (p == word.end || p + 1 >= size || toUpper(lineText[p]) != 'T' ||
-      toUpper(lineText[p + 1]) != 'O')
-    return false;
+  if (p == word.end || p + 1 >= size || toUpper(lineText[p]) != 'T') return false;
+  // TO, or its abbreviation T. (GO T.10 is GO TO 10).
+  const char second = toUpper(lineText[p + 1]);
+  if (second != 'O' && second != '.') return false;
   const unsigned char follow = p + 2 < size ? static_cast<unsigned char>(lineText[p + 2]) : 0;
-  if (isNameChar(follow) && !isDigit(follow)) return false;
+  if (second == 'O' && isNameChar(follow) && !isDigit(follow)) return false;
   t.kind = TokenKind::Keyword;
   t.keyword = KeywordCode::GoTo;
   t.text = "GO TO";
@@ -218,12 +255,29 @@ const Keyword* Lexer::firstStatementStartingWith(std::string_view letters,
 // there the whole name abbreviates the first longer statement of letters
 // that begins with it (END. is ENDIF), when there is one.
 bool Lexer::scanAbbreviation(Token& t, const Word& word) {
-  if (word.string || !word.statementStart || word.after != '.') return false;
-  const Keyword* found = firstStatementStartingWith(word.upper, word.upper.size());
+  if (!word.statementStart || word.after != '.') return false;
+  // A '.' right after a digit is the point of a number written against the
+  // word: PRINT5. is PRINT 5., as PRINTX is PRINT X.
+  if (!word.upper.empty() && isDigit(word.upper.back())) return false;
+  const Keyword* found =
+      word.string ? nullptr : firstStatementStartingWith(word.upper, word.upper.size());
   if (found && found->name.size() == word.upper.size() && dialect == Dialect::TurboBasic) {
     if (const Keyword* longer = firstStatementStartingWith(word.upper, word.upper.size() + 1))
       found = longer;
   }
+  // Turbo-BASIC XL's statement TIME$= (the '=' is part of its name) is the
+  // first statement that begins with TI: TI., TIM., TIME. and TIME$. stand
+  // for it.
+  if (!found && dialect == Dialect::TurboBasic && word.upper.size() >= 2 &&
+      std::string_view("TIME$").starts_with(word.upper)) {
+    t.kind = TokenKind::Keyword;
+    t.keyword = KeywordCode::TimeS;
+    t.text.assign(word.text);
+    t.text.push_back('.');
+    pos = word.end + 1;
+    return true;
+  }
+  if (word.string) return false;
   if (!found) {
     pos = word.end + 1;
     hold(Error, 17, t.pos, "no statement starts with \"" + std::string(word.text) + "\"");
@@ -265,7 +319,10 @@ bool Lexer::scanKeywordPrefix(Token& t, const Word& word) {
   t.text.assign(keyword.name);
   pos = word.start + length;
   if (keyword.code == KeywordCode::Then) atStatementStart = true;
-  if (isRestOfLineWord(keyword.code)) scanRestOfLine(keyword.code, t);
+  // The interpreter upper-cases the word it finds the statement in, so what
+  // is written against REM or DATA is upper case in its text (datax=1 is
+  // DATA X=1).
+  if (isRestOfLineWord(keyword.code)) scanRestOfLine(keyword.code, t, word.end - pos);
   return true;
 }
 
@@ -278,7 +335,7 @@ bool Lexer::scanWholeKeyword(Token& t, const Word& word) {
   const std::optional<KeywordCode> code = findKeyword(word.text);
   if (!code) return false;
   const Keyword* keyword = keywordByCode(static_cast<unsigned>(*code));
-  if (!keyword || !available(*keyword)) return false;
+  if (!keyword || !available(*keyword) || statementWordIsName(*keyword, word)) return false;
   t.kind = TokenKind::Keyword;
   t.keyword = *code;
   t.text.assign(keyword->name);
@@ -288,10 +345,45 @@ bool Lexer::scanWholeKeyword(Token& t, const Word& word) {
   return true;
 }
 
+// Where the interpreters read a value or a variable (after LET, inside an
+// expression, right after a statement word whose statement reads one), a
+// statement word of theirs standing alone is the variable of that name:
+// LET NEW=5, PRINT DIM*NEW, FOR END=1 TO 2, READ STOP, A=REM+1. Turbo-BASIC
+// XL refuses GOTO, GOSUB and EXEC there, which it reads after ON's value.
+bool Lexer::statementWordIsName(const Keyword& keyword, const Word& word) const {
+  if (word.statementStart || keyword.keywordClass != KeywordClass::Statement ||
+      keyword.family != KeywordFamily::Core)
+    return false;
+  if (dialect == Dialect::TurboBasic && followsOnsValue(keyword.code)) return false;
+  return operandFollows(current);
+}
+
+bool Lexer::operandFollows(const Token& before) const {
+  if (before.kind == TokenKind::Symbol)
+    return before.symbol != TokenSymbol::RightParen && before.symbol != TokenSymbol::Colon;
+  if (before.kind != TokenKind::Keyword) return false;
+  const Keyword* keyword = keywordByCode(static_cast<unsigned>(before.keyword));
+  if (keyword == nullptr) return false;
+  switch (keyword->keywordClass) {
+    case KeywordClass::WordOperator:
+      return true;
+    case KeywordClass::ClauseWord:
+      return before.keyword != KeywordCode::Then;
+    case KeywordClass::Statement:
+      return operandFollowsStatementWord(before.keyword);
+    case KeywordClass::Function:
+      return false;
+  }
+  return false;
+}
+
 bool Lexer::scanSignWord(Token& t) {
   const std::size_t size = lineText.size();
   if (peek(0) == '-' && peek(1) == '-') {
-    while (pos < size && lineText[pos] == '-') ++pos;
+    // The line of dashes takes the rest of its line, as REM does: Turbo-BASIC
+    // XL keeps what follows the dashes but never runs it, and LIST shows the
+    // dashes alone, so nothing of it is kept here.
+    pos = size;
     t.kind = TokenKind::Keyword;
     t.keyword = KeywordCode::DashDash;
     return true;
@@ -310,17 +402,64 @@ bool Lexer::scanSignWord(Token& t) {
   return false;
 }
 
-void Lexer::scanRestOfLine(KeywordCode code, Token& t) {
+void Lexer::scanRestOfLine(KeywordCode code, Token& t, std::size_t upperCased) {
   std::size_t from = pos;
   if (code == KeywordCode::Data)
     while (from < lineText.size() && lineText[from] == ' ') ++from;
   t.text.assign(lineText, from, std::string::npos);
+  for (std::size_t i = 0; i < upperCased && i < t.text.size(); ++i) t.text[i] = toUpper(t.text[i]);
   pos = lineText.size();
   convertText(t.text, t.pos, false, code == KeywordCode::Rem);
 }
 
+void Lexer::noteNumberAfterNot(const Word& word) {
+  const std::size_t start = word.start + 3;
+  const std::optional<ParsedFloat> parsed =
+      parseAtariFloat(std::string_view(lineText).substr(start));
+  if (!parsed || start + parsed->length == word.end) return;
+  numberAfterNot_.held = true;
+  numberAfterNot_.serial = scanCount_;
+  numberAfterNot_.lineIndex = nextLineIndex - 1;
+  numberAfterNot_.end = start + parsed->length;
+  numberAfterNot_.number = *parsed;
+  numberAfterNot_.text.assign(lineText, start, parsed->length);
+}
+
+// The interpreters read NOT1THEN10, where a value is expected, as NOT, the
+// number 1 and what follows it: the window drops what was read after the
+// name and the line is read again from the end of the number.
+bool Lexer::splitNumberAfterNot() {
+  numberAfterNot_.held = false;
+  while (held_.size() > heldHead_ && held_.back().serial > currentSerial_) held_.pop_back();
+  if (held_.size() == heldHead_) {
+    held_.clear();
+    heldHead_ = 0;
+  }
+  readLineAt(numberAfterNot_.lineIndex);
+  nextLineIndex = numberAfterNot_.lineIndex + 1;
+  pos = numberAfterNot_.end;
+  atLineStart = false;
+  atStatementStart = false;
+  endOfProgram = false;
+
+  Token number = current;
+  number.kind = TokenKind::Number;
+  number.pos.column += 3;
+  number.value = numberAfterNot_.number.value;
+  number.status = numberAfterNot_.number.status;
+  number.nameKind = VariableKind::Number;
+  number.text = numberAfterNot_.text;
+  current.kind = TokenKind::Keyword;
+  current.keyword = KeywordCode::Not;
+  current.text = "NOT";
+  current.nameKind = VariableKind::Number;
+  next = std::move(number);
+  nextSerial_ = currentSerial_;
+  return true;
+}
+
 bool Lexer::splitNot() {
-  if (hasThird) return false;
+  if (hasThird || current.savedVariable) return false;
   std::string_view text;
   const bool fromNote = current.isKeyword(KeywordCode::Note);
   if (fromNote)
@@ -335,6 +474,9 @@ bool Lexer::splitNot() {
   Token restToken = current;
   restToken.pos.column += 3;
   const unsigned char first = static_cast<unsigned char>(rest[0]);
+  if (isDigit(first) && !fromNote && numberAfterNot_.held &&
+      numberAfterNot_.serial == currentSerial_)
+    return splitNumberAfterNot();
   if (isDigit(first)) {
     const std::optional<ParsedFloat> parsed = parseAtariFloat(rest);
     if (!parsed || parsed->length != rest.size()) return false;

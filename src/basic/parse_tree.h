@@ -337,13 +337,25 @@ struct BasicLine {
 struct Program {
   std::vector<BasicLine> lines;  // ascending, each number once (the last parsed wins)
   std::vector<VariableInfo> variables;
-  std::vector<std::string> dataItems;  // DATA items standing directly in a line
+  std::vector<std::string> dataItems;  // the items of every DATA, IF bodies included, in line order
   bool usesXmemWords = false;
   bool usesPmWords = false;
   bool readsNamePointers = false;      // PEEK/DPEEK of a constant in $82..$85
   bool readsStatementPointer = false;  // PEEK/DPEEK of a constant in $8A..$8B
   std::vector<FloatDirective> floatDirectives;
 };
+
+// Calls `visit` for each statement of the list in the order the line holds
+// them: a statement, then the statements of its IF ... THEN body, to any
+// depth. READ meets DATA in this order, whatever an IF decides.
+template <class Visit>
+void forEachStatementInLineOrder(const std::vector<StmtPtr>& statements, Visit&& visit) {
+  for (const StmtPtr& stmt : statements) {
+    if (!stmt) continue;
+    visit(*stmt);
+    forEachStatementInLineOrder(stmt->body, visit);
+  }
+}
 
 // Every node is made through these two, with every field at its default, in
 // the pools of the line it will belong to.

@@ -168,14 +168,15 @@ Program Parser::parseProgram() {
   warnDataBlanks(program);
   warnStatementWordNames(program);
 
-  // 8. The DATA items of the statements that stand directly in a line.
+  // 8. The DATA items, in the order READ meets them: the interpreters' READ
+  // goes through every statement of every line, the body of an IF ... THEN
+  // included, whatever the IF decides.
   for (const BasicLine& line : program.lines) {
-    for (const auto& stmt : line.statements) {
-      if (stmt && stmt->kind == StmtKind::Data) {
-        program.dataItems.insert(program.dataItems.end(), stmt->dataItems.begin(),
-                                 stmt->dataItems.end());
-      }
-    }
+    forEachStatementInLineOrder(line.statements, [&program](const Stmt& stmt) {
+      if (stmt.kind == StmtKind::Data)
+        program.dataItems.insert(program.dataItems.end(), stmt.dataItems.begin(),
+                                 stmt.dataItems.end());
+    });
   }
   return program;
 }

@@ -94,8 +94,10 @@ class Lister {
 
   bool turboTokens() const { return turbo_; }
 
-  // Lists the statement table from `start`; appends the lines to `out`.
-  void listLines(std::size_t start, std::string& out) {
+  // Lists the statement table from `start`; appends the lines to `out` and
+  // the offsets of their variables' names to `nameStarts`.
+  void listLines(std::size_t start, std::string& out,
+                 std::vector<std::vector<std::uint32_t>>& nameStarts) {
     const std::size_t size = b_.size();
     std::size_t pos = start;
     while (size - pos >= 3) {
@@ -105,7 +107,9 @@ class Lister {
       if (length == 0) length = chainedLength(pos);
       if (length < 4 || length > size - pos)
         throw ListingFailure{"a line runs past the end of the program"};
+      nameStarts_.clear();
       listLine(pos, length, number, out);
+      nameStarts.push_back(nameStarts_);
       pos += length;
     }
   }
@@ -166,17 +170,19 @@ class Lister {
     if (token > kLastAtariStatement) turbo_ = true;
 
     if (token == kStmtDashes) {
+      // What follows the dashes is text, kept as a REM's is; LIST shows none
+      // of it.
       text.append(30, '-');
-    } else {
-      text += statementTokenNames()[token];
-      if (token == kStmtFor || token == kStmtRepeat || token == kStmtWhile || token == kStmtDo ||
-          token == kStmtProc)
-        ++level_;
-      else if ((token == kStmtNext || token == kStmtUntil || token == kStmtWend ||
-                token == kStmtEndif || token == kStmtLoop || token == kStmtEndproc) &&
-               level_ > 0)
-        --level_;
+      return false;
     }
+    text += statementTokenNames()[token];
+    if (token == kStmtFor || token == kStmtRepeat || token == kStmtWhile || token == kStmtDo ||
+        token == kStmtProc)
+      ++level_;
+    else if ((token == kStmtNext || token == kStmtUntil || token == kStmtWend ||
+              token == kStmtEndif || token == kStmtLoop || token == kStmtEndproc) &&
+             level_ > 0)
+      --level_;
 
     std::size_t p = start + 2;
     if (token == kStmtRem || token == kStmtData || token == kStmtErrorLine) {
@@ -188,9 +194,7 @@ class Lister {
     }
 
     const bool noOperands = p >= end || b_[p] == kOpEndLine;
-    if (!statementTokenNames()[token].empty() && token != kStmtDashes &&
-        !(lastInLine && noOperands))
-      text.push_back(' ');
+    if (!statementTokenNames()[token].empty() && !(lastInLine && noOperands)) text.push_back(' ');
 
     bool sawThen = false;
     bool thenLast = false;
@@ -258,11 +262,11 @@ class Lister {
     return thenLast;
   }
 
-  void appendVariable(unsigned number, std::string& text) const {
-    if (number < names_.size())
-      appendListingWord(text, names_[number]);
-    else
-      appendListingWord(text, numberedName(number, ""));
+  void appendVariable(unsigned number, std::string& text) {
+    const std::string fallback = number < names_.size() ? std::string() : numberedName(number, "");
+    const std::string& name = number < names_.size() ? names_[number] : fallback;
+    appendListingWord(text, name);
+    nameStarts_.push_back(static_cast<std::uint32_t>(text.size() - name.size()));
   }
 
   std::span<const std::uint8_t> b_;
@@ -270,6 +274,7 @@ class Lister {
   const std::vector<std::string>& names_;
   int level_ = 0;
   bool turbo_ = false;
+  std::vector<std::uint32_t> nameStarts_;  // of the line being listed
 };
 
 }  // namespace
@@ -371,7 +376,8 @@ SavedListing listSavedProgram(std::span<const std::uint8_t> bytes, bool indent) 
       nameSavedVariables(bytes, layout, readVariableNames(bytes, layout));
   Lister lister(bytes, indent, names);
   try {
-    lister.listLines(static_cast<std::size_t>(layout.statementTable), listing.text);
+    lister.listLines(static_cast<std::size_t>(layout.statementTable), listing.text,
+                     listing.nameStarts);
   } catch (const ListingFailure& failure) {
     SavedListing failed;
     failed.error = failure.message;

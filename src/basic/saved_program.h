@@ -27,6 +27,10 @@ struct SavedListing {
   std::string text;          // ATASCII lines, each ended by $9B
   bool turboTokens = false;  // a Turbo-BASIC XL token was met
   std::string error;         // why the program cannot be listed
+  // For each line of the text, in order, the byte offsets in it where the
+  // name of a variable token begins: whatever the name spells, it is read
+  // back as that variable, never as a keyword.
+  std::vector<std::vector<std::uint32_t>> nameStarts;
 };
 
 // Whether the bytes are a SAVEd program; fills `layout` either way (as far
@@ -51,8 +55,9 @@ std::vector<std::string> nameSavedVariables(std::span<const std::uint8_t> bytes,
                                             const SavedLayout& layout,
                                             const std::vector<std::string>& names);
 
-// Lists the program as ATASCII text; with `indent`, Turbo-BASIC XL blocks
-// are indented by two blanks per level.
+// Lists the program as ATASCII text; with `indent`, in Turbo-BASIC XL's
+// style: its blocks indented by two blanks per level, and no blank in front
+// of NOT.
 SavedListing listSavedProgram(std::span<const std::uint8_t> bytes, bool indent);
 
 // Statement token names ($00-$64) and operator token names ($10-$6D, indexed

@@ -692,8 +692,10 @@ StmtPtr Parser::parseProcedureWord(StmtKind kind) {
 }
 
 StmtPtr Parser::parseTimeAssign() {
+  // Abbreviated (TI.), the word stands for the whole of TIME$=.
+  const bool abbreviated = lexer.current.text.ends_with('.');
   auto stmt = beginStatement(StmtKind::TimeAssign);
-  if (!acceptSymbol(TokenSymbol::Equal)) {
+  if (!abbreviated && !acceptSymbol(TokenSymbol::Equal)) {
     reportAndSkip("expected '=' after TIME$");
     return stmt;
   }

@@ -279,20 +279,21 @@ void CodeGenerator::collectProgramFacts() {
 void CodeGenerator::collectDataBookkeeping() {
   int count = 0;
   std::vector<std::string> pendingLabels;
+  // DATA in the body of an IF ... THEN counts where it stands, as it does
+  // in Program::dataItems.
   for (const BasicLine& line : program->lines) {
     bool firstData = true;
-    for (const auto& stmt : line.statements) {
-      if (!stmt) continue;
-      if (stmt->kind == StmtKind::Label) {
-        pendingLabels.push_back(stmt->name);
-      } else if (stmt->kind == StmtKind::Data) {
+    forEachStatementInLineOrder(line.statements, [&](const Stmt& stmt) {
+      if (stmt.kind == StmtKind::Label) {
+        pendingLabels.push_back(stmt.name);
+      } else if (stmt.kind == StmtKind::Data) {
         if (firstData) dataOfLine.emplace(line.number, count);
         firstData = false;
         for (const std::string& name : pendingLabels) dataOfLabel.emplace(name, count);
         pendingLabels.clear();
-        count += static_cast<int>(stmt->dataItems.size());
+        count += static_cast<int>(stmt.dataItems.size());
       }
-    }
+    });
   }
 }
 

@@ -429,6 +429,7 @@ CompileResult compile(const Options& original, std::optional<DiagnosticSink> sin
       return finish(false);
     if (checkOutputsAgainstReads(options, diagnostics)) return finish(false);
     options.dialect.value = chooseDialect(options, *program);
+    if (basic()) listInStyleOf(*program, options.dialect.value);
 
     if (options.noLineNumbers && basic()) {
       if (program->fromSaved)

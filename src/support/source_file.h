@@ -28,7 +28,11 @@ struct SourceFile {
   SourceEncoding encoding = SourceEncoding::Text;
   bool fromSaved = false;
   bool turboTokens = false;
+  bool listedInTurboStyle = false;  // a SAVEd program's lines: Turbo-BASIC XL's LIST
   std::vector<std::uint8_t> savedProgram;
+  // A SAVEd program's lines: for each, where its variables' names begin (the
+  // lexer reads a name there whatever it spells).
+  std::vector<std::vector<std::uint32_t>> savedNameStarts;
   std::size_t savedBytesIgnored = 0;        // after the SAVEd program's end
   std::string savedError;
   std::vector<std::string> lines;           // line n is element n-1

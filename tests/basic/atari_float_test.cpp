@@ -303,6 +303,13 @@ TEST(AtariFloat, ToRoundedWord) {
       {bytesOf(0xBF, 0x40), std::nullopt},                    // -0.4
       {AtariFloat{}, 0},
       {bytesOf(0x43, 0x01), std::nullopt},  // 1000000
+      {bytesOf(0x40, 0x12, 0x49, 0x99), 12},                  // 12.4999
+      {bytesOf(0x3F, 0x49, 0x99, 0x99, 0x99, 0x99), 0},       // 0.4999999999
+      {bytesOf(0x41, 0x01, 0x00, 0x00, 0x00, 0x01), 100},     // 100.00000001
+      {bytesOf(0x42, 0x03, 0x27, 0x67, 0x40), 32767},         // 32767.4
+      {bytesOf(0x42, 0x03, 0x27, 0x67, 0x50), 32768},         // 32767.5
+      {bytesOf(0x42, 0x99, 0x99, 0x99), std::nullopt},        // 999999
+      {bytesOf(0xBF, 0x10), std::nullopt},                    // -0.1
   };
   for (const WordCase& c : cases)
     EXPECT_EQ(atariFloatToRoundedWord(c.value), c.word) << hexBytes(c.value);

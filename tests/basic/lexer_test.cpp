@@ -127,11 +127,54 @@ TEST(Lexer, StatementWordsAtTheFrontOfLongerWords) {
       {kAtari, {"10 ENDIF"}, "L10 END IF EOL", {}},
       {kTurbo, {"10 ENDIF"}, "L10 ENDIF EOL", {}},
       {kAtari, {"10 PRINT SIN(1)"}, "L10 PRINT SIN '(' n:1=1 ')' EOL", {}},
-      // A statement word away from the start of a statement is a keyword only
-      // when it stands alone.
+      // Away from the start of a statement a statement word is no keyword at
+      // the front of a longer word, nor alone where a value is read.
       {kAtari, {"10 A=PRINTX"}, "L10 v:A '=' v:PRINTX EOL", {}},
-      {kAtari, {"10 A=PRINT"}, "L10 v:A '=' PRINT EOL", {}},
+      {kAtari, {"10 A=PRINT"}, "L10 v:A '=' v:PRINT EOL", {}},
       {kAtari, {"10 A(1)=B$"}, "L10 arr:A '(' n:1=1 ')' '=' v:B$ EOL", {}},
+  });
+}
+
+// Where a value or a variable is read, a statement word standing alone is a
+// name, as ENTER reads it; elsewhere it stays the word.
+TEST(Lexer, StatementWordsWhereANameIsRead) {
+  runCases({
+      {kAtari, {"10 LET NEW=5:PRINT NEW"}, "L10 LET v:NEW '=' n:5=5 ':' PRINT v:NEW EOL", {}},
+      {kTurbo, {"10 PRINT DIM*NEW"}, "L10 PRINT v:DIM '*' v:NEW EOL", {}},
+      {kAtari, {"10 A=REM+1:?DATA"}, "L10 v:A '=' v:REM '+' n:1=1 ':' PRINT{} v:DATA EOL", {}},
+      {kAtari, {"10 PRINT REM"}, "L10 PRINT v:REM EOL", {}},
+      {kTurbo,
+       {"10 FOR END=1 TO CLR STEP POP"},
+       "L10 FOR v:END '=' n:1=1 TO v:CLR STEP v:POP EOL",
+       {}},
+      {kAtari,
+       {"10 DIM PRINT(3),INPUT(2):READ STOP,END"},
+       "L10 DIM arr:PRINT '(' n:3=3 ')' ',' arr:INPUT '(' n:2=2 ')' ':' READ v:STOP ',' v:END EOL",
+       {}},
+      {kAtari, {"10 POKE NEW,SIN(RUN)"}, "L10 POKE v:NEW ',' SIN '(' v:RUN ')' EOL", {}},
+      {kAtari,
+       {"10 IF NEW AND NOT CLR THEN 20"},
+       "L10 IF v:NEW AND NOT v:CLR THEN n:20=20 EOL",
+       {}},
+      {kAtari, {"10 A=NOTE"}, "L10 v:A '=' v:NOTE EOL", {}},
+      {kAtari,
+       {"10 GOTO NEW:ON END GOSUB 10"},
+       "L10 GOTO v:NEW ':' ON v:END GOSUB n:10=10 EOL",
+       {}},
+      // Turbo-BASIC XL takes GOTO, GOSUB and EXEC as names nowhere.
+      {kAtari, {"10 LET GOTO=GOSUB"}, "L10 LET v:GOTO '=' v:GOSUB EOL", {}},
+      {kTurbo, {"10 LET GOTO=GOSUB+EXEC"}, "L10 LET GOTO '=' GOSUB '+' EXEC EOL", {}},
+      // At the start of a statement, after THEN and after an operand the word
+      // stays a word; after a statement that reads nothing it does too.
+      {kAtari, {"10 X=1:NEW"}, "L10 v:X '=' n:1=1 ':' NEW EOL", {}},
+      {kAtari, {"10 IF X THEN NEW"}, "L10 IF v:X THEN NEW EOL", {}},
+      {kAtari, {"10 ON X GOTO 10"}, "L10 ON v:X GOTO n:10=10 EOL", {}},
+      {kAtari, {"10 END REM X"}, "L10 END REM{ X} EOL", {}},
+      {kAtari, {"10 X=1 REM X"}, "L10 v:X '=' n:1=1 REM{ X} EOL", {}},
+      {kTurbo, {"10 CLOSE REM X"}, "L10 CLOSE REM{ X} EOL", {}},
+      // Functions and operators are keywords; so are the --xmem words.
+      {kAtari, {"10 A=SIN"}, "L10 v:A '=' SIN EOL", {}},
+      {kTurbo, {"10 A=XPOKE"}, "L10 v:A '=' XPOKE EOL", {}, kExtensionXmem},
   });
 }
 
@@ -149,6 +192,47 @@ TEST(Lexer, WordOperatorsAndClauseWordsAfterAnOperand) {
       {kTurbo, {"10 A=B DIVC"}, "L10 v:A '=' v:B DIV v:C EOL", {}},
       {kAtari, {"10 A=B DIVC"}, "L10 v:A '=' v:B v:DIVC EOL", {}},
       {kAtari, {"10 FOR I=1 TO TOTAL"}, "L10 FOR v:I '=' n:1=1 TO v:TOTAL EOL", {}},
+  });
+}
+
+// Words written together, split as the interpreters split them.
+TEST(Lexer, WordsWrittenTogether) {
+  runCases({
+      // A '.' after a digit is the number's point, not an abbreviation.
+      {kAtari, {"10 PRINT5."}, "L10 PRINT n:5.=5 EOL", {}},
+      {kTurbo, {"10 PRINT0.1"}, "L10 PRINT n:0.1=0.1 EOL", {}},
+      {kAtari, {"10 POKE710.5,1"}, "L10 POKE n:710.5=710.5 ',' n:1=1 EOL", {}},
+      {kAtari, {"10 GR.5."}, "L10 GRAPHICS{GR.} n:5.=5 EOL", {}},
+      {kAtari,
+       {"10 X1.=2"},
+       "L10 v:X1 ':' '=' n:2=2 EOL",
+       {"t.bas(1,6): error KVL049: unexpected character '.'"}},
+      // After ON's value, GOTO, GOSUB and EXEC at the front of a longer word.
+      {kAtari, {"10 ONA+1GOTO10,20"}, "L10 ON v:A '+' n:1=1 GOTO n:10=10 ',' n:20=20 EOL", {}},
+      {kTurbo, {"10 ON X GOSUBA"}, "L10 ON v:X GOSUB v:A EOL", {}},
+      {kTurbo, {"10 ON X EXECP1,P2"}, "L10 ON v:X EXEC v:P1 ',' v:P2 EOL", {}},
+      {kAtari, {"10 ON X EXECP"}, "L10 ON v:X v:EXECP EOL", {}},
+      // ON's value and the word are one name when nothing stands between.
+      {kAtari, {"10 ONXGOSUB10"}, "L10 ON v:XGOSUB10 EOL", {}},
+      // GO TO written with T. for TO.
+      {kAtari, {"10 GO T.10"}, "L10 GO TO n:10=10 EOL", {}},
+      {kTurbo, {"10 go t. 10"}, "L10 GO TO n:10=10 EOL", {}},
+      // TIME$= abbreviated: TI., TIM., TIME. and TIME$. (Turbo-BASIC XL).
+      {kTurbo,
+       {"10 TI.\"0\":TIM.\"1\":TIME.\"2\":TIME$.\"3\""},
+       "L10 TIME${TI.} \"0\" ':' TIME${TIM.} \"1\" ':' TIME${TIME.} \"2\" ':' TIME${TIME$.} "
+       "\"3\" EOL",
+       {}},
+      {kAtari,
+       {"10 TI.\"0\""},
+       "L10 REM{} \"0\" EOL",
+       {"t.bas(1,4): error KVL017: no statement starts with \"TI\""}},
+      // What is written against REM or DATA becomes its text in upper case,
+      // as the interpreter upper-cases the word it reads the statement in.
+      {kTurbo, {"10 datax=1"}, "L10 DATA{X=1} EOL", {}},
+      {kTurbo, {"10 dAtAx$y"}, "L10 DATA{X$y} EOL", {}},
+      {kTurbo, {"10 remArk xy"}, "L10 REM{ARK xy} EOL", {}},
+      {kTurbo, {"10 data abc"}, "L10 DATA{abc} EOL", {}},
   });
 }
 
@@ -261,7 +345,10 @@ TEST(Lexer, LabelsHashAndPrintMark) {
 TEST(Lexer, WordsWithSigns) {
   runCases({
       {kTurbo, {"10 ------"}, "L10 --{} EOL", {}},
-      {kTurbo, {"10 --X"}, "L10 --{} v:X EOL", {}},
+      // "--" takes the rest of its line, as REM does, and keeps none of it.
+      {kTurbo, {"10 --X"}, "L10 --{} EOL", {}},
+      {kTurbo, {"10 --:PRINT 1"}, "L10 --{} EOL", {}},
+      {kTurbo, {"10 A=1:-- A NOTE", "20 ?"}, "L10 v:A '=' n:1=1 ':' --{} EOL L20 PRINT{} EOL", {}},
       {kTurbo, {"10 *F-"}, "L10 *F-{} EOL", {}},
       {kTurbo, {"10 *FX"}, "L10 *F{} v:X EOL", {}},
       {kTurbo, {"10 *l-"}, "L10 *L-{} EOL", {}},
@@ -330,10 +417,29 @@ TEST(Lexer, NumbersAndLineNumbers) {
        {"40000 PRINT"},
        "L0 PRINT EOL",
        {"t.bas(1,1): error KVL044: line number must be a whole number in 0..32767"}},
+      // ENTER rounds a line number as any whole-number argument is rounded,
+      // and takes a '+' in front of it.
+      {kAtari, {"10.5 PRINT"}, "L11 PRINT EOL", {}},
+      {kAtari, {"1.5 A=1"}, "L2 v:A '=' n:1=1 EOL", {}},
+      {kTurbo, {"10.6 END"}, "L11 END EOL", {}},
+      {kAtari, {"30.49 END"}, "L30 END EOL", {}},
+      {kAtari, {"0.4 END"}, "L0 END EOL", {}},
+      {kAtari, {".5 END"}, "L1 END EOL", {}},
+      {kAtari, {"32767.4 END"}, "L32767 END EOL", {}},
+      {kAtari, {"1E2 END"}, "L100 END EOL", {}},
+      {kAtari, {"+1 A=1"}, "L1 v:A '=' n:1=1 EOL", {}},
+      {kTurbo, {"+.5E2 END"}, "L50 END EOL", {}},
       {kAtari,
-       {"10.5 PRINT"},
+       {"32767.5 PRINT"},
        "L0 PRINT EOL",
        {"t.bas(1,1): error KVL044: line number must be a whole number in 0..32767"}},
+      {kAtari,
+       {"65535.6 PRINT"},
+       "L0 PRINT EOL",
+       {"t.bas(1,1): error KVL044: line number must be a whole number in 0..32767"}},
+      // A '+' with a blank after it is no part of the number.
+      {kAtari, {"+ 1 END"}, "'+' n:1=1 END EOL", {}},
+      {kAtari, {"-1 END"}, "'-' n:1=1 END EOL", {}},
       {kAtari, {"32767 END"}, "L32767 END EOL", {}},
       {kAtari, {"007 END"}, "L7 END EOL", {}},
       {kAtari,
@@ -341,7 +447,9 @@ TEST(Lexer, NumbersAndLineNumbers) {
        "L10 v:X '=' n:1E98=0!1 EOL",
        {"t.bas(1,6): error KVL011: constant is too large for the floating point range"}},
       {kAtari, {"10 X=1E-99"}, "L10 v:X '=' n:1E-99=0!2 EOL", {}},
-      {kAtari, {"10 X=1E99999999999999999999"}, "L10 v:X '=' n:1E99999999999999999999=0!1 EOL",
+      {kAtari,
+       {"10 X=1E99999999999999999999"},
+       "L10 v:X '=' n:1E99999999999999999999=0!1 EOL",
        {"t.bas(1,6): error KVL011: constant is too large for the floating point range"}},
       // A line number takes no sign; a constant after a line number starts no
       // statement.
@@ -560,7 +668,6 @@ TEST(Lexer, SplitNot) {
       {kAtari, "NOTSIN(1)", true, "NOT SIN '('"},
       {kTurbo, "NOTDPEEK(1)", true, "NOT DPEEK '('"},
       {kAtari, "NOTDPEEK(1)", true, "NOT arr:DPEEK '('"},
-      {kAtari, "NOT1X", false, ""},
       {kTurbo, "NOT_", false, ""},
       {kAtari, "NOTA$", false, ""},
       {kAtari, "NOT", false, ""},
@@ -592,6 +699,44 @@ TEST(Lexer, SplitNot) {
     lx.advance();
     EXPECT_EQ(dump(lx.current), third) << c.line;
     EXPECT_FALSE(lx.hasThird);
+  }
+}
+
+// A name of NOT, a number and more (NOT1THEN10) splits where the number
+// ends, and the line is read on from there; the tokens read after the name
+// before the split, and their messages, are read again, once.
+TEST(Lexer, SplitNotEndsTheNumberWhereANumberEnds) {
+  struct Case {
+    std::string line;    // the expression after "10 X="
+    std::string tokens;  // from the split on
+    std::vector<std::string> messages;
+  } cases[] = {
+      {"NOT1X", "NOT n:1=1 v:X EOL", {}},
+      {"NOT1THEN10", "NOT n:1=1 THEN n:10=10 EOL", {}},
+      {"NOT1.5:?", "NOT n:1.5=1.5 ':' PRINT{} EOL", {}},
+      {"NOT2OR1", "NOT n:2=2 OR n:1=1 EOL", {}},
+      {"NOT1X\"A",
+       "NOT n:1=1 v:X \"A\" EOL",
+       {"t.bas(1,11): warning KVL048: missing double quote in string"}},
+  };
+  for (const Case& c : cases) {
+    Lexed lexed({"10 X=" + c.line, "20 END"}, kAtari);
+    Lexer& lx = *lexed.lexer;
+    lx.advance();
+    lx.advance();
+    lx.advance();  // the word is current now
+    ASSERT_TRUE(lx.splitNot()) << c.line;
+    EXPECT_FALSE(lx.hasThird);
+    EXPECT_EQ(lx.next.pos.column, 9) << c.line;
+    std::string tokens;
+    while (lx.current.kind != TokenKind::LineNumber) {
+      if (!tokens.empty()) tokens += ' ';
+      tokens += dump(lx.current);
+      lx.advance();
+    }
+    EXPECT_EQ(tokens, c.tokens);
+    EXPECT_EQ(lx.current.lineNumber, 20u);
+    EXPECT_EQ(lexed.printed, c.messages) << c.line;
   }
 }
 
@@ -702,13 +847,13 @@ TEST(Lexer, ScanReportsAtOnce) {
 }
 
 TEST(Lexer, DescribeToken) {
-  Lexed lexed({"10 X=1.5+\"S\":PRINT #L:-- ?"}, kTurbo);
+  Lexed lexed({"10 X=1.5+\"S\":PRINT #L:?:--"}, kTurbo);
   std::vector<std::string> words;
   for (const Token& t : lexed.all()) words.push_back(describeToken(t));
-  EXPECT_EQ(words, (std::vector<std::string>{"line number 10", "variable X", "'='", "number 1.5",
-                                             "'+'", "a string", "':'", "PRINT", "'#'",
-                                             "variable L", "':'", "--", "PRINT", "end of line",
-                                             "end of program"}));
+  EXPECT_EQ(words,
+            (std::vector<std::string>{"line number 10", "variable X", "'='", "number 1.5", "'+'",
+                                      "a string", "':'", "PRINT", "'#'", "variable L", "':'",
+                                      "PRINT", "':'", "--", "end of line", "end of program"}));
   Token label;
   label.kind = TokenKind::Label;
   label.text = "LOOP";

@@ -256,6 +256,14 @@ TEST(ParserMemory, DataThatCannotFitStopsTheParseAtOnce) {
             "have ($0700-$BFFF)");
 }
 
+TEST(ParserMemory, DataBehindThenCountsAsAnyData) {
+  // READ reads it, so it takes its memory: the 40th line passes as above.
+  ParseRun run(numberedLines(4000, "IF 0 THEN " + kDataLine));
+  EXPECT_TRUE(run.aborted);
+  ASSERT_EQ(run.printed.size(), 1u) << run.messages();
+  EXPECT_EQ(run.printed[0].substr(0, run.printed[0].find(':')), "prog.bas(40,1)");
+}
+
 TEST(ParserMemory, LinesThatCannotFitStopTheParseAtOnce) {
   // Nine printed items and the end of the line are ten operations, and the
   // line's place in the line map two bytes more: the 3947th line passes, at
@@ -282,8 +290,6 @@ TEST(ParserMemory, WhatTakesNoMemoryOrIsReplacedDoesNotCount) {
       {"remarks", numberedLines(32767, "REM " + std::string(100, 'R'))},
       // A PRINT that ends in ';' and prints nothing makes no operation.
       {"empty prints", numberedLines(20000, "PRINT ;")},
-      // DATA in the body of IF ... THEN is not READ, and takes no memory.
-      {"data behind THEN", numberedLines(100, "IF 0 THEN " + kDataLine)},
       // 47,000 bytes of READ, then operands that make no code: those of
       // LIST, and the channel of LPRINT, which prints on the printer.
       {"operands of LIST", longLine("10 READ ", "A", 23500) + "\n20 LIST " +
@@ -566,8 +572,8 @@ TEST(ParserIf, TheRestOfTheLineIsTheBody) {
   EXPECT_EQ(s.body[1]->kind, StmtKind::If);
   ASSERT_EQ(s.body[1]->body.size(), 2u);
   EXPECT_EQ(s.body[1]->body[1]->kind, StmtKind::Data);
-  // DATA in the body of IF adds nothing to the program's items.
-  EXPECT_EQ(run.program.dataItems, (std::vector<std::string>{"3"}));
+  // READ goes through the DATA of the body too, whatever the IF decides.
+  EXPECT_EQ(run.program.dataItems, (std::vector<std::string>{"1", "2", "3"}));
 }
 
 TEST(ParserIf, MissingThen) {
@@ -737,6 +743,28 @@ TEST(ParserTree, DataItemsOfTheSortedLines) {
   ParseRun run("20 DATA C,\"D,E\"\n10 DATA A, B\n30 DATA\n40 DATA 1,2,");
   const std::vector<std::string> expected = {"A", " B", "C", "\"D", "E\"", "", "1", "2", ""};
   EXPECT_EQ(run.program.dataItems, expected);
+}
+
+// READ takes the items of every DATA in the order the lines hold them: a
+// DATA after THEN (at any depth of IF) where it stands in its line.
+TEST(ParserTree, DataItemsBehindThenInLineOrder) {
+  struct Case {
+    const char* program;
+    std::vector<std::string> items;
+  };
+  const Case cases[] = {
+      {"20 IF Q>8 THEN Q=0:DATA 219,255\n30 DATA 7", {"219", "255", "7"}},
+      {"10 DATA 1\n20 IF 0 THEN DATA 2\n30 X=1:IF 1 THEN Y=2:IF Z THEN DATA 3\n40 DATA 4",
+       {"1", "2", "3", "4"}},
+      {"10 IF 0 THEN IF 0 THEN IF 0 THEN DATA X,Y\n5 DATA W", {"W", "X", "Y"}},
+  };
+  for (const Case& c : cases) {
+    for (const ParseSettings& settings : {atari(), turbo()}) {
+      ParseRun run(c.program, settings);
+      EXPECT_EQ(run.messages().find("error"), std::string::npos) << c.program << run.messages();
+      EXPECT_EQ(run.program.dataItems, c.items) << c.program;
+    }
+  }
 }
 
 TEST(ParserTree, LabelsAndNames) {

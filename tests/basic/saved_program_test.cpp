@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "basic/atari_float.h"
+#include "basic/input_files.h"
+#include "parse_test_support.h"
 
 namespace kvl {
 namespace {
@@ -368,6 +371,13 @@ TEST(SavedProgram, TurboBasicTokens) {
       {"statement alone", {0x60, 0x16}, "10 CLS", true},
       {"dashes", {0x54, 0x16}, "10 ------------------------------", true},
       {"dashes inside a line", {0x54, 0x14}, "10 ------------------------------", true},
+      // Turbo-BASIC XL keeps the text after "--" as REM does, and LIST shows
+      // the dashes alone.
+      {"dashes and the text after them",
+       {0x54, ':', 'A', '=', '2', 0x9B},
+       "10 ------------------------------",
+       true},
+      {"dashes at the start of a line", {0x54}, "10 ------------------------------", true},
       {"Atari tokens only", {0x26, 0x16}, "10 STOP", false},
   };
   for (const Case& c : cases) {
@@ -377,6 +387,61 @@ TEST(SavedProgram, TurboBasicTokens) {
     EXPECT_EQ(l.text, lines({c.listed})) << c.what;
     EXPECT_EQ(l.turboTokens, c.turbo) << c.what;
   }
+}
+
+TEST(SavedProgram, DashesAfterAStatementKeepNothingOfTheirText) {
+  SavedBuilder b = atariVars();
+  b.line(10, {cat({{0x36, 0x80, 0x2D}, num("1"), {0x14}}), {0x54, ':', 'X', '=', '2', 0x9B}});
+  b.line(20, {{0x07, 0x80, 0x1B}, {0x54, 0x3A, 0x50, 0x9B}});
+  EXPECT_EQ(list(b).text, lines({"10 X=1:------------------------------",
+                                 "20 IF X THEN ------------------------------"}));
+}
+
+// Every variable token's name is marked where it begins in its line, so
+// that it is read back as that variable whatever it spells.
+TEST(SavedProgram, WhereTheNamesOfVariablesBegin) {
+  SavedBuilder b;
+  b.var("NEW", kNumber).var("L", kNumber).var("TO", kNumber).var("A$", kString);
+  b.line(10, {{0x06, 0x80, 0x2D, 0x80, 0x25, 0x81, 0x16}})                   // LET NEW=NEW+L
+      .line(20, {{0x36, 0x82, 0x2D, 0x81, 0x16}})                            // TO=L
+      .line(30, {cat({{0x20}, str("X"), {0x15, 0x83, 0x15, 0x85, 0x16}})});  // PRINT "X";A$;V5
+  const SavedListing l = list(b);
+  EXPECT_EQ(l.text, lines({"10 LET NEW=NEW+L", "20 TO=L", "30 PRINT \"X\";A$;V5"}));
+  const std::vector<std::vector<std::uint32_t>> starts = {{7, 11, 15}, {3, 6}, {13, 16}};
+  EXPECT_EQ(l.nameStarts, starts);
+}
+
+// A SAVEd program read as a source file and parsed: its variables are
+// variables whatever their names spell, a keyword (TO, SIN), a statement at
+// the start of a statement (NEW=1) or a name that begins with NOT.
+TEST(SavedProgram, VariablesAreReadBackAsVariables) {
+  SavedBuilder b;
+  b.var("TO", kNumber).var("SIN", kNumber).var("NOTE", kNumber).var("NEW", kNumber);
+  b.line(10, {{0x06, 0x80, 0x2D, 0x81, 0x25, 0x82, 0x16}})      // LET TO=SIN+NOTE
+      .line(20, {cat({{0x36, 0x83, 0x2D}, num("1"), {0x16}})})  // NEW=1
+      .line(30, {{0x20, 0x82, 0x16}});                          // PRINT NOTE
+  SourceText text = decodeSourceText(b.build());
+  ASSERT_TRUE(text.fromSaved);
+  std::vector<std::unique_ptr<SourceFile>> files;
+  files.push_back(std::make_unique<SourceFile>());
+  SourceFile& file = *files.back();
+  file.number = 1;
+  file.name = "prog.bas";
+  file.encoding = text.encoding;
+  file.fromSaved = true;
+  file.lines = text.lines;
+  file.savedNameStarts = text.savedNameStarts;
+  std::vector<std::string> printed;
+  Diagnostics diagnostics(&files);
+  diagnostics.sink = [&printed](const std::string& line) { printed.push_back(line); };
+  Parser parser(&file, &diagnostics, Dialect::AtariBasic, 0, false, nullptr, nullptr);
+  const Program program = parser.parseProgram();
+  EXPECT_TRUE(printed.empty()) << (printed.empty() ? std::string() : printed.front());
+  ASSERT_EQ(program.lines.size(), 3u);
+  EXPECT_EQ(test::dumpLine(program.lines[0], &program.variables),
+            "LET target=TO value=(SIN + NOTE)");
+  EXPECT_EQ(test::dumpLine(program.lines[1], &program.variables), "LET target=NEW value=1");
+  EXPECT_EQ(test::dumpLine(program.lines[2], &program.variables), "PRINT code=PRINT items=[NOTE]");
 }
 
 TEST(SavedProgram, LabelsProcAndExec) {

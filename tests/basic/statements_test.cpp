@@ -120,6 +120,68 @@ TEST(Statements, LetIfForNext) {
   check(cases);
 }
 
+// Words written together, as the interpreters split them.
+TEST(Statements, WordsWrittenTogether) {
+  auto notRead = [](const char* where, const char* word, const char* read) {
+    return std::string("prog.bas(") + where + "): warning KVL230: " + word + " is read as NOT " +
+           read +
+           " here, as the interpreter reads it: a name that begins with NOT is one only where a "
+           "value is stored\n";
+  };
+  const Case cases[] = {
+      // The number after NOT ends where a number ends; what follows it is
+      // read on, after an operand.
+      {atari(), "10 IFNOT1THEN10", "IF if=(NOT 1) {GOTO jump=10 line=10}",
+       notRead("1,6", "NOT1", "1")},
+      {turbo(), "10 IFNOT1THEN10", "IF if=(NOT 1) {GOTO jump=10 line=10}",
+       notRead("1,6", "NOT1", "1")},
+      {atari(), "10 IF NOT1.5THEN 10", "IF if=(NOT 1.5) {GOTO jump=10 line=10}",
+       notRead("1,7", "NOT1.5", "1.5")},
+      {atari(), "10 A=NOT1OR1", "LET target=A value=((NOT 1) OR 1)", notRead("1,6", "NOT1", "1")},
+      {atari(), "10 A=NOT1X", "LET target=A value=(NOT 1)",
+       notRead("1,6", "NOT1", "1") +
+           "prog.bas(1,10): error KVL017: expected ':' or end of line, found variable X\n"},
+      // Where a value is stored, the name stays whole.
+      {atari(), "10 READ NOT1X:LET NOT1Y=2", "READ vars=[NOT1X] : LET target=NOT1Y value=2", ""},
+      {atari(), "10 ONA+1GOTO10,10", "ON value=(A + 1) lines=[10,10]", ""},
+      {turbo(), "10 ON X GOSUBA", "ON value=X targets=[A] gosub", ""},
+      {atari(), "10 GO T.10", "GOTO jump=10 line=10", ""},
+      {atari(), "10 PRINT5.:PRINT0.1", "PRINT code=PRINT items=[5] : PRINT code=PRINT items=[0.1]",
+       ""},
+      // TIME$= abbreviated takes its '=' with it.
+      {turbo(), "10 TI.\"000000\":TIME$.A$", "TIME$= value=\"000000\" : TIME$= value=A$", ""},
+      {turbo(), "10 TI.=\"0\"",
+       "TIME$=", "prog.bas(1,7): error KVL040: expected a value, found '='\n"},
+      {turbo(), "10 datax=1", "DATA data=[X=1]", ""},
+  };
+  check(cases);
+}
+
+// A statement word where the interpreter reads a name is the variable of
+// that name.
+TEST(Statements, StatementWordsAsVariables) {
+  const Case cases[] = {
+      {atari(), "10 LET NEW=5:PRINT \"NEW=\";NEW",
+       "LET target=NEW value=5 : PRINT code=PRINT items=[\"NEW=\"; NEW]", ""},
+      {turbo(), "10 LET CLR=3:PRINT DIM*NEW",
+       "LET target=CLR value=3 : PRINT code=PRINT items=[(DIM * NEW)]", ""},
+      {atari(), "10 PRINT REM:A=DATA", "PRINT code=PRINT items=[REM] : LET target=A value=DATA",
+       ""},
+      {atari(), "10 FOR END=1 TO 2:NEXT END", "FOR var=END start=1 limit=2 : NEXT var=END", ""},
+      {atari(), "10 DIM PRINT(3):LET PRINT(1)=2",
+       "DIM dim=[PRINT(3)] : LET target=PRINT(1) value=2", ""},
+      // NOTE is a name where a value is stored, NOT E where one is read.
+      {atari(), "10 LET NOTE=1:A=NOTE", "LET target=NOTE value=1 : LET target=A value=(NOT E)",
+       "prog.bas(1,17): warning KVL230: NOTE is read as NOT E here, as the interpreter reads it: "
+       "a name that begins with NOT is one only where a value is stored\n"},
+      {turbo(), "10 A=GOTO+1", "LET target=A",
+       "prog.bas(1,6): error KVL040: expected a value, found GOTO\n"},
+      // Functions after LET stay functions.
+      {atari(), "10 LET SIN=1", "", "prog.bas(1,8): error KVL017: LET needs a variable\n"},
+  };
+  check(cases);
+}
+
 // ---- Jumps, TRAP and RESTORE.
 
 TEST(Statements, JumpsTrapAndRestore) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -24,10 +25,10 @@ struct ScreenCase {
 // gtest names a failing case by its name.
 inline void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.name; }
 
-// Runs the case at every optimisation level and compares the screens.
-inline void expectScreenAtEveryLevel(const ScreenCase& c) {
+// Runs the case at each of the optimisation levels and compares the screens.
+inline void expectScreenAtLevels(const ScreenCase& c, std::initializer_list<const char*> levels) {
   if (sharedRom().empty()) KVL_SKIP_WITHOUT_SHARED(kNoRomMessage);
-  for (const char* level : {"-O0", "-O1", "-O2"}) {
+  for (const char* level : levels) {
     SCOPED_TRACE(level);
     std::vector<std::string> options = c.options;
     options.push_back(level);
@@ -35,6 +36,11 @@ inline void expectScreenAtEveryLevel(const ScreenCase& c) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(withoutMargin(run.screen), c.screen) << run.err;
   }
+}
+
+// Runs the case at every optimisation level and compares the screens.
+inline void expectScreenAtEveryLevel(const ScreenCase& c) {
+  expectScreenAtLevels(c, {"-O0", "-O1", "-O2"});
 }
 
 // The case's name as a test name: letters and digits, the rest '_'.

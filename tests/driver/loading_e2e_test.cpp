@@ -210,6 +210,37 @@ TEST_F(Loading, SavedProgramsSaveAndList) {
       << o.err;
 }
 
+// A SAVEd program is listed in the style of the dialect it is compiled in:
+// Turbo-BASIC XL's LIST indents the lines of a FOR loop and writes no blank
+// in front of NOT, whether the dialect comes from the command line, from a
+// REM @COMPILE line or from a token of that dialect. These two hold none,
+// and Turbo-BASIC XL SAVEd them.
+TEST_F(Loading, SavedProgramsListInTheStyleOfTheirDialect) {
+  const std::string atari = "10 FOR I=1 TO 2\n20 A= NOT 1\n30 NEXT I\n";
+  const std::string turbo = "10 FOR I=1 TO 2\n20   A=NOT 1\n30 NEXT I\n";
+  const std::string compileLine = "5 REM @COMPILE --dialect turbo\n";
+  struct Case {
+    const char* file;
+    std::vector<std::string> options;
+    std::string listing;  // as TBXL's LIST shows it, and as Altirra BASIC's for Atari BASIC
+  };
+  const Case cases[] = {
+      {"saved_by_turbo.bas", {}, atari},
+      {"saved_by_turbo.bas", {"--dialect", "turbo"}, turbo},
+      {"saved_by_turbo_compile_line.bas", {}, compileLine + turbo},
+      {"saved_by_turbo_compile_line.bas", {"--dialect", "atari"}, compileLine + atari},
+      {"saved_turbo.bas", {"--dialect", "atari"}, "10 DPOKE $D000,$0A\n20 CLS\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> words = {(kData / c.file).string(), "-o", "prog.xex", "--list",
+                                      "prog.lst"};
+    words.insert(words.end(), c.options.begin(), c.options.end());
+    const RunResult r = korvale(words);
+    EXPECT_FALSE(hasLoadingError(r)) << r.err;
+    EXPECT_EQ(test::readFile(dir / "prog.lst"), c.listing) << c.file;
+  }
+}
+
 // An ATASCII program whose lines hold the bytes in DATA, in a string and in
 // a REM, 32 bytes a line. $9B ends a line and stands in none of them; a '"'
 // would end the string, so the strings go without it.
