@@ -93,13 +93,6 @@
 
 namespace kvl {
 
-// What the program's DIM and COM statements say of one variable.
-struct DimInfo {
-  int count = 0;                       // DIM and COM items naming it
-  std::optional<uint16_t> size1;       // constant sizes of the last of them
-  std::optional<uint16_t> size2;
-};
-
 // About how many items the code generator adds to the Assembler for the
 // program, so that room for them can be made before the first.
 size_t expectedCodeItems(const Program& program);
@@ -305,7 +298,6 @@ class CodeGenerator : private OrdinaryGenerator {
 
   // ---- Arrays, DIM, INPUT and READ (arrays.cpp) ----
 
-  void collectDims(const std::vector<StmtPtr>& statements);
   void checkSubscripts(const Expr& node) override;
   void emitElementAddress(const Expr& node);
   void generateElementLet(const Stmt& stmt);
@@ -381,9 +373,6 @@ class CodeGenerator : private OrdinaryGenerator {
     int32_t label = -1;
     bool onTruth = false;
   } pendingCondition;
-
-  // DIM information per variable index.
-  std::map<int, DimInfo> dimInfo;
 
   // Flags.
   bool hasStarF_ = false;

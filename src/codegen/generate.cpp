@@ -272,7 +272,6 @@ void CodeGenerator::collectProgramFacts() {
                                (s.kind == StmtKind::On && (s.onGosub || s.onExec));
                       });
   collectDataBookkeeping();
-  for (const BasicLine& line : parsed.lines) collectDims(line.statements);
   collectGotoOnlyLines(parsed);
 }
 

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
+#include "basic/dim_facts.h"
 #include "parse_test_support.h"
 
 namespace kvl {
@@ -332,14 +334,17 @@ TEST(Statements, DimKeepsConstantSizesInTheRecord) {
     ADD_FAILURE() << name;
     return none;
   };
+  auto record = [&](const std::string& name) -> const DimRecord& {
+    return run.program.dims.at(static_cast<std::size_t>(find(name).index));
+  };
   EXPECT_TRUE(find("A").dimensioned);
-  EXPECT_EQ(find("A").dimSize1, 10u);
+  EXPECT_EQ(record("A").size1, 10u);
   EXPECT_EQ(find("A").dimPos.column, 8);
   EXPECT_TRUE(find("B").dimensioned);
-  EXPECT_EQ(find("B").dimSize1, 0u);
-  EXPECT_EQ(find("C").dimSize1, 5u);
-  EXPECT_EQ(find("D").dimSize1, 2u);
-  EXPECT_EQ(find("D").dimSize2, 3u);
+  EXPECT_EQ(record("B").size1, std::nullopt);
+  EXPECT_EQ(record("C").size1, 5u);
+  EXPECT_EQ(record("D").size1, 2u);
+  EXPECT_EQ(record("D").size2, 3u);
 }
 
 // ---- DATA, READ and INPUT.
