@@ -141,6 +141,11 @@ bool TextPlacement::isFetched(const std::string& text) const {
   return packedCodes_.count(text) != 0;
 }
 
+bool TextPlacement::placedInBanks() const {
+  return std::any_of(bankData_.begin(), bankData_.end(),
+                     [](const BankData& data) { return data.bank != 0; });
+}
+
 const std::vector<uint8_t>* TextPlacement::packedCodes(const std::string& text) const {
   const auto packed = packedCodes_.find(text);
   return packed != packedCodes_.end() ? &packed->second : nullptr;
