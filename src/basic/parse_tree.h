@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "basic/atari_float.h"
+#include "basic/dim_facts.h"
 #include "basic/keywords.h"
 #include "basic/lexer.h"
 #include "basic/variables.h"
@@ -343,6 +344,7 @@ struct Program {
   bool readsNamePointers = false;      // PEEK/DPEEK of a constant in $82..$85
   bool readsStatementPointer = false;  // PEEK/DPEEK of a constant in $8A..$8B
   std::vector<FloatDirective> floatDirectives;
+  std::vector<DimRecord> dims;  // what DIM and COM give each variable, indexed as variables
 };
 
 // Calls `visit` for each statement of the list in the order the line holds

@@ -163,6 +163,8 @@ Program Parser::parseProgram() {
 
   // 6. The variables.
   program.variables = variableTable.variables;
+  // What the DIM and COM statements of the lines kept give them.
+  program.dims = collectDimRecords(program);
 
   // 7. The warnings that look at the whole program.
   warnDataBlanks(program);

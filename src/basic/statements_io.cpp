@@ -10,6 +10,7 @@
 
 #include <optional>
 
+#include "basic/dim_facts.h"
 #include "basic/least_memory.h"
 
 namespace kvl {
@@ -24,26 +25,6 @@ std::string displayName(const VariableInfo& info) {
     case VariableKind::Array: return info.name + "(";
     default: return info.name;
   }
-}
-
-// A DIM size written as a number constant that is a 16-bit whole number.
-std::optional<std::uint32_t> constantSize(const Expr* size) {
-  if (size == nullptr || size->kind != ExprKind::Number) return std::nullopt;
-  const auto w = atariFloatToWord(size->value);
-  if (!w) return std::nullopt;
-  return *w;
-}
-
-bool isNegativeConstant(const Expr* size) {
-  return size != nullptr && size->kind == ExprKind::Number && (size->value.bytes[0] & 0x80) != 0;
-}
-
-// Whether the item is a DIM that fails whenever it runs: a size written
-// below 0 (error 3) or a string of no characters (error 9). It leaves the
-// variable undimensioned, so the DIM after it is not a second one.
-bool alwaysRefused(const DimItem& item, VariableKind kind) {
-  if (isNegativeConstant(item.size1.get()) || isNegativeConstant(item.size2.get())) return true;
-  return kind == VariableKind::String && constantSize(item.size1.get()) == 0u;
 }
 
 }  // namespace
@@ -101,14 +82,10 @@ StmtPtr Parser::parseDim() {
       skipStatement();
       return stmt;
     }
-    // The record takes each size written as a constant; a size that is not
-    // (computed at run time, too large, or not written) keeps the earlier one.
-    if (item.varIndex >= 0) {
-      VariableInfo& record = variableTable.variables[static_cast<std::size_t>(item.varIndex)];
-      if (const auto size = constantSize(item.size1.get())) record.dimSize1 = *size;
-      if (const auto size = constantSize(item.size2.get())) record.dimSize2 = *size;
-      if (alwaysRefused(item, name.nameKind)) record.dimensioned = wasDimensioned;
-    }
+    // A DIM that fails whenever it runs leaves the variable undimensioned,
+    // so the DIM after it is not a second one.
+    if (item.varIndex >= 0 && !dimItemFacts(item, name.nameKind).canSucceed)
+      variableTable.variables[static_cast<std::size_t>(item.varIndex)].dimensioned = wasDimensioned;
     charge(leastListItemBytes(StmtKind::Dim), item.pos);
     stmt->dimItems.push_back(std::move(item));
     if (!acceptSymbol(TokenSymbol::Comma)) return stmt;

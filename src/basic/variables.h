@@ -29,8 +29,6 @@ struct VariableInfo {
   bool read = false;
   bool dimensioned = false;
   SourcePos dimPos;  // where the last DIM or COM of it names it
-  std::uint32_t dimSize1 = 0;
-  std::uint32_t dimSize2 = 0;
 };
 
 struct VariableTable {

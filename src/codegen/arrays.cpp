@@ -14,11 +14,6 @@ using enum RuntimeEntry;
 
 namespace {
 
-std::optional<uint16_t> constantSize(const Expr* e) {
-  if (!e || !isNumberConstant(*e)) return std::nullopt;
-  return atariFloatToWord(e->value);
-}
-
 RuntimeEntry fusedRoutine(TokenSymbol symbol, bool reciprocal) {
   switch (symbol) {
     case TokenSymbol::Plus: return rt_fadd;
@@ -44,31 +39,17 @@ bool sameSubscripts(const Expr& a, const Expr& b) {
 
 }  // namespace
 
-void CodeGenerator::collectDims(const std::vector<StmtPtr>& statements) {
-  for (const auto& stmt : statements) {
-    if (!stmt) continue;
-    collectDims(stmt->body);
-    if (stmt->kind != StmtKind::Dim) continue;
-    for (const DimItem& item : stmt->dimItems) {
-      if (item.varIndex < 0) continue;
-      DimInfo& info = dimInfo[item.varIndex];
-      ++info.count;
-      info.size1 = constantSize(item.size1.get());
-      info.size2 = constantSize(item.size2.get());
-    }
-  }
-}
-
 void CodeGenerator::checkSubscripts(const Expr& node) {
-  auto found = dimInfo.find(node.varIndex);
-  if (found == dimInfo.end() || found->second.count != 1) return;
-  const DimInfo& info = found->second;
+  if (node.varIndex < 0 || static_cast<size_t>(node.varIndex) >= program->dims.size()) return;
+  const DimRecord& info = program->dims[static_cast<size_t>(node.varIndex)];
+  if (!info.dimensionedOnce()) return;
   const bool isString = node.isString || node.varKind == VariableKind::String;
   std::string name = node.text;
   if (!name.empty() && name.back() == '(') name.pop_back();
   for (size_t i = 0; i < node.args.size() && i < 2; ++i) {
     const Expr* subscript = node.args[i].get();
-    const std::optional<uint16_t> v = constantSize(subscript);
+    if (!subscript || !isNumberConstant(*subscript)) continue;
+    const std::optional<uint16_t> v = atariFloatToWord(subscript->value);
     if (!v) continue;
     const bool second = i == 1 && !isString;
     const std::optional<uint16_t> bound = second ? info.size2 : info.size1;

@@ -168,7 +168,6 @@ void CodeGenerator::generatePoke(const Stmt& stmt) {
   const Expr& address = *stmt.address;
   const Expr& value = *stmt.value;
   const SourcePos& pos = stmt.pos;
-  if (isNumberConstant(address) && atariFloatToWord(address.value) == 106) movesMemTop_ = true;
 
   // Only a constant from 0 to 255 is written as the byte itself. A negative
   // one (POKE A,-1) is not folded into a byte: it goes the long way below,

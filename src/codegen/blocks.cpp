@@ -166,7 +166,7 @@ bool CodeGenerator::acceptAcrossLoop(const Stmt& stmt, const char* whatItDoes) {
 // operand of the loop's rt_op_loop_check, which its UNTIL, WEND or LOOP runs
 // each round (Turbo-BASIC XL's error 22 when a GOSUB stands above it).
 void CodeGenerator::emitLoopEnter(ControlFlow::Block& block, const SourcePos& pos) {
-  if (!loopsCheckGosubs_) return;
+  if (!facts.loopsCheckGosubs) return;
   block.checkLabel = assembler.newLabel("");
   emitOperation(rt_op_loop_enter, pos);
   emitWord(AsmExpr::of(block.checkLabel, 1), pos);
@@ -241,7 +241,7 @@ void CodeGenerator::generateFor(const Stmt& stmt) {
   emitStoreFr0(runtimeSymbol(rt_for_step), pos);
   emitVarPointer(label, rt_var, pos);
   int32_t exitLabel = -1;
-  if (hasStarF_) {
+  if (facts.hasStarF) {
     exitLabel = assembler.newLabel("");
     emitOperation(rt_op_for_f, pos);
     emitWord(AsmExpr::of(exitLabel), pos);

@@ -16,6 +16,10 @@
 //                                       code, the packed texts, their bank data
 //   ControlFlow (control_flow.h)        the open blocks and FOR loops, the
 //                                       PROCs, what is left open at the end
+//   ProgramFacts (program_facts.h)      what the whole program needs (the FOR
+//                                       form, the line operations, the
+//                                       runtime's variants, the tables),
+//                                       gathered before the first operation
 //   WholeNumberFacts                    what the whole-number analysis of -O2
 //     (whole_number_facts.h)            found (WholeNumberAnalysis,
 //                                       whole_number_analysis.h, run first):
@@ -40,7 +44,9 @@
 //   folding.h                           the folding of whole-number constant
 //                                       expressions (the stack-write check)
 // The rest of its work is split by topic over the files of this folder:
-//   generate.cpp            the entry, start-up code, runtime equates, end checks
+//   generate.cpp            the entry, start-up code, runtime variants, end checks
+//   program_facts.cpp       ProgramFacts: what the whole program needs, gathered first
+//   program_walk.cpp        the walks over statements and expressions
 //   operations.cpp          the byte-code emitters
 //   statements.cpp          statement dispatch, jumps, ON, TRAP, RESTORE
 //   blocks.cpp              IF, the Turbo-BASIC XL blocks, FOR/NEXT, PROC
@@ -81,6 +87,7 @@
 #include "codegen/control_flow.h"
 #include "codegen/int_generator.h"
 #include "codegen/operation_table.h"
+#include "codegen/program_facts.h"
 #include "codegen/symbol_table.h"
 #include "codegen/table_emitter.h"
 #include "codegen/text_placement.h"
@@ -92,13 +99,6 @@
 #include "support/options.h"
 
 namespace kvl {
-
-// What the program's DIM and COM statements say of one variable.
-struct DimInfo {
-  int count = 0;                       // DIM and COM items naming it
-  std::optional<uint16_t> size1;       // constant sizes of the last of them
-  std::optional<uint16_t> size2;
-};
 
 // About how many items the code generator adds to the Assembler for the
 // program, so that room for them can be made before the first.
@@ -116,7 +116,7 @@ class CodeGenerator : private OrdinaryGenerator {
   bool generate(const Program& program);
 
   // Results the compilation hands on to the layout.
-  bool movesMemTop() const { return movesMemTop_; }
+  bool movesMemTop() const { return facts.movesMemTop; }
   const std::vector<BankData>& bankData() const { return texts.bankData(); }
   uint64_t textBytesLeftInProgram() const { return texts.bytesLeftInProgram(); }
   uint64_t packedTextCount() const { return texts.packedCount(); }
@@ -141,9 +141,7 @@ class CodeGenerator : private OrdinaryGenerator {
   // Whether the program is Turbo-BASIC XL.
   bool turbo() const;
   // Whether the program has *F.
-  bool hasStarF() const override { return hasStarF_; }
-  // A POKE of location 106: the layout keeps the top of memory apart.
-  void noteMovesMemTop() override { movesMemTop_ = true; }
+  bool hasStarF() const override { return facts.hasStarF; }
 
   // ---- Operations (operations.cpp) ----
 
@@ -266,7 +264,6 @@ class CodeGenerator : private OrdinaryGenerator {
   void emitLiteralWithFollower(const Expr& literal, uint8_t follower);
   void generateUsr(const Expr& expr);
   void generateInstr(const Expr& expr);
-  void noteBankUse(const Expr& expr);
 
   // ---- Strings (string_expressions.cpp) ----
 
@@ -305,7 +302,6 @@ class CodeGenerator : private OrdinaryGenerator {
 
   // ---- Arrays, DIM, INPUT and READ (arrays.cpp) ----
 
-  void collectDims(const std::vector<StmtPtr>& statements);
   void checkSubscripts(const Expr& node) override;
   void emitElementAddress(const Expr& node);
   void generateElementLet(const Stmt& stmt);
@@ -329,17 +325,14 @@ class CodeGenerator : private OrdinaryGenerator {
   // ---- The entry's steps (generate.cpp) ----
 
   void emitStartup();
-  void defineRuntimeEquates();
+  void defineRuntimeVariants();
   void defineEquate(RuntimeEntry name, RuntimeEntry target);
   void defineEquateNumber(RuntimeEntry name, int32_t value);
-  void collectProgramFacts();
+  void collectLinesAndData();
   void collectDataBookkeeping();
   void generateLine(const BasicLine& line);
   void checkCodeIsOperations();
   void endChecks();
-  void defineExtendedMemoryEquates();
-  void defineTrappedEquate();
-  bool startupCallsXmInit() const;
   // What the tables need of the code made.
   GeneratedCode generatedCode() const;
 
@@ -348,6 +341,9 @@ class CodeGenerator : private OrdinaryGenerator {
 
   // What WholeNumberAnalysis found, made once at the start of generate().
   std::optional<const WholeNumberFacts> wholeNumbers_;
+  // What the whole program needs (gatherProgramFacts), made once at the
+  // start of generate(), before the first operation.
+  ProgramFacts facts;
 
   Assembler& assembler;
   Diagnostics& diagnostics;
@@ -382,26 +378,6 @@ class CodeGenerator : private OrdinaryGenerator {
     bool onTruth = false;
   } pendingCondition;
 
-  // DIM information per variable index.
-  std::map<int, DimInfo> dimInfo;
-
-  // Flags.
-  bool hasStarF_ = false;
-  // Turbo-BASIC XL with a GOSUB, EXEC or ON ... GOSUB anywhere: its loops
-  // check that no GOSUB stands above them when they close.
-  bool loopsCheckGosubs_ = false;
-  bool hasTrace = false;
-  bool everyLine = false;
-  bool computedJumps = false;
-  bool trapToNoLine = false;  // a TRAP may be set to a line that does not exist
-  bool movesMemTop_ = false;
-  bool usesXbankOrXantic = false;
-  bool usesBanks = false;
-  bool pmBlockLarge = false;
-  // A PMGRAPHICS that may choose double-line resolution, in which ANTIC
-  // reads the block from 384 on.
-  bool pmDoubleLine = false;
-
   // Item positions.
   size_t codeStart_ = 0;                                 // first item after kvl_code
   size_t codeEnd_ = 0;                                   // item after the final rt_op_end
@@ -431,9 +407,6 @@ class CodeGenerator : private OrdinaryGenerator {
   // --int: the statements compiled whole and the hooks of the ordinary
   // generator's numbers, places and strings.
   IntGenerator ints{*this, options, assembler, diagnostics, symbols, texts, flow};
-
-  // Whether the start-up code calls kvl_xm_init.
-  bool callsXmInit = false;
 };
 
 }  // namespace kvl

@@ -19,10 +19,6 @@ constexpr size_t kMaxUsrValues = 8;
 
 }  // namespace
 
-void CodeGenerator::noteBankUse(const Expr& e) {
-  if (!isConstantZero(e)) usesBanks = true;
-}
-
 void CodeGenerator::generateFunction(const Expr& e) {
   const SourcePos& pos = e.pos;
   const Expr* first = argumentAt(e, 0);
@@ -47,9 +43,8 @@ void CodeGenerator::generateFunction(const Expr& e) {
     if (first) generateNumericExpr(*first);
     emitOperation(routine, pos);
   };
-  auto twoArgs = [&](RuntimeEntry routine, bool bank) {
+  auto twoArgs = [&](RuntimeEntry routine) {
     if (e.args.size() != 2 || !argumentAt(e, 0) || !argumentAt(e, 1)) return;
-    if (bank) noteBankUse(*argumentAt(e, 0));
     assignArguments({{argumentAt(e, 0), rt_to}, {argumentAt(e, 1), rt_from}}, pos, nullptr);
     emitOperation(routine, pos);
   };
@@ -76,19 +71,16 @@ void CodeGenerator::generateFunction(const Expr& e) {
     case KeywordCode::Time: emitOperation(rt_time, pos); return;
     case KeywordCode::Err: emitOperation(rt_get_err, pos); return;
     case KeywordCode::Erl: emitOperation(rt_get_erl, pos); return;
-    case KeywordCode::Xbanks:
-      usesBanks = true;
-      emitOperation(rt_xbanks, pos);
-      return;
-    case KeywordCode::Xpeek: twoArgs(rt_xpeek, true); return;
-    case KeywordCode::Xdpeek: twoArgs(rt_xdpeek, true); return;
+    case KeywordCode::Xbanks: emitOperation(rt_xbanks, pos); return;
+    case KeywordCode::Xpeek: twoArgs(rt_xpeek); return;
+    case KeywordCode::Xdpeek: twoArgs(rt_xdpeek); return;
     case KeywordCode::Pmadr: presentWholeArg(rt_pm_adr); return;
     case KeywordCode::Pmx: presentWholeArg(rt_pm_getx); return;
     case KeywordCode::Pmy: presentWholeArg(rt_pm_gety); return;
     case KeywordCode::Pmhitpf: presentWholeArg(rt_pm_hitpf); return;
     case KeywordCode::Pmhitpm: presentWholeArg(rt_pm_hitpm); return;
-    case KeywordCode::Pmhit: twoArgs(rt_pm_hit, false); return;
-    case KeywordCode::Pmoverlap: twoArgs(rt_pm_overlap, false); return;
+    case KeywordCode::Pmhit: twoArgs(rt_pm_hit); return;
+    case KeywordCode::Pmoverlap: twoArgs(rt_pm_overlap); return;
     case KeywordCode::Atn: numberArg(rt_atn); return;
     case KeywordCode::Cos: numberArg(rt_cos); return;
     case KeywordCode::Sin: numberArg(rt_sin); return;

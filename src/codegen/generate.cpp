@@ -2,7 +2,6 @@
 // the start-up code, the equates that choose runtime variants, the loop
 // over the lines and the checks at the end of the program.
 
-#include <algorithm>
 #include <string>
 
 #include "codegen/code_generator.h"
@@ -36,25 +35,6 @@ constexpr MathRoutine kMathRoutines[] = {
     {kvl_redrng, ROMREDRNG, rt_redrng, std::nullopt},
 };
 
-bool anyStatement(const std::vector<StmtPtr>& statements, bool (*test)(const Stmt&)) {
-  for (const auto& stmt : statements) {
-    if (!stmt) continue;
-    if (test(*stmt) || anyStatement(stmt->body, test)) return true;
-  }
-  return false;
-}
-
-bool programHas(const Program& program, bool (*test)(const Stmt&)) {
-  for (const BasicLine& line : program.lines)
-    if (anyStatement(line.statements, test)) return true;
-  return false;
-}
-
-bool anyEmbedInBank(const std::vector<EmbedSpec>& embed) {
-  return std::any_of(embed.begin(), embed.end(),
-                     [](const EmbedSpec& e) { return e.bank.has_value() && *e.bank > 0; });
-}
-
 // About how many items the byte code adds: a comment, a label and perhaps a
 // line operation for each line, an operation and its operands for each
 // value a statement names. Room for them at the start spares the item list
@@ -87,16 +67,19 @@ bool CodeGenerator::generate(const Program& parsed) {
   symbols.start(parsed.variables);
   ints.start(parsed);
 
-  // 1-3. What must be known before the first operation.
+  // 1-3. What must be known before the first operation: what the whole
+  // program needs, the REM @FLOAT variables, the whole-number analysis, the
+  // packed texts.
+  facts = gatherProgramFacts(parsed, options);
   if (!parsed.floatDirectives.empty()) ints.collectFloatVariables();
   wholeNumbers_.emplace(WholeNumberAnalysis(parsed, options).run());
   if (options.packText) texts.pack(*program);
 
-  // 4. The start-up code and the runtime equates.
+  // 4. The start-up code.
   emitStartup();
 
-  // 5. Facts of the whole program.
-  collectProgramFacts();
+  // 5. The lines, the DATA and the GOTO-only lines.
+  collectLinesAndData();
 
   // 6. Every line.
   for (const BasicLine& line : parsed.lines) generateLine(line);
@@ -114,10 +97,8 @@ bool CodeGenerator::generate(const Program& parsed) {
   // 10. Every variable gets its symbol, in table order.
   for (size_t i = 0; i < parsed.variables.size(); ++i) symbols.variableSymbol(static_cast<int>(i));
 
-  // 11-13. Extended memory.
-  if (options.codeOnly && anyEmbedInBank(options.embed)) usesBanks = true;
-  defineExtendedMemoryEquates();
-  defineTrappedEquate();
+  // 11-13. The runtime's variants, now that the texts are placed.
+  defineRuntimeVariants();
 
   // 14. The tables.
   TableEmitter(generatedCode(), options, operationTable_, assembler, diagnostics).emit();
@@ -129,10 +110,7 @@ GeneratedCode CodeGenerator::generatedCode() const {
                        .symbols = symbols,
                        .texts = texts,
                        .turbo = turbo(),
-                       .everyLine = everyLine,
-                       .computedJumps = computedJumps,
-                       .pmBlockLarge = pmBlockLarge,
-                       .pmDoubleLine = pmDoubleLine,
+                       .facts = facts,
                        .lineNumbers = lineNumbers,
                        .dataOfLine = dataOfLine,
                        .dataIndicesNeedingLabel = dataIndicesNeedingLabel,
@@ -140,11 +118,6 @@ GeneratedCode CodeGenerator::generatedCode() const {
                        .onExecTargetLists = onExecTargetLists,
                        .lineStarts = lineStarts,
                        .codeEnd = codeEnd_};
-}
-
-bool CodeGenerator::startupCallsXmInit() const {
-  return program->usesXmemWords || options.textInBanks > 0 ||
-         (options.codeOnly && anyEmbedInBank(options.embed));
 }
 
 void CodeGenerator::emitStartup() {
@@ -181,13 +154,9 @@ void CodeGenerator::emitStartup() {
     ins(Mnemonic::STA, AddressMode::Absolute, sym(rt_heaptop));
   }
   store(turbo() ? 255 : 240, rt_cut);
-  callsXmInit = startupCallsXmInit();
-  if (callsXmInit) ins(Mnemonic::JSR, AddressMode::Absolute, sym(kvl_xm_init));
+  if (facts.callsXmInit) ins(Mnemonic::JSR, AddressMode::Absolute, sym(kvl_xm_init));
   if (options.codeOnly) ins(Mnemonic::JSR, AddressMode::Absolute, sym(kvl_xm_verify));
   if (program->usesPmWords) ins(Mnemonic::JSR, AddressMode::Absolute, sym(rt_pm_hook));
-
-  defineRuntimeEquates();
-
   if (wholeNumbers().anyKeptInBinary()) store(255, rt_lv_slot);
   const AsmExpr code = sym(kvl_code);
   ins(Mnemonic::LDA, AddressMode::Immediate, code, OperandPart::Low);
@@ -209,7 +178,11 @@ void CodeGenerator::defineEquateNumber(RuntimeEntry name, int32_t value) {
   assembler.defineEquate(runtimeSymbol(name), AsmExpr::number(value), kNoPos);
 }
 
-void CodeGenerator::defineRuntimeEquates() {
+// Every equate that chooses a variant of the runtime, from the options,
+// the program's facts and what the whole-number analysis found. Only
+// kvl_xm_init also asks what the code made: whether a text went into a
+// bank, which is decided as each text is first used.
+void CodeGenerator::defineRuntimeVariants() {
   const bool rom = options.romFp;
   defineEquateNumber(kvl_sin_end, turbo() ? 4 : 3);
   defineEquate(kvl_print_string, turbo() ? rt_print_cio : rt_print_direct);
@@ -238,42 +211,31 @@ void CodeGenerator::defineRuntimeEquates() {
   else
     defineEquate(kvl_fpi, options.optimizeLevel == 2 ? FPI : rt_fpi_small);
   defineEquateNumber(kvl_dim_slack, turbo() ? 0 : 1);
-}
-
-void CodeGenerator::defineExtendedMemoryEquates() {
-  // kvl_after_end is defined once, here, where it is known whether the
-  // extended-memory hook is in.
+  // STMCUR points at the line number the lines' code sets, when they do.
+  defineEquate(kvl_stmcur, facts.everyLine ? rt_line : rt_curline);
+  // kvl_trapped is where an error goes when a TRAP is set. Only a program
+  // that may set a TRAP to a line that does not exist goes through the test
+  // for such a TRAP; every other program takes the TRAP at once.
+  defineEquate(kvl_trapped, facts.trapToNoLine ? rt_trap_noline : rt_error_trap);
+  // The end stays in the program while the extended-memory hook is in,
+  // unless the program is to go back to DOS.
   if (options.exitToDos)
     defineEquate(kvl_after_end, rt_dos);
   else
-    defineEquate(kvl_after_end, usesXbankOrXantic ? rt_xm_stay : rt_end_loop);
-  if (callsXmInit) {
-    if (usesXbankOrXantic)
+    defineEquate(kvl_after_end, facts.usesXbankOrXantic ? rt_xm_stay : rt_end_loop);
+  if (facts.callsXmInit) {
+    if (facts.usesXbankOrXantic)
       defineEquate(kvl_xm_init, rt_xm_hook);
     else
-      defineEquate(kvl_xm_init, usesBanks ? rt_xm_init : rt_xm_none);
+      defineEquate(kvl_xm_init,
+                   facts.usesBanks || texts.placedInBanks() ? rt_xm_init : rt_xm_none);
   }
 }
 
-// kvl_trapped is where an error goes when a TRAP is set. Only a program
-// that may set a TRAP to a line that does not exist (a TRAP worked out
-// while it runs, or one to a line the program lacks) goes through the test
-// for such a TRAP; every other program takes the TRAP at once.
-void CodeGenerator::defineTrappedEquate() {
-  defineEquate(kvl_trapped, trapToNoLine ? rt_trap_noline : rt_error_trap);
-}
-
-void CodeGenerator::collectProgramFacts() {
-  const Program& parsed = *program;
-  for (const BasicLine& line : parsed.lines) lineNumbers.insert(line.number);
-  hasStarF_ = programHas(parsed, [](const Stmt& s) { return s.kind == StmtKind::StarF; });
-  loopsCheckGosubs_ = turbo() && programHas(parsed, [](const Stmt& s) {
-                        return s.kind == StmtKind::Gosub || s.kind == StmtKind::Exec ||
-                               (s.kind == StmtKind::On && (s.onGosub || s.onExec));
-                      });
+void CodeGenerator::collectLinesAndData() {
+  for (const BasicLine& line : program->lines) lineNumbers.insert(line.number);
   collectDataBookkeeping();
-  for (const BasicLine& line : parsed.lines) collectDims(line.statements);
-  collectGotoOnlyLines(parsed);
+  collectGotoOnlyLines(*program);
 }
 
 void CodeGenerator::collectDataBookkeeping() {
@@ -306,7 +268,7 @@ void CodeGenerator::generateLine(const BasicLine& line) {
     emitOperation(rt_op_line_paced, line.pos);
     emitWord(AsmExpr::number(static_cast<int32_t>(line.number & 0xFFFF)), line.pos);
     emitWord(AsmExpr::number(delay), line.pos);
-  } else if (everyLine) {
+  } else if (facts.everyLine) {
     emitOperation(rt_op_line, line.pos);
     emitWord(AsmExpr::number(static_cast<int32_t>(line.number & 0xFFFF)), line.pos);
   }

@@ -136,7 +136,6 @@ void CodeGenerator::generateXmemStatement(const Stmt& stmt) {
     if (count != exact) return;
     for (size_t b : banks)
       if (!valueAt(stmt, b)) return;
-    for (size_t b : banks) noteBankUse(*valueAt(stmt, b));
     evaluateArguments(stmt, names);
     emitOperation(routine, pos);
   };
@@ -154,7 +153,6 @@ void CodeGenerator::generateXmemStatement(const Stmt& stmt) {
       return;
     case StmtKind::Xput: {
       if (count != 2 || !valueAt(stmt, 0) || !stmt.value) return;
-      noteBankUse(*valueAt(stmt, 0));
       assignArguments({{valueAt(stmt, 0), rt_from}, {valueAt(stmt, 1), rt_dst}}, pos,
                       stmt.value.get());
       emitOperation(rt_xput, pos);
@@ -163,8 +161,6 @@ void CodeGenerator::generateXmemStatement(const Stmt& stmt) {
     case StmtKind::Xbank:
     case StmtKind::Xantic: {
       if (count != 1 || !valueAt(stmt, 0)) return;
-      usesBanks = true;
-      usesXbankOrXantic = true;
       if (stmt.kind == StmtKind::Xbank && !isConstantZero(*valueAt(stmt, 0)) &&
           !covered(options.reserve, 0x4000, 0x7FFF))
         diagnostics.error(56, pos,
@@ -188,16 +184,6 @@ void CodeGenerator::generatePmStatement(const Stmt& stmt) {
   switch (stmt.kind) {
     case StmtKind::Pmgraphics: {
       if (count != 1 || !valueAt(stmt, 0)) return;
-      const Expr& mode = *valueAt(stmt, 0);
-      bool small = false;
-      bool singleOrOff = false;
-      if (isNumberConstant(mode)) {
-        const std::optional<uint16_t> v = atariFloatToWord(mode.value);
-        small = v && (*v == 0 || *v == 2);
-        singleOrOff = v && *v != 2;  // 3 and more count as off
-      }
-      if (!small) pmBlockLarge = true;
-      if (!singleOrOff) pmDoubleLine = true;
       places({rt_from}, rt_pm_graphics);
       return;
     }

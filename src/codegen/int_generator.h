@@ -50,7 +50,7 @@ struct PlaceAssignment {
 // What the --int generator asks of the ordinary generator, which implements
 // it: the byte-code emitters, the parts of a statement or an expression it
 // hands back (floating-point parts, PRINT, the statements after THEN,
-// strings), a fact of the program it asks and one it tells.
+// strings), and a fact of the program it asks.
 class OrdinaryGenerator {
  public:
   // ---- Emitters (operations.cpp) ----
@@ -83,9 +83,6 @@ class OrdinaryGenerator {
 
   // Whether the program has *F (FOR loops that end at their NEXT).
   virtual bool hasStarF() const = 0;
-  // A POKE of location 106, the top of memory, which the layout then keeps
-  // out of the program.
-  virtual void noteMovesMemTop() = 0;
 
  protected:
   ~OrdinaryGenerator() = default;

@@ -197,7 +197,6 @@ void IntGenerator::generatePoke(const Stmt& stmt) {
   const SourcePos& pos = stmt.pos;
   const Expr& address = *stmt.address;
   const Expr& value = *stmt.value;
-  if (isNumberConstant(address) && atariFloatToWord(address.value) == 106) gen.noteMovesMemTop();
   const bool poke = stmt.kind == StmtKind::Poke;
   const std::optional<int64_t> byte = intConstant(value);
   if (poke && byte && *byte >= 0 && *byte <= 255) {

@@ -201,7 +201,6 @@ void CodeGenerator::generateNote(const Stmt& stmt) {
 
 void CodeGenerator::generateBankTransfer(const Stmt& stmt) {
   if (stmt.values.size() < 3 || !valueAt(stmt, 0)) return;
-  noteBankUse(*valueAt(stmt, 0));
   const bool print = stmt.kind == StmtKind::Xprint;
   emitChannel(stmt);
   evaluateArguments(stmt, {rt_to, print ? rt_src : rt_dst, print ? rt_from : rt_size});

@@ -17,14 +17,6 @@ namespace {
 
 constexpr int kMaxThreading = 15;
 
-bool anyTrace(const std::vector<StmtPtr>& statements) {
-  for (const auto& stmt : statements) {
-    if (!stmt) continue;
-    if (stmt->kind == StmtKind::Trace || anyTrace(stmt->body)) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 void CodeGenerator::generateStatements(const std::vector<StmtPtr>& statements) {
@@ -227,14 +219,8 @@ bool CodeGenerator::generateValueStatement(const Stmt& stmt) {
 }
 
 void CodeGenerator::collectGotoOnlyLines(const Program& parsed) {
-  hasTrace = false;
-  for (const BasicLine& line : parsed.lines)
-    if (anyTrace(line.statements)) hasTrace = true;
-  if (hasTrace || parsed.readsStatementPointer) {
-    everyLine = true;
-    return;
-  }
-  everyLine = false;
+  // Where every line carries its line number, each keeps its own code.
+  if (facts.everyLine) return;
   for (const BasicLine& line : parsed.lines) {
     if (line.statements.size() != 1 || !line.statements[0]) continue;
     // A line that --line-delay paces keeps its code, where the delay is.
@@ -268,7 +254,6 @@ void CodeGenerator::generateGoto(const Stmt& stmt, bool gosub) {
     return;
   }
   if (!stmt.jumpTarget) return;
-  computedJumps = true;
   storeWhole(*stmt.jumpTarget, rt_tmp16);
   emitOperation(gosub ? rt_gosub_line : rt_goto_line, pos);
 }
@@ -316,14 +301,11 @@ void CodeGenerator::generateTrap(const Stmt& stmt) {
     } else if (lineNumbers.contains(stmt.line)) {
       emitSetPointerLabel(rt_trap, symbols.lineSymbol(stmt.line), pos);
     } else {
-      trapToNoLine = true;
       emitSetPointerLabel(rt_trap, runtimeSymbol(TRAPNOLINE), pos);
     }
   } else if (stmt.jumpTarget && stmt.jumpTarget->kind == ExprKind::Number) {
     emitOperation(rt_bad_value, pos);  // below 0 or past 65535: error 3
   } else if (stmt.jumpTarget) {
-    computedJumps = true;
-    trapToNoLine = true;
     storeWhole(*stmt.jumpTarget, rt_tmp16);
     emitOperation(rt_set_trap, pos);
   }
@@ -374,7 +356,6 @@ void CodeGenerator::generateOnComputed(const Stmt& stmt) {
   emitWord(AsmExpr::of(table), pos);
   emitByte(static_cast<int>(stmt.onTargets.size()), pos);
   emitJump(end, pos);
-  computedJumps = true;
   OnTargetList list{table, {}, {}, -1, pos};
   for (const auto& target : stmt.onTargets) {
     const int32_t stub = assembler.newLabel("");

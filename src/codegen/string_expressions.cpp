@@ -31,7 +31,6 @@ void CodeGenerator::generateStringConstant(const Expr& e) {
   const std::vector<uint8_t>* packed = texts.packedCodes(text);
   const size_t packedSize = packed ? packed->size() : 0;
   if (const std::optional<TextPlace> place = texts.place(text)) {
-    if (place->bank != 0) usesBanks = true;
     emitFetchedText(text, *place, packed != nullptr, packedSize, e.pos);
     return;
   }
@@ -128,7 +127,6 @@ bool CodeGenerator::generateStringFunction(const Expr& e) {
       const Expr* address = argumentAt(e, 1);
       const Expr* length = argumentAt(e, 2);
       if (e.args.size() != 3 || !first || !address || !length) return true;
-      noteBankUse(*first);
       assignArguments({{first, rt_to}, {address, rt_src}, {length, rt_size}}, pos, nullptr);
       emitOperation(fetchedTextCount++ > 0 ? rt_xget_more : rt_xget, pos);
       return true;

@@ -197,8 +197,8 @@ void TableEmitter::emitLineTable() {
   assembler_.comment("line table");
   defineTableLabel(kvl_lines);
   defineEquateNumber(kvl_line_count,
-                     code_.computedJumps ? static_cast<int32_t>(program_.lines.size()) : 0);
-  if (code_.computedJumps) {
+                     code_.facts.computedJumps ? static_cast<int32_t>(program_.lines.size()) : 0);
+  if (code_.facts.computedJumps) {
     for (const BasicLine& line : program_.lines) {
       defineTableWord(AsmExpr::number(static_cast<int32_t>(line.number & 0xFFFF)));
       defineTableWord(AsmExpr::of(lineLabel(line.number)));
@@ -225,7 +225,6 @@ void TableEmitter::emitVariableNames() {
 }
 
 void TableEmitter::emitVariables() {
-  defineEquate(kvl_stmcur, code_.everyLine ? rt_line : rt_curline);
   assembler_.comment("variables");
   defineTableLabel(kvl_vars);
   for (size_t i = 0; i < program_.variables.size(); ++i) {
@@ -375,12 +374,12 @@ void TableEmitter::emitPmBlock() {
     defineEquateNumber(kvl_pm_block, 0);
     return;
   }
-  const uint16_t size = code_.pmBlockLarge ? 2048 : 1024;
+  const uint16_t size = code_.facts.pmBlockLarge ? 2048 : 1024;
   // The start of the block that ANTIC never reads may hold the end of the
   // program: 768 bytes in single-line resolution, only 384 when the program
   // may also switch to double-line, which reads from 384 on and is zeroed
   // from there by PMGRAPHICS.
-  const uint16_t lead = code_.pmBlockLarge && !code_.pmDoubleLine ? 768 : 384;
+  const uint16_t lead = code_.facts.pmBlockLarge && !code_.facts.pmDoubleLine ? 768 : 384;
   assembler_.splitPoint();
   assembler_.comment("PM graphics");
   const int32_t block = runtimeSymbol(kvl_pm_block);

@@ -26,6 +26,7 @@
 #include "asm/assembler.h"
 #include "basic/parse_tree.h"
 #include "codegen/operation_table.h"
+#include "codegen/program_facts.h"
 #include "codegen/symbol_table.h"
 #include "codegen/text_placement.h"
 #include "runtime/runtime_entries.h"
@@ -73,12 +74,9 @@ struct GeneratedCode {
   const TextPlacement& texts;  // the texts away from the code, the packed texts
 
   bool turbo = false;          // Turbo-BASIC XL: its error words
-  bool everyLine = false;      // every line's code sets rt_line (TRACE and the like)
-  bool computedJumps = false;  // a jump to a computed line: the line table is filled
-  bool pmBlockLarge = false;   // a PMGRAPHICS that may choose single-line resolution
-  // A PMGRAPHICS that may choose double-line resolution, in which ANTIC
-  // reads the block from 384 on.
-  bool pmDoubleLine = false;
+  // What the whole program needs: the line table for computed jumps, the
+  // size of the player/missile block.
+  const ProgramFacts& facts;
 
   // The generator's own lists, read where they are (the tables are written
   // while the generator lives).

@@ -4,10 +4,10 @@
 // (--pack-text). The runtime brings such a text into a buffer before use.
 
 #include <algorithm>
-#include <functional>
 #include <map>
 
 #include "codegen/text_placement.h"
+#include "codegen/program_walk.h"
 #include "support/files.h"
 
 namespace kvl {
@@ -29,46 +29,16 @@ bool isLongText(const std::string& text) {
 std::vector<std::string> packingCandidates(const Program& program) {
   std::set<std::string> adr, seen;
   std::vector<std::string> candidates;
-  std::function<void(const Expr&)> visit = [&](const Expr& e) {
+  auto visit = [&](const Expr& e) {
     if (e.kind == ExprKind::Function && e.keyword == KeywordCode::Adr && e.args.size() == 1 &&
         e.args[0] && e.args[0]->kind == ExprKind::String)
       adr.insert(e.args[0]->text);
     if (e.kind == ExprKind::String && isLongText(e.text) && seen.insert(e.text).second)
       candidates.push_back(e.text);
-    for (const auto& arg : e.args)
-      if (arg) visit(*arg);
-    if (e.left) visit(*e.left);
-    if (e.right) visit(*e.right);
   };
-  std::function<void(const std::vector<StmtPtr>&)> statements =
-      [&](const std::vector<StmtPtr>& list) {
-        for (const auto& stmt : list) {
-          if (!stmt) continue;
-          auto one = [&](const ExprPtr& e) {
-            if (e) visit(*e);
-          };
-          for (const PrintItem& item : stmt->printItems) one(item.expr);
-          for (const DimItem& item : stmt->dimItems) {
-            one(item.size1);
-            one(item.size2);
-          }
-          for (const auto& e : stmt->variables) one(e);
-          for (const auto& e : stmt->values) one(e);
-          for (const auto& e : stmt->onTargets) one(e);
-          one(stmt->channel);
-          one(stmt->target);
-          one(stmt->value);
-          one(stmt->prompt);
-          one(stmt->jumpTarget);
-          one(stmt->condition);
-          one(stmt->address);
-          one(stmt->forStart);
-          one(stmt->forLimit);
-          one(stmt->forStep);
-          statements(stmt->body);
-        }
-      };
-  for (const BasicLine& line : program.lines) statements(line.statements);
+  for (const BasicLine& line : program.lines)
+    for (const auto& stmt : line.statements)
+      if (stmt) forEachExpression(*stmt, [&](const Expr& top) { forEachNode(top, visit); });
   std::vector<std::string> kept;
   for (const std::string& text : candidates)
     if (!adr.count(text)) kept.push_back(text);
@@ -169,6 +139,11 @@ void TextPlacement::pack(const Program& program) {
 bool TextPlacement::isFetched(const std::string& text) const {
   if (isLongText(text) && (options_.textUnderRom || options_.textInBanks > 0)) return true;
   return packedCodes_.count(text) != 0;
+}
+
+bool TextPlacement::placedInBanks() const {
+  return std::any_of(bankData_.begin(), bankData_.end(),
+                     [](const BankData& data) { return data.bank != 0; });
 }
 
 const std::vector<uint8_t>* TextPlacement::packedCodes(const std::string& text) const {

@@ -60,6 +60,8 @@ class TextPlacement {
 
   // The texts' bytes for the banks and the RAM under the ROM.
   const std::vector<BankData>& bankData() const { return bankData_; }
+  // Whether a text has been placed in an extended-memory bank.
+  bool placedInBanks() const;
   // Bytes of the texts that found no room and stay in the program.
   uint64_t bytesLeftInProgram() const { return bytesLeft_; }
   uint64_t packedCount() const { return packedCodes_.size(); }

@@ -11,6 +11,7 @@
 
 #include "basic/atari_float.h"
 #include "codegen/expression_predicates.h"
+#include "codegen/program_walk.h"
 
 namespace kvl {
 
@@ -22,43 +23,6 @@ T& entryOf(std::vector<T>& table, int var) {
   const auto index = static_cast<size_t>(var);
   if (index >= table.size()) table.resize(index + 1, T{});
   return table[index];
-}
-
-// Calls `visit` for every expression a statement holds (its own lists and
-// those of the statements of its IF body), each from its top.
-void forEachExpression(const Stmt& stmt, const std::function<void(const Expr&)>& visit) {
-  auto one = [&](const ExprPtr& e) {
-    if (e) visit(*e);
-  };
-  for (const PrintItem& item : stmt.printItems) one(item.expr);
-  for (const DimItem& item : stmt.dimItems) {
-    one(item.size1);
-    one(item.size2);
-  }
-  for (const auto& e : stmt.variables) one(e);
-  for (const auto& e : stmt.onTargets) one(e);
-  for (const auto& e : stmt.values) one(e);
-  one(stmt.channel);
-  one(stmt.target);
-  one(stmt.value);
-  one(stmt.prompt);
-  one(stmt.jumpTarget);
-  one(stmt.condition);
-  one(stmt.address);
-  one(stmt.forStart);
-  one(stmt.forLimit);
-  one(stmt.forStep);
-  for (const auto& inner : stmt.body)
-    if (inner) forEachExpression(*inner, visit);
-}
-
-void forEachStatement(const std::vector<StmtPtr>& statements,
-                      const std::function<void(const Stmt&)>& visit) {
-  for (const auto& stmt : statements) {
-    if (!stmt) continue;
-    visit(*stmt);
-    forEachStatement(stmt->body, visit);
-  }
 }
 
 // For the loop variables' analysis: counts the reads of each plain numeric

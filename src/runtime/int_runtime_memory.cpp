@@ -61,28 +61,24 @@ void writeElementTail(IntText& t) {
 void writeDim(IntText& t) {
   t.routine("rt_i_dim",
             {"rt_i_dim V: DIM V(IA) of four-byte elements. IA outside 0..65535 is",
-             "error 3, as the interpreter's size is; the heap's allocator takes at",
-             "most 32767 bytes, so IA past 8190 is error 9, as a DIM too large is in",
-             "the interpreter. rt_from = IA + 1 (D1), rt_size = its four bytes an",
-             "element, rt_to = 1 (D2), then rt_dim_array."});
+             "error 3, as the interpreter's size is. rt_from = IA and rt_to = 0 become",
+             "the dimensions (rt_dim_counts), rt_size = four bytes an element (error",
+             "9 past 65535; rt_allocate refuses 32768 and more), then rt_dim_array."});
   t.fetchInlineVar("rt_i_dim_x");
-  t.code({"lda FR0+2", "ora FR0+3", "bne rt_i_bad3", "lda FR0", "clc", "adc #1", "sta rt_from",
-          "lda FR0+1", "adc #0", "sta rt_from+1", "bcs rt_i_bad9", "cmp #32",
-          "bcs rt_i_bad9", "lda rt_from",
-          "asl", "sta rt_size", "lda rt_from+1", "rol", "sta rt_size+1", "asl rt_size",
-          "rol rt_size+1", "lda #1", "sta rt_to", "lda #0", "sta rt_to+1", "jmp rt_dim_array"});
+  t.code({"lda FR0+2", "ora FR0+3", "bne rt_i_bad3"});
+  t.copy("FR0", "rt_from", 2);
+  t.code({"lda #0", "sta rt_to", "sta rt_to+1", "jsr rt_dim_counts", "lda rt_from", "asl",
+          "sta rt_size", "lda rt_from+1", "rol", "sta rt_size+1", "bcs rt_i_bad9",
+          "asl rt_size", "rol rt_size+1", "bcs rt_i_bad9", "jmp rt_dim_array"});
   t.routine("rt_i_bad9", {"rt_i_bad9: error 9, an array or string DIM error."});
   t.code({"lda #9", "jmp rt_error"});
   t.routine("rt_i_dim2",
-            {"rt_i_dim2 V: DIM V(rt_from, rt_to): each size plus one, rt_size = their",
-             "product times four; error 9 when that reaches 32768 bytes (the",
-             "allocator's limit). Spoils A, X, Y, rt_tmp16, rt_i_t..+1."});
+            {"rt_i_dim2 V: DIM V(rt_from, rt_to): the sizes become the dimensions",
+             "(rt_dim_counts), rt_size = their product times four (error 9 past",
+             "65535; rt_allocate refuses 32768 and more), then rt_dim_array. Spoils A,",
+             "X, Y, rt_tmp16, rt_i_t..+1."});
   t.fetchInlineVar("rt_i_dim2_x");
-  t.code({"inc rt_from", "bne rt_i_dim2_from", "inc rt_from+1", "beq rt_i_bad9"});
-  t.label("rt_i_dim2_from");
-  t.code({"inc rt_to", "bne rt_i_dim2_to", "inc rt_to+1", "beq rt_i_bad9"});
-  t.label("rt_i_dim2_to");
-  t.code({"lda #0", "sta rt_size", "sta rt_size+1"});
+  t.code({"jsr rt_dim_counts", "lda #0", "sta rt_size", "sta rt_size+1"});
   t.copy("rt_from", "rt_tmp16", 2);
   t.copy("rt_to", "rt_i_t", 2);
   t.label("rt_i_dim2_loop");
@@ -94,7 +90,7 @@ void writeDim(IntText& t) {
           "bcs rt_i_bad9", "jmp rt_i_dim2_loop"});
   t.label("rt_i_dim2_bytes");
   t.code({"asl rt_size", "rol rt_size+1", "bcs rt_i_bad9", "asl rt_size", "rol rt_size+1",
-          "bcs rt_i_bad9", "bmi rt_i_bad9", "jmp rt_dim_array"});
+          "bcs rt_i_bad9", "jmp rt_dim_array"});
 }
 
 }  // namespace

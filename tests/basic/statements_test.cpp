@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
+#include "basic/dim_facts.h"
 #include "parse_test_support.h"
 
 namespace kvl {

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <optional>
+
+#include "basic/dim_facts.h"
 #include "basic/variables.h"
 #include "parse_test_support.h"
 
@@ -111,46 +115,60 @@ TEST(VariableTableInTheParser, FlagsOfReadingAndStoring) {
   EXPECT_EQ(v[2].name, "I");
 }
 
-// The sizes kept for a DIM: only those written as whole-number constants
-// from 0 to 65535.
+// What the DIM and COM items give a variable: the items that can succeed,
+// and the sizes of the last of them written as whole-number constants from
+// 0 to 65535.
 TEST(VariableTableInTheParser, DimSizes) {
+  constexpr std::optional<std::uint16_t> none;
   const std::string several = "10 DIM A(10),B(N),C$(5),D(2,3)";
   struct Case {
     std::string program;
     std::string name;
     VariableKind kind;
-    std::uint32_t size1;
-    std::uint32_t size2;
-    int dimColumn = 8;                // the latest DIM of the variable
-    const char* messages = nullptr;   // what the parse reports, where it is checked
+    std::optional<std::uint16_t> size1;
+    std::optional<std::uint16_t> size2;
+    int dimColumn = 8;  // the latest DIM of the variable
+    int count = 1;
+    bool dimensioned = true;
+    const char* messages = nullptr;  // what the parse reports, where it is checked
   } cases[] = {
       {"10 DIM A(10,20)", "A", VariableKind::Array, 10, 20},
-      {"10 DIM A(N)", "A", VariableKind::Array, 0, 0},
-      {"10 DIM B$(70000)", "B", VariableKind::String, 0, 0},
-      {"10 DIM B$(65535)", "B", VariableKind::String, 65535, 0},
-      {"10 DIM A(2.5)", "A", VariableKind::Array, 0, 0},
-      // A size that is not a constant keeps the earlier one.
-      {"10 DIM A(10):CLR:DIM A(N)", "A", VariableKind::Array, 10, 0, 22},
-      {"10 DIM A(10,20):CLR:DIM A(5,N)", "A", VariableKind::Array, 5, 20, 25},
+      {"10 DIM A(N)", "A", VariableKind::Array, none, none},
+      {"10 DIM B$(70000)", "B", VariableKind::String, none, none},
+      {"10 DIM B$(65535)", "B", VariableKind::String, 65535, none},
+      {"10 DIM A(2.5)", "A", VariableKind::Array, none, none},
+      // The sizes are those of the last DIM, and none where it has none.
+      {"10 DIM A(10):CLR:DIM A(N)", "A", VariableKind::Array, none, none, 22, 2},
+      {"10 DIM A(10,20):CLR:DIM A(5,N)", "A", VariableKind::Array, 5, none, 25, 2},
+      // A DIM that always fails dimensions nothing.
+      {"10 TRAP 20:DIM A(-1)\n20 DIM A(5)", "A", VariableKind::Array, 5, none, 8, 1},
+      {"10 DIM A(5):DIM A(3,-1)", "A", VariableKind::Array, 5, none, 17, 1},
+      {"10 DIM B$(0)", "B", VariableKind::String, none, none, 8, 0, false},
       // Several in one DIM, each with its own sizes.
-      {several, "A", VariableKind::Array, 10, 0, 8, ""},
-      {several, "B", VariableKind::Array, 0, 0, 14, ""},
-      {several, "C", VariableKind::String, 5, 0, 19, ""},
-      {several, "D", VariableKind::Array, 2, 3, 25, ""},
+      {several, "A", VariableKind::Array, 10, none, 8, 1, true, ""},
+      {several, "B", VariableKind::Array, none, none, 14, 1, true, ""},
+      {several, "C", VariableKind::String, 5, none, 19, 1, true, ""},
+      {several, "D", VariableKind::Array, 2, 3, 25, 1, true, ""},
   };
   for (const Case& c : cases) {
     ParseRun run(c.program);
     if (c.messages) {
       EXPECT_EQ(run.messages(), c.messages) << c.program;
     }
-    const VariableInfo* found = nullptr;
-    for (const VariableInfo& info : run.program.variables)
-      if (info.name == c.name && info.kind == c.kind) found = &info;
-    ASSERT_NE(found, nullptr) << c.program;
-    EXPECT_TRUE(found->dimensioned) << c.program;
-    EXPECT_EQ(found->dimPos.column, c.dimColumn) << c.program;
-    EXPECT_EQ(found->dimSize1, c.size1) << c.program;
-    EXPECT_EQ(found->dimSize2, c.size2) << c.program;
+    std::optional<std::size_t> found;
+    for (std::size_t i = 0; i < run.program.variables.size(); ++i) {
+      const VariableInfo& info = run.program.variables[i];
+      if (info.name == c.name && info.kind == c.kind) found = i;
+    }
+    ASSERT_TRUE(found.has_value()) << c.program;
+    const VariableInfo& info = run.program.variables[*found];
+    ASSERT_EQ(run.program.dims.size(), run.program.variables.size()) << c.program;
+    const DimRecord& record = run.program.dims[*found];
+    EXPECT_EQ(info.dimensioned, c.dimensioned) << c.program;
+    EXPECT_EQ(info.dimPos.column, c.dimColumn) << c.program;
+    EXPECT_EQ(record.count, c.count) << c.program;
+    EXPECT_EQ(record.size1, c.size1) << c.program;
+    EXPECT_EQ(record.size2, c.size2) << c.program;
   }
 }
 

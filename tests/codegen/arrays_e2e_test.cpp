@@ -100,6 +100,28 @@ TEST(SubscriptCheck, ReportsConstantsPastDim) {
       << quirks.err;
 }
 
+// A DIM that fails whenever it runs (a size below 0, a string of no
+// characters) dimensions nothing: the DIM after it is the only one, and its
+// sizes are checked.
+TEST(SubscriptCheck, ADimThatAlwaysFailsLeavesTheCheck) {
+  const struct {
+    const char* source;
+    const char* message;
+  } cases[] = {
+      {"10 TRAP 20:DIM A(-1)\n20 DIM A(5):A(9)=1\n",
+       "prog.abas(2,15): error KVL009: A(9) is past DIM A(5)"},
+      {"10 TRAP 20:DIM A(3,-2)\n20 DIM A(5,2):A(1,3)=1\n",
+       "prog.abas(2,19): error KVL009: A(...,3) is past DIM A(...,2)"},
+      {"10 TRAP 20:DIM B$(0)\n20 DIM B$(5):B$(9)=\"X\"\n",
+       "prog.abas(2,17): error KVL005: B$(9) is past DIM B$(5)"},
+  };
+  for (const auto& c : cases) {
+    const BasicRun run = runBasic(c.source, "prog.abas");
+    EXPECT_EQ(run.status, 1) << c.source;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << c.source << run.err;
+  }
+}
+
 TEST(SubscriptCheck, LeavesVariableSizesAndSecondDimsAlone) {
   // A size held in a variable, and an array dimensioned again after CLR,
   // give no bound to compare with.

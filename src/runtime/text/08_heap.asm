@@ -210,23 +210,32 @@ rt_dim_string
 ; rt_six: the number 6, the bytes of an element.
 rt_six  .BYTE $40,$06,$00,$00,$00,$00
 
-; rt_array_size: rt_from and rt_to = the sizes as written (made whole, so
-; never below 0; 0 for the second of an array of one size) become the
-; dimensions as stored, each size + 1 (65536 is error 9, too many elements,
-; as in Turbo-BASIC XL); then rt_size = rt_from * rt_to * 6, worked out in
-; floating point since DIM runs once; error 9 past 65535. Spoils X, FR0,
-; FR1, rt_tmpfp.
-rt_array_size
+; rt_dim_counts: rt_from and rt_to = the sizes of an array as written
+; (made whole, so never below 0; 0 for the second of an array of one
+; size) become the dimensions as stored, each size + 1; 65536 is error 9,
+; too many elements, as in Turbo-BASIC XL. The DIM of an array takes its
+; counts here in both runtimes; how many bytes the elements may take is
+; rt_allocate's to say. Spoils X.
+rt_dim_counts
         LDX #rt_to-rt_from      ; rt_to, then rt_from
-rt_array_size_one
+rt_dim_counts_one
         INC rt_from,X
-        BNE rt_array_size_next
+        BNE rt_dim_counts_next
         INC rt_from+1,X
         BEQ rt_heap_err9
-rt_array_size_next
+rt_dim_counts_next
         DEX
         DEX
-        BPL rt_array_size_one
+        BPL rt_dim_counts_one
+        RTS
+
+; rt_array_size: rt_from and rt_to = the sizes as written become the
+; dimensions (rt_dim_counts); then rt_size = rt_from * rt_to * 6, worked
+; out in floating point since DIM runs once; error 9 when that does not
+; fit in 16 bits (rt_allocate refuses less). Spoils X, FR0, FR1,
+; rt_tmpfp.
+rt_array_size
+        JSR rt_dim_counts
         LDA rt_to
         STA FR0
         LDA rt_to+1

@@ -1,0 +1,60 @@
+// The facts of DIM and COM items and the records of the variables they
+// dimension.
+
+#include "basic/dim_facts.h"
+
+#include "basic/parse_tree.h"
+
+namespace kvl {
+
+namespace {
+
+std::optional<std::uint16_t> constantSize(const Expr* size) {
+  if (size == nullptr || size->kind != ExprKind::Number) return std::nullopt;
+  return atariFloatToWord(size->value);
+}
+
+bool isNegativeConstant(const Expr* size) {
+  return size != nullptr && size->kind == ExprKind::Number && (size->value.bytes[0] & 0x80) != 0;
+}
+
+void addItems(const std::vector<StmtPtr>& statements, const std::vector<VariableInfo>& variables,
+              std::vector<DimRecord>& records) {
+  for (const auto& stmt : statements) {
+    if (!stmt) continue;
+    addItems(stmt->body, variables, records);
+    if (stmt->kind != StmtKind::Dim) continue;
+    for (const DimItem& item : stmt->dimItems) {
+      if (item.varIndex < 0 || static_cast<std::size_t>(item.varIndex) >= records.size()) continue;
+      const auto index = static_cast<std::size_t>(item.varIndex);
+      records[index].add(dimItemFacts(item, variables[index].kind));
+    }
+  }
+}
+
+}  // namespace
+
+DimItemFacts dimItemFacts(const DimItem& item, VariableKind kind) {
+  DimItemFacts facts;
+  facts.size1 = constantSize(item.size1.get());
+  facts.size2 = constantSize(item.size2.get());
+  facts.canSucceed = !isNegativeConstant(item.size1.get()) &&
+                     !isNegativeConstant(item.size2.get()) &&
+                     !(kind == VariableKind::String && facts.size1 == 0u);
+  return facts;
+}
+
+void DimRecord::add(const DimItemFacts& item) {
+  if (!item.canSucceed) return;
+  ++count;
+  size1 = item.size1;
+  size2 = item.size2;
+}
+
+std::vector<DimRecord> collectDimRecords(const Program& program) {
+  std::vector<DimRecord> records(program.variables.size());
+  for (const BasicLine& line : program.lines) addItems(line.statements, program.variables, records);
+  return records;
+}
+
+}  // namespace kvl
