@@ -18,20 +18,6 @@ bool isNegativeConstant(const Expr* size) {
   return size != nullptr && size->kind == ExprKind::Number && (size->value.bytes[0] & 0x80) != 0;
 }
 
-void addItems(const std::vector<StmtPtr>& statements, const std::vector<VariableInfo>& variables,
-              std::vector<DimRecord>& records) {
-  for (const auto& stmt : statements) {
-    if (!stmt) continue;
-    addItems(stmt->body, variables, records);
-    if (stmt->kind != StmtKind::Dim) continue;
-    for (const DimItem& item : stmt->dimItems) {
-      if (item.varIndex < 0 || static_cast<std::size_t>(item.varIndex) >= records.size()) continue;
-      const auto index = static_cast<std::size_t>(item.varIndex);
-      records[index].add(dimItemFacts(item, variables[index].kind));
-    }
-  }
-}
-
 }  // namespace
 
 DimItemFacts dimItemFacts(const DimItem& item, VariableKind kind) {
@@ -53,7 +39,16 @@ void DimRecord::add(const DimItemFacts& item) {
 
 std::vector<DimRecord> collectDimRecords(const Program& program) {
   std::vector<DimRecord> records(program.variables.size());
-  for (const BasicLine& line : program.lines) addItems(line.statements, program.variables, records);
+  for (const BasicLine& line : program.lines) {
+    forEachStatementInLineOrder(line.statements, [&](const Stmt& stmt) {
+      if (stmt.kind != StmtKind::Dim) return;
+      for (const DimItem& item : stmt.dimItems) {
+        if (item.varIndex < 0 || static_cast<std::size_t>(item.varIndex) >= records.size()) continue;
+        const auto index = static_cast<std::size_t>(item.varIndex);
+        records[index].add(dimItemFacts(item, program.variables[index].kind));
+      }
+    });
+  }
   return records;
 }
 

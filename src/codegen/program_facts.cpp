@@ -36,7 +36,7 @@ class FactGatherer {
 
   ProgramFacts gather() {
     for (const BasicLine& line : program_.lines) {
-      forEachStatement(line.statements, [&](const Stmt& s) { statement(s); });
+      forEachStatementInLineOrder(line.statements, [&](const Stmt& s) { statement(s); });
       for (const auto& stmt : line.statements)
         if (stmt) forEachExpression(*stmt, [&](const Expr& top) { forEachNode(top, expression); });
     }

@@ -4,15 +4,6 @@
 
 namespace kvl {
 
-void forEachStatement(const std::vector<StmtPtr>& statements,
-                      const std::function<void(const Stmt&)>& visit) {
-  for (const auto& stmt : statements) {
-    if (!stmt) continue;
-    visit(*stmt);
-    forEachStatement(stmt->body, visit);
-  }
-}
-
 void forEachExpression(const Stmt& stmt, const std::function<void(const Expr&)>& visit) {
   auto one = [&](const ExprPtr& e) {
     if (e) visit(*e);

@@ -1,7 +1,7 @@
 #pragma once
-// Walks over the parse tree for the analyses that run before any code is
-// made: every statement, those in the body of IF ... THEN included, and
-// every expression a statement holds.
+// Walks over the expressions of the parse tree for the analyses that run
+// before any code is made (the statements, those in the body of IF ... THEN
+// included, are walked by forEachStatementInLineOrder of the parse tree).
 
 #include <functional>
 #include <vector>
@@ -9,11 +9,6 @@
 #include "basic/parse_tree.h"
 
 namespace kvl {
-
-// Calls `visit` for every statement of the list, each followed by the
-// statements of its IF body.
-void forEachStatement(const std::vector<StmtPtr>& statements,
-                      const std::function<void(const Stmt&)>& visit);
 
 // Calls `visit` for every expression a statement holds (its own lists and
 // those of the statements of its IF body), each from its top.
