@@ -29,10 +29,7 @@ bool anyEmbedInBank(const std::vector<EmbedSpec>& embed) {
 class FactGatherer {
  public:
   FactGatherer(const Program& program, const Options& options)
-      : program_(program), options_(options), turbo_(options.dialect.value == Dialect::TurboBasic) {
-    for (const BasicLine& line : program.lines)
-      if (line.number < lineExists_.size()) lineExists_[line.number] = true;
-  }
+      : program_(program), options_(options), turbo_(options.dialect.value == Dialect::TurboBasic) {}
 
   ProgramFacts gather() {
     for (const BasicLine& line : program_.lines) {
@@ -41,9 +38,10 @@ class FactGatherer {
         if (stmt) forEachExpression(*stmt, [&](const Expr& top) { forEachNode(top, expression); });
     }
     if (program_.readsStatementPointer) facts_.everyLine = true;
-    if (options_.codeOnly && anyEmbedInBank(options_.embed)) facts_.usesBanks = true;
-    facts_.callsXmInit = program_.usesXmemWords || options_.textInBanks > 0 ||
-                         (options_.codeOnly && anyEmbedInBank(options_.embed));
+    const bool codeOnlyEmbedInBank = options_.codeOnly && anyEmbedInBank(options_.embed);
+    if (codeOnlyEmbedInBank) facts_.usesBanks = true;
+    facts_.callsXmInit =
+        program_.usesXmemWords || options_.textInBanks > 0 || codeOnlyEmbedInBank;
     return facts_;
   }
 
@@ -52,6 +50,10 @@ class FactGatherer {
   void trap(const Stmt& s);
   void xmem(const Stmt& s);
   void pmGraphics(const Stmt& s);
+  // Whether the program has a line of that number (its lines are sorted).
+  bool hasLine(std::uint32_t number) const {
+    return std::ranges::binary_search(program_.lines, number, {}, &BasicLine::number);
+  }
   // A bank operand that is not the constant 0 reaches the banks.
   void bank(const Expr* e) {
     if (e && !isConstantZero(*e)) facts_.usesBanks = true;
@@ -60,7 +62,6 @@ class FactGatherer {
   const Program& program_;
   const Options& options_;
   const bool turbo_;
-  std::vector<bool> lineExists_ = std::vector<bool>(32768, false);
   ProgramFacts facts_;
   std::function<void(const Expr&)> expression = [this](const Expr& e) {
     if (e.kind != ExprKind::Function) return;
@@ -113,7 +114,7 @@ void FactGatherer::trap(const Stmt& s) {
   if (s.labelForm) return;
   if (s.lineIsConstant) {
     // Past 32767 TRAP is off.
-    if (s.line <= 32767 && !lineExists_[s.line]) facts_.trapToNoLine = true;
+    if (s.line <= 32767 && !hasLine(s.line)) facts_.trapToNoLine = true;
     return;
   }
   if (!s.jumpTarget || s.jumpTarget->kind == ExprKind::Number) return;
