@@ -220,6 +220,12 @@ const std::vector<RegisterCase>& registerCases() {
   return all;
 }
 
+// The case's bytes in the memory a run left.
+void expectBytes(const RegisterCase& c, const std::vector<uint8_t>& memory) {
+  for (const auto& [address, value] : c.bytes)
+    EXPECT_EQ(memory[address], value) << std::hex << address;
+}
+
 class Registers : public ::testing::TestWithParam<RegisterCase> {};
 
 TEST_P(Registers, HoldWhatTheStatementsWrote) {
@@ -229,13 +235,68 @@ TEST_P(Registers, HoldWhatTheStatementsWrote) {
     SCOPED_TRACE(level);
     const BasicMemoryRun run = runBasicForMemory(c.source, "prog.tbas", {level});
     ASSERT_TRUE(run.finished) << run.err;
-    for (const auto& [address, value] : c.bytes)
-      EXPECT_EQ(run.memory[address], value) << std::hex << address;
+    expectBytes(c, run.memory);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sound, Registers, ::testing::ValuesIn(registerCases()),
                          NameOfCase());
+
+// The cursor and window places CLS and CLS #n leave, as Turbo-BASIC XL
+// leaves them: CLS is CLS #0, the cursor of the graphics screen at 0,0 and
+// the window cleared, or in a mode without one the editor's GRAPHICS 0.
+const unsigned kCursorPlaces[] = {
+    0x52,                 // LMARGN
+    0x54,  0x55,  0x56,   // ROWCRS, COLCRS
+    0x5A,  0x5B,  0x5C,   // OLDROW, OLDCOL
+    0x290, 0x291, 0x292,  // TXTROW, TXTCOL
+    0x2BF, 0x57,          // BOTSCR, DINDEX
+};
+
+std::vector<std::pair<unsigned, unsigned>> cursorPlaces(std::vector<unsigned> values) {
+  std::vector<std::pair<unsigned, unsigned>> bytes;
+  for (size_t i = 0; i < values.size(); ++i) bytes.emplace_back(kCursorPlaces[i], values[i]);
+  return bytes;
+}
+
+const std::vector<RegisterCase>& clsCases() {
+  static const std::vector<RegisterCase> all = {
+      {"CLS in GRAPHICS 0 with a margin", "10 GRAPHICS 0:POKE 82,5:POSITION 7,7:? \"X\";:CLS\n",
+       cursorPlaces({5, 0, 5, 0, 7, 7, 0, 0, 0, 0, 24, 0})},
+      {"CLS in GRAPHICS 3 with a window", "10 GRAPHICS 3:COLOR 1:PLOT 10,5:CLS\n",
+       cursorPlaces({2, 0, 0, 0, 5, 10, 0, 0, 2, 0, 4, 3})},
+      {"CLS after printing in the window of GRAPHICS 3",
+       "10 GRAPHICS 3:COLOR 1:PLOT 10,5:? \"AB\";:CLS\n",
+       cursorPlaces({2, 0, 0, 0, 5, 10, 0, 0, 2, 0, 4, 3})},
+      {"CLS after a PLOT past column 255 in GRAPHICS 8",
+       "10 GRAPHICS 8:COLOR 1:PLOT 300,150:? \"AB\";:CLS\n",
+       cursorPlaces({2, 0, 0, 0, 150, 44, 1, 0, 2, 0, 4, 8})},
+      {"CLS #0 after a PLOT past column 255 in GRAPHICS 8",
+       "10 GRAPHICS 8:COLOR 1:PLOT 300,150:? \"AB\";:CLS #0\n",
+       cursorPlaces({2, 0, 0, 0, 150, 44, 1, 0, 2, 0, 4, 8})},
+      {"CLS in GRAPHICS 2 with a window", "10 GRAPHICS 2:POSITION 7,7:? #6;\"X\";:? \"AB\";:CLS\n",
+       cursorPlaces({2, 0, 0, 0, 7, 7, 0, 0, 2, 0, 4, 2})},
+      {"CLS in GRAPHICS 3 without a window", "10 GRAPHICS 3+16:COLOR 1:PLOT 10,5:CLS\n",
+       cursorPlaces({2, 0, 2, 0, 0, 0, 0, 0, 0, 0, 24, 0})},
+      {"CLS #6 in GRAPHICS 3 with a window", "10 GRAPHICS 3:COLOR 1:PLOT 10,5:CLS #6\n",
+       cursorPlaces({2, 0, 0, 0, 5, 10, 0, 0, 2, 0, 4, 3})},
+      {"CLS #6 in GRAPHICS 3 without a window", "10 GRAPHICS 3+16:COLOR 1:PLOT 10,5:CLS #6\n",
+       cursorPlaces({2, 0, 0, 0, 5, 10, 0, 0, 0, 0, 24, 3})},
+  };
+  return all;
+}
+
+// On the machine, where the OS's own screen handler clears and keeps
+// OLDROW and OLDCOL (the simulator's S: keeps neither).
+class RegistersOnTheMachine : public ::testing::TestWithParam<RegisterCase> {};
+
+TEST_P(RegistersOnTheMachine, HoldWhatTheInterpreterLeaves) {
+  KVL_SKIP_WITHOUT_MACHINE();
+  const RegisterCase& c = GetParam();
+  checkOnTheMachine(c.source, [&](const std::vector<uint8_t>& memory) { expectBytes(c, memory); });
+}
+
+INSTANTIATE_TEST_SUITE_P(Cls, RegistersOnTheMachine, ::testing::ValuesIn(clsCases()), NameOfCase());
 
 // Errors and values the graphics words report.
 class GraphicsScreens : public ::testing::TestWithParam<ScreenCase> {};
@@ -296,6 +357,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "10 GRAPHICS 5+16:COLOR 2:PLOT 10,10:CLS #6:LOCATE 10,10,W\n"
                    "20 X=PEEK(84)+PEEK(85):GRAPHICS 0:? W;\" \";X\n",
                    "0 21\n", "prog.tbas"},
+        // The point PUT after CLS lands at 0,0; the PLOT before it stays.
+        ScreenCase{"CLS with a text window homes the graphics cursor",
+                   "10 GRAPHICS 3:COLOR 1:PLOT 10,5:CLS:PUT #6,2:A=DPEEK(88)\n"
+                   "20 B=PEEK(A)*1000+PEEK(A+52):C=PEEK(84)*1000+DPEEK(85)\n"
+                   "30 D=PEEK(90)*1000+DPEEK(91):GRAPHICS 0:? B;\" \";C;\" \";D\n",
+                   "128004 1 0\n", "prog.tbas"},
         ScreenCase{"a circle leaves the cursor at 0,0",
                    "10 GRAPHICS 5+16:COLOR 1:PLOT 20,20:CIRCLE 40,20,10\n"
                    "20 A=PEEK(84)+PEEK(85)+PEEK(86):GRAPHICS 0:? A\n",
