@@ -2,11 +2,13 @@
 // screen memory, the sound registers and the OS places they leave are
 // compared with what Turbo-BASIC XL 1.5 leaves (the pictures' checksums
 // were taken from the interpreter running the same lines), and their
-// errors and values with what the interpreters report.
+// errors and values with what the interpreters report. Where the OS's own
+// screen handler decides what is left, the program runs in atari800 too.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "codegen/screen_memory_cases.h"
 #include "helpers/basic_memory.h"
 #include "helpers/basic_run.h"
+#include "helpers/machine_memory.h"
 #include "helpers/test_names.h"
 
 namespace kvl::test {
@@ -24,7 +27,7 @@ namespace {
 // memory they leave, the first `bytes` bytes from SAVMSC: the sum of every
 // byte times (its offset MOD 13 + 1), and the count of bytes that are not 0.
 struct PictureCase {
-  const char* name;
+  std::string name;
   std::string source;
   unsigned bytes;
   uint64_t sum;
@@ -69,11 +72,75 @@ const std::vector<PictureCase>& pictures() {
       {"TEXT off byte boundaries and cut at the right edge",
        "10 GRAPHICS 7+16:COLOR 2:TEXT 3,10,\"Ab\":TEXT 150,40,\"XYZ\":TEXT 20,90,\"Q\"\n", 3840,
        25870, 45},
+      // A row of 256 or more, or a column past the row, is no error: that
+      // PAINT or that character does nothing.
+      {"PAINT and TEXT with a row past 255 or a column past the row",
+       "10 GRAPHICS 24:COLOR 1:PLOT 60,5:DRAWTO 80,5:DRAWTO 80,20:DRAWTO 60,20:DRAWTO 60,5\n"
+       "20 PAINT 70,266:PAINT 326,10:TEXT 8,266,\"A\":TEXT 330,8,\"B\":TEXT 316,30,\"CD\"\n",
+       7680, 16950, 42},
   };
   return all;
 }
 
+// PAINT from 0,0 on the empty screen of a mode with a text window: the
+// full screen's rows filled, the window's memory after them untouched.
+struct WindowModeFill {
+  int mode;
+  unsigned bytes;  // the full screen's bytes and the window's 160
+  uint64_t sum;
+  unsigned filled;
+};
+
+// With a text window the screen memory still holds every row of the full
+// screen, and PAINT and TEXT work on all of them; the window's own memory
+// (the 160 bytes after them) stays as it was.
+std::vector<PictureCase> textWindowPictures() {
+  std::vector<PictureCase> cases = {
+      {"PAINT round a line's end through the rows a text window hides",
+       "10 GRAPHICS 7:COLOR 1:PLOT 80,0:DRAWTO 80,79:COLOR 2:PAINT 10,10\n", 4000, 4530168, 3840},
+      {"PAINT from a row the text window hides",
+       "10 GRAPHICS 7:COLOR 1:PLOT 80,0:DRAWTO 80,79:COLOR 2:PAINT 30,85\n", 4000, 4530168, 3840},
+      {"PAINT of a box across the hidden rows of GRAPHICS 8",
+       "10 GRAPHICS 8:COLOR 1:PLOT 100,150:DRAWTO 200,150:DRAWTO 200,170:DRAWTO 100,170\n"
+       "20 DRAWTO 100,150:PAINT 150,160\n",
+       7840, 469161, 294},
+      {"TEXT over the rows a text window hides, cut at the last",
+       "10 GRAPHICS 7:COLOR 1:TEXT 10,76,\"AB\":TEXT 50,85,\"C\":TEXT 90,90,\"D\"\n", 4000, 16906,
+       49},
+      {"TEXT over the rows the window of GRAPHICS 1 hides",
+       "10 GRAPHICS 1:COLOR 65:TEXT 0,18,\"I\":TEXT 10,22,\"J\"\n", 640, 3498, 16},
+      {"PAINT from a row the window of GRAPHICS 2 hides", "10 GRAPHICS 2:COLOR 66:PAINT 5,11\n",
+       400, 56406, 240},
+  };
+  static const WindowModeFill fills[] = {
+      {1, 640, 218010, 480},    {2, 400, 107835, 240},     {3, 400, 141015, 240},
+      {4, 640, 855270, 480},    {5, 1120, 570265, 960},    {6, 2080, 3422610, 1920},
+      {7, 4000, 2283100, 3840}, {8, 7840, 13704975, 7680}, {12, 1120, 436085, 960},
+      {13, 640, 218010, 480},   {14, 4000, 6849300, 3840}, {15, 7840, 4568325, 7680},
+  };
+  for (const WindowModeFill& f : fills) {
+    const std::string mode = std::to_string(f.mode);
+    cases.push_back({"PAINT fills every row of GRAPHICS " + mode,
+                     "10 GRAPHICS " + mode + ":COLOR 1:PAINT 0,0\n", f.bytes, f.sum, f.filled});
+  }
+  return cases;
+}
+
 class Pictures : public ::testing::TestWithParam<PictureCase> {};
+
+// The picture's checksum in the memory a run left.
+void expectPicture(const PictureCase& c, const std::vector<uint8_t>& memory) {
+  const unsigned screen = memory[88] | memory[89] << 8;
+  uint64_t sum = 0;
+  unsigned filled = 0;
+  for (unsigned i = 0; i < c.bytes; ++i) {
+    const uint8_t byte = memory[(screen + i) & 0xFFFF];
+    sum += byte * (i % 13 + 1);
+    filled += byte != 0;
+  }
+  EXPECT_EQ(sum, c.sum);
+  EXPECT_EQ(filled, c.filled);
+}
 
 TEST_P(Pictures, LeaveTheInterpretersScreenMemory) {
   if (sharedRom().empty()) KVL_SKIP_WITHOUT_SHARED(kNoRomMessage);
@@ -82,21 +149,41 @@ TEST_P(Pictures, LeaveTheInterpretersScreenMemory) {
     SCOPED_TRACE(level);
     const BasicMemoryRun run = runBasicForMemory(c.source, "prog.tbas", {level});
     ASSERT_TRUE(run.finished) << run.err;
-    const unsigned screen = run.memory[88] | run.memory[89] << 8;
-    uint64_t sum = 0;
-    unsigned filled = 0;
-    for (unsigned i = 0; i < c.bytes; ++i) {
-      const uint8_t byte = run.memory[(screen + i) & 0xFFFF];
-      sum += byte * (i % 13 + 1);
-      filled += byte != 0;
-    }
-    EXPECT_EQ(sum, c.sum);
-    EXPECT_EQ(filled, c.filled);
+    expectPicture(c, run.memory);
   }
+}
+
+// Compiles the program at -O0 and -O2, runs it in atari800 and hands the
+// memory each run leaves to `check`.
+void checkOnTheMachine(const std::string& source,
+                       const std::function<void(const std::vector<uint8_t>&)>& check) {
+  for (const char* level : {"-O0", "-O2"}) {
+    SCOPED_TRACE(level);
+    const MachineMemoryRun run = runOnMachineForMemory(source, "prog.tbas", {level});
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(run.finished) << run.err;
+    ASSERT_EQ(run.memory.size(), 0x10000u);
+    check(run.memory);
+  }
+}
+
+// The same on the machine, where the OS's own screen handler draws the
+// outlines and lays out the screen memory and the window.
+class PicturesOnTheMachine : public ::testing::TestWithParam<PictureCase> {};
+
+TEST_P(PicturesOnTheMachine, LeaveTheInterpretersScreenMemory) {
+  KVL_SKIP_WITHOUT_MACHINE();
+  const PictureCase& c = GetParam();
+  checkOnTheMachine(c.source,
+                    [&](const std::vector<uint8_t>& memory) { expectPicture(c, memory); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Graphics, Pictures, ::testing::ValuesIn(pictures()),
                          NameOfCase());
+INSTANTIATE_TEST_SUITE_P(TextWindows, Pictures, ::testing::ValuesIn(textWindowPictures()),
+                         NameOfCase());
+INSTANTIATE_TEST_SUITE_P(TextWindows, PicturesOnTheMachine,
+                         ::testing::ValuesIn(textWindowPictures()), NameOfCase());
 
 // Bytes the statements leave in memory: the sound registers, the colour
 // shadows, the cursor.
@@ -133,6 +220,12 @@ const std::vector<RegisterCase>& registerCases() {
   return all;
 }
 
+// The case's bytes in the memory a run left.
+void expectBytes(const RegisterCase& c, const std::vector<uint8_t>& memory) {
+  for (const auto& [address, value] : c.bytes)
+    EXPECT_EQ(memory[address], value) << std::hex << address;
+}
+
 class Registers : public ::testing::TestWithParam<RegisterCase> {};
 
 TEST_P(Registers, HoldWhatTheStatementsWrote) {
@@ -142,13 +235,68 @@ TEST_P(Registers, HoldWhatTheStatementsWrote) {
     SCOPED_TRACE(level);
     const BasicMemoryRun run = runBasicForMemory(c.source, "prog.tbas", {level});
     ASSERT_TRUE(run.finished) << run.err;
-    for (const auto& [address, value] : c.bytes)
-      EXPECT_EQ(run.memory[address], value) << std::hex << address;
+    expectBytes(c, run.memory);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sound, Registers, ::testing::ValuesIn(registerCases()),
                          NameOfCase());
+
+// The cursor and window places CLS and CLS #n leave, as Turbo-BASIC XL
+// leaves them: CLS is CLS #0, the cursor of the graphics screen at 0,0 and
+// the window cleared, or in a mode without one the editor's GRAPHICS 0.
+const unsigned kCursorPlaces[] = {
+    0x52,                 // LMARGN
+    0x54,  0x55,  0x56,   // ROWCRS, COLCRS
+    0x5A,  0x5B,  0x5C,   // OLDROW, OLDCOL
+    0x290, 0x291, 0x292,  // TXTROW, TXTCOL
+    0x2BF, 0x57,          // BOTSCR, DINDEX
+};
+
+std::vector<std::pair<unsigned, unsigned>> cursorPlaces(std::vector<unsigned> values) {
+  std::vector<std::pair<unsigned, unsigned>> bytes;
+  for (size_t i = 0; i < values.size(); ++i) bytes.emplace_back(kCursorPlaces[i], values[i]);
+  return bytes;
+}
+
+const std::vector<RegisterCase>& clsCases() {
+  static const std::vector<RegisterCase> all = {
+      {"CLS in GRAPHICS 0 with a margin", "10 GRAPHICS 0:POKE 82,5:POSITION 7,7:? \"X\";:CLS\n",
+       cursorPlaces({5, 0, 5, 0, 7, 7, 0, 0, 0, 0, 24, 0})},
+      {"CLS in GRAPHICS 3 with a window", "10 GRAPHICS 3:COLOR 1:PLOT 10,5:CLS\n",
+       cursorPlaces({2, 0, 0, 0, 5, 10, 0, 0, 2, 0, 4, 3})},
+      {"CLS after printing in the window of GRAPHICS 3",
+       "10 GRAPHICS 3:COLOR 1:PLOT 10,5:? \"AB\";:CLS\n",
+       cursorPlaces({2, 0, 0, 0, 5, 10, 0, 0, 2, 0, 4, 3})},
+      {"CLS after a PLOT past column 255 in GRAPHICS 8",
+       "10 GRAPHICS 8:COLOR 1:PLOT 300,150:? \"AB\";:CLS\n",
+       cursorPlaces({2, 0, 0, 0, 150, 44, 1, 0, 2, 0, 4, 8})},
+      {"CLS #0 after a PLOT past column 255 in GRAPHICS 8",
+       "10 GRAPHICS 8:COLOR 1:PLOT 300,150:? \"AB\";:CLS #0\n",
+       cursorPlaces({2, 0, 0, 0, 150, 44, 1, 0, 2, 0, 4, 8})},
+      {"CLS in GRAPHICS 2 with a window", "10 GRAPHICS 2:POSITION 7,7:? #6;\"X\";:? \"AB\";:CLS\n",
+       cursorPlaces({2, 0, 0, 0, 7, 7, 0, 0, 2, 0, 4, 2})},
+      {"CLS in GRAPHICS 3 without a window", "10 GRAPHICS 3+16:COLOR 1:PLOT 10,5:CLS\n",
+       cursorPlaces({2, 0, 2, 0, 0, 0, 0, 0, 0, 0, 24, 0})},
+      {"CLS #6 in GRAPHICS 3 with a window", "10 GRAPHICS 3:COLOR 1:PLOT 10,5:CLS #6\n",
+       cursorPlaces({2, 0, 0, 0, 5, 10, 0, 0, 2, 0, 4, 3})},
+      {"CLS #6 in GRAPHICS 3 without a window", "10 GRAPHICS 3+16:COLOR 1:PLOT 10,5:CLS #6\n",
+       cursorPlaces({2, 0, 0, 0, 5, 10, 0, 0, 0, 0, 24, 3})},
+  };
+  return all;
+}
+
+// On the machine, where the OS's own screen handler clears and keeps
+// OLDROW and OLDCOL (the simulator's S: keeps neither).
+class RegistersOnTheMachine : public ::testing::TestWithParam<RegisterCase> {};
+
+TEST_P(RegistersOnTheMachine, HoldWhatTheInterpreterLeaves) {
+  KVL_SKIP_WITHOUT_MACHINE();
+  const RegisterCase& c = GetParam();
+  checkOnTheMachine(c.source, [&](const std::vector<uint8_t>& memory) { expectBytes(c, memory); });
+}
+
+INSTANTIATE_TEST_SUITE_P(Cls, RegistersOnTheMachine, ::testing::ValuesIn(clsCases()), NameOfCase());
 
 // Errors and values the graphics words report.
 class GraphicsScreens : public ::testing::TestWithParam<ScreenCase> {};
@@ -209,6 +357,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "10 GRAPHICS 5+16:COLOR 2:PLOT 10,10:CLS #6:LOCATE 10,10,W\n"
                    "20 X=PEEK(84)+PEEK(85):GRAPHICS 0:? W;\" \";X\n",
                    "0 21\n", "prog.tbas"},
+        // The point PUT after CLS lands at 0,0; the PLOT before it stays.
+        ScreenCase{"CLS with a text window homes the graphics cursor",
+                   "10 GRAPHICS 3:COLOR 1:PLOT 10,5:CLS:PUT #6,2:A=DPEEK(88)\n"
+                   "20 B=PEEK(A)*1000+PEEK(A+52):C=PEEK(84)*1000+DPEEK(85)\n"
+                   "30 D=PEEK(90)*1000+DPEEK(91):GRAPHICS 0:? B;\" \";C;\" \";D\n",
+                   "128004 1 0\n", "prog.tbas"},
         ScreenCase{"a circle leaves the cursor at 0,0",
                    "10 GRAPHICS 5+16:COLOR 1:PLOT 20,20:CIRCLE 40,20,10\n"
                    "20 A=PEEK(84)+PEEK(85)+PEEK(86):GRAPHICS 0:? A\n",

@@ -4,8 +4,16 @@
 ; TIME$ counts fifty frames a second on every machine.
 ; ======================================================================
 
-; rt_cls: CLS: the clear-screen character on the current channel.
+; rt_cls: CLS, as CLS #0 does it: the cursor to 0,0 (ROWCRS and both bytes
+; of COLCRS), then the clear-screen character on the current channel, the
+; editor's. With a text window the editor clears the window with its own
+; cursor and leaves ROWCRS and COLCRS to the graphics screen, which so
+; starts again at 0,0, as the interpreter leaves it. Spoils A, X, Y.
 rt_cls
+        LDA #0
+        STA ROWCRS
+        STA COLCRS
+        STA COLCRS+1
         LDA #125
         JMP rt_putchar
 

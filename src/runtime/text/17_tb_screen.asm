@@ -55,27 +55,18 @@ rt_dsound_bad
 
 ; ---- The mode ---------------------------------------------------------------
 
-; rt_gmodes: four bytes a mode 0 to 15: s (2 to the s points a byte; 0 for
-; a text mode, where a point is a character), k (a row is 10 times 2 to
-; the k bytes), the rows of the whole screen, the rows above a text
-; window of four lines.
-rt_gmodes
-        .BYTE 0,2,24,24
-        .BYTE 0,1,24,20
-        .BYTE 0,1,12,10
-        .BYTE 2,0,24,20
-        .BYTE 3,0,48,40
-        .BYTE 2,1,48,40
-        .BYTE 3,1,96,80
-        .BYTE 2,2,96,80
-        .BYTE 3,2,192,160
-        .BYTE 1,2,192,160
-        .BYTE 1,2,192,160
-        .BYTE 1,2,192,160
-        .BYTE 0,2,24,20
-        .BYTE 0,2,12,10
-        .BYTE 3,1,192,160
-        .BYTE 2,2,192,160
+; By mode 0 to 15: rt_gmode_shifts s (2 to the s points a byte; 0 for a
+; text mode, where a point is a character), rt_gmode_widths k (a row is 10
+; times 2 to the k bytes), rt_gmode_rows the rows of the full screen. A
+; text window hides the last rows but not their memory, which the OS
+; keeps before the window's own: PAINT and TEXT reach them as the
+; interpreter does.
+rt_gmode_shifts
+        .BYTE 0,0,0,2,3,2,3,2,3,1,1,1,0,0,3,2
+rt_gmode_widths
+        .BYTE 2,1,1,0,0,1,1,2,2,2,2,2,2,2,1,2
+rt_gmode_rows
+        .BYTE 24,24,12,24,48,48,96,96,192,192,192,192,24,12,192,192
 ; By s: the bits of a byte's rightmost point, the bits a point, and the
 ; bits of x that say where in its byte a point lies.
 rt_gmasks
@@ -86,28 +77,21 @@ rt_gsubs
         .BYTE 0,1,3,7
 
 ; rt_gfx: the facts of the mode DINDEX names into rt_gsh, rt_gk, rt_ghgt
-; (the rows above the text window when BOTSCR is 4), rt_gbpr, rt_gwid,
-; rt_gpm, rt_gbpp; the colour of a point rt_gcol (in a text mode the
-; character COLOR names, as the screen holds it), and for the leftmost
+; (the rows of the full screen, with a text window too), rt_gbpr,
+; rt_gwid, rt_gpm, rt_gbpp; the colour of a point rt_gcol (in a text mode
+; the character COLOR names, as the screen holds it), and for the leftmost
 ; point of a byte the mask rt_gtop and the colour rt_gvtop. Spoils A, X,
 ; Y.
 rt_gfx
         LDA DINDEX
         AND #$0F
-        ASL
-        ASL
         TAX
-        LDA rt_gmodes,X
+        LDA rt_gmode_shifts,X
         STA rt_gsh
-        LDA rt_gmodes+1,X
+        LDA rt_gmode_widths,X
         STA rt_gk
-        LDY rt_gmodes+2,X
-        LDA BOTSCR
-        CMP #4
-        BNE rt_gfx_rows
-        LDY rt_gmodes+3,X
-rt_gfx_rows
-        STY rt_ghgt
+        LDA rt_gmode_rows,X
+        STA rt_ghgt
         LDA #10
         LDX rt_gk
         BEQ rt_gfx_bytes
@@ -377,9 +361,10 @@ rt_gtaken_done
 ; across, up and down (not corner to corner) that may be filled (an empty
 ; point, or with the colour nothing one that is not empty) takes
 ; rt_colour; the others are walls, whatever their colour. Nothing happens
-; for a point off the picture (the rows above a text window are all there
-; is). Stretches of a row are filled from their left end; one point of
-; every stretch above and below that may be filled is kept on the stack.
+; for a point off the screen memory (every row of the full screen, those a
+; text window hides too). Stretches of a row are filled from their left
+; end; one point of every stretch above and below that may be filled is
+; kept on the stack.
 ; Spoils A, X, Y, rt_src, rt_dst, rt_size, rt_tmp16, rt_tmp2.
 rt_paint
         JSR rt_gfx

@@ -27,9 +27,10 @@ rt_text_keep_length
 ; eight-by-eight picture from the character set at CHBAS drawn with its top
 ; left corner at the point, a set bit in rt_colour, a clear one empty
 ; (inverse characters reversed); characters eight points apart. What
-; falls off the right edge or below the picture is left out. In a mode of
-; one bit a point, with x a multiple of 8, each row of a picture is
-; stored as one screen byte. Spoils A, X, Y, rt_dst, rt_tmp2.
+; falls off the right edge or below the last row of the full screen (a
+; text window hides some of them, not their memory) is left out. In a
+; mode of one bit a point, with x a multiple of 8, each row of a picture
+; is stored as one screen byte. Spoils A, X, Y, rt_dst, rt_tmp2.
 rt_text
         JSR rt_gfx
         LDA rt_to+1

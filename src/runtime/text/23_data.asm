@@ -45,7 +45,7 @@ rt_gsh  .DS 1                   ; the screen words' mode: 2 to the s points a by
 rt_gpm  .DS 1                   ; the bits of a byte's rightmost point
 rt_gbpp .DS 1                   ; bits a point
 rt_gk   .DS 1                   ; a row is 10 times 2 to the k bytes
-rt_ghgt .DS 1                   ; rows of the picture
+rt_ghgt .DS 1                   ; rows of the full screen
 rt_gbpr .DS 1                   ; bytes a row
 rt_gwid .DS 2                   ; points a row
 rt_gcol .DS 1                   ; the colour of a point
