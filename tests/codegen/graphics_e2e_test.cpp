@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "codegen/dialect_shape.h"
 #include "codegen/screen_case.h"
 #include "codegen/screen_memory_cases.h"
 #include "helpers/basic_memory.h"
@@ -273,6 +274,21 @@ class GraphicsScreens : public ::testing::TestWithParam<ScreenCase> {};
 
 TEST_P(GraphicsScreens, ShowWhatTheInterpreterShows) { expectScreenAtEveryLevel(GetParam()); }
 
+// SETCOLOR with a luminance past 15: Atari BASIC adds it to the hue times
+// 16 (in one byte), Turbo-BASIC XL ORs in its low four bits; a colour-
+// cycling loop runs the luminance on past 15.
+INSTANTIATE_TEST_SUITE_P(
+    Setcolor, GraphicsScreens,
+    ::testing::ValuesIn(dialectScreenCases({
+        {"SETCOLOR with a luminance past 15",
+         "10 SETCOLOR 2,15,17:A=PEEK(710):FOR L=0 TO 40:SETCOLOR 0,3,L:NEXT L:B=PEEK(708)\n"
+         "20 H=2:L=300:SETCOLOR 3,H,L:C=PEEK(711):SETCOLOR 1,1,17:D=PEEK(709)\n"
+         "30 SETCOLOR 4,2,17:E=PEEK(712):SETCOLOR 1,0,255:F=PEEK(709)\n"
+         "40 SETCOLOR 1,1,65535:G=PEEK(709):SETCOLOR 3,1000,1000:I=PEEK(711)\n"
+         "50 ? A;\" \";B;\" \";C;\" \";D;\" \";E;\" \";F;\" \";G;\" \";I\n",
+         "1 88 76 33 49 255 15 104\n", {}, true, false, "241 56 44 17 33 15 31 136\n"},
+    })),
+    screenCaseName);
 
 // ERR(L) prints the error a statement of line L raised.
 const char* const kErr = "900 ? PEEK(195);\" \";:RETURN\n";

@@ -125,9 +125,17 @@ rt_locate
         LDX #SCREENCH
         JMP rt_get_on
 
-; rt_setcolor: SETCOLOR r,h,l: the colour shadow COLOR0+r (rt_from) =
-; h (rt_to) times 16 OR l (rt_size); error 3 for a register of 5 or
-; more. h and l are not checked. Spoils A, X.
+; rt_tb_setcolor: Turbo-BASIC XL's SETCOLOR r,h,l: only the luminance's
+; low four bits count, so that adding them to h times 16 ORs them in
+; (SETCOLOR 1,0,255 gives 15); then as rt_setcolor. Spoils A, X, rt_size.
+rt_tb_setcolor
+        LDA rt_size
+        AND #$0F
+        STA rt_size
+; rt_setcolor: Atari BASIC's SETCOLOR r,h,l: the colour shadow COLOR0+r
+; (rt_from) = h (rt_to) times 16 plus l (rt_size), in one byte (SETCOLOR
+; 1,1,17 gives 33); error 3 for a register of 5 or more. h and l are not
+; checked. Spoils A, X.
 rt_setcolor
         LDX rt_from
         CPX #5
@@ -137,7 +145,8 @@ rt_setcolor
         ASL
         ASL
         ASL
-        ORA rt_size
+        CLC
+        ADC rt_size
         STA COLOR0,X
         RTS
 rt_screen_err3
