@@ -189,6 +189,8 @@ void CodeGenerator::defineRuntimeVariants() {
   // RESTORE of a line past 32767: error 7 as GOTO's in Atari BASIC, a value
   // out of range (3) in Turbo-BASIC XL.
   defineEquate(kvl_restore_past, turbo() ? rt_bad_value : rt_line_too_big);
+  // A row of 256 or more: Turbo-BASIC XL puts the column down first.
+  defineEquate(kvl_row_past, turbo() ? rt_tb_row_past : rt_ab_row_past);
   defineEquate(kvl_fdiv, rom ? ROMFDIV : FDIV);
   defineEquate(kvl_fmul, rom ? ROMFMUL : FMUL);
   defineEquate(kvl_fmulk, rom ? ROMFMUL : FMULK);

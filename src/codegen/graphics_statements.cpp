@@ -101,7 +101,11 @@ void CodeGenerator::generateGraphicsStatement(const Stmt& stmt) {
       places({rt_from, rt_to}, rt_locate);
       if (stmt.target) storeNumber(stmt.target.get(), pos);
       return;
-    case StmtKind::Setcolor: places({rt_from, rt_to, rt_size}, rt_setcolor); return;
+    case StmtKind::Setcolor:
+      // The luminance: added to the hue in Atari BASIC, its low four bits
+      // ORed in in Turbo-BASIC XL.
+      places({rt_from, rt_to, rt_size}, turbo() ? rt_tb_setcolor : rt_setcolor);
+      return;
     case StmtKind::Sound:
     case StmtKind::Dsound:
       if (stmt.values.empty()) {

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "codegen/dialect_shape.h"
 #include "codegen/screen_case.h"
 #include "codegen/screen_memory_cases.h"
 #include "helpers/basic_memory.h"
@@ -126,18 +127,25 @@ std::vector<PictureCase> textWindowPictures() {
   return cases;
 }
 
-class Pictures : public ::testing::TestWithParam<PictureCase> {};
-
-// The picture's checksum in the memory a run left.
-void expectPicture(const PictureCase& c, const std::vector<uint8_t>& memory) {
+// The weighted sum and the count of bytes that are not 0 of the `bytes`
+// bytes of memory from SAVMSC on, the checksum of a picture.
+std::pair<uint64_t, unsigned> screenChecksum(const std::vector<uint8_t>& memory, unsigned bytes) {
   const unsigned screen = memory[88] | memory[89] << 8;
   uint64_t sum = 0;
   unsigned filled = 0;
-  for (unsigned i = 0; i < c.bytes; ++i) {
+  for (unsigned i = 0; i < bytes; ++i) {
     const uint8_t byte = memory[(screen + i) & 0xFFFF];
     sum += byte * (i % 13 + 1);
     filled += byte != 0;
   }
+  return {sum, filled};
+}
+
+class Pictures : public ::testing::TestWithParam<PictureCase> {};
+
+// The picture's checksum in the memory a run left.
+void expectPicture(const PictureCase& c, const std::vector<uint8_t>& memory) {
+  const auto [sum, filled] = screenChecksum(memory, c.bytes);
   EXPECT_EQ(sum, c.sum);
   EXPECT_EQ(filled, c.filled);
 }
@@ -286,6 +294,39 @@ const std::vector<RegisterCase>& clsCases() {
   return all;
 }
 
+// A row of 256 or more, after POSITION 5,6 in GRAPHICS 7+16 with the point
+// of PLOT 0,0 on the screen, under a TRAP: the error comes before the OS
+// sees the row, so nothing else is drawn and the row stays 6. Atari BASIC
+// (Altirra BASIC) says 7 from 32768 on and leaves the column at 5; Turbo-
+// BASIC XL says 3 and has put the column down first.
+struct RowCase {
+  const char* name;
+  const char* statements;
+  unsigned error;        // Atari BASIC's
+  unsigned turboError;   // Turbo-BASIC XL's
+  unsigned turboColumn;  // COLCRS in Turbo-BASIC XL afterwards
+  bool turboOnly = false;
+};
+
+void PrintTo(const RowCase& c, std::ostream* os) { *os << c.name; }
+
+const std::vector<RowCase>& rowCases() {
+  static const std::vector<RowCase> all = {
+      {"PLOT to row 256", "PLOT 5,256", 3, 3, 5},
+      {"DRAWTO to row 300", "DRAWTO 10,300", 3, 3, 10},
+      {"POSITION to row 257 fails before its PUT", "POSITION 3,257:PUT #6,1", 3, 3, 3},
+      {"LOCATE at row 300", "LOCATE 1,300,V", 3, 3, 1},
+      {"PLOT off the screen in both ways", "PLOT 500,256", 3, 3, 500},
+      {"a row that rounds to 256", "PLOT 9,255.6", 3, 3, 9},
+      {"a row in a variable", "Y=256:PLOT 9,Y", 3, 3, 9},
+      {"a row worked out", "Y=250:DRAWTO 9,Y*2", 3, 3, 9},
+      {"a row of 32768", "DRAWTO 9,32768", 7, 3, 9},
+      {"a row of 65535", "LOCATE 9,65535,V", 7, 3, 9},
+      {"FILLTO to row 300", "FILLTO 10,300", 0, 3, 10, true},
+  };
+  return all;
+}
+
 // On the machine, where the OS's own screen handler clears and keeps
 // OLDROW and OLDCOL (the simulator's S: keeps neither).
 class RegistersOnTheMachine : public ::testing::TestWithParam<RegisterCase> {};
@@ -298,10 +339,103 @@ TEST_P(RegistersOnTheMachine, HoldWhatTheInterpreterLeaves) {
 
 INSTANTIATE_TEST_SUITE_P(Cls, RegistersOnTheMachine, ::testing::ValuesIn(clsCases()), NameOfCase());
 
+class Rows : public ::testing::TestWithParam<RowCase> {};
+
+TEST_P(Rows, Past255AreAnErrorAndDrawNothing) {
+  if (sharedRom().empty()) KVL_SKIP_WITHOUT_SHARED(kNoRomMessage);
+  const RowCase& c = GetParam();
+  const std::string source =
+      std::string("10 GRAPHICS 7+16:COLOR 1:PLOT 0,0:POSITION 5,6:TRAP 30\n20 ") + c.statements +
+      "\n30 POKE 1536,PEEK(195):POKE 1537,PEEK(84):POKE 1538,PEEK(85):POKE 1539,PEEK(86)\n";
+  for (const bool turbo : {false, true}) {
+    if (c.turboOnly && !turbo) continue;
+    for (const char* level : {"-O0", "-O2"}) {
+      SCOPED_TRACE(std::string(turbo ? "Turbo-BASIC XL " : "Atari BASIC ") + level);
+      const BasicMemoryRun run =
+          runBasicForMemory(source, turbo ? "prog.tbas" : "prog.abas", {level});
+      ASSERT_TRUE(run.finished) << run.err;
+      EXPECT_EQ(run.memory[1536], turbo ? c.turboError : c.error);
+      EXPECT_EQ(run.memory[1537], 6u);
+      EXPECT_EQ(run.memory[1538] | run.memory[1539] << 8, turbo ? c.turboColumn : 5u);
+      // The point of PLOT 0,0 alone: 1 times $40.
+      EXPECT_EQ(screenChecksum(run.memory, 3840), (std::pair<uint64_t, unsigned>{0x40, 1}));
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Graphics, Rows, ::testing::ValuesIn(rowCases()), NameOfCase());
+
+// Rows past 255 where the OS's own line drawing shows what the low byte of
+// the row would do: DRAWTO 500,44 from the middle of GRAPHICS 7 and FILLTO
+// 500,44 run on across the rows and into the text window. On the machine
+// the error comes first there too, and the memory from SAVMSC to RAMTOP
+// holds the first point alone, as the interpreters leave it.
+struct MachineRowCase {
+  const char* name;
+  const char* source;
+  bool turboOnly;
+  uint64_t sum;
+  unsigned filled;
+};
+
+void PrintTo(const MachineRowCase& c, std::ostream* os) { *os << c.name; }
+
+class RowsOnTheMachine : public ::testing::TestWithParam<MachineRowCase> {};
+
+TEST_P(RowsOnTheMachine, StopBeforeTheOsDraws) {
+  KVL_SKIP_WITHOUT_MACHINE();
+  const MachineRowCase& c = GetParam();
+  for (const bool turbo : {false, true}) {
+    if (c.turboOnly && !turbo) continue;
+    for (const char* level : {"-O0", "-O2"}) {
+      SCOPED_TRACE(std::string(turbo ? "Turbo-BASIC XL " : "Atari BASIC ") + level);
+      const MachineMemoryRun run =
+          runOnMachineForMemory(c.source, turbo ? "prog.tbas" : "prog.abas", {level});
+      ASSERT_EQ(run.status, 0) << run.err;
+      ASSERT_TRUE(run.finished) << run.err;
+      ASSERT_EQ(run.memory.size(), 65536u);
+      EXPECT_EQ(run.memory[1536], 3u);
+      const unsigned screenBytes = run.memory[106] * 256u - (run.memory[88] | run.memory[89] << 8);
+      EXPECT_EQ(screenBytes, 4000u);
+      EXPECT_EQ(screenChecksum(run.memory, screenBytes),
+                (std::pair<uint64_t, unsigned>{c.sum, c.filled}));
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Graphics, RowsOnTheMachine,
+    ::testing::Values(
+        MachineRowCase{"DRAWTO past the bottom and the right edge",
+                       "10 GRAPHICS 7:COLOR 1:TRAP 20:PLOT 100,70:DRAWTO 500,300\n"
+                       "20 POKE 1536,PEEK(195)\n",
+                       false, 320, 1},
+        MachineRowCase{"FILLTO past the bottom and the right edge",
+                       "10 GRAPHICS 7:COLOR 1:FCOLOR 2:TRAP 20:PLOT 10,10:FILLTO 500,300\n"
+                       "20 POKE 1536,PEEK(195)\n",
+                       true, 52, 1}),
+    NameOfCase());
+
 // Errors and values the graphics words report.
 class GraphicsScreens : public ::testing::TestWithParam<ScreenCase> {};
 
 TEST_P(GraphicsScreens, ShowWhatTheInterpreterShows) { expectScreenAtEveryLevel(GetParam()); }
+
+// SETCOLOR with a luminance past 15: Atari BASIC adds it to the hue times
+// 16 (in one byte), Turbo-BASIC XL ORs in its low four bits; a colour-
+// cycling loop runs the luminance on past 15.
+INSTANTIATE_TEST_SUITE_P(
+    Setcolor, GraphicsScreens,
+    ::testing::ValuesIn(dialectScreenCases({
+        {"SETCOLOR with a luminance past 15",
+         "10 SETCOLOR 2,15,17:A=PEEK(710):FOR L=0 TO 40:SETCOLOR 0,3,L:NEXT L:B=PEEK(708)\n"
+         "20 H=2:L=300:SETCOLOR 3,H,L:C=PEEK(711):SETCOLOR 1,1,17:D=PEEK(709)\n"
+         "30 SETCOLOR 4,2,17:E=PEEK(712):SETCOLOR 1,0,255:F=PEEK(709)\n"
+         "40 SETCOLOR 1,1,65535:G=PEEK(709):SETCOLOR 3,1000,1000:I=PEEK(711)\n"
+         "50 ? A;\" \";B;\" \";C;\" \";D;\" \";E;\" \";F;\" \";G;\" \";I\n",
+         "1 88 76 33 49 255 15 104\n", {}, true, false, "241 56 44 17 33 15 31 136\n"},
+    })),
+    screenCaseName);
 
 // ERR(L) prints the error a statement of line L raised.
 const char* const kErr = "900 ? PEEK(195);\" \";:RETURN\n";

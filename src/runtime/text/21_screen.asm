@@ -2,7 +2,7 @@
 ; The screen, graphics and sound through the OS's screen handler on
 ; channel 6, POKEY and the game-port shadows. The values arrive in
 ; rt_from, rt_to, rt_size and rt_tmp2; only their low bytes count except
-; for a column, which has two.
+; for a column, which has two, and a row, which is an error from 256 on.
 ; ======================================================================
 
 ; rt_sname: the screen's device name, as CIO reads it.
@@ -38,16 +38,38 @@ rt_graphics
         JMP rt_iocheck
 
 ; rt_position: POSITION x,y, and the start of PLOT, DRAWTO, LOCATE and
-; FILLTO: COLCRS = both bytes of rt_from, ROWCRS = the low byte of rt_to.
-; Spoils A.
+; FILLTO: COLCRS = both bytes of rt_from, ROWCRS = rt_to. A row of 256 or
+; more is the dialect's error (kvl_row_past) before the OS sees it: the OS
+; keeps one byte of the row and would draw on the row of the low byte, or
+; past the screen when the column is off it too. Spoils A.
 rt_position
+        LDA rt_to+1
+        BNE kvl_row_past
+        LDA rt_to
+        STA ROWCRS
+; rt_position_column: COLCRS = both bytes of rt_from. Spoils A.
+rt_position_column
         LDA rt_from
         STA COLCRS
         LDA rt_from+1
         STA COLCRS+1
-        LDA rt_to
-        STA ROWCRS
         RTS
+
+; rt_ab_row_past: Atari BASIC's error for a row of 256 or more (through
+; kvl_row_past): 7 from 32768 on, as for a line number, 3 below that; the
+; cursor stays where it was.
+rt_ab_row_past
+        LDA rt_to+1
+        BPL rt_screen_err3
+        LDA #7
+        JMP rt_error
+
+; rt_tb_row_past: Turbo-BASIC XL's error 3 for a row of 256 or more
+; (through kvl_row_past), which it raises with the column already put
+; down.
+rt_tb_row_past
+        JSR rt_position_column
+        JMP rt_screen_err3
 
 ; rt_plot: PLOT x,y with rt_colour. Channel 6 is allowed to write for this
 ; one PUT CHARS (ICAX1 OR 8) and gets its own ICAX1 back afterwards, so
@@ -103,9 +125,17 @@ rt_locate
         LDX #SCREENCH
         JMP rt_get_on
 
-; rt_setcolor: SETCOLOR r,h,l: the colour shadow COLOR0+r (rt_from) =
-; h (rt_to) times 16 OR l (rt_size); error 3 for a register of 5 or
-; more. h and l are not checked. Spoils A, X.
+; rt_tb_setcolor: Turbo-BASIC XL's SETCOLOR r,h,l: only the luminance's
+; low four bits count, so that adding them to h times 16 ORs them in
+; (SETCOLOR 1,0,255 gives 15); then as rt_setcolor. Spoils A, X, rt_size.
+rt_tb_setcolor
+        LDA rt_size
+        AND #$0F
+        STA rt_size
+; rt_setcolor: Atari BASIC's SETCOLOR r,h,l: the colour shadow COLOR0+r
+; (rt_from) = h (rt_to) times 16 plus l (rt_size), in one byte (SETCOLOR
+; 1,1,17 gives 33); error 3 for a register of 5 or more. h and l are not
+; checked. Spoils A, X.
 rt_setcolor
         LDX rt_from
         CPX #5
@@ -115,7 +145,8 @@ rt_setcolor
         ASL
         ASL
         ASL
-        ORA rt_size
+        CLC
+        ADC rt_size
         STA COLOR0,X
         RTS
 rt_screen_err3
