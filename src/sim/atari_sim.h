@@ -206,11 +206,15 @@ class AtariSim {
   // Clears the screen memory from its start up to the top of RAM.
   void clearScreenMemory();
   // S: put at the cursor; returns a CIO status (1 or 141). The
-  // clear-screen character (125) clears the screen in every mode.
+  // clear-screen character (125) clears the screen in every mode; in
+  // GRAPHICS 0 the put is textScreenPut's.
   uint8_t screenPut(uint8_t c);
   // S: get at the cursor: the value, or -3 without a screen or with the
   // cursor outside it.
   int screenGet();
+  // S: put on an open GRAPHICS 0 screen, carried out by the screen editor
+  // as the OS does it (editor.cpp): margins, logical lines, scrolling.
+  uint8_t textScreenPut(uint8_t c);
   // The E: device's output onto the screen (full screen or text window),
   // carried out as the OS's screen editor does (editor.cpp); returns a CIO
   // status (1, or 141 for the cursor off the screen).
@@ -271,9 +275,13 @@ class AtariSim {
   // S: put or get with the cursor off an open screen: the column put back,
   // status 141.
   uint8_t cursorOutside();
-  // After S: put or get at the cursor: the position becomes OLDCOL/OLDROW
-  // and the cursor moves one on, to the next row after the last column.
+  // After S: put or get at the cursor outside GRAPHICS 0: the position
+  // becomes OLDCOL/OLDROW and the cursor moves one on, to the next row
+  // after the last column.
   void stepCursor(unsigned column, unsigned row);
+  // After S: get in GRAPHICS 0: the cursor moves one on, past the right
+  // margin to the left margin of the next row; OLDCOL/OLDROW stay.
+  void stepTextCursor(unsigned column, unsigned row);
 };
 
 }  // namespace kvl::sim

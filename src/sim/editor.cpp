@@ -2,6 +2,8 @@
 // the OS's editor does it: logical lines of up to three 40-column rows
 // written within the margins, the cursor controls, tab stops, deleting and
 // inserting lines and characters, scrolling by logical lines, and ESC.
+// The S: device's output in GRAPHICS 0 goes the same way, every byte but
+// the line end and the clear character drawn.
 //
 // The editor keeps its state where the OS keeps it, so that a program that
 // PEEKs or POKEs it finds it there: the cursor (ROWCRS/COLCRS on the full
@@ -60,6 +62,7 @@ class Editor {
         column_(sim.peekWord(columnAddress_)) {}
 
   uint8_t put(uint8_t c);
+  uint8_t putOnScreen(uint8_t c);
 
  private:
   AtariSim& sim_;
@@ -93,6 +96,7 @@ class Editor {
   void newLine();
   void advance();
 
+  uint8_t write(uint8_t c, bool lastPoint);
   void draw(uint8_t c);
   void clear();
   void backspace();
@@ -317,6 +321,27 @@ void Editor::insertCharacter() {
   sim_.poke(cells[0], 0);
 }
 
+// A character drawn, or the line end, at the cursor: off the screen 141,
+// and the column goes back to the left margin. With `lastPoint` the cursor
+// it starts at becomes OLDROW/OLDCOL (the S: device's way).
+uint8_t Editor::write(uint8_t c, bool lastPoint) {
+  if (!inside()) {
+    column_ = left_;
+    store();
+    return cio::kCursorOutside;
+  }
+  if (lastPoint) {
+    sim_.poke(os::OLDROW, static_cast<uint8_t>(row_));
+    sim_.pokeWord(os::OLDCOL, static_cast<uint16_t>(column_));
+  }
+  if (c == cio::kEol)
+    newLine();
+  else
+    draw(c);
+  store();
+  return cio::kDone;
+}
+
 // Whether the editor carries the byte out rather than drawing it.
 bool isControl(uint8_t c) {
   return (c >= kEscape && c <= kCursorRight) || c == kClear || c == kBackspace || c == kTab ||
@@ -331,19 +356,7 @@ uint8_t Editor::put(uint8_t c) {
   const bool escaped = sim_.peek(os::ESCFLG) & 0x80;
   sim_.poke(os::ESCFLG, 0);
   const bool drawn = escaped || sim_.peek(os::DSPFLG) != 0 || !isControl(c);
-  if (c == cio::kEol || drawn) {
-    if (!inside()) {
-      column_ = left_;
-      store();
-      return cio::kCursorOutside;
-    }
-    if (c == cio::kEol)
-      newLine();
-    else
-      draw(c);
-    store();
-    return cio::kDone;
-  }
+  if (c == cio::kEol || drawn) return write(c, false);
   switch (c) {
     case kEscape: sim_.poke(os::ESCFLG, 0x80); break;
     case kCursorUp: row_ = row_ == 0 ? lines_ - 1 : row_ - 1; break;
@@ -370,7 +383,22 @@ uint8_t Editor::put(uint8_t c) {
   return cio::kDone;
 }
 
+// The S: device's put in GRAPHICS 0: the OS's screen handler draws there
+// as its editor does (within the margins, a logical line growing by a row
+// at its end, the screen scrolled by its top logical line at the bottom),
+// but every byte other than the line end and the clear character is drawn,
+// whatever ESCFLG and DSPFLG say. A byte drawn and the line end leave the
+// cursor they started at in OLDROW/OLDCOL, where DRAWTO starts.
+uint8_t Editor::putOnScreen(uint8_t c) {
+  if (c != kClear) return write(c, true);
+  clear();
+  store();
+  return cio::kDone;
+}
+
 }  // namespace
+
+uint8_t AtariSim::textScreenPut(uint8_t c) { return Editor(*this, false).putOnScreen(c); }
 
 uint8_t AtariSim::editorPut(uint8_t c) {
   // The full screen without an S: screen or in GRAPHICS 0, the text window

@@ -1,7 +1,7 @@
 // The simulated screen: GRAPHICS modes laid out in memory as S: OPEN lays
 // them out, pixels and characters, the S: put and get at the cursor, DRAWTO
-// and FILL, and the text form of the screen (the E: device's output is the
-// screen editor's, editor.cpp).
+// and FILL, and the text form of the screen (the E: device's output, and
+// the S: device's in GRAPHICS 0, are the screen editor's, editor.cpp).
 // Every address comes from guest-controlled variables and wraps at 16 bits.
 
 #include <algorithm>
@@ -157,6 +157,17 @@ void AtariSim::stepCursor(unsigned column, unsigned row) {
   poke(os::ROWCRS, static_cast<uint8_t>(row));
 }
 
+void AtariSim::stepTextCursor(unsigned column, unsigned row) {
+  // Reading never scrolls: after the last cell the row is the one below
+  // the screen, where the next put or get fails.
+  if (++column > peek(os::RMARGN)) {
+    column = peek(os::LMARGN);
+    ++row;
+  }
+  pokeWord(os::COLCRS, static_cast<uint16_t>(column));
+  poke(os::ROWCRS, static_cast<uint8_t>(row));
+}
+
 void AtariSim::clearScreenMemory() {
   // Up to the top of RAM, the text window included; the count wraps with
   // the addresses.
@@ -166,6 +177,7 @@ void AtariSim::clearScreenMemory() {
 }
 
 uint8_t AtariSim::screenPut(uint8_t c) {
+  if (screen.open && screen.mode == 0) return textScreenPut(c);
   if (c == kEol) {
     if (screen.open && !cursorInside(peekWord(os::COLCRS), peek(os::ROWCRS))) return cursorOutside();
     pokeWord(os::COLCRS, 0);
@@ -197,7 +209,10 @@ int AtariSim::screenGet() {
     return -3;
   }
   const uint8_t value = locate(column, row);
-  stepCursor(column, row);
+  if (screen.mode == 0)
+    stepTextCursor(column, row);
+  else
+    stepCursor(column, row);
   return value;
 }
 

@@ -317,6 +317,88 @@ TEST_F(ScreenTest, ReadingAtTheCursor) {
 }
 
 // ---------------------------------------------------------------------------
+// S: output and reading in GRAPHICS 0: the screen editor's rows
+
+// Rows 0 to 23 of a GRAPHICS 0 screen marked A to X in column 0.
+void markRows(AtariSim& sim) {
+  for (unsigned row = 0; row < 24; ++row) sim.poke(sim.screen.address + 40 * row, 0x21 + row);
+}
+
+TEST_F(ScreenTest, Graphics0PutAtTheLastCellScrollsTheScreen) {
+  openAs(0);
+  markRows(*sim);
+  cursor(39, 23);
+  EXPECT_EQ(sim->screenPut('*'), 1);
+  EXPECT_EQ(sim->locate(0, 0), 'B');  // every row one up
+  EXPECT_EQ(sim->locate(0, 22), 'X');
+  EXPECT_EQ(sim->locate(39, 22), '*');
+  EXPECT_EQ(bytes(sim->screen.address + 23 * 40, 40), std::vector<uint8_t>(40, 0));
+  EXPECT_EQ(sim->peek(os::ROWCRS), 23);
+  EXPECT_EQ(sim->peekWord(os::COLCRS), 2);  // the left margin
+  EXPECT_EQ(sim->peek(os::OLDROW), 23);     // the cell drawn, as it was before the scroll
+  EXPECT_EQ(sim->peekWord(os::OLDCOL), 39);
+  EXPECT_EQ(sim->peek(os::LOGMAP + 2), 0xFE);  // the new row goes on with the line above
+}
+
+TEST_F(ScreenTest, Graphics0PutKeepsToTheMarginsAndTheLogicalLines) {
+  openAs(0);
+  markRows(*sim);
+  sim->poke(os::LMARGN, 5);
+  sim->poke(os::RMARGN, 30);
+  cursor(30, 10);
+  EXPECT_EQ(sim->screenPut('*'), 1);
+  EXPECT_EQ(sim->peekWord(os::COLCRS), 5);
+  EXPECT_EQ(sim->peek(os::ROWCRS), 11);
+  EXPECT_EQ(sim->locate(0, 11), ' ');  // a row put in under the line, the rest moved down
+  EXPECT_EQ(sim->locate(0, 12), 'L');
+  EXPECT_EQ(sim->peek(os::LOGMAP + 1), 0xEF);
+
+  // A line end: the left margin of the next row; the cursor it started at
+  // is the last point.
+  cursor(12, 14);
+  EXPECT_EQ(sim->screenPut(155), 1);
+  EXPECT_EQ(sim->peekWord(os::COLCRS), 5);
+  EXPECT_EQ(sim->peek(os::ROWCRS), 15);
+  EXPECT_EQ(sim->peekWord(os::OLDCOL), 12);
+  EXPECT_EQ(sim->peek(os::OLDROW), 14);
+  cursor(9, 23);
+  EXPECT_EQ(sim->screenPut(155), 1);  // scrolls
+  EXPECT_EQ(sim->peek(os::ROWCRS), 23);
+  EXPECT_EQ(sim->locate(0, 22), 'W');
+
+  // Control characters are drawn; the clear character clears and makes
+  // every row a logical line of its own again.
+  EXPECT_EQ(sim->screenPut(28), 1);
+  EXPECT_EQ(sim->locate(5, 23), 28);
+  EXPECT_EQ(sim->screenPut(125), 1);
+  EXPECT_EQ(sim->locate(0, 0), ' ');
+  EXPECT_EQ(bytes(os::LOGMAP, 3), (std::vector<uint8_t>{0xFF, 0xFF, 0xFF}));
+  EXPECT_EQ(sim->peekWord(os::COLCRS), 5);
+  EXPECT_EQ(sim->peek(os::ROWCRS), 0);
+}
+
+TEST_F(ScreenTest, Graphics0ReadingKeepsToTheMarginsAndNeverScrolls) {
+  openAs(0);
+  markRows(*sim);
+  oldCursor(3, 3);
+  sim->poke(os::RMARGN, 30);
+  sim->plot(30, 5, 'B');
+  cursor(30, 5);
+  EXPECT_EQ(sim->screenGet(), 'B');
+  EXPECT_EQ(sim->peekWord(os::COLCRS), 2);
+  EXPECT_EQ(sim->peek(os::ROWCRS), 6);
+  sim->plot(39, 23, 'C');
+  cursor(39, 23);
+  EXPECT_EQ(sim->screenGet(), 'C');
+  EXPECT_EQ(sim->peekWord(os::COLCRS), 2);
+  EXPECT_EQ(sim->peek(os::ROWCRS), 24);  // below the screen
+  EXPECT_EQ(sim->locate(0, 0), 'A');
+  EXPECT_EQ(sim->peekWord(os::OLDCOL), 3);  // the last point stays
+  EXPECT_EQ(sim->peek(os::OLDROW), 3);
+  EXPECT_EQ(sim->screenGet(), -3);
+}
+
+// ---------------------------------------------------------------------------
 // E: output
 
 TEST_F(ScreenTest, EditorOutputKeepsToTheMarginsAndScrolls) {
