@@ -275,9 +275,11 @@ class AtariSim {
   // S: put or get with the cursor off an open screen: the column put back,
   // status 141.
   uint8_t cursorOutside();
-  // After S: put or get at the cursor outside GRAPHICS 0: the position
-  // becomes OLDCOL/OLDROW and the cursor moves one on, to the next row
-  // after the last column.
+  // After S: put or a line end at the cursor: the position becomes
+  // OLDCOL/OLDROW, where DRAWTO starts. Reading leaves them, as the OS does.
+  void keepLastPoint(unsigned column, unsigned row);
+  // After S: put or get at the cursor outside GRAPHICS 0: the cursor moves
+  // one on, to the next row after the last column.
   void stepCursor(unsigned column, unsigned row);
   // After S: get in GRAPHICS 0: the cursor moves one on, past the right
   // margin to the left margin of the next row; OLDCOL/OLDROW stay.

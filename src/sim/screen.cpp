@@ -146,9 +146,12 @@ uint8_t AtariSim::cursorOutside() {
   return 141;
 }
 
-void AtariSim::stepCursor(unsigned column, unsigned row) {
+void AtariSim::keepLastPoint(unsigned column, unsigned row) {
   poke(os::OLDROW, static_cast<uint8_t>(row));
   pokeWord(os::OLDCOL, static_cast<uint16_t>(column));
+}
+
+void AtariSim::stepCursor(unsigned column, unsigned row) {
   if (++column >= screen.width) {
     column = 0;
     ++row;
@@ -180,6 +183,7 @@ uint8_t AtariSim::screenPut(uint8_t c) {
   if (screen.open && screen.mode == 0) return textScreenPut(c);
   if (c == kEol) {
     if (screen.open && !cursorInside(peekWord(os::COLCRS), peek(os::ROWCRS))) return cursorOutside();
+    if (screen.open) keepLastPoint(peekWord(os::COLCRS), peek(os::ROWCRS));
     pokeWord(os::COLCRS, 0);
     poke(os::ROWCRS, static_cast<uint8_t>(peek(os::ROWCRS) + 1));
     return 1;
@@ -197,6 +201,7 @@ uint8_t AtariSim::screenPut(uint8_t c) {
   unsigned row = peek(os::ROWCRS);
   if (!cursorInside(column, row)) return screen.open ? cursorOutside() : 141;
   plot(column, row, c);
+  keepLastPoint(column, row);
   stepCursor(column, row);
   return 1;
 }

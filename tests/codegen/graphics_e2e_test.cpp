@@ -491,6 +491,18 @@ INSTANTIATE_TEST_SUITE_P(
                    "10 GRAPHICS 5+16:COLOR 2:PLOT 10,10:CLS #6:LOCATE 10,10,W\n"
                    "20 X=PEEK(84)+PEEK(85):GRAPHICS 0:? W;\" \";X\n",
                    "0 21\n", "prog.tbas"},
+        // The OS's screen handler keeps the last point drawn or the start of
+        // a line end as the start of DRAWTO; reading does not move it.
+        ScreenCase{"LOCATE leaves where DRAWTO starts, a line end sets it",
+                   "10 GRAPHICS 3+16:COLOR 1:PLOT 0,0:LOCATE 10,10,A:R1=PEEK(90):C1=PEEK(91):DRAWTO 5,0\n"
+                   "20 POSITION 4,4:PRINT #6;\"\":R2=PEEK(90):C2=PEEK(91):S=PEEK(88)+256*PEEK(89)\n"
+                   "30 B=PEEK(S)*1000+PEEK(S+1):GRAPHICS 0:? R1;\" \";C1;\" \";R2;\" \";C2;\" \";B\n",
+                   "0 0 4 4 85080\n", "prog.abas"},
+        ScreenCase{"LOCATE leaves where DRAWTO starts, a line end sets it (Turbo-BASIC XL)",
+                   "10 GRAPHICS 3+16:COLOR 1:PLOT 0,0:LOCATE 10,10,A:R1=PEEK(90):C1=PEEK(91):DRAWTO 5,0\n"
+                   "20 POSITION 4,4:PRINT #6;\"\":R2=PEEK(90):C2=PEEK(91):S=PEEK(88)+256*PEEK(89)\n"
+                   "30 B=PEEK(S)*1000+PEEK(S+1):GRAPHICS 0:? R1;\" \";C1;\" \";R2;\" \";C2;\" \";B\n",
+                   "0 0 4 4 85080\n", "prog.tbas"},
         // The point PUT after CLS lands at 0,0; the PLOT before it stays.
         ScreenCase{"CLS with a text window homes the graphics cursor",
                    "10 GRAPHICS 3:COLOR 1:PLOT 10,5:CLS:PUT #6,2:A=DPEEK(88)\n"

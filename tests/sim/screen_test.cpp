@@ -275,6 +275,13 @@ TEST_F(ScreenTest, ScreenPutAtTheCursor) {
   EXPECT_EQ(sim->peekWord(os::OLDCOL), 19);
   EXPECT_EQ(sim->peekWord(os::COLCRS), 0);  // from the last column to the next row
   EXPECT_EQ(sim->peek(os::ROWCRS), 1);
+  // A line end: the cursor it started at is where DRAWTO starts.
+  cursor(7, 4);
+  EXPECT_EQ(sim->screenPut(155), 1);
+  EXPECT_EQ(sim->peek(os::OLDROW), 4);
+  EXPECT_EQ(sim->peekWord(os::OLDCOL), 7);
+  EXPECT_EQ(sim->peekWord(os::COLCRS), 0);
+  EXPECT_EQ(sim->peek(os::ROWCRS), 5);
   cursor(20, 5);
   EXPECT_EQ(sim->screenPut('X'), 141);
   EXPECT_EQ(sim->peekWord(os::COLCRS), 0);  // the column goes back, the row stays
@@ -306,9 +313,12 @@ TEST_F(ScreenTest, ReadingAtTheCursor) {
   openAs(5);  // 80 x 48, 2 bits
   sim->plot(79, 4, 2);
   cursor(79, 4);
+  sim->pokeWord(os::OLDCOL, 7);
+  sim->poke(os::OLDROW, 3);
   EXPECT_EQ(sim->screenGet(), 2);
-  EXPECT_EQ(sim->peekWord(os::OLDCOL), 79);
-  EXPECT_EQ(sim->peek(os::OLDROW), 4);
+  // Reading leaves the last point where DRAWTO starts as it was.
+  EXPECT_EQ(sim->peekWord(os::OLDCOL), 7);
+  EXPECT_EQ(sim->peek(os::OLDROW), 3);
   EXPECT_EQ(sim->peekWord(os::COLCRS), 0);
   EXPECT_EQ(sim->peek(os::ROWCRS), 5);
   EXPECT_EQ(sim->screenGet(), 0);
