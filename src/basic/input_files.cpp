@@ -163,6 +163,11 @@ SourceText decodeSourceText(std::span<const std::uint8_t> bytes) {
     // Bytes that hold exactly a program that cannot be listed are reported;
     // a longer file whose start only looks like one is read as text.
     if (length == bytes.size()) out.savedError = listing.error;
+  } else {
+    // A file that begins as a SAVEd program but is shorter than its header
+    // says, or whose header makes no sense, is one too: read as text, it
+    // would be nothing but errors.
+    out.savedError = savedHeaderFault(bytes);
   }
 
   std::span<const std::uint8_t> data = bytes;

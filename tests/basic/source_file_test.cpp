@@ -211,14 +211,39 @@ TEST(DecodeSourceText, SavedProgramWithTurboTokensIsListedIndented) {
 }
 
 TEST(DecodeSourceText, BytesThatAreNotQuiteSavedAreText) {
-  auto bytes = makeSaved({{10, {{kClr, kEndLine}}}});
-  bytes.pop_back();  // the file ends before STARP
-  const SourceText t = decodeSourceText(bytes);
-  EXPECT_FALSE(t.fromSaved);
-  EXPECT_TRUE(t.savedError.empty());
-  EXPECT_TRUE(t.savedProgram.empty());
-  EXPECT_EQ(t.encoding, SourceEncoding::Atascii);  // the header bytes are not clean text
-  EXPECT_FALSE(t.lines.empty());
+  // A file that begins as a SAVEd program but is not quite one is read as
+  // text, and savedError says why it is no program: the caller refuses it
+  // with that one message rather than with the errors of its text.
+  const auto program = makeSaved({{10, {{kClr, kEndLine}}}});
+  const std::size_t size = program.size();
+  auto header = [&](std::size_t at, std::uint16_t value) {
+    auto bytes = program;
+    bytes[at] = static_cast<std::uint8_t>(value & 0xFF);
+    bytes[at + 1] = static_cast<std::uint8_t>(value >> 8);
+    return bytes;
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+    std::string savedError;
+  };
+  const Case cases[] = {
+      {"the file ends before STARP", {program.begin(), program.end() - 1},
+       "it is cut short (the header gives " + std::to_string(size) + " bytes, the file has " +
+           std::to_string(size - 1) + ")"},
+      {"the file ends inside the header", {program.begin(), program.begin() + 9},
+       "it is cut short (the header alone takes 14 bytes, the file has 9)"},
+      {"STMCUR before STMTAB", header(10, 0x00FF),
+       "its header's pointers run backwards (STMCUR $00FF lies before STMTAB $0100)"},
+  };
+  for (const Case& c : cases) {
+    const SourceText t = decodeSourceText(c.bytes);
+    EXPECT_FALSE(t.fromSaved) << c.what;
+    EXPECT_EQ(t.savedError, c.savedError) << c.what;
+    EXPECT_TRUE(t.savedProgram.empty()) << c.what;
+    EXPECT_EQ(t.encoding, SourceEncoding::Atascii) << c.what;  // the header is no clean text
+    EXPECT_FALSE(t.lines.empty()) << c.what;
+  }
 }
 
 TEST(DecodeSourceText, BytesAfterTheEndOfASavedProgramAreIgnored) {
