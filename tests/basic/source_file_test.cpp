@@ -92,6 +92,52 @@ TEST(DecodeSourceText, Cases) {
   }
 }
 
+// Bytes $1A (Ctrl-Z) from the last line end, or in place of it, to the end
+// of the file fill the last block of a file sent by XMODEM or written by an
+// old PC editor; ENTER leaves them out, and so does the decoder.
+struct PaddingCase {
+  const char* what;
+  std::string in;
+  SourceEncoding encoding;
+  std::vector<std::string> lines;
+  std::size_t padding;  // the bytes left out
+  int line;             // where the first of them stands
+  int column;
+};
+
+TEST(DecodeSourceText, CtrlZPaddingAtTheEndIsLeftOut) {
+  using enum SourceEncoding;
+  const PaddingCase cases[] = {
+      {"after LF", "10 PRINT 1\n\x1A\x1A\x1A", Text, {"10 PRINT 1"}, 3, 2, 1},
+      {"after CR LF", "10 PRINT 1\r\n20 END\r\n\x1A", Text, {"10 PRINT 1", "20 END"}, 1, 3, 1},
+      {"after CR", "10 PRINT 1\r\x1A\x1A", Text, {"10 PRINT 1"}, 2, 2, 1},
+      {"after $9B", "10 PRINT 1\x9B\x1A\x1A", Atascii, {"10 PRINT 1"}, 2, 2, 1},
+      {"in place of the last line end", "10 PRINT 1\n20 END\x1A\x1A", Text,
+       {"10 PRINT 1", "20 END"}, 2, 2, 7},
+      {"in place of the last $9B", "10 PRINT 1\x9B" "20 END\x1A", Atascii,
+       {"10 PRINT 1", "20 END"}, 1, 2, 7},
+      {"a whole block of it", "10 PRINT 1\n" + std::string(117, '\x1A'), Text, {"10 PRINT 1"},
+       117, 2, 1},
+      {"only padding", "\x1A\x1A\x1A", Text, {}, 3, 1, 1},
+      {"after a byte-order mark", "\xEF\xBB\xBF" "10 PRINT 1\n\x1A", Text, {"10 PRINT 1"}, 1, 2, 1},
+      // A $1A inside a line is the ATASCII character and stays.
+      {"inside a line", "10 PRINT \"\x1A\"\n\x1A", Atascii, {"10 PRINT \"\x1A\""}, 1, 2, 1},
+      {"before the last line end", "10 PRINT \"\x1A\x1A\"\x9B", Atascii,
+       {"10 PRINT \"\x1A\x1A\""}, 0, 0, 0},
+      {"a line of them before a line end", "10 PRINT 1\x9B\x1A\x1A\x9B", Atascii,
+       {"10 PRINT 1", "\x1A\x1A"}, 0, 0, 0},
+  };
+  for (const PaddingCase& c : cases) {
+    const SourceText t = decode(c.in);
+    EXPECT_EQ(t.encoding, c.encoding) << c.what;
+    EXPECT_EQ(t.lines, c.lines) << c.what;
+    EXPECT_EQ(t.ctrlZPadding, c.padding) << c.what;
+    EXPECT_EQ(t.ctrlZPaddingAt.line, c.line) << c.what;
+    EXPECT_EQ(t.ctrlZPaddingAt.column, c.column) << c.what;
+    EXPECT_EQ(t.byteCount, c.in.size()) << c.what;
+  }
+}
+
 struct CleanCase {
   std::string in;
   bool clean;

@@ -370,6 +370,50 @@ TEST_F(Loading, SavedProgramCutShortIsOneError) {
   }
 }
 
+// A listing whose file ends in bytes $1A (Ctrl-Z), as XMODEM and old PC
+// editors pad the last block, compiles without them and runs as the
+// interpreters run it after ENTER (both leave the padding out); a $1A in a
+// string stays the character it is. Padding in place of the last line end
+// leaves that line a last line without an end, which is kept as ever.
+TEST_F(Loading, ListingPaddedWithCtrlZCompiles) {
+  const std::vector<std::string> lines = {"10 PRINT \"HELLO\"",
+                                          "20 FOR I=1 TO 3:PRINT I;:NEXT I:PRINT",
+                                          "30 PRINT ASC(\"\x1A\");\" \";LEN(\"A\x1A" "B\")"};
+  auto joined = [&lines](const std::string& end) {
+    std::string text;
+    for (const std::string& line : lines) text += line + end;
+    return text;
+  };
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string note;
+  };
+  const Case cases[] = {
+      {"LF", joined("\n") + "\x1A\x1A\x1A",
+       "(4,1): note: 3 byte(s) $1A (Ctrl-Z) that pad the end of the file are left out"},
+      {"CR LF", joined("\r\n") + std::string(40, '\x1A'),
+       "(4,1): note: 40 byte(s) $1A (Ctrl-Z) that pad the end of the file are left out"},
+      {"ATASCII", joined("\x9B") + "\x1A",
+       "(4,1): note: 1 byte(s) $1A (Ctrl-Z) that pad the end of the file are left out"},
+      {"in place of the last LF", joined("\n").substr(0, joined("\n").size() - 1) + "\x1A\x1A",
+       "(3," + std::to_string(lines[2].size() + 1) +
+           "): note: 2 byte(s) $1A (Ctrl-Z) that pad the end of the file are left out"},
+  };
+  if (test::sharedRom().empty()) KVL_SKIP_WITHOUT_SHARED(test::kNoRomMessage);
+  for (const Case& c : cases) {
+    for (const char* name : {"prog.abas", "prog.tbas"}) {
+      write(name, c.text);
+      const RunResult r = korvale({name, "-o", "prog.xex", "--sim", "--sim-screen", "--rom",
+                                   test::sharedRom().string()});
+      EXPECT_EQ(r.status, 0) << c.what << " " << name << "\n" << r.err;
+      EXPECT_EQ(r.errLines(), (std::vector<std::string>{name + c.note})) << c.what << " " << name;
+      EXPECT_EQ(test::withoutMargin(test::trimScreen(r.out)), "HELLO\n123\n26 3\n")
+          << c.what << " " << name;
+    }
+  }
+}
+
 TEST_F(Loading, SaveAndListFailures) {
   write("prog.bas", "10 PRINT\r\n20 END\r\n");
   const RunResult r = korvale({"prog.bas", "--save", "copy.bas", "--list", "prog.lst"});
