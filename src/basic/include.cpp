@@ -72,6 +72,14 @@ std::optional<IncludeDirective> parseIncludeLine(std::string_view line, bool ski
 
 void IncludeExpander::expandLines(const SourceFile& file, int depth) {
   if (depth == 0) expandedBytes += file.byteCount;
+  // Every file whose lines make the program passes here, so the padding
+  // the decoder left out is told here.
+  if (file.ctrlZPadding != 0) {
+    const SourcePos at{static_cast<int>(file.number), file.ctrlZPaddingAt.line,
+                       file.ctrlZPaddingAt.column};
+    diagnostics->note(at, std::to_string(file.ctrlZPadding) +
+                              " byte(s) $1A (Ctrl-Z) that pad the end of the file are left out");
+  }
   const std::size_t count = file.lines.size();
   if (mode == IncludeMode::Ignore) {
     lines.reserve(lines.size() + count);

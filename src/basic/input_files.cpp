@@ -27,6 +27,7 @@ namespace {
 constexpr std::uint8_t kEol = 0x9B;
 constexpr std::uint8_t kCr = 0x0D;
 constexpr std::uint8_t kLf = 0x0A;
+constexpr std::uint8_t kCtrlZ = 0x1A;
 
 template <typename Bytes>
 std::span<const std::uint8_t> asBytes(const Bytes& bytes) {
@@ -93,6 +94,30 @@ void takeListing(SavedListing& listing, std::vector<std::string>& lines,
   lines.clear();
   splitLines(asBytes(listing.text), LineEnds::Atascii, lines);
   nameStarts = std::move(listing.nameStarts);
+}
+
+// The number of $1A bytes at the end of the text.
+std::size_t trailingCtrlZ(std::span<const std::uint8_t> text) {
+  std::size_t count = 0;
+  while (count < text.size() && text[text.size() - 1 - count] == kCtrlZ) ++count;
+  return count;
+}
+
+// The line and column (from 1) of the byte at `offset`, a byte of no line
+// end, the text cut into lines as the decoder cuts it.
+SourcePos placeInText(std::span<const std::uint8_t> text, LineEnds ends, std::size_t offset) {
+  const std::string_view all(reinterpret_cast<const char*>(text.data()), text.size());
+  LineReader reader(all, ends);
+  SourcePos place{0, 0, 1};
+  for (std::string_view line; reader.next(line);) {
+    ++place.line;
+    const std::size_t start = static_cast<std::size_t>(line.data() - all.data());
+    if (offset < start + line.size()) {
+      place.column = static_cast<int>(offset - start) + 1;
+      break;
+    }
+  }
+  return place;
 }
 
 }  // namespace
@@ -163,12 +188,21 @@ SourceText decodeSourceText(std::span<const std::uint8_t> bytes) {
     // Bytes that hold exactly a program that cannot be listed are reported;
     // a longer file whose start only looks like one is read as text.
     if (length == bytes.size()) out.savedError = listing.error;
+  } else {
+    // A file that begins as a SAVEd program but is shorter than its header
+    // says, or whose header makes no sense, is one too: read as text, it
+    // would be nothing but errors.
+    out.savedError = savedHeaderFault(bytes);
   }
 
   std::span<const std::uint8_t> data = bytes;
   if (data.size() >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF) {
     data = data.subspan(3);
   }
+  // The padding goes before anything is counted: a $1A is no clean text.
+  const std::span<const std::uint8_t> padded = data;
+  out.ctrlZPadding = trailingCtrlZ(data);
+  data = data.first(data.size() - out.ctrlZPadding);
 
   const bool clean = isCleanText(data);
   if (hasAtasciiLineEnds(data, clean)) out.encoding = SourceEncoding::Atascii;
@@ -194,6 +228,7 @@ SourceText decodeSourceText(std::span<const std::uint8_t> bytes) {
     }
   }
   splitLines(data, mode, out.lines);
+  if (out.ctrlZPadding != 0) out.ctrlZPaddingAt = placeInText(padded, mode, data.size());
 
   if (out.encoding == SourceEncoding::Text && !clean) out.encoding = SourceEncoding::Atascii;
   return out;
@@ -271,6 +306,8 @@ SourceFile* InputFiles::addFile(const fs::path& path, std::string name, SourceTe
   file->lines = std::move(text.lines);
   file->includedFrom = includedFrom;
   file->byteCount = text.byteCount;
+  file->ctrlZPadding = text.ctrlZPadding;
+  file->ctrlZPaddingAt = text.ctrlZPaddingAt;
   files.push_back(std::move(file));
   return files.back().get();
 }

@@ -39,6 +39,8 @@ struct SourceText {
   std::size_t savedBytesIgnored = 0;        // the bytes after STARP, which LOAD ignores too
   std::string savedError;                   // why bytes with a SAVEd header cannot be listed
   std::size_t byteCount = 0;                // the bytes decoded
+  std::size_t ctrlZPadding = 0;             // the $1A bytes that padded the end, left out
+  SourcePos ctrlZPaddingAt;                 // the first of them: line and column (file 0)
 };
 
 // An ATR image opened for input together with the file system found on it.
@@ -82,6 +84,10 @@ class InputFiles {
 
 // Bytes to lines. Never fails. A SAVEd program is listed in Turbo-BASIC
 // XL's style when it holds a token of that dialect, else in Atari BASIC's.
+// The bytes $1A (Ctrl-Z) that end a listing after its last line end, or in
+// place of it, are padding (XMODEM and old PC editors fill the last block
+// with them) and left out, as ENTER leaves them out; a $1A inside a line is
+// an ATASCII character and stays.
 SourceText decodeSourceText(std::span<const std::uint8_t> bytes);
 
 // Lists a SAVEd program's file again in the style of the dialect it is

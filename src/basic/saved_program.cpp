@@ -314,6 +314,32 @@ std::size_t savedProgramLength(std::span<const std::uint8_t> bytes) {
   return length;
 }
 
+std::string savedHeaderFault(std::span<const std::uint8_t> bytes) {
+  constexpr std::size_t kHeaderBytes = 14;
+  if (bytes.size() < 2 || bytes[0] != 0 || bytes[1] != 0) return {};
+  if (bytes.size() < kHeaderBytes)
+    return "it is cut short (the header alone takes " + std::to_string(kHeaderBytes) +
+           " bytes, the file has " + std::to_string(bytes.size()) + ")";
+  // The table pointers after LOMEM, in the order the tables lie in memory.
+  static constexpr const char* kPointerNames[] = {"VNTP", "VNTD", "VVTP", "STMTAB", "STMCUR",
+                                                  "STARP"};
+  for (std::size_t i = 1; i < std::size(kPointerNames); ++i) {
+    const std::uint16_t before = word(bytes, 2 * i);
+    const std::uint16_t after = word(bytes, 2 * i + 2);
+    if (after < before)
+      return std::string("its header's pointers run backwards (") + kPointerNames[i] + " " +
+             formatAddress(after) + " lies before " + kPointerNames[i - 1] + " " +
+             formatAddress(before) + ")";
+  }
+  // STARP, the end of the tables, as a length of the file.
+  const std::size_t length =
+      static_cast<std::size_t>(word(bytes, 12) - word(bytes, 2)) + kHeaderBytes;
+  if (length > bytes.size())
+    return "it is cut short (the header gives " + std::to_string(length) +
+           " bytes, the file has " + std::to_string(bytes.size()) + ")";
+  return {};
+}
+
 std::vector<std::string> readVariableNames(std::span<const std::uint8_t> bytes,
                                            const SavedLayout& layout) {
   std::vector<std::string> names;

@@ -44,6 +44,15 @@ bool readSavedHeader(std::span<const std::uint8_t> bytes, SavedLayout& layout);
 // program, and LOAD ignores what follows STARP.
 std::size_t savedProgramLength(std::span<const std::uint8_t> bytes);
 
+// Why bytes that begin as a SAVEd program cannot be one: empty when they
+// hold the program their header describes, or more than it (see
+// savedProgramLength), and when they do not begin with the two zero bytes of
+// LOMEM, which no listing begins with (its first line starts with a number,
+// a blank or a word). Otherwise the file is cut short (shorter than its
+// header, or than the header's own 14 bytes) or its header's table pointers
+// run backwards; the text says which, with the lengths or the pointers.
+std::string savedHeaderFault(std::span<const std::uint8_t> bytes);
+
 // The names of the variable name table, in order (a last name without its
 // end mark is dropped).
 std::vector<std::string> readVariableNames(std::span<const std::uint8_t> bytes,

@@ -38,6 +38,8 @@ struct SourceFile {
   std::vector<std::string> lines;           // line n is element n-1
   SourcePos includedFrom;                   // all zero for the program and the runtime texts
   std::size_t byteCount = 0;                // the bytes it was decoded from
+  std::size_t ctrlZPadding = 0;             // the $1A bytes that padded its end, left out
+  SourcePos ctrlZPaddingAt;                 // the first of them: line and column (file 0)
 };
 
 // One line of the flat line list that the lexer and --list read.

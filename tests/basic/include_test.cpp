@@ -320,5 +320,36 @@ TEST_F(IncludeFiles, SavedProgramThatCannotBeListedIsRefused) {
                             "takes a listing (--list writes one)"}));
 }
 
+TEST_F(IncludeFiles, SavedProgramCutShortIsRefused) {
+  // The header of the smallest SAVEd program, its immediate line cut off.
+  const std::string cut = {0, 0, 0, 1, 0, 1, 0, 1, 0, 1, 6, 1, 6, 1, 0x00, static_cast<char>(0x80)};
+  const fs::path program = write("prog.bas", "INCLUDE \"cut.sav\"\nPRINT 2\n");
+  write("cut.sav", cut);
+  EXPECT_EQ(expand(program, IncludeMode::Expand), (std::vector<std::string>{"prog.bas:2"}));
+  ASSERT_EQ(inputs.files.size(), 2u);
+  EXPECT_EQ(inputs.files[1]->savedError,
+            "it is cut short (the header gives 20 bytes, the file has 16)");
+  EXPECT_EQ(messages(), (std::vector<std::string>{
+                            "prog.bas(1,9): error KVL057: cut.sav is a SAVEd program; INCLUDE "
+                            "takes a listing (--list writes one)"}));
+}
+
+TEST_F(IncludeFiles, CtrlZPaddingIsNotedInEachFile) {
+  // Each file whose lines go into the program says once where its padding
+  // began; the lines hold none of it.
+  const fs::path program = write("prog.bas", "PRINT 1\r\nINCLUDE \"lib.bas\"\r\nPRINT 3\x1A\x1A");
+  write("lib.bas", "PRINT 21\nPRINT 22\n" + std::string(110, '\x1A'));
+  EXPECT_EQ(expand(program, IncludeMode::Expand),
+            (std::vector<std::string>{"prog.bas:1", "lib.bas:1", "lib.bas:2", "prog.bas:3"}));
+  EXPECT_EQ(inputs.files[0]->lines.back(), "PRINT 3");
+  EXPECT_EQ(inputs.files[1]->lines.back(), "PRINT 22");
+  EXPECT_EQ(messages(),
+            (std::vector<std::string>{
+                "prog.bas(3,8): note: 2 byte(s) $1A (Ctrl-Z) that pad the end of the file are "
+                "left out",
+                "lib.bas(3,1): note: 110 byte(s) $1A (Ctrl-Z) that pad the end of the file are "
+                "left out"}));
+}
+
 }  // namespace
 }  // namespace kvl

@@ -582,6 +582,56 @@ TEST(SavedProgram, HeaderChecks) {
   EXPECT_TRUE(empty.text.empty());
 }
 
+// What is wrong with a file that begins with the two zero bytes of a SAVEd
+// program but whose header does not describe it.
+TEST(SavedProgram, HeaderFaults) {
+  SavedBuilder b = atariVars();
+  b.line(10, {{0x15, 0x16}});
+  const Bytes good = b.build();
+  const std::string size = std::to_string(good.size());
+  auto withWord = [&good](std::size_t at, unsigned value) {
+    Bytes bytes = good;
+    bytes[at] = static_cast<std::uint8_t>(value & 0xFF);
+    bytes[at + 1] = static_cast<std::uint8_t>(value >> 8);
+    return bytes;
+  };
+  auto cut = [&good](std::size_t length) { return Bytes(good.begin(), good.begin() + length); };
+  Bytes longer = good;
+  longer.insert(longer.end(), 40, 0x1A);
+  const Bytes vvtp = withWord(6, 0x0100 + 8 + 48 + 1);  // one past STMTAB
+
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    std::string fault;
+  };
+  const Case cases[] = {
+      {"the program", good, ""},
+      {"more bytes than the program", longer, ""},
+      {"no LOMEM of zero", withWord(0, 0x0700), ""},
+      {"a listing", text("10 PRINT 1\n20 END\n"), ""},
+      {"one zero byte", Bytes{0}, ""},
+      {"empty", Bytes{}, ""},
+      {"one byte short", cut(good.size() - 1),
+       "it is cut short (the header gives " + size + " bytes, the file has " +
+           std::to_string(good.size() - 1) + ")"},
+      {"the header alone", cut(14),
+       "it is cut short (the header gives " + size + " bytes, the file has 14)"},
+      {"STARP far beyond the file", withWord(12, 0xFF00),
+       "it is cut short (the header gives 65038 bytes, the file has " + size + ")"},
+      {"a cut header", cut(13),
+       "it is cut short (the header alone takes 14 bytes, the file has 13)"},
+      {"LOMEM alone", cut(2), "it is cut short (the header alone takes 14 bytes, the file has 2)"},
+      {"VNTD before VNTP", withWord(4, 0x00FF),
+       "its header's pointers run backwards (VNTD $00FF lies before VNTP $0100)"},
+      {"STMTAB before VVTP", vvtp,
+       "its header's pointers run backwards (STMTAB $0138 lies before VVTP $0139)"},
+      {"STARP before STMCUR", withWord(12, 0x0100),
+       "its header's pointers run backwards (STARP $0100 lies before STMCUR $013E)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(savedHeaderFault(c.bytes), c.fault) << c.what;
+}
+
 TEST(SavedProgram, ReportsBrokenPrograms) {
   struct Case {
     const char* what;

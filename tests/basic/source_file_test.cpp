@@ -92,6 +92,52 @@ TEST(DecodeSourceText, Cases) {
   }
 }
 
+// Bytes $1A (Ctrl-Z) from the last line end, or in place of it, to the end
+// of the file fill the last block of a file sent by XMODEM or written by an
+// old PC editor; ENTER leaves them out, and so does the decoder.
+struct PaddingCase {
+  const char* what;
+  std::string in;
+  SourceEncoding encoding;
+  std::vector<std::string> lines;
+  std::size_t padding;  // the bytes left out
+  int line;             // where the first of them stands
+  int column;
+};
+
+TEST(DecodeSourceText, CtrlZPaddingAtTheEndIsLeftOut) {
+  using enum SourceEncoding;
+  const PaddingCase cases[] = {
+      {"after LF", "10 PRINT 1\n\x1A\x1A\x1A", Text, {"10 PRINT 1"}, 3, 2, 1},
+      {"after CR LF", "10 PRINT 1\r\n20 END\r\n\x1A", Text, {"10 PRINT 1", "20 END"}, 1, 3, 1},
+      {"after CR", "10 PRINT 1\r\x1A\x1A", Text, {"10 PRINT 1"}, 2, 2, 1},
+      {"after $9B", "10 PRINT 1\x9B\x1A\x1A", Atascii, {"10 PRINT 1"}, 2, 2, 1},
+      {"in place of the last line end", "10 PRINT 1\n20 END\x1A\x1A", Text,
+       {"10 PRINT 1", "20 END"}, 2, 2, 7},
+      {"in place of the last $9B", "10 PRINT 1\x9B" "20 END\x1A", Atascii,
+       {"10 PRINT 1", "20 END"}, 1, 2, 7},
+      {"a whole block of it", "10 PRINT 1\n" + std::string(117, '\x1A'), Text, {"10 PRINT 1"},
+       117, 2, 1},
+      {"only padding", "\x1A\x1A\x1A", Text, {}, 3, 1, 1},
+      {"after a byte-order mark", "\xEF\xBB\xBF" "10 PRINT 1\n\x1A", Text, {"10 PRINT 1"}, 1, 2, 1},
+      // A $1A inside a line is the ATASCII character and stays.
+      {"inside a line", "10 PRINT \"\x1A\"\n\x1A", Atascii, {"10 PRINT \"\x1A\""}, 1, 2, 1},
+      {"before the last line end", "10 PRINT \"\x1A\x1A\"\x9B", Atascii,
+       {"10 PRINT \"\x1A\x1A\""}, 0, 0, 0},
+      {"a line of them before a line end", "10 PRINT 1\x9B\x1A\x1A\x9B", Atascii,
+       {"10 PRINT 1", "\x1A\x1A"}, 0, 0, 0},
+  };
+  for (const PaddingCase& c : cases) {
+    const SourceText t = decode(c.in);
+    EXPECT_EQ(t.encoding, c.encoding) << c.what;
+    EXPECT_EQ(t.lines, c.lines) << c.what;
+    EXPECT_EQ(t.ctrlZPadding, c.padding) << c.what;
+    EXPECT_EQ(t.ctrlZPaddingAt.line, c.line) << c.what;
+    EXPECT_EQ(t.ctrlZPaddingAt.column, c.column) << c.what;
+    EXPECT_EQ(t.byteCount, c.in.size()) << c.what;
+  }
+}
+
 struct CleanCase {
   std::string in;
   bool clean;
@@ -211,14 +257,39 @@ TEST(DecodeSourceText, SavedProgramWithTurboTokensIsListedIndented) {
 }
 
 TEST(DecodeSourceText, BytesThatAreNotQuiteSavedAreText) {
-  auto bytes = makeSaved({{10, {{kClr, kEndLine}}}});
-  bytes.pop_back();  // the file ends before STARP
-  const SourceText t = decodeSourceText(bytes);
-  EXPECT_FALSE(t.fromSaved);
-  EXPECT_TRUE(t.savedError.empty());
-  EXPECT_TRUE(t.savedProgram.empty());
-  EXPECT_EQ(t.encoding, SourceEncoding::Atascii);  // the header bytes are not clean text
-  EXPECT_FALSE(t.lines.empty());
+  // A file that begins as a SAVEd program but is not quite one is read as
+  // text, and savedError says why it is no program: the caller refuses it
+  // with that one message rather than with the errors of its text.
+  const auto program = makeSaved({{10, {{kClr, kEndLine}}}});
+  const std::size_t size = program.size();
+  auto header = [&](std::size_t at, std::uint16_t value) {
+    auto bytes = program;
+    bytes[at] = static_cast<std::uint8_t>(value & 0xFF);
+    bytes[at + 1] = static_cast<std::uint8_t>(value >> 8);
+    return bytes;
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+    std::string savedError;
+  };
+  const Case cases[] = {
+      {"the file ends before STARP", {program.begin(), program.end() - 1},
+       "it is cut short (the header gives " + std::to_string(size) + " bytes, the file has " +
+           std::to_string(size - 1) + ")"},
+      {"the file ends inside the header", {program.begin(), program.begin() + 9},
+       "it is cut short (the header alone takes 14 bytes, the file has 9)"},
+      {"STMCUR before STMTAB", header(10, 0x00FF),
+       "its header's pointers run backwards (STMCUR $00FF lies before STMTAB $0100)"},
+  };
+  for (const Case& c : cases) {
+    const SourceText t = decodeSourceText(c.bytes);
+    EXPECT_FALSE(t.fromSaved) << c.what;
+    EXPECT_EQ(t.savedError, c.savedError) << c.what;
+    EXPECT_TRUE(t.savedProgram.empty()) << c.what;
+    EXPECT_EQ(t.encoding, SourceEncoding::Atascii) << c.what;  // the header is no clean text
+    EXPECT_FALSE(t.lines.empty()) << c.what;
+  }
 }
 
 TEST(DecodeSourceText, BytesAfterTheEndOfASavedProgramAreIgnored) {

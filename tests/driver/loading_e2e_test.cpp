@@ -11,6 +11,7 @@
 
 #include "basic/charset.h"
 #include "helpers/basic_run.h"
+#include "helpers/disk_images.h"
 #include "helpers/run_program.h"
 #include "helpers/test_files.h"
 
@@ -317,6 +318,100 @@ TEST_F(Loading, SavedProgramRunsAsTheInterpreterRunsIt) {
             "          DE\n"
             "F\n"
             "DONE\n");
+}
+
+// A file that begins as a SAVEd program but is shorter than its header
+// says (Altirra BASIC's LOAD stops with error 136, Turbo-BASIC XL's clears
+// the program), or whose header's pointers run backwards, is refused with
+// one error that says so, whichever dialect SAVEd it and whether it is read
+// from the host or from a disk image.
+TEST_F(Loading, SavedProgramCutShortIsOneError) {
+  const std::string atari = test::readFile(kData / "saved_atari.bas");  // 80 bytes
+  const std::string turbo = test::readFile(kData / "saved_turbo.bas");  // 56 bytes
+  ASSERT_EQ(atari.size(), 80u);
+  ASSERT_EQ(turbo.size(), 56u);
+  std::string backwards = turbo;
+  backwards[10] = '\x00';  // STMCUR $0100, before STMTAB $0109
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string fault;
+  };
+  const Case cases[] = {
+      {"Atari BASIC cut in its statements", atari.substr(0, 40),
+       "it is cut short (the header gives 80 bytes, the file has 40)"},
+      {"Turbo-BASIC XL cut in its statements", turbo.substr(0, 30),
+       "it is cut short (the header gives 56 bytes, the file has 30)"},
+      {"Turbo-BASIC XL one byte short", turbo.substr(0, 55),
+       "it is cut short (the header gives 56 bytes, the file has 55)"},
+      {"Atari BASIC cut in its header", atari.substr(0, 10),
+       "it is cut short (the header alone takes 14 bytes, the file has 10)"},
+      {"pointers backwards", backwards,
+       "its header's pointers run backwards (STMCUR $0100 lies before STMTAB $0109)"},
+  };
+  output::DiskImage image = test::formatDos2();
+  for (std::size_t n = 0; n < std::size(cases); ++n)
+    ASSERT_TRUE(test::putFile(image, "CUT" + std::to_string(n) + ".BAS", cases[n].bytes));
+  test::writeAtr(dir / "disk.atr", image);
+
+  for (std::size_t n = 0; n < std::size(cases); ++n) {
+    const Case& c = cases[n];
+    write("cut.bas", c.bytes);
+    const std::string member = "disk.atr:CUT" + std::to_string(n) + ".BAS";
+    for (const std::string& input : {std::string("cut.bas"), member}) {
+      const RunResult r = korvale({input, "-o", "cut.xex"});
+      EXPECT_EQ(r.status, 1) << c.what << " " << input;
+      EXPECT_EQ(r.errLines(), (std::vector<std::string>{
+                                  "Korvale: error KVL201: " + input +
+                                  ": a SAVEd program that cannot be read: " + c.fault}))
+          << c.what << " " << input;
+      EXPECT_FALSE(fs::exists(dir / "cut.xex")) << c.what << " " << input;
+    }
+  }
+}
+
+// A listing whose file ends in bytes $1A (Ctrl-Z), as XMODEM and old PC
+// editors pad the last block, compiles without them and runs as the
+// interpreters run it after ENTER (both leave the padding out); a $1A in a
+// string stays the character it is. Padding in place of the last line end
+// leaves that line a last line without an end, which is kept as ever.
+TEST_F(Loading, ListingPaddedWithCtrlZCompiles) {
+  const std::vector<std::string> lines = {"10 PRINT \"HELLO\"",
+                                          "20 FOR I=1 TO 3:PRINT I;:NEXT I:PRINT",
+                                          "30 PRINT ASC(\"\x1A\");\" \";LEN(\"A\x1A" "B\")"};
+  auto joined = [&lines](const std::string& end) {
+    std::string text;
+    for (const std::string& line : lines) text += line + end;
+    return text;
+  };
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string note;
+  };
+  const Case cases[] = {
+      {"LF", joined("\n") + "\x1A\x1A\x1A",
+       "(4,1): note: 3 byte(s) $1A (Ctrl-Z) that pad the end of the file are left out"},
+      {"CR LF", joined("\r\n") + std::string(40, '\x1A'),
+       "(4,1): note: 40 byte(s) $1A (Ctrl-Z) that pad the end of the file are left out"},
+      {"ATASCII", joined("\x9B") + "\x1A",
+       "(4,1): note: 1 byte(s) $1A (Ctrl-Z) that pad the end of the file are left out"},
+      {"in place of the last LF", joined("\n").substr(0, joined("\n").size() - 1) + "\x1A\x1A",
+       "(3," + std::to_string(lines[2].size() + 1) +
+           "): note: 2 byte(s) $1A (Ctrl-Z) that pad the end of the file are left out"},
+  };
+  if (test::sharedRom().empty()) KVL_SKIP_WITHOUT_SHARED(test::kNoRomMessage);
+  for (const Case& c : cases) {
+    for (const char* name : {"prog.abas", "prog.tbas"}) {
+      write(name, c.text);
+      const RunResult r = korvale({name, "-o", "prog.xex", "--sim", "--sim-screen", "--rom",
+                                   test::sharedRom().string()});
+      EXPECT_EQ(r.status, 0) << c.what << " " << name << "\n" << r.err;
+      EXPECT_EQ(r.errLines(), (std::vector<std::string>{name + c.note})) << c.what << " " << name;
+      EXPECT_EQ(test::withoutMargin(test::trimScreen(r.out)), "HELLO\n123\n26 3\n")
+          << c.what << " " << name;
+    }
+  }
 }
 
 TEST_F(Loading, SaveAndListFailures) {
