@@ -35,14 +35,6 @@ std::string romSizeMessage(size_t size) {
 
 const MemoryLayout& layoutOf(AtariSim::Memory kind) { return layouts[static_cast<size_t>(kind)]; }
 
-// The keyboard code of a character: its index here (0 never matches).
-constexpr std::array<uint8_t, 64> keyTable = {
-    'l', 'j', ';', 0,   0,   'k', '+', '*', 'o', 0,   'p', 'u', 10,  'i', '-', '=',
-    'v', 0,   'c', 0,   0,   'b', 'x', 'z', '4', 0,   '3', '6', 27,  '5', '2', '1',
-    ',', ' ', '.', 'n', 0,   'm', '/', 0,   'r', 0,   'e', 'y', 0x7F, 't', 'w', 'q',
-    '9', 0,   '0', '7', 0x7E, '8', '<', '>', 'f', 'h', 'd', 0,   0,   'g', 's', 'a',
-};
-
 }  // namespace
 
 std::optional<AtariSim::Memory> AtariSim::memoryFromName(std::string_view name) {
@@ -69,6 +61,7 @@ AtariSim::AtariSim() {
   for (int i = 0; i < 8; ++i) poke(os::PTRIG0 + i, 1);
   for (int i = 0; i < 4; ++i) poke(os::STRIG0 + i, 1);
   poke(os::CH, 0xFF);
+  poke(os::SHFLOK, 0x40);  // caps lock, as the OS starts
   poke(os::CHBAS, 0xE0);
   pokeWord(os::MEMLO, 0x0700);
 
@@ -284,15 +277,6 @@ void AtariSim::ioReadHook(uint16_t address) {
     return;  // keeps the byte last written there
   }
   cpu.memory[address] = value;
-}
-
-uint8_t AtariSim::keyCode(uint8_t c) {
-  if (c != 0)
-    for (size_t i = 0; i < keyTable.size(); ++i)
-      if (keyTable[i] == c) return static_cast<uint8_t>(i);
-  if (c >= 'A' && c <= 'Z') return static_cast<uint8_t>(keyCode(static_cast<uint8_t>(c + 32)) + 0x40);
-  if (c >= 1 && c <= 26) return static_cast<uint8_t>(keyCode(static_cast<uint8_t>(c + 96)) + 0x80);
-  return 33;
 }
 
 bool AtariSim::tickHook() {

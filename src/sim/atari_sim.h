@@ -35,6 +35,8 @@ inline constexpr uint16_t PADDL0 = 0x270;
 inline constexpr uint16_t STICK0 = 0x278;
 inline constexpr uint16_t PTRIG0 = 0x27C;
 inline constexpr uint16_t STRIG0 = 0x284;
+inline constexpr uint16_t INVFLG = 0x2B6;  // $80: the keys give inverse characters
+inline constexpr uint16_t SHFLOK = 0x2BE;  // $40 caps lock, $80 control lock
 inline constexpr uint16_t RUNAD = 0x2E0;
 inline constexpr uint16_t INITAD = 0x2E2;
 inline constexpr uint16_t MEMLO = 0x2E7;  // word
@@ -182,7 +184,7 @@ class AtariSim {
   std::array<uint8_t, 2> readSticks() const;
   // CONSOL now: 7 without a scheduled entry.
   uint8_t readConsole() const;
-  // The keyboard code that CH holds for a character.
+  // The keyboard code that CH holds for a character (keyboard.cpp).
   static uint8_t keyCode(uint8_t c);
 
   void portbHook(uint8_t value);
@@ -251,6 +253,26 @@ class AtariSim {
   SimResult runXex(const std::vector<Segment>& segments, std::optional<uint16_t> defaultRunAddress,
                    uint64_t limit, const std::function<void(Cpu6502&)>& beforeRun = {},
                    LimitScope scope = LimitScope::EachRun);
+
+  // --- The keyboard (keyboard.cpp) ---
+
+  // The K: handler's GET: a key code the program put into CH itself is
+  // read first, as the OS reads it (a key that gives no character is taken
+  // and the handler waits for the next, the input's); else the next
+  // character of the input, consumed, with CH back to $FF. Returns the
+  // character, -1 at the end of the input or for CONTROL-3 (the handler's
+  // end of file), -2 for a Ctrl-C of the input.
+  int keyboardGet();
+  // The next character of the input as keyboardGet returns it (LF as EOL);
+  // E: reads its lines this way.
+  int nextInputCharacter();
+  // What the OS's keyboard handler makes of a key code: the character
+  // (with the caps or control lock of SHFLOK and the inverse of INVFLG),
+  // -1 for CONTROL-3, or kNextKey for a key that gives none: the inverse
+  // and CAPS keys change INVFLG and SHFLOK, the others (HELP, CONTROL-1,
+  // codes of no key, SHIFT and CONTROL together) do nothing.
+  int readKeyCode(uint8_t code);
+  static constexpr int kNextKey = -4;
 
  private:
   // The CIO call a program's handler is working on.

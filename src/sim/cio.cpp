@@ -80,13 +80,9 @@ std::optional<fs::path> findHostFile(const fs::path& directory, std::string_view
 int AtariSim::getByte(IocbChannel& channel) {
   switch (channel.kind) {
     case IocbChannel::Editor:
-    case IocbChannel::Keyboard: {
-      if (inputPosition >= input.size()) return -1;
-      const uint8_t c = static_cast<uint8_t>(input[inputPosition++]);
-      poke(os::CH, 0xFF);
-      if (c == cio::kCtrlC) return -2;
-      return c == cio::kLineFeed ? cio::kEol : c;
-    }
+      return nextInputCharacter();
+    case IocbChannel::Keyboard:
+      return keyboardGet();
     case IocbChannel::Screen:
       return screenGet();
     case IocbChannel::File: {
@@ -453,18 +449,15 @@ bool AtariSim::closedChannelTrap() {
 }
 
 bool AtariSim::keyboardGetTrap() {
-  if (inputPosition >= input.size()) {
+  const int c = keyboardGet();
+  if (c == -1) {
     cpu.y = cio::kEndOfFile;
-    return true;
-  }
-  const uint8_t c = static_cast<uint8_t>(input[inputPosition++]);
-  poke(os::CH, 0xFF);
-  if (c == cio::kCtrlC) {
+  } else if (c == -2) {
     cpu.y = cio::kBreak;
-    return true;
+  } else {
+    cpu.a = static_cast<uint8_t>(c);
+    cpu.y = cio::kDone;
   }
-  cpu.a = c == cio::kLineFeed ? cio::kEol : c;
-  cpu.y = cio::kDone;
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "codegen/inkey_key_cases.h"
 #include "codegen/screen_case.h"
 #include "helpers/basic_memory.h"
 #include "helpers/basic_run.h"
@@ -137,6 +138,22 @@ TEST(ChannelFiles, HoldTheBytesWritten) {
                                static_cast<char>(run.memory[1537]);
   ASSERT_EQ(run.files.count("F.DAT"), 1u);
   EXPECT_EQ(run.files.at("F.DAT"), expected);
+}
+
+// INKEY$ of the key codes a program finds in CH, and of the keys it waits
+// after (HELP, CONTROL-1, a code of no key), answered by the input's.
+TEST(Inkey, KeyCodesGiveWhatTheInterpreterGives) {
+  if (sharedRom().empty()) KVL_SKIP_WITHOUT_SHARED(kNoRomMessage);
+  for (const char* level : {"-O0", "-O2"}) {
+    SCOPED_TRACE(level);
+    const BasicMemoryRun run = runBasicForMemory(inkeyProgram(inkeyCases()), "prog.tbas", {level});
+    ASSERT_TRUE(run.finished) << run.err;
+    EXPECT_EQ(inkeyMismatches(inkeyCases(), run.memory), "");
+    const BasicMemoryRun waited =
+        runBasicForMemory(inkeyProgram(inkeyWaitCases()), "prog.tbas", {level}, "123");
+    ASSERT_TRUE(waited.finished) << waited.err;
+    EXPECT_EQ(inkeyMismatches(inkeyWaitCases(), waited.memory), "");
+  }
 }
 
 }  // namespace

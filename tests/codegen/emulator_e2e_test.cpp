@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "codegen/entered_shape_cases.h"
+#include "codegen/inkey_key_cases.h"
 #include "codegen/run_shape_cases.h"
 #include "codegen/screen_memory_cases.h"
 #include "helpers/basic_run.h"
+#include "helpers/machine_memory.h"
 #include "helpers/run_program.h"
 #include "helpers/test_files.h"
 
@@ -215,6 +217,26 @@ TEST(Emulator, HandlersAnswerAsForTheInterpreters) {
   if (!std::filesystem::exists(kRunXex)) KVL_SKIP_WITHOUT_SHARED(kRunXex << " is absent");
   if (sharedRom().empty()) KVL_SKIP_WITHOUT_SHARED(kNoRomMessage);
   expectInterpretersScreensOnMachine(runShapeCasesOnMachine(), true);
+}
+
+// INKEY$ of the key codes a program finds in CH, as Turbo-BASIC XL gives
+// them, and of the keys it waits after, answered by keys typed on the
+// machine's keyboard one at a time.
+TEST(Emulator, InkeyKeyCodesGiveWhatTheInterpreterGives) {
+  KVL_SKIP_WITHOUT_MACHINE();
+  const std::vector<std::string> typed = {"-type-at", "200", "1", "-type-at", "300", "2",
+                                          "-type-at", "400", "3"};
+  for (const char* level : {"-O0", "-O2"}) {
+    SCOPED_TRACE(level);
+    const MachineMemoryRun run =
+        runOnMachineForMemory(inkeyProgram(inkeyCases()), "prog.tbas", {level});
+    ASSERT_TRUE(run.finished) << run.err;
+    EXPECT_EQ(inkeyMismatches(inkeyCases(), run.memory), "");
+    const MachineMemoryRun waited =
+        runOnMachineForMemory(inkeyProgram(inkeyWaitCases()), "prog.tbas", {level}, 1200, typed);
+    ASSERT_TRUE(waited.finished) << waited.err;
+    EXPECT_EQ(inkeyMismatches(inkeyWaitCases(), waited.memory), "");
+  }
 }
 
 }  // namespace

@@ -29,7 +29,8 @@ std::optional<std::array<std::uint8_t, 6>> BasicMemoryRun::variable(const std::s
 }
 
 BasicMemoryRun runBasicForMemory(const std::string& source, const std::string& name,
-                                 const std::vector<std::string>& options) {
+                                 const std::vector<std::string>& options,
+                                 const std::string& keys) {
   TempDir dir("kvl-memory");
   const std::filesystem::path program = dir.write(name, source);
   const std::filesystem::path xex = dir / "prog.xex";
@@ -56,6 +57,7 @@ BasicMemoryRun runBasicForMemory(const std::string& source, const std::string& n
     return run;
   }
   sim->hostDirectory = dir.path();
+  sim->input = keys;
   auto end = run.labels.find("kvl_end");
   if (end != run.labels.end()) sim->setExitAddress(end->second);
   const sim::SimResult result = sim->runXex(*segments, std::nullopt, kInstructionLimit);

@@ -28,8 +28,10 @@ struct BasicMemoryRun {
 };
 
 // Compiles `source` as `name` with the extra options and runs it with the
-// OS ROM of ../shared (the caller skips without it, see sharedRom()).
+// OS ROM of ../shared (the caller skips without it, see sharedRom()); the
+// keyboard gives the characters of `keys`, as --sim-input's.
 BasicMemoryRun runBasicForMemory(const std::string& source, const std::string& name = "prog.tbas",
-                                 const std::vector<std::string>& options = {});
+                                 const std::vector<std::string>& options = {},
+                                 const std::string& keys = {});
 
 }  // namespace kvl::test

@@ -654,6 +654,79 @@ TEST_F(CioTest, KeyboardGetVector) {
   EXPECT_EQ(sim->inputPosition, 3u);
 }
 
+// A key code the program put into CH itself, read as the OS's keyboard
+// handler reads it (as atari800 shows it): the character with the lock and
+// the inverse; a toggle, or a key of no character, is taken and the handler
+// goes on to the next key, the input's.
+struct KeyInChCase {
+  const char* name;
+  uint8_t ch, inverse, lock;
+  const char* input;
+  uint8_t status, a;  // a: the character, when the status is 1
+  uint8_t inverseAfter, lockAfter;
+  uint64_t inputPositionAfter;
+};
+
+TEST_F(CioTest, KeyboardGetVectorReadsAKeyCodeInCh) {
+  const std::vector<KeyInChCase> cases = {
+      {"a", 63, 0, 0, "", 1, 'a', 0, 0, 0},
+      {"a with caps lock", 63, 0, 0x40, "", 1, 'A', 0, 0x40, 0},
+      {"a with control lock", 63, 0, 0x80, "", 1, 1, 0, 0x80, 0},
+      {"a with both locks", 63, 0, 0xC0, "", 1, 'A', 0, 0xC0, 0},
+      {"SHIFT-a with control lock", 127, 0, 0x80, "", 1, 'A', 0, 0x80, 0},
+      {"a, inverse", 63, 0x80, 0, "", 1, 0xE1, 0x80, 0, 0},
+      {"a, INVFLG 64", 63, 0x40, 0, "", 1, '!', 0x40, 0, 0},
+      {"RETURN, inverse", 12, 0x80, 0, "", 1, 155, 0x80, 0, 0},
+      {"CONTROL-> (insert), inverse", 183, 0x80, 0, "", 1, 0xFF, 0x80, 0, 0},
+      {"CONTROL-2", 158, 0, 0, "", 1, 0xFD, 0, 0, 0},
+      {"a before the input's key", 63, 0, 0, "1", 1, 'a', 0, 0, 0},
+      {"the input's own key", 31, 0, 0, "1", 1, '1', 0, 0, 1},
+      {"inverse, then the input", 39, 0, 0x40, "1", 1, '1', 0x80, 0x40, 1},
+      {"inverse off", 39, 0x80, 0x40, "", 136, 0, 0, 0x40, 0},
+      {"CAPS with no lock", 60, 0, 0, "", 136, 0, 0, 0x40, 0},
+      {"CAPS with caps lock", 60, 0, 0x40, "", 136, 0, 0, 0, 0},
+      {"CAPS with control lock", 60, 0, 0x80, "", 136, 0, 0, 0, 0},
+      {"SHIFT-CAPS", 124, 0, 0, "", 136, 0, 0, 0x40, 0},
+      {"CONTROL-CAPS", 188, 0, 0x40, "", 136, 0, 0, 0x80, 0},
+      {"CONTROL-3: the end of file at once", 154, 0, 0x40, "1", 136, 0, 0, 0x40, 0},
+      {"HELP, then the input", 17, 0, 0x40, "1", 1, '1', 0, 0x40, 1},
+      {"CONTROL-1, then the input", 159, 0, 0x40, "1", 1, '1', 0, 0x40, 1},
+      {"SHIFT-CONTROL-l, then the input", 192, 0, 0x40, "1", 1, '1', 0, 0x40, 1},
+      {"HELP and no input", 17, 0, 0x40, "", 136, 0, 0, 0x40, 0},
+  };
+  for (const KeyInChCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim = std::make_unique<AtariSim>();
+    sim->input = c.input;
+    sim->poke(os::CH, c.ch);
+    sim->poke(os::INVFLG, c.inverse);
+    sim->poke(os::SHFLOK, c.lock);
+    sim->cpu.a = 0;
+    EXPECT_TRUE(sim->keyboardGetTrap());
+    EXPECT_EQ(sim->cpu.y, c.status);
+    EXPECT_EQ(sim->cpu.a, c.a);
+    EXPECT_EQ(sim->peek(os::CH), 0xFF);
+    EXPECT_EQ(sim->peek(os::INVFLG), c.inverseAfter);
+    EXPECT_EQ(sim->peek(os::SHFLOK), c.lockAfter);
+    EXPECT_EQ(sim->inputPosition, c.inputPositionAfter);
+  }
+}
+
+// GET from a K: channel reads a code in CH the same way; the machine starts
+// with caps lock on, as the OS does.
+TEST_F(CioTest, KeyboardChannelReadsAKeyCodeInCh) {
+  EXPECT_EQ(open(1, "K:", 4), 1);
+  sim->input = "x";
+  sim->poke(os::CH, 63);
+  EXPECT_EQ(cio(1, 7, kBufferAt, 0), 1);
+  EXPECT_EQ(sim->cpu.a, 'A');
+  EXPECT_EQ(sim->peek(os::CH), 0xFF);
+  sim->poke(os::CH, 154);
+  EXPECT_EQ(cio(1, 7, kBufferAt, 0), 136);
+  EXPECT_EQ(cio(1, 7, kBufferAt, 0), 1);
+  EXPECT_EQ(sim->cpu.a, 'x');
+}
+
 TEST_F(CioTest, ThroughTheProcessor) {
   // LDX #0; LDA #11; STA ICCOM; LDA #0; STA ICBLL; STA ICBLL+1; LDA #'Z';
   // JSR CIOV; STY $80; RTS

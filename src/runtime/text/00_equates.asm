@@ -103,6 +103,7 @@ MEMLO    = $02E7        ; the first byte free above DOS (word)
 ATACHR   = $02FB        ; the byte PLOT and DRAWTO put down
 CHBAS    = $02F4
 CH       = $02FC        ; the last key pressed, $FF for none
+KEYSHCTL = $C0          ; CH: SHIFT ($40) and CONTROL ($80) held with the key
 FILDAT   = $02FD        ; the colour XIO 18 fills with
 RUNAD    = $02E0
 INITAD   = $02E2

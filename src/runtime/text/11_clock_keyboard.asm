@@ -260,10 +260,25 @@ rt_time_digits_put
 
 ; ---- INKEY$ and PAUSE ---------------------------------------------------------
 
-; rt_inkey: INKEY$: the empty string when no key was pressed since the
-; last look (CH is $FF), without waiting; else the key from the keyboard
-; handler's own GET as a string of one character in rt_chrbuf, CHR$'s
-; byte, as Turbo-BASIC XL keeps it. Spoils A, X, Y.
+; rt_inkey_none: the key codes below KEYSHCTL for which Turbo-BASIC XL's
+; INKEY$ gives the empty string and leaves the code in CH: the inverse and
+; CAPS keys, alone or with SHIFT or CONTROL, and CONTROL with 3 to 0 or /.
+; The keyboard handler takes most of them as a toggle, or as nothing, and
+; waits for the next key (CONTROL-3 is its end of file), so INKEY$ never
+; hands them to it.
+rt_inkey_none
+        .BYTE $27,$67,$A7       ; inverse
+        .BYTE $3C,$7C,$BC       ; CAPS
+        .BYTE $9A,$98,$9D,$9B,$B3,$B5,$B0,$B2 ; CONTROL-3 to CONTROL-0
+        .BYTE $A6               ; CONTROL-/
+
+; rt_inkey: INKEY$, without waiting: the empty string when CH is $FF (no
+; key since the last look), when it holds SHIFT and CONTROL both, or one
+; of the codes of rt_inkey_none; else the key from the keyboard handler's
+; own GET as a string of one character in rt_chrbuf, CHR$'s byte, as
+; Turbo-BASIC XL keeps it. The handler waits only for the keys Turbo-BASIC
+; XL's INKEY$ waits for too (HELP, CONTROL-1 and the codes of no key).
+; Spoils A, X, Y.
 rt_inkey
         LDA #<rt_chrbuf
         STA rt_src
@@ -273,8 +288,14 @@ rt_inkey
         STA rt_size
         STA rt_size+1
         LDA CH
-        CMP #$FF
+        CMP #KEYSHCTL           ; $FF among them
+        BCS rt_inkey_done
+        LDX #rt_inkey-rt_inkey_none
+rt_inkey_look
+        CMP rt_inkey_none-1,X
         BEQ rt_inkey_done
+        DEX
+        BNE rt_inkey_look
         JSR rt_key_get
         JSR rt_iocheck
         STA rt_chrbuf
