@@ -16,6 +16,7 @@ using enum RuntimeEntry;
 namespace {
 
 using BlockKind = ControlFlow::BlockKind;
+using JumpsAhead = ControlFlow::JumpsAhead;
 
 const AtariFloat kOne{{0x40, 0x01, 0, 0, 0, 0}};
 
@@ -42,10 +43,13 @@ void CodeGenerator::generateBlock(const Stmt& stmt) {
   const SourcePos& pos = stmt.pos;
   switch (stmt.kind) {
     case StmtKind::BlockIf: {
-      const ControlFlow::Block block{BlockKind::If, -1, assembler.newLabel(""),
-                                     assembler.newLabel(""), false, pos};
+      ControlFlow::Block block{BlockKind::If, -1, assembler.newLabel(""), assembler.newLabel(""),
+                               false, pos};
+      if (stmt.condition) {
+        generateIf(*stmt.condition, block.elseLabel, pos);
+        ControlFlow::noteJumpAhead(block.jumpsAhead, block.elseLabel, currentLine());
+      }
       flow.openBlock(block);
-      if (stmt.condition) generateIf(*stmt.condition, block.elseLabel, pos);
       return;
     }
     case StmtKind::Else: generateElse(stmt); return;
@@ -65,7 +69,7 @@ void CodeGenerator::generateBlock(const Stmt& stmt) {
       if (!loop) return;
       emitLoopCheck(*loop, pos);
       if (stmt.condition) generateIf(*stmt.condition, loop->startLabel, pos);
-      assembler.defineLabel(loop->endLabel, pos);
+      defineLoopEnd(*loop, pos);
       return;
     }
     case StmtKind::While: {
@@ -73,7 +77,10 @@ void CodeGenerator::generateBlock(const Stmt& stmt) {
                                -1, false, pos};
       emitLoopEnter(block, pos);
       assembler.defineLabel(block.startLabel, pos);
-      if (stmt.condition) generateIf(*stmt.condition, block.endLabel, pos);
+      if (stmt.condition) {
+        generateIf(*stmt.condition, block.endLabel, pos);
+        ControlFlow::noteJumpAhead(block.jumpsAhead, block.endLabel, currentLine());
+      }
       flow.openBlock(block);
       return;
     }
@@ -86,7 +93,7 @@ void CodeGenerator::generateBlock(const Stmt& stmt) {
       if (!loop) return;
       emitLoopCheck(*loop, pos);
       emitJump(loop->startLabel, pos);
-      assembler.defineLabel(loop->endLabel, pos);
+      defineLoopEnd(*loop, pos);
       return;
     }
     default: return;
@@ -95,19 +102,82 @@ void CodeGenerator::generateBlock(const Stmt& stmt) {
 
 // UNTIL, WEND and LOOP close the innermost loop, past the IFs of stray
 // ELSEs (they wait for the next ENDIF of the text, wherever it stands); it
-// must be of their kind. Gives the loop back, or none after the error.
+// must be of their kind. Gives the loop back, or none when it closes none.
+//
+// Turbo-BASIC XL checks the loop when the word runs, on its stack of loops
+// (IF is not on it): --quirks closes a loop of the word's kind past an IF
+// begun inside it, and compiles a word that closes none as the error the
+// interpreter stops with there (loopEndClosingNone), with a warning.
 std::optional<ControlFlow::Block> CodeGenerator::closeLoop(const Stmt& stmt, BlockKind kind,
                                                            const char* otherKind) {
   const std::optional<size_t> at = flow.innermostBesidesStrayElses();
   if (!at) {
-    diagnostics.error(23, stmt.pos, "there is nothing for this to close");
+    loopEndClosingNone(stmt, kind, "there is nothing for this to close");
     return std::nullopt;
   }
-  if (flow.blockAt(*at).kind != kind) {
-    diagnostics.error(23, stmt.pos, otherKind);
-    return std::nullopt;
+  if (flow.blockAt(*at).kind == kind) return flow.closeBlockAt(*at);
+  const std::optional<size_t> loop = flow.innermostLoop();
+  if (options.quirks && loop && flow.blockAt(*loop).kind == kind) {
+    const char* word = ControlFlow::openingWord(kind);
+    diagnostics.warning(230, stmt.pos,
+                        std::string(otherKind) + "; it closes the " + word +
+                            " begun before this IF, as in the interpreter");
+    return flow.closeBlockAt(*loop);
   }
-  return flow.closeBlockAt(*at);
+  loopEndClosingNone(stmt, kind, otherKind);
+  return std::nullopt;
+}
+
+// An UNTIL, WEND or LOOP that closes no loop: without --quirks an error
+// that --quirks takes; with it a warning, and the operation of the error
+// Turbo-BASIC XL stops with there: 22 when a loop of another kind is open
+// (rt_loop_nest), else the word's own unless a FOR loop or a GOSUB is open
+// when it runs.
+void CodeGenerator::loopEndClosingNone(const Stmt& stmt, BlockKind kind, const char* text) {
+  if (!options.quirks) {
+    diagnostics.quirkError(23, stmt.pos, text);
+    return;
+  }
+  diagnostics.warning(230, stmt.pos, std::string(text) + "; it will fail when it is reached");
+  if (flow.innermostLoop()) {
+    emitOperation(rt_loop_nest, stmt.pos);
+    return;
+  }
+  emitOperation(kind == BlockKind::Repeat  ? rt_until_alone
+                : kind == BlockKind::While ? rt_wend_alone
+                                           : rt_loop_alone,
+                stmt.pos);
+}
+
+// The end of a loop its closing word has closed: the end label, and the
+// labels of its EXITs.
+void CodeGenerator::defineLoopEnd(const ControlFlow::Block& loop, const SourcePos& pos) {
+  assembler.defineLabel(loop.endLabel, pos);
+  defineJumpsAhead(loop.jumpsAhead, loop.endLabel, pos);
+}
+
+// Defines here the labels of the jumps ahead but `definedApart`, which the
+// caller defines itself.
+void CodeGenerator::defineJumpsAhead(const JumpsAhead& jumps, int32_t definedApart,
+                                     const SourcePos& pos) {
+  for (const ControlFlow::JumpAhead& jump : jumps)
+    if (jump.label != definedApart) assembler.defineLabel(jump.label, pos);
+}
+
+// The label an EXIT jumps to, which the closing word of its loop defines:
+// the loop's `shared` one (made at the first EXIT when there is none yet);
+// with --quirks each EXIT's own, so that the error of a loop left open is
+// reported in the line of the EXIT taken.
+int32_t CodeGenerator::exitTarget(JumpsAhead& jumps, int32_t& shared) {
+  int32_t label = shared;
+  if (options.quirks || label < 0) label = assembler.newLabel("");
+  if (!options.quirks) shared = label;
+  ControlFlow::noteJumpAhead(jumps, label, currentLine());
+  return label;
+}
+
+uint32_t CodeGenerator::currentLine() const {
+  return lineStarts.empty() ? 0 : lineStarts.back().first;
 }
 
 // ELSE belongs to the innermost IF by the text's order, as in the
@@ -120,16 +190,37 @@ void CodeGenerator::generateElse(const Stmt& stmt) {
     return;
   }
   ControlFlow::Block& block = flow.blockAt(*at);
-  if (block.elseSeen) {
-    diagnostics.error(25, stmt.pos, "ELSE without IF");
-    return;
-  }
+  if (block.elseSeen && !acceptSecondElse(stmt)) return;
   if (*at + 1 != flow.blockCount() &&
       !acceptAcrossLoop(stmt, "it is the ELSE of the IF begun before this loop"))
     return;
-  block.elseSeen = true;
-  emitJump(block.endLabel, stmt.pos);
-  assembler.defineLabel(block.elseLabel, stmt.pos);
+  if (block.elseSeen) {
+    // The ELSE before this one goes on after it: its jump comes here.
+    const int32_t previousEnd = block.endLabel;
+    block.endLabel = assembler.newLabel("");
+    emitJump(block.endLabel, stmt.pos);
+    assembler.defineLabel(previousEnd, stmt.pos);
+  } else {
+    block.elseSeen = true;
+    emitJump(block.endLabel, stmt.pos);
+    assembler.defineLabel(block.elseLabel, stmt.pos);
+  }
+  block.jumpsAhead = {{block.endLabel, currentLine()}};
+}
+
+// A second ELSE of an IF: Turbo-BASIC XL's ELSE goes on after the next
+// ELSE or ENDIF of the text, so the ELSE before goes on after this one,
+// which goes on after the ENDIF. --quirks compiles it so, with a warning;
+// without, it is an error --quirks would take, and nothing is done.
+bool CodeGenerator::acceptSecondElse(const Stmt& stmt) {
+  if (!options.quirks) {
+    diagnostics.quirkError(25, stmt.pos, "ELSE without IF");
+    return false;
+  }
+  diagnostics.warning(230, stmt.pos,
+                      "ELSE without IF; the ELSE before it goes on after it, as in the "
+                      "interpreter");
+  return true;
 }
 
 // ENDIF closes the innermost IF by the text's order, as ELSE finds it; with
@@ -186,6 +277,7 @@ void CodeGenerator::generateStrayElse(const Stmt& stmt) {
   reportStrayIfWord(stmt, "it goes on after the ENDIF that follows");
   ControlFlow::Block block{BlockKind::If, -1, assembler.newLabel(""), -1, true, stmt.pos};
   block.strayElse = true;
+  block.jumpsAhead = {{block.endLabel, currentLine()}};
   flow.openBlock(block);
   emitJump(block.endLabel, stmt.pos);
 }
@@ -206,19 +298,39 @@ void CodeGenerator::reportStrayIfWord(const Stmt& stmt, const char* whatItDoes) 
 
 void CodeGenerator::generateExit(const Stmt& stmt) {
   const SourcePos& pos = stmt.pos;
-  if (const std::optional<int32_t> end = flow.exitOfInnermostBlockLoop()) {
-    emitJump(*end, pos);
+  if (ControlFlow::Block* loop = flow.innermostBlockLoopInsideFor()) {
+    emitJump(exitTarget(loop->jumpsAhead, loop->endLabel), pos);
     return;
   }
   ControlFlow::ForLoop* loop = flow.innermostFor();
-  if (!loop || loop->varIndex < 0) {
+  if (!loop) {
+    generateExitOutsideLoop(stmt);
+    return;
+  }
+  if (loop->varIndex < 0) {
     diagnostics.error(30, pos, "EXIT outside a loop");
     return;
   }
-  if (loop->exitLabel < 0) loop->exitLabel = assembler.newLabel("");
+  const int32_t target = exitTarget(loop->jumpsAhead, loop->exitLabel);
   emitVarPointer(symbols.variableSymbol(loop->varIndex), rt_var, pos);
   emitOperation(rt_op_exit_for, pos);
-  emitWord(AsmExpr::of(loop->exitLabel), pos);
+  emitWord(AsmExpr::of(target), pos);
+}
+
+// EXIT with no loop open: Turbo-BASIC XL fails when it gets there (error
+// 26, or 22 with a GOSUB open), which --quirks compiles with a warning. In
+// a PROC's body it leaves the PROC instead, on after its ENDPROC, which is
+// not compiled: an error with or without --quirks.
+void CodeGenerator::generateExitOutsideLoop(const Stmt& stmt) {
+  const char* const text = "EXIT outside a loop";
+  if (flow.inProcBody()) {
+    diagnostics.error(30, stmt.pos, text);
+  } else if (!options.quirks) {
+    diagnostics.quirkError(30, stmt.pos, text);
+  } else {
+    diagnostics.warning(230, stmt.pos, std::string(text) + "; it will fail when it is reached");
+    emitOperation(rt_exit_alone, stmt.pos);
+  }
 }
 
 void CodeGenerator::generateFor(const Stmt& stmt) {
@@ -249,6 +361,8 @@ void CodeGenerator::generateFor(const Stmt& stmt) {
     emitOperation(rt_for_begin, pos);
   }
   flow.openFor(var, pos, exitLabel);
+  if (exitLabel >= 0)
+    ControlFlow::noteJumpAhead(flow.innermostFor()->jumpsAhead, exitLabel, currentLine());
 }
 
 void CodeGenerator::generateNextStatement(const Stmt& stmt) {
@@ -280,6 +394,7 @@ void CodeGenerator::generateNextStatement(const Stmt& stmt) {
     flow.closeFor();
     emitNext(named >= 0 ? named : top.varIndex, pos);
     if (top.exitLabel >= 0) assembler.defineLabel(top.exitLabel, pos);
+    defineJumpsAhead(top.jumpsAhead, top.exitLabel, pos);
     return;
   }
   const std::string text =
@@ -310,7 +425,10 @@ void CodeGenerator::generateEndProc(const Stmt& stmt) {
 }
 
 void CodeGenerator::generateExec(const Stmt& stmt) {
-  symbols.referToName(stmt.name, stmt.pos);
+  if (!referToDeclaredName(stmt.name, stmt.pos, "it is reached")) {
+    emitOperation(rt_bad_exec, stmt.pos);
+    return;
+  }
   emitOperation(rt_op_gosub, stmt.pos);
   emitWord(AsmExpr::of(symbols.procSymbol(stmt.name)), stmt.pos);
 }

@@ -191,6 +191,8 @@ class CodeGenerator : private OrdinaryGenerator {
   void generateTrap(const Stmt& stmt);
   void generateOn(const Stmt& stmt);
   void generateOnComputed(const Stmt& stmt);
+  int32_t emitFailingStub(RuntimeEntry failure, const SourcePos& pos);
+  bool referToDeclaredName(const std::string& name, const SourcePos& pos, const char* whenItFails);
   void generateEditorCommand(const Stmt& stmt);
   // The line a constant jump goes to, through the GOTO-only lines.
   uint32_t threadTarget(uint32_t target) const;
@@ -201,7 +203,15 @@ class CodeGenerator : private OrdinaryGenerator {
   // An ELSE or ENDIF while no IF is open, run as the interpreter runs it.
   std::optional<ControlFlow::Block> closeLoop(const Stmt& stmt, ControlFlow::BlockKind kind,
                                               const char* otherKind);
+  void loopEndClosingNone(const Stmt& stmt, ControlFlow::BlockKind kind, const char* text);
+  void defineLoopEnd(const ControlFlow::Block& loop, const SourcePos& pos);
+  void defineJumpsAhead(const ControlFlow::JumpsAhead& jumps, int32_t definedApart,
+                        const SourcePos& pos);
+  int32_t exitTarget(ControlFlow::JumpsAhead& jumps, int32_t& shared);
+  // The BASIC line whose statements are being compiled.
+  uint32_t currentLine() const;
   void generateElse(const Stmt& stmt);
+  bool acceptSecondElse(const Stmt& stmt);
   void generateEndif(const Stmt& stmt);
   bool acceptAcrossLoop(const Stmt& stmt, const char* whatItDoes);
   void emitLoopEnter(ControlFlow::Block& block, const SourcePos& pos);
@@ -216,6 +226,7 @@ class CodeGenerator : private OrdinaryGenerator {
   void generateEndProc(const Stmt& stmt);
   void generateExec(const Stmt& stmt);
   void generateExit(const Stmt& stmt);
+  void generateExitOutsideLoop(const Stmt& stmt);
   bool isBinaryLoopVariable(const Expr& expr);
 
   // ---- Channels and I/O (io_statements.cpp) ----
@@ -331,6 +342,7 @@ class CodeGenerator : private OrdinaryGenerator {
   void collectLinesAndData();
   void collectDataBookkeeping();
   void generateLine(const BasicLine& line);
+  void emitWhatIsLeftOpen();
   void checkCodeIsOperations();
   void endChecks();
   // What the tables need of the code made.

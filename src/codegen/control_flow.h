@@ -20,6 +20,22 @@ class ControlFlow {
  public:
   enum class BlockKind { Repeat, While, Do, If };
 
+  // A jump ahead to the place a closing word is to define: the label it
+  // names and the BASIC line it stands in. When the closing word never
+  // comes, Turbo-BASIC XL's search for it fails there with error 22.
+  struct JumpAhead {
+    int32_t label = -1;
+    uint32_t line = 0;
+  };
+  using JumpsAhead = std::vector<JumpAhead>;
+
+  // Notes a jump from `line` to `label`; a label noted before keeps the
+  // line of its first jump.
+  static void noteJumpAhead(JumpsAhead& jumps, int32_t label, uint32_t line);
+
+  // The word that opens a block of the kind: "REPEAT", "WHILE", "DO", "IF".
+  static const char* openingWord(BlockKind kind);
+
   struct Block {
     BlockKind kind = BlockKind::Repeat;
     int32_t startLabel = -1;  // the loop's start (not for IF)
@@ -33,6 +49,10 @@ class ControlFlow {
     // The loop's rt_op_loop_check (REPEAT, WHILE, DO when the program has
     // GOSUBs), whose operand rt_op_loop_enter fills; -1 for none.
     int32_t checkLabel = -1;
+    // The labels that jumps ahead name and the closing word defines: the
+    // end label and EXIT's (WHILE's condition, ELSE, EXIT), and an IF's
+    // else label until its ELSE.
+    JumpsAhead jumpsAhead = {};
   };
 
   struct ForLoop {
@@ -40,6 +60,7 @@ class ControlFlow {
     SourcePos pos;
     int32_t exitLabel = -1;   // made by *F or by EXIT, defined at NEXT
     size_t blocksBelow = 0;   // blocks open when the loop began
+    JumpsAhead jumpsAhead = {};  // the labels of *F and EXIT, defined at NEXT
   };
 
   // ---- Blocks ----
@@ -53,18 +74,22 @@ class ControlFlow {
   size_t blockCount() const { return blocks_.size(); }
   Block& blockAt(size_t index) { return blocks_[index]; }
   void openBlock(const Block& block) { blocks_.push_back(block); }
+  const std::vector<Block>& openBlocks() const { return blocks_; }
   // The innermost open IF block (also a stray ELSE's); none when none is open.
   std::optional<size_t> innermostIf() const;
+  // The innermost open loop block (REPEAT, WHILE, DO), past the IFs above
+  // it; none when no loop block is open.
+  std::optional<size_t> innermostLoop() const;
   // The innermost open block but the IFs of stray ELSEs, which wait only for
   // the next ENDIF of the text; none when there is no other.
   std::optional<size_t> innermostBesidesStrayElses() const;
   // Removes the block at `index` and gives it back; the FOR loops begun
   // inside the blocks above it keep them as their own.
   Block closeBlockAt(size_t index);
-  // The end label of the innermost loop block opened inside the innermost
-  // FOR loop (IF blocks are passed over): where EXIT jumps; none when EXIT
-  // leaves a FOR loop or no loop at all.
-  std::optional<int32_t> exitOfInnermostBlockLoop() const;
+  // The innermost loop block opened inside the innermost FOR loop (IF
+  // blocks are passed over): the one EXIT leaves; null when EXIT leaves a
+  // FOR loop or no loop at all.
+  Block* innermostBlockLoopInsideFor();
 
   // ---- FOR loops ----
 
@@ -82,11 +107,16 @@ class ControlFlow {
   }
   // Marks the last PROC seen as closed; false when no PROC came before.
   bool closeProc();
+  // Whether the last PROC seen has no ENDPROC yet: the statements stand in
+  // its body.
+  bool inProcBody() const { return !procs_.empty() && !procs_.back().closed; }
 
   // ---- At the end of the program ----
 
-  // Errors for the PROCs without ENDPROC, the blocks and the FOR loops left
-  // open (FOR loops with --quirks only a warning), in that order.
+  // The PROCs without ENDPROC, the blocks and the FOR loops left open, in
+  // that order: errors --quirks would take; with --quirks warnings 230, as
+  // Turbo-BASIC XL runs such a program (failing, if at all, where a jump
+  // ahead to the missing closing word is taken).
   void reportLeftOpen(Diagnostics& diagnostics, const Program& program, bool quirks) const;
 
  private:

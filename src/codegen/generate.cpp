@@ -84,11 +84,10 @@ bool CodeGenerator::generate(const Program& parsed) {
   // 6. Every line.
   for (const BasicLine& line : parsed.lines) generateLine(line);
 
-  // 7. Exit labels of FOR loops left open, then the final end.
-  for (const ControlFlow::ForLoop& open : flow.openFors())
-    if (open.exitLabel >= 0) assembler.defineLabel(open.exitLabel, kNoPos);
+  // 7. The final end, then what the blocks and loops left open need.
   emitOperation(rt_op_end, kNoPos);
   codeEnd_ = assembler.itemCount();
+  emitWhatIsLeftOpen();
 
   // 8-9. The code holds only operations; what was left open.
   checkCodeIsOperations();
@@ -275,6 +274,28 @@ void CodeGenerator::generateLine(const BasicLine& line) {
     emitWord(AsmExpr::number(static_cast<int32_t>(line.number & 0xFFFF)), line.pos);
   }
   generateStatements(line.statements);
+}
+
+// After the program's end (--quirks): what the blocks and FOR loops left
+// open need. Each jump ahead to a closing word that never came goes to an
+// rt_nest_in of its line; a loop's rt_op_loop_enter writes the depth of
+// the GOSUB stack into the second of two bytes that nothing runs.
+void CodeGenerator::emitWhatIsLeftOpen() {
+  auto failJumpsAhead = [&](const ControlFlow::JumpsAhead& jumps) {
+    for (const ControlFlow::JumpAhead& jump : jumps) {
+      assembler.defineLabel(jump.label, kNoPos);
+      emitOperation(rt_nest_in, kNoPos);
+      emitWord(AsmExpr::number(static_cast<int32_t>(jump.line & 0xFFFF)), kNoPos);
+    }
+  };
+  for (const ControlFlow::Block& block : flow.openBlocks()) {
+    failJumpsAhead(block.jumpsAhead);
+    if (block.checkLabel < 0) continue;
+    assembler.defineLabel(block.checkLabel, kNoPos);
+    emitByte(0, kNoPos);
+    emitByte(0, kNoPos);
+  }
+  for (const ControlFlow::ForLoop& loop : flow.openFors()) failJumpsAhead(loop.jumpsAhead);
 }
 
 void CodeGenerator::checkCodeIsOperations() {

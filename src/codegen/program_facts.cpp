@@ -92,6 +92,8 @@ void FactGatherer::statement(const Stmt& s) {
     case StmtKind::Exec:
       if (turbo_) facts_.loopsCheckGosubs = true;
       return;
+    case StmtKind::Proc:
+    case StmtKind::Label: facts_.declaredNames.insert(s.name); return;
     case StmtKind::On:
       if (turbo_ && (s.onGosub || s.onExec)) facts_.loopsCheckGosubs = true;
       if (s.value && std::any_of(s.onTargets.begin(), s.onTargets.end(),

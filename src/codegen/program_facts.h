@@ -5,6 +5,9 @@
 // IF ... THEN and every expression, before the first operation is made,
 // and handed to the generator as one value.
 
+#include <set>
+#include <string>
+
 #include "basic/parse_tree.h"
 #include "support/options.h"
 
@@ -45,6 +48,9 @@ struct ProgramFacts {
   // A PMGRAPHICS that may choose double-line resolution, in which ANTIC
   // reads the block from 384 on.
   bool pmDoubleLine = false;
+  // The names that PROC and # declare: with --quirks, EXEC, GO#, TRAP #
+  // and ON that name another compile the error they stop with.
+  std::set<std::string> declaredNames;
 };
 
 ProgramFacts gatherProgramFacts(const Program& program, const Options& options);

@@ -87,8 +87,10 @@ bool CodeGenerator::generateFlowStatement(const Stmt& stmt) {
         assembler.defineLabel(symbols.procSymbol(stmt.name), pos);
       return true;
     case StmtKind::GoLabel:
-      symbols.referToName(stmt.name, pos);
-      emitJump(symbols.procSymbol(stmt.name), pos);
+      if (referToDeclaredName(stmt.name, pos, "it is reached"))
+        emitJump(symbols.procSymbol(stmt.name), pos);
+      else
+        emitOperation(rt_no_label, pos);
       return true;
     case StmtKind::Proc: generateProc(stmt); return true;
     case StmtKind::EndProc: generateEndProc(stmt); return true;
@@ -291,8 +293,10 @@ void CodeGenerator::generateRestore(const Stmt& stmt) {
 void CodeGenerator::generateTrap(const Stmt& stmt) {
   const SourcePos& pos = stmt.pos;
   if (stmt.labelForm) {
-    symbols.referToName(stmt.name, pos);
-    emitSetPointerLabel(rt_trap, symbols.procSymbol(stmt.name), pos);
+    if (referToDeclaredName(stmt.name, pos, "it is reached"))
+      emitSetPointerLabel(rt_trap, symbols.procSymbol(stmt.name), pos);
+    else
+      emitOperation(rt_no_label, pos);
   } else if (stmt.lineIsConstant) {
     // Past 32767 (TRAP 40000) TRAP is off; a line the program does not have
     // is a TRAP to no line, whose error becomes error 12.
@@ -328,23 +332,49 @@ void CodeGenerator::generateOn(const Stmt& stmt) {
   emitWord(AsmExpr::of(table), pos);
   emitByte(static_cast<int>(count), pos);
   if (byName) {
-    for (const std::string& name : stmt.names) symbols.referToName(name, pos);
-    onExecTargetLists.push_back({table, stmt.names, pos});
+    OnExecTargetList list{table, stmt.names, -1, pos};
+    for (const std::string& name : stmt.names)
+      if (!referToDeclaredName(name, pos, "it is chosen") && list.missingStub < 0)
+        list.missingStub = emitFailingStub(stmt.onExec ? rt_no_proc : rt_no_label, pos);
+    onExecTargetLists.push_back(std::move(list));
     return;
   }
   OnTargetList list{table, stmt.onLines, {}, -1, pos};
   for (uint32_t line : stmt.onLines) {
     if (lineNumbers.contains(line)) continue;
-    const int32_t stub = assembler.newLabel("");
-    const int32_t after = assembler.newLabel("");
-    emitJump(after, pos);
-    assembler.defineLabel(stub, pos);
-    list.badLineStub = stub;
-    emitOperation(rt_bad_line, pos);
-    assembler.defineLabel(after, pos);
+    list.badLineStub = emitFailingStub(rt_bad_line, pos);
     break;
   }
   onTargetLists.push_back(std::move(list));
+}
+
+// The target of ON's entries that fail (a line or a name the program does
+// not have): the operation of their error, jumped over on the way on.
+int32_t CodeGenerator::emitFailingStub(RuntimeEntry failure, const SourcePos& pos) {
+  const int32_t stub = assembler.newLabel("");
+  const int32_t after = assembler.newLabel("");
+  emitJump(after, pos);
+  assembler.defineLabel(stub, pos);
+  emitOperation(failure, pos);
+  assembler.defineLabel(after, pos);
+  return stub;
+}
+
+// A PROC or # label that EXEC, GO#, TRAP # or ON names: its use is noted
+// for the check at the end, and true. With --quirks a name that no PROC
+// or # label of the program declares is warning 230 instead, and false:
+// Turbo-BASIC XL only fails when it gets there (whenItFails), and the
+// caller compiles that error.
+bool CodeGenerator::referToDeclaredName(const std::string& name, const SourcePos& pos,
+                                        const char* whenItFails) {
+  if (options.quirks && !facts.declaredNames.contains(name)) {
+    diagnostics.warning(230, pos,
+                        "there is no PROC or #" + name + " in this program; it will fail when " +
+                            whenItFails);
+    return false;
+  }
+  symbols.referToName(name, pos);
+  return true;
 }
 
 void CodeGenerator::generateOnComputed(const Stmt& stmt) {

@@ -164,7 +164,7 @@ void SymbolTable::referToName(const std::string& name, const SourcePos& pos) {
 void SymbolTable::reportUndeclaredNames() const {
   for (const auto& [name, pos] : referredNames_)
     if (!declaredNames_.count(name))
-      diagnostics_.error(28, pos, "there is no PROC or #" + name + " in this program");
+      diagnostics_.quirkError(28, pos, "there is no PROC or #" + name + " in this program");
 }
 
 size_t SymbolTable::numberedConstantCount() const {

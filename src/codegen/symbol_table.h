@@ -88,7 +88,8 @@ class SymbolTable {
   // Records a use of a name; the first use is where an error points.
   void referToName(const std::string& name, const SourcePos& pos);
   // Error 28 for each name referred to and never declared, once each, in
-  // byte order.
+  // byte order: one that --quirks takes (such names are not referred to
+  // then).
   void reportUndeclaredNames() const;
 
   // ---- What the tables after the code read ----

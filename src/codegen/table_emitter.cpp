@@ -346,11 +346,15 @@ void TableEmitter::emitOnExecTargets() {
   for (const OnExecTargetList& list : code_.onExecTargetLists) {
     assembler_.defineLabel(list.label, list.pos);
     for (const std::string& name : list.names) {
-      // A name without a label is one that no PROC or # label declares and
-      // nothing else named: error 28 has been reported, the program is not
-      // assembled, and its word is left 0.
+      // A name without a label is one that no PROC or # label declares:
+      // with --quirks its entry goes to the list's stub; otherwise error 28
+      // has been reported, the program is not assembled, and its word is
+      // left 0.
       const std::optional<int32_t> declared = code_.symbols.procLabel(name);
-      assembler_.word(declared ? AsmExpr::of(*declared) : AsmExpr::number(0), list.pos);
+      const AsmExpr target = declared                ? AsmExpr::of(*declared)
+                             : list.missingStub >= 0 ? AsmExpr::of(list.missingStub)
+                                                     : AsmExpr::number(0);
+      assembler_.word(target, list.pos);
     }
   }
 }

@@ -48,6 +48,7 @@ struct OnTargetList {
 struct OnExecTargetList {
   int32_t label = -1;
   std::vector<std::string> names;
+  int32_t missingStub = -1;  // the stub for a name the program does not declare (--quirks)
   SourcePos pos;
 };
 

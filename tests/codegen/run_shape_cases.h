@@ -7,7 +7,8 @@
 // the program runs; PUT and PRINT to channels whose handlers answer in
 // their own ways (K:, E:, S:, a file opened for reading, a closed channel);
 // in Turbo-BASIC XL only, WEND, UNTIL and LOOP with a GOSUB above their
-// loop, and an ENDIF or ELSE that closes no IF inside another open block.
+// loop, an ENDIF or ELSE that closes no IF inside another open block, and
+// with --quirks what the interpreter only fails on when it gets there.
 // runShapesOnMachine() are those where the machine's own handlers matter:
 // they also run in atari800. Every program ends with the last line of its
 // screen (DONE, or the error that stops it).
@@ -229,6 +230,92 @@ inline const std::vector<DialectShape>& runShapes() {
       {"an ELSE that closes no IF inside a REPEAT that runs",
        "10 X=0:REPEAT:X=X+1:? X;:ELSE:? \"E\";:UNTIL X=3:? \"F\":ENDIF:? \"DONE\"\n",
        "1DONE\n", {"--quirks"}, false, true},
+      // ---- Turbo-BASIC XL, --quirks: what the interpreter only fails on when
+      // it gets there: a PROC or # label the program does not have, a PROC
+      // without ENDPROC, loop words that close no loop of theirs, EXIT with
+      // no loop, blocks and FOR loops whose closing word never comes (error
+      // 22 in the line of the jump ahead to it), and a second ELSE.
+      {"EXEC of a PROC the program does not have, and a PROC without ENDPROC that nothing runs",
+       "10 ? \"A\";:GOTO 40\n20 EXEC NOPE\n30 PROC LATER\n40 ? \"B\";:TRAP 60\n50 EXEC NOPE\n"
+       "60 ? ERR\n",
+       "AB29\n", {"--quirks"}, false, true},
+      {"EXEC of a PROC the program does not have",
+       "10 ? \"A\";:EXEC NOPE:? \"C\"\n",
+       "A\nERROR-   29 ?PROC  AT LINE 10\n", {"--quirks"}, false, true},
+      {"EXEC of a PROC the program does not have pushes its return",
+       "10 TRAP 20:EXEC NOPE:? \"BACK\":END\n20 ? \"T\";:ENDPROC\n",
+       "TBACK\n", {"--quirks"}, false, true},
+      {"ON EXEC to a PROC the program does not have",
+       "10 X=1:ON X EXEC A,NOPE:X=2:? \"M\":TRAP 30:ON X EXEC A,NOPE:? \"Z\"\n"
+       "20 PROC A:? \"A\":ENDPROC\n30 ? ERR;\"@\";ERL:X=3:ON X EXEC A,NOPE:? \"N\"\n",
+       "A\nM\n29@10\nN\n", {"--quirks"}, false, true},
+      {"GO#, ON GO# and TRAP # to a label the program does not have",
+       "10 TRAP 40:GO# NOPE\n20 #A:? \"A\";:TRAP 50:X=2:ON X GO# A,NOPE\n30 END\n"
+       "40 ? ERR;\"@\";ERL;\" \";:GOTO 20\n50 ? ERR;\"@\";ERL;\" \";:TRAP #NOPE:? \"Z\"\n",
+       "30@10 A30@20\nERROR-   30 ?#  AT LINE 50\n", {"--quirks"}, false, true},
+      {"a PROC without ENDPROC run by EXEC goes on to the end",
+       "10 EXEC P:? \"X\":END\n20 PROC P:? \"IN\"\n30 ? \"ON\"\n",
+       "IN\nON\n", {"--quirks"}, false, true},
+      {"a PROC without ENDPROC run by EXEC returns at the ENDPROC of another",
+       "10 EXEC P:? \"X\":END\n20 PROC P:? \"IN\":GOTO 50\n40 PROC Q\n50 ? \"Q\":ENDPROC\n",
+       "IN\nQ\nX\n", {"--quirks"}, false, true},
+      {"a jump into a PROC without ENDPROC",
+       "10 ? \"A\":GOTO 30\n20 PROC P\n30 ? \"B\"\n40 ? \"C\"\n",
+       "A\nB\nC\n", {"--quirks"}, false, true},
+      {"UNTIL, WEND and LOOP with no loop open",
+       "10 TRAP 40:? \"A\";:UNTIL 1\n20 TRAP 50:WEND\n30 TRAP 60:LOOP\n"
+       "40 ? ERR;\"@\";ERL;\" \";:GOTO 20\n50 ? ERR;\"@\";ERL;\" \";:GOTO 30\n"
+       "60 ? ERR;\"@\";ERL\n",
+       "A23@10 24@20 25@30\n", {"--quirks"}, false, true},
+      {"UNTIL with no loop open, a GOSUB or a FOR loop open",
+       "10 TRAP 30:GOSUB 20\n20 UNTIL 1\n30 ? ERR;\" \";:FOR I=1 TO 2:TRAP 40:UNTIL 1\n40 ? ERR\n",
+       "22 22\n", {"--quirks"}, false, true},
+      {"UNTIL, WEND and LOOP that close a loop of another kind",
+       "10 TRAP 40:REPEAT:WEND\n20 TRAP 50:WHILE 1:LOOP\n30 TRAP 60:DO:UNTIL 1\n"
+       "40 ? ERR;\"@\";ERL;\" \";:GOTO 20\n50 ? ERR;\"@\";ERL;\" \";:GOTO 30\n"
+       "60 ? ERR;\"@\";ERL\n",
+       "22@10 22@20 22@30\n", {"--quirks"}, false, true},
+      {"UNTIL and WEND inside an IF begun in their loop",
+       "10 X=0:REPEAT:X=X+1:IF X<3:? \"I\";\n20 UNTIL X>=2\n30 ENDIF:? \"E\";X\n"
+       "40 X=0:WHILE X<2:X=X+1:IF 1:? \"W\";\n50 WEND\n60 ? X\n",
+       "IIE2\nWW2\n", {"--quirks"}, false, true},
+      {"EXIT with no loop open",
+       "10 ? \"A\";:GOTO 30\n20 EXIT\n30 TRAP 40:EXIT\n"
+       "40 ? ERR;\"@\";ERL;\" \";:TRAP 60:GOSUB 50\n50 EXIT\n60 ? ERR;\"@\";ERL\n",
+       "A26@30 22@50\n", {"--quirks"}, false, true},
+      {"REPEAT, WHILE and DO without their ends",
+       "10 REPEAT:? \"A\";\n20 WHILE 1:? \"B\";\n30 DO:? \"C\"\n",
+       "ABC\n", {"--quirks"}, false, true},
+      {"EXIT from loops without their ends",
+       "10 TRAP 40:REPEAT:? \"A\";\n20 EXIT\n40 ? ERR;\"@\";ERL;\" \";:TRAP 60:DO:? \"D\";:EXIT\n"
+       "60 ? ERR;\"@\";ERL;\" \";:TRAP 80:FOR I=1 TO 3:? I;\" \";\n70 EXIT\n80 ? ERR;\"@\";ERL\n",
+       "A22@20 D22@40 1 22@70\n", {"--quirks"}, false, true},
+      {"WHILE without WEND whose condition is false",
+       "10 TRAP 30:WHILE 0:? \"A\"\n20 ? \"B\"\n30 ? ERR;\"@\";ERL\n",
+       "22@10\n", {"--quirks"}, false, true},
+      {"IF without ENDIF",
+       "10 IF 1:? \"A\";\n20 ? \"B\";:TRAP 40\n30 IF 0:? \"C\"\n"
+       "40 ? ERR;\"@\";ERL;\" \";:TRAP 60:IF 1:? \"D\";\n50 ELSE:? \"E\"\n"
+       "60 ? ERR;\"@\";ERL;\" \";:IF 0:? \"F\";\n70 ELSE:? \"G\"\n",
+       "AB22@30 D22@50 G\n", {"--quirks"}, false, true},
+      {"FOR under *F without NEXT whose body is skipped",
+       "10 *F+:TRAP 20:FOR I=1 TO 0:? I;\n20 ? ERR;\"@\";ERL\n",
+       "22@10\n", {"--quirks"}, false, true},
+      {"a second and a third ELSE",
+       "10 IF 0:? \"A\";\n20 ELSE:? \"B\";\n25 ELSE:? \"D\";\n27 ELSE:? \"F\";\n"
+       "30 ENDIF:? \"C\";\n40 IF 1:? \"A\";\n50 ELSE:? \"B\";\n55 ELSE:? \"D\";\n"
+       "57 ELSE:? \"F\";\n60 ENDIF:? \"C\"\n",
+       "BFCADC\n", {"--quirks"}, false, true},
+      {"a second ELSE of an ELSE that closes no IF",
+       "10 ELSE:? \"A\";:ELSE:? \"B\";:ENDIF:? \"C\";:ENDIF:? \"D\"\n",
+       "BCD\n", {"--quirks"}, false, true},
+      {"an ELSE that closes no IF and has no ENDIF after it",
+       "10 TRAP 20:ELSE:? \"A\"\n20 ? ERR;\"@\";ERL\n",
+       "22@10\n", {"--quirks"}, false, true},
+      {"loops without their ends in a program with GOSUBs",
+       "10 GOSUB 100:REPEAT:? \"A\";\n20 TRAP 30:WHILE 0:? \"B\"\n30 ? ERR;\"@\";ERL:END\n"
+       "100 RETURN\n",
+       "A22@20\n", {"--quirks"}, false, true},
   };
   return all;
 }

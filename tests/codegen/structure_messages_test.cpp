@@ -15,6 +15,9 @@
 namespace kvl::test {
 namespace {
 
+const char* const kQuirksNote =
+    "prog.tbas: note: --quirks compiles this program as the interpreter runs it";
+
 struct Case {
   const char* name;
   const char* source;
@@ -27,15 +30,19 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 const std::vector<Case>& cases() {
   static const std::vector<Case> all = {
-      // The interpreter stops at these, with errors 23, 24 and 25.
+      // The interpreter stops at these when it gets there, with errors 23,
+      // 24 and 25.
       {"loop ends with nothing open", "10 UNTIL 1:WEND:LOOP\n",
        {"prog.tbas(1,4): error KVL023: there is nothing for this to close",
         "prog.tbas(1,12): error KVL023: there is nothing for this to close",
-        "prog.tbas(1,17): error KVL023: there is nothing for this to close"}},
+        "prog.tbas(1,17): error KVL023: there is nothing for this to close", kQuirksNote}},
       {"loop ends with nothing open, with --quirks", "10 UNTIL 1:WEND:LOOP\n",
-       {"prog.tbas(1,4): error KVL023: there is nothing for this to close",
-        "prog.tbas(1,12): error KVL023: there is nothing for this to close",
-        "prog.tbas(1,17): error KVL023: there is nothing for this to close"},
+       {"prog.tbas(1,4): warning KVL230: there is nothing for this to close; it will fail when "
+        "it is reached",
+        "prog.tbas(1,12): warning KVL230: there is nothing for this to close; it will fail when "
+        "it is reached",
+        "prog.tbas(1,17): warning KVL230: there is nothing for this to close; it will fail when "
+        "it is reached"},
        {"--quirks"}},
       // The interpreter does nothing at an ENDIF that closes no IF, and goes
       // on after the next ENDIF from an ELSE that closes none.
@@ -61,11 +68,11 @@ const std::vector<Case>& cases() {
       // With no ENDIF after it the interpreter stops at the ELSE (error 22).
       {"an ELSE that closes no IF and has no ENDIF after it", "10 ELSE\n",
        {"prog.tbas(1,4): error KVL023: there is nothing for this to close",
-        "prog.tbas(1,4): error KVL024: ELSE without ENDIF"}},
+        "prog.tbas(1,4): error KVL024: ELSE without ENDIF", kQuirksNote}},
       {"an ELSE that closes no IF and has no ENDIF after it, with --quirks", "10 ELSE\n",
        {"prog.tbas(1,4): warning KVL230: there is nothing for this to close; it goes on after "
         "the ENDIF that follows, as in the interpreter",
-        "prog.tbas(1,4): error KVL024: ELSE without ENDIF"},
+        "prog.tbas(1,4): warning KVL230: ELSE without ENDIF"},
        {"--quirks"}},
       // An IF is open, under a loop begun after it: the words cross. The
       // interpreter matches IF, ELSE and ENDIF by the text's order, which
@@ -98,23 +105,56 @@ const std::vector<Case>& cases() {
        "10 ELSE:ELSE:ENDIF:ENDIF\n",
        {"prog.tbas(1,4): warning KVL230: there is nothing for this to close; it goes on after "
         "the ENDIF that follows, as in the interpreter",
-        "prog.tbas(1,9): error KVL025: ELSE without IF",
+        "prog.tbas(1,9): warning KVL230: ELSE without IF; the ELSE before it goes on after it, "
+        "as in the interpreter",
         "prog.tbas(1,20): warning KVL230: there is nothing for this to close; it does nothing, "
         "as in the interpreter"},
        {"--quirks"}},
+      // The interpreter's ELSE goes on after the next ELSE or ENDIF.
       {"a second ELSE", "10 IF A=1\n20 ELSE\n30 ELSE\n40 ENDIF\n",
-       {"prog.tbas(3,4): error KVL025: ELSE without IF"}},
+       {"prog.tbas(3,4): error KVL025: ELSE without IF", kQuirksNote}},
+      {"a second ELSE, with --quirks", "10 IF A=1\n20 ELSE\n30 ELSE\n40 ENDIF\n",
+       {"prog.tbas(3,4): warning KVL230: ELSE without IF; the ELSE before it goes on after it, "
+        "as in the interpreter"},
+       {"--quirks"}},
       {"ENDIF in a WHILE leaves the WHILE open", "10 WHILE X\n20 ENDIF\n",
        {"prog.tbas(2,4): error KVL025: ENDIF without IF",
-        "prog.tbas(1,4): error KVL024: WHILE without WEND"}},
+        "prog.tbas(1,4): error KVL024: WHILE without WEND", kQuirksNote}},
       {"loop words that close another kind of block",
        "10 REPEAT\n20 WEND\n30 LOOP\n40 UNTIL 1\n50 DO:UNTIL 1:LOOP\n",
        {"prog.tbas(2,4): error KVL023: WEND without WHILE",
         "prog.tbas(3,4): error KVL023: LOOP without DO",
-        "prog.tbas(5,7): error KVL023: UNTIL without REPEAT"}},
+        "prog.tbas(5,7): error KVL023: UNTIL without REPEAT", kQuirksNote}},
+      {"loop words that close another kind of block, with --quirks",
+       "10 REPEAT\n20 WEND\n30 LOOP\n40 UNTIL 1\n50 DO:UNTIL 1:LOOP\n",
+       {"prog.tbas(2,4): warning KVL230: WEND without WHILE; it will fail when it is reached",
+        "prog.tbas(3,4): warning KVL230: LOOP without DO; it will fail when it is reached",
+        "prog.tbas(5,7): warning KVL230: UNTIL without REPEAT; it will fail when it is reached"},
+       {"--quirks"}},
+      // The interpreter's loops are on its stack, IF is not: UNTIL closes
+      // its REPEAT past an IF begun inside it, which its ENDIF closes later.
+      {"an UNTIL inside an IF begun in its REPEAT",
+       "10 REPEAT:IF X\n20 UNTIL 1\n30 ENDIF\n",
+       {"prog.tbas(2,4): error KVL023: UNTIL without REPEAT",
+        "prog.tbas(1,4): error KVL024: REPEAT without UNTIL", kQuirksNote}},
+      {"an UNTIL inside an IF begun in its REPEAT, with --quirks",
+       "10 REPEAT:IF X\n20 UNTIL 1\n30 ENDIF\n",
+       {"prog.tbas(2,4): warning KVL230: UNTIL without REPEAT; it closes the REPEAT begun "
+        "before this IF, as in the interpreter"},
+       {"--quirks"}},
       {"EXIT outside a loop, and inside an IF inside a REPEAT",
        "10 EXIT\n20 REPEAT:IF 1:EXIT:ENDIF:UNTIL 1\n",
-       {"prog.tbas(1,4): error KVL030: EXIT outside a loop"}},
+       {"prog.tbas(1,4): error KVL030: EXIT outside a loop", kQuirksNote}},
+      {"EXIT outside a loop, with --quirks", "10 EXIT\n20 REPEAT:IF 1:EXIT:ENDIF:UNTIL 1\n",
+       {"prog.tbas(1,4): warning KVL230: EXIT outside a loop; it will fail when it is reached"},
+       {"--quirks"}},
+      // In a PROC's body the interpreter's EXIT leaves the PROC, on after
+      // its ENDPROC: that stays an error.
+      {"EXIT in a PROC outside a loop, with --quirks",
+       "10 PROC P:EXIT:ENDPROC\n20 PROC Q:REPEAT:EXIT:UNTIL 1:ENDPROC:EXIT\n",
+       {"prog.tbas(1,11): error KVL030: EXIT outside a loop",
+        "prog.tbas(2,39): warning KVL230: EXIT outside a loop; it will fail when it is reached"},
+       {"--quirks"}},
       {"NEXT without FOR", "10 NEXT I\n",
        {"prog.tbas(1,4): error KVL013: NEXT without FOR", "prog.tbas: note: --quirks compiles this program as the interpreter runs it"}},
       {"NEXT without FOR with --quirks", "10 NEXT I\n",
@@ -148,9 +188,9 @@ const std::vector<Case>& cases() {
        {"prog.tbas(1,8): error KVL012: line 50 does not exist", "prog.tbas: note: --quirks compiles this program as the interpreter runs it"}},
       {"a subscript past DIM", "10 DIM A(3):A(4)=1\n",
        {"prog.tbas(1,15): error KVL009: A(4) is past DIM A(3)", "prog.tbas: note: --quirks compiles this program as the interpreter runs it"}},
-      {"with an error --quirks keeps", "10 NEXT I\n20 REPEAT\n",
+      {"with an error --quirks keeps", "10 NEXT I\n20 PROC P:EXIT:ENDPROC\n",
        {"prog.tbas(1,4): error KVL013: NEXT without FOR",
-        "prog.tbas(2,4): error KVL024: REPEAT without UNTIL"}},
+        "prog.tbas(2,11): error KVL030: EXIT outside a loop"}},
       {"with --quirks and --werror", "10 NEXT I\n",
        {"prog.tbas(1,4): error KVL230: NEXT without FOR"}, {"--quirks", "--werror"}},
       {"names, PROCs, blocks and loops left open, in that order",
@@ -164,7 +204,46 @@ const std::vector<Case>& cases() {
         "prog.tbas(2,11): error KVL024: WHILE without WEND",
         "prog.tbas(2,19): error KVL024: DO without LOOP",
         "prog.tbas(2,22): error KVL024: IF without ENDIF",
-        "prog.tbas(1,4): error KVL024: FOR I has no NEXT"}},
+        "prog.tbas(1,4): error KVL024: FOR I has no NEXT", kQuirksNote}},
+      // The interpreter stops at a name it does not have when it gets
+      // there: each use is a warning.
+      {"names, PROCs, blocks and loops left open, with --quirks",
+       "10 FOR I=1 TO 2\n20 REPEAT:WHILE 1:DO:IF 1\n30 PROC P\n40 EXEC Q:EXEC Q\n"
+       "50 PROC P:ENDPROC\n",
+       {"prog.tbas(4,4): warning KVL230: there is no PROC or #Q in this program; it will fail "
+        "when it is reached",
+        "prog.tbas(4,11): warning KVL230: there is no PROC or #Q in this program; it will fail "
+        "when it is reached",
+        "prog.tbas(5,4): warning KVL046: PROC P is declared twice in this program; the first "
+        "one counts",
+        "prog.tbas(3,4): warning KVL230: PROC without ENDPROC; an EXEC of it runs on into the "
+        "lines that follow",
+        "prog.tbas(2,4): warning KVL230: REPEAT without UNTIL",
+        "prog.tbas(2,11): warning KVL230: WHILE without WEND",
+        "prog.tbas(2,19): warning KVL230: DO without LOOP",
+        "prog.tbas(2,22): warning KVL230: IF without ENDIF",
+        "prog.tbas(1,4): warning KVL230: FOR I has no NEXT"},
+       {"--quirks"}},
+      {"names no PROC or # declares",
+       "10 GO# A:TRAP #B:ON X EXEC P,C,D:ON X GO# P,E\n20 PROC P:ENDPROC\n",
+       {"prog.tbas(1,4): error KVL028: there is no PROC or #A in this program",
+        "prog.tbas(1,10): error KVL028: there is no PROC or #B in this program",
+        "prog.tbas(1,18): error KVL028: there is no PROC or #C in this program",
+        "prog.tbas(1,18): error KVL028: there is no PROC or #D in this program",
+        "prog.tbas(1,34): error KVL028: there is no PROC or #E in this program", kQuirksNote}},
+      {"names no PROC or # declares, with --quirks",
+       "10 GO# A:TRAP #B:ON X EXEC P,C,D:ON X GO# P,E\n20 PROC P:ENDPROC\n",
+       {"prog.tbas(1,4): warning KVL230: there is no PROC or #A in this program; it will fail "
+        "when it is reached",
+        "prog.tbas(1,10): warning KVL230: there is no PROC or #B in this program; it will fail "
+        "when it is reached",
+        "prog.tbas(1,18): warning KVL230: there is no PROC or #C in this program; it will fail "
+        "when it is chosen",
+        "prog.tbas(1,18): warning KVL230: there is no PROC or #D in this program; it will fail "
+        "when it is chosen",
+        "prog.tbas(1,34): warning KVL230: there is no PROC or #E in this program; it will fail "
+        "when it is chosen"},
+       {"--quirks"}},
   };
   return all;
 }

@@ -198,6 +198,9 @@ rt_op_loop_check_moved
         LDA rt_rsp
         STA (rt_pc),Y
         JMP rt_op_loop_check_past
+; rt_loop_nest: error 22; also the operation of an UNTIL, WEND or LOOP
+; whose innermost open loop is of another kind (--quirks), which
+; Turbo-BASIC XL refuses so when it gets there.
 rt_loop_nest
         LDA #22
         JMP rt_error

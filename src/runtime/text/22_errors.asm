@@ -28,6 +28,63 @@ rt_bad_gosub
         JSR rt_push_return
         JMP rt_no_line
 
+; rt_bad_exec: EXEC of a PROC the program does not have (--quirks): the
+; return is pushed, as Turbo-BASIC XL pushes it (an ENDPROC after a TRAP
+; goes back), then error 29.
+rt_bad_exec
+        JSR rt_push_return
+; rt_no_proc: error 29, a PROC the program does not have (also ON ...
+; EXEC's, which pushed the return).
+rt_no_proc
+        LDA #29
+        JMP rt_error
+
+; rt_no_label: error 30, GO#, ON ... GO# or TRAP # to a # label the
+; program does not have (--quirks).
+rt_no_label
+        LDA #30
+        JMP rt_error
+
+; rt_until_alone, rt_wend_alone, rt_loop_alone, rt_exit_alone: UNTIL,
+; WEND, LOOP or EXIT with no loop open for it (--quirks). Turbo-BASIC XL
+; stops with the word's own error (23, 24, 25, 26) when its stack of
+; loops, GOSUBs and EXECs is empty, and with error 22 when a FOR loop, a
+; GOSUB or an EXEC stands on it.
+rt_until_alone
+        LDA #23
+        BNE rt_alone
+rt_wend_alone
+        LDA #24
+        BNE rt_alone
+rt_loop_alone
+        LDA #25
+        BNE rt_alone
+rt_exit_alone
+        LDA #26
+rt_alone
+        LDX rt_rsp
+        BNE rt_alone_nest
+        LDX rt_count
+        BEQ rt_alone_error
+rt_alone_nest
+        LDA #22
+rt_alone_error
+        JMP rt_error
+
+; rt_nest_in W: error 22 in line W. A jump ahead to the end of a block
+; that the program never closes (--quirks) comes here, after the program's
+; code: Turbo-BASIC XL stops with error 22 where its search for the
+; closing word fails, in the line of the jump.
+rt_nest_in
+        JSR rt_fetch16
+        LDA rt_tmp16
+        STA rt_line
+        LDA rt_tmp16+1
+        STA rt_line+1
+        LDA #22
+        STA rt_errno
+        JMP rt_error_in_line
+
 ; rt_line_too_big: error 7, a line number past 32767.
 rt_line_too_big
         LDA #7
@@ -163,6 +220,9 @@ rt_get_erl
 rt_error
         STA rt_errno
         JSR rt_pc_line
+; rt_error_in_line: the same for the error in rt_errno, reported in the
+; line in rt_line (rt_nest_in, whose operation stands in no line).
+rt_error_in_line
         LDA #0
         STA rt_chan
         LDA rt_errno
