@@ -214,8 +214,10 @@ class CodeGenerator : private OrdinaryGenerator {
   bool acceptSecondElse(const Stmt& stmt);
   void generateEndif(const Stmt& stmt);
   bool acceptAcrossLoop(const Stmt& stmt, const char* whatItDoes);
-  void emitLoopEnter(ControlFlow::Block& block, const SourcePos& pos);
-  void emitLoopCheck(const ControlFlow::Block& block, const SourcePos& pos);
+  void emitLoopEnter(ControlFlow::Block& block, int loopByte, const SourcePos& pos);
+  void emitLoopOperation(RuntimeEntry operation, int loopByte, const SourcePos& pos);
+  void generateUntilOnGosubStack(const Stmt& stmt, const ControlFlow::Block& loop);
+  void emitReturn(const SourcePos& pos);
   void generateStrayElse(const Stmt& stmt);
   void reportStrayIfWord(const Stmt& stmt, const char* whatItDoes);
   void generateIf(const Expr& condition, int32_t label, const SourcePos& pos);

@@ -278,8 +278,7 @@ void CodeGenerator::generateLine(const BasicLine& line) {
 
 // After the program's end (--quirks): what the blocks and FOR loops left
 // open need. Each jump ahead to a closing word that never came goes to an
-// rt_nest_in of its line; a loop's rt_op_loop_enter writes the depth of
-// the GOSUB stack into the second of two bytes that nothing runs.
+// rt_nest_in of its line.
 void CodeGenerator::emitWhatIsLeftOpen() {
   auto failJumpsAhead = [&](const ControlFlow::JumpsAhead& jumps) {
     for (const ControlFlow::JumpAhead& jump : jumps) {
@@ -288,13 +287,7 @@ void CodeGenerator::emitWhatIsLeftOpen() {
       emitWord(AsmExpr::number(static_cast<int32_t>(jump.line & 0xFFFF)), kNoPos);
     }
   };
-  for (const ControlFlow::Block& block : flow.openBlocks()) {
-    failJumpsAhead(block.jumpsAhead);
-    if (block.checkLabel < 0) continue;
-    assembler.defineLabel(block.checkLabel, kNoPos);
-    emitByte(0, kNoPos);
-    emitByte(0, kNoPos);
-  }
+  for (const ControlFlow::Block& block : flow.openBlocks()) failJumpsAhead(block.jumpsAhead);
   for (const ControlFlow::ForLoop& loop : flow.openFors()) failJumpsAhead(loop.jumpsAhead);
 }
 

@@ -528,12 +528,14 @@ rt_push_return_full
         JMP rt_error
 
 ; rt_op_pop: POP: removes what is on top of the one stack of FOR loops and
-; GOSUBs: the top GOSUB, or a FOR opened after it, or with no GOSUB the top
-; FOR if there is one.
+; GOSUBs: the top entry of the GOSUB stack (a GOSUB, or a REPEAT, WHILE or
+; DO standing there), or a FOR opened after it, or with the GOSUB stack
+; empty the top FOR if there is one.
 rt_op_pop
         LDX rt_rsp
         BEQ rt_op_pop_for
-        LDA rt_rstack-1,X       ; loops open when the top GOSUB ran
+        LDA rt_rstack-1,X       ; loops open below the top entry
+        AND #FORCOUNT
         CMP rt_count
         BCC rt_op_pop_loop      ; a FOR came after it
         TXA
@@ -548,6 +550,20 @@ rt_op_pop_loop
         DEC rt_count
 rt_op_pop_done
         RTS
+
+; rt_op_return_loops: RETURN and ENDPROC in a program whose REPEAT, WHILE
+; and DO loops stand on the GOSUB stack: the loops on top of the top GOSUB
+; (left by the RETURN) go first, then as rt_op_return. Spoils A, X.
+rt_op_return_loops
+        LDX rt_rsp
+        BEQ rt_op_return
+        LDA rt_rstack-1,X
+        CMP #LOOPREPEAT
+        BCC rt_op_return        ; a GOSUB on top
+        TXA
+        SBC #GOSUBSIZE          ; (carry set)
+        STA rt_rsp
+        JMP rt_op_return_loops
 
 ; rt_op_return: RETURN; error 16 with no GOSUB open. Loops opened since the
 ; GOSUB are gone with it. Looking for a GOSUB takes the FOR loops off the
