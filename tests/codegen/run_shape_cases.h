@@ -7,12 +7,14 @@
 // the program runs; PUT and PRINT to channels whose handlers answer in
 // their own ways (K:, E:, S:, a file opened for reading, a closed channel);
 // in Turbo-BASIC XL only, WEND, UNTIL and LOOP with a GOSUB above their
-// loop, an ENDIF or ELSE that closes no IF inside another open block, and
-// with --quirks what the interpreter only fails on when it gets there.
+// loop or after NEXT without FOR took their loop off, an ENDIF or ELSE
+// that closes no IF inside another open block, and with --quirks what the
+// interpreter only fails on when it gets there.
 // runShapesOnMachine() are those where the machine's own handlers matter:
 // they also run in atari800. Every program ends with the last line of its
 // screen (DONE, or the error that stops it).
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -204,6 +206,111 @@ inline const std::vector<DialectShape>& runShapes() {
        "110 D=D+1:I=0:REPEAT:I=I+1:IF D<3 THEN EXEC P\n120 UNTIL I>=2:? D;:D=D-1\n"
        "130 ENDPROC\n",
        "321DONE\n", {}, false, true},
+      // ---- Turbo-BASIC XL with GOSUBs: the loops on the one stack of loops and
+      // GOSUBs, where NEXT without FOR takes off the loop that stands on top
+      {"a loop begun after NEXT took the REPEAT off, with a GOSUB in it",
+       "10 GOSUB 100:? \"BACK\":END\n"
+       "100 I=0:REPEAT:I=I+1:? I;:TRAP 110:NEXT J\n"
+       "110 ? \"E\";ERR;:K=0:WHILE K<2:K=K+1:GOSUB 200:WEND:UNTIL I=3:? \"DONE\":RETURN\n"
+       "200 ? \"G\";:RETURN\n",
+       "1E13GG\nERROR-   22 ?NEST  AT LINE 110\n", {"--quirks"}, false, true},
+      {"a FOR begun after NEXT took the DO off, calling a loop",
+       "10 GOSUB 100:? \"BACK\":END\n"
+       "100 I=0:DO:I=I+1:? I;:IF I>3 THEN EXIT\n"
+       "105 TRAP 110:NEXT J\n"
+       "110 ? \"E\";ERR;:FOR K=1 TO 2:GOSUB 200:NEXT K:LOOP:? \"DONE\":RETURN\n"
+       "200 REPEAT:? \"G\";:UNTIL 1:RETURN\n",
+       "1E13GG\nERROR-   22 ?NEST  AT LINE 110\n", {"--quirks"}, false, true},
+      // The inner loop's closing word takes the outer loop of its kind, and goes
+      // round from where that one starts.
+      {"UNTIL after NEXT took the inner of two REPEATs off",
+       "10 GOSUB 100:? \"BACK\":END\n"
+       "100 N=0:REPEAT:? \"A\";:REPEAT:? \"B\";:N=N+1:IF N=1 THEN TRAP 110:NEXT J\n"
+       "105 ? \"C\";\n"
+       "110 ? \"E\";:UNTIL N>=2:? \"U\";:UNTIL N>=3:? \"DONE\":RETURN\n",
+       "ABEABCEUABCEUDONE\nBACK\n", {"--quirks"}, false, true},
+      {"WEND after NEXT took the inner of two WHILEs off",
+       "10 GOSUB 100:? \"BACK\":END\n"
+       "100 N=0:WHILE N<4:N=N+1:? \"A\";:WHILE N<3:? \"B\";:N=N+1:IF N=2 THEN TRAP 110:NEXT J\n"
+       "105 ? \"C\";\n"
+       "110 ? \"E\";:WEND:? \"W\";:WEND:? \"DONE\":RETURN\n",
+       "ABEAWAWDONE\nBACK\n", {"--quirks"}, false, true},
+      {"LOOP after NEXT took the inner of two DOs off",
+       "10 GOSUB 100:? \"BACK\":END\n"
+       "100 N=0:DO:? \"A\";:IF N>=3 THEN EXIT\n"
+       "105 DO:? \"B\";:N=N+1:IF N=1 THEN TRAP 110:NEXT J\n"
+       "107 IF N>=2 THEN EXIT\n"
+       "110 ? \"E\";:LOOP:? \"L\";:LOOP:? \"DONE\":RETURN\n",
+       "ABEABLABLADONE\nBACK\n", {"--quirks"}, false, true},
+      // NEXT takes the REPEAT off, not the GOSUB below it.
+      {"RETURN after NEXT took the REPEAT off",
+       "10 GOSUB 100:? \"BACK\":END\n"
+       "100 REPEAT:TRAP 110:NEXT J\n"
+       "110 ? \"E\";ERR;:RETURN:UNTIL 1\n",
+       "E13BACK\n", {"--quirks"}, false, true},
+      // RETURN takes off the loops the subroutine leaves; a loop left by GOTO and
+      // begun again takes the place of its entry.
+      {"RETURN from inside loops",
+       "10 REPEAT:GOSUB 100:? \"B\";:UNTIL 1:? \"DONE\":END\n"
+       "100 WHILE 1:DO:RETURN:LOOP:WEND\n",
+       "BDONE\n", {}, false, true},
+      {"a REPEAT left by GOTO and begun again",
+       "10 GOSUB 100:? \"BACK\":END\n"
+       "100 N=0\n"
+       "110 N=N+1:REPEAT:IF N<100 THEN 110\n"
+       "120 UNTIL 1:? \"DONE\":RETURN\n",
+       "DONE\nBACK\n", {}, false, true},
+      // With nothing open at all each closing word has an error of its own.
+      {"UNTIL with nothing open",
+       "10 I=0:REPEAT:I=I+1:? I;:TRAP 20:NEXT J\n"
+       "20 ? \"E\";ERR;:UNTIL I=3:? \"DONE\":END\n"
+       "30 GOSUB 30\n",
+       "1E13\nERROR-   23 ?WHILE  AT LINE 20\n", {"--quirks"}, false, true},
+      {"WEND with nothing open",
+       "10 I=0:WHILE I<3:I=I+1:? I;:TRAP 20:NEXT J\n"
+       "20 ? \"E\";ERR;:WEND:? \"DONE\":END\n"
+       "30 GOSUB 30\n",
+       "1E13\nERROR-   24 ?REPEAT  AT LINE 20\n", {"--quirks"}, false, true},
+      {"LOOP with nothing open",
+       "10 I=0:DO:I=I+1:? I;:IF I>3 THEN EXIT\n"
+       "15 TRAP 20:NEXT J\n"
+       "20 ? \"E\";ERR;:LOOP:? \"DONE\":END\n"
+       "30 GOSUB 30\n",
+       "1E13\nERROR-   25 ?DO  AT LINE 20\n", {"--quirks"}, false, true},
+      {"EXIT with nothing open",
+       "10 I=0:REPEAT:I=I+1:? I;:TRAP 20:NEXT J\n"
+       "20 ? \"E\";ERR;:EXIT:UNTIL I=3:? \"DONE\":END\n"
+       "30 GOSUB 30\n",
+       "1E13\nERROR-   26 ?EXIT  AT LINE 20\n", {"--quirks"}, false, true},
+      // A FOR above the loop stands in its way too.
+      {"UNTIL with only a FOR open",
+       "10 FOR K=1 TO 2:REPEAT:TRAP 20:NEXT J\n"
+       "20 ? \"E\";ERR;:UNTIL 1:NEXT K:? \"DONE\":END\n"
+       "30 GOSUB 30\n",
+       "E13\nERROR-   22 ?NEST  AT LINE 20\n", {"--quirks"}, false, true},
+      {"UNTIL after a GOTO out of a FOR inside the REPEAT",
+       "10 X=0:REPEAT:X=X+1:FOR I=1 TO 10:IF I=2 THEN 30\n"
+       "20 NEXT I\n"
+       "30 ? X;:UNTIL X=3:? \"DONE\":END\n"
+       "40 GOSUB 40\n",
+       "1\nERROR-   22 ?NEST  AT LINE 30\n", {}, false, true},
+      // NEXT and FOR look no further down than the loop: NEXT takes it off, FOR
+      // opens a loop of its own.
+      {"NEXT of a FOR begun outside the REPEAT",
+       "10 FOR I=1 TO 3:? I;:REPEAT:TRAP 20:NEXT I\n"
+       "20 ? \"E\";ERR;:UNTIL 1:? \"U\";:NEXT I:? \"DONE\":END\n"
+       "30 GOSUB 30\n",
+       "1E13\nERROR-   22 ?NEST  AT LINE 20\n", {"--quirks"}, false, true},
+      {"a FOR in a REPEAT in a FOR of the same variable",
+       "10 FOR I=1 TO 2:? \"A\";:REPEAT:FOR I=1 TO 2:? \"B\";:NEXT I:UNTIL 1:NEXT I:? \"DONE\":"
+       "END\n"
+       "20 GOSUB 20\n",
+       "ABBDONE\n", {}, false, true},
+      {"POP takes off the loop on top",
+       "10 REPEAT:TRAP 20:POP\n"
+       "20 UNTIL 1:? \"DONE\":END\n"
+       "30 GOSUB 30\n",
+       "\nERROR-   23 ?WHILE  AT LINE 20\n", {}, false, true},
       // ---- Turbo-BASIC XL, --quirks: IF, ELSE and ENDIF by the text's order
       // An ENDIF ends the IF before it in the text, also inside a loop begun
       // after that IF; the next ENDIF then closes no IF and does nothing.
@@ -320,13 +427,54 @@ inline const std::vector<DialectShape>& runShapes() {
   return all;
 }
 
+// A REPEAT, WHILE or DO in a subroutine whose entry NEXT without FOR took
+// off (under TRAP), then a loop of each kind begun and closed, then the
+// outer loop's closing word: Turbo-BASIC XL refuses it with ?NEST, whatever
+// loops began and ended in between.
+inline const std::vector<DialectShape>& loopsInsideALoopTakenOff() {
+  struct Part {
+    const char* kind;
+    const char* text;
+  };
+  struct Outer {
+    Part loop;
+    const char* close;
+  };
+  static const Outer outer[] = {
+      {{"REPEAT", "100 I=0:REPEAT:I=I+1:? I;:TRAP 110:NEXT J\n"}, "UNTIL I=3"},
+      {{"WHILE", "100 I=0:WHILE I<3:I=I+1:? I;:TRAP 110:NEXT J\n"}, "WEND"},
+      {{"DO", "100 I=0:DO:I=I+1:? I;:IF I>3 THEN EXIT\n105 TRAP 110:NEXT J\n"}, "LOOP"}};
+  static const Part inner[] = {{"WHILE", "WHILE 0:WEND"},
+                               {"REPEAT", "REPEAT:UNTIL 1"},
+                               {"DO", "DO:EXIT:LOOP"},
+                               {"FOR", "FOR K=1 TO 2:NEXT K"}};
+  static std::deque<std::string> names;  // (the shapes point into it)
+  static const std::vector<DialectShape> all = [] {
+    std::vector<DialectShape> shapes;
+    for (const Outer& out : outer)
+      for (const Part& in : inner) {
+        names.push_back(std::string(in.kind) + " inside a " + out.loop.kind +
+                        " that NEXT took off");
+        shapes.push_back({names.back().c_str(),
+                          std::string("10 GOSUB 100:? \"BACK\":END\n") + out.loop.text +
+                              "110 ? \"E\";ERR;:" + in.text + ":" + out.close +
+                              ":? \"DONE\":RETURN\n",
+                          "1E13\nERROR-   22 ?NEST  AT LINE 110\n", {"--quirks"}, false, true});
+      }
+    return shapes;
+  }();
+  return all;
+}
+
 // Every shape as a case of each dialect: those that also run on the machine
 // first.
 inline const std::vector<ScreenCase>& runShapeCases() {
   static const std::vector<ScreenCase> all = [] {
     std::vector<ScreenCase> cases = dialectScreenCases(runShapesOnMachine());
-    const std::vector<ScreenCase> more = dialectScreenCases(runShapes());
-    cases.insert(cases.end(), more.begin(), more.end());
+    for (const std::vector<DialectShape>* shapes : {&runShapes(), &loopsInsideALoopTakenOff()}) {
+      const std::vector<ScreenCase> more = dialectScreenCases(*shapes);
+      cases.insert(cases.end(), more.begin(), more.end());
+    }
     return cases;
   }();
   return all;
