@@ -212,6 +212,10 @@ void CodeGenerator::defineRuntimeVariants() {
   else
     defineEquate(kvl_fpi, options.optimizeLevel == 2 ? FPI : rt_fpi_small);
   defineEquateNumber(kvl_dim_slack, turbo() ? 0 : 1);
+  // NEXT's search stops at the top entry of the GOSUB stack: where
+  // REPEAT, WHILE and DO stand on it, at the count of FOR loops below it
+  // without the loop's kind.
+  defineEquate(kvl_next_sub, facts.loopsOnGosubStack ? rt_next_sub_loops : rt_next_sub);
   // STMCUR points at the line number the lines' code sets, when they do.
   defineEquate(kvl_stmcur, facts.everyLine ? rt_line : rt_curline);
   // kvl_trapped is where an error goes when a TRAP is set. Only a program

@@ -117,7 +117,9 @@ bool CodeGenerator::generateFlowStatement(const Stmt& stmt) {
     case StmtKind::If: generateIfThen(stmt); return true;
     case StmtKind::For: generateFor(stmt); return true;
     case StmtKind::Next: generateNextStatement(stmt); return true;
-    case StmtKind::Pop: emitOperation(rt_op_pop, pos); return true;
+    case StmtKind::Pop:
+      emitOperation(facts.loopsOnGosubStack ? rt_op_pop_loops : rt_op_pop, pos);
+      return true;
     case StmtKind::Stop: emitOperation(rt_stopped, pos); return true;
     default: return false;
   }

@@ -172,18 +172,15 @@ void writeForNext(IntText& t) {
   t.routine("rt_i_next",
             {"rt_i_next V: NEXT V of a whole-number loop. The loops above V's are",
              "dropped; error 13 when none is V's (through rt_next_none, which also",
-             "takes off the entry of the GOSUB stack the search met). A step of",
-             "0..255 adds one byte as long as it does not carry; otherwise the four",
-             "bytes are added, and an overflow ends the loop with the variable as it",
-             "was. The loop goes on while the variable has not passed the limit (by",
-             "the step's sign).",
+             "takes off the GOSUB the search met). A step of 0..255 adds one byte",
+             "as long as it does not carry; otherwise the four bytes are added, and",
+             "an overflow ends the loop with the variable as it was. The loop goes",
+             "on while the variable has not passed the limit (by the step's sign).",
              "Spoils A, X, Y, FR0, rt_var, rt_index."});
   t.fetchInlineVar("rt_i_next_x");
   // As for the floating-point NEXT, the search stops at the loops that were
-  // open below the top entry of the GOSUB stack (a GOSUB, or a REPEAT, WHILE
-  // or DO standing there): a subroutine's NEXT never drops them.
-  t.code({"lda #0", "ldx rt_rsp", "beq rt_i_next_floor", "lda rt_rstack-1,x",
-          "and #FORCOUNT"});
+  // open when the top GOSUB ran: a subroutine's NEXT never drops them.
+  t.code({"lda #0", "ldx rt_rsp", "beq rt_i_next_floor", "lda rt_rstack-1,x"});
   t.label("rt_i_next_floor");
   t.code({"sta rt_index", "lda rt_count"});
   t.label("rt_i_next_top");
@@ -226,6 +223,15 @@ void writeForNext(IntText& t) {
   writeNotBelow(t, fr0Byte, limitByte, "rt_i_next_on", "rt_i_next_down_done");
   t.label("rt_i_next_down_done");
   t.code({"dec rt_count", "rts"});
+
+  t.routine("rt_i_next_loops",
+            {"rt_i_next_loops V: rt_i_next where REPEAT, WHILE and DO stand on the",
+             "GOSUB stack: the search stops at the FOR loops open below its top",
+             "entry, a GOSUB or such a loop, whose kind is masked off.",
+             "Spoils A, X, Y, FR0, rt_var, rt_index."});
+  t.fetchInlineVar("rt_i_next_loops_x");
+  t.code({"lda #0", "ldx rt_rsp", "beq rt_i_next_floor", "lda rt_rstack-1,x", "and #FORCOUNT",
+          "jmp rt_i_next_floor"});
 }
 
 void writeShiftsAndBits(IntText& t) {

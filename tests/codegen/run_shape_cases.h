@@ -311,6 +311,10 @@ inline const std::vector<DialectShape>& runShapes() {
        "20 UNTIL 1:? \"DONE\":END\n"
        "30 GOSUB 30\n",
        "\nERROR-   23 ?WHILE  AT LINE 20\n", {}, false, true},
+      {"POP of a FOR inside a REPEAT",
+       "10 REPEAT:FOR I=1 TO 2:? I;:POP:TRAP 20:NEXT I\n"
+       "20 ? \"E\";ERR;:TRAP 30:UNTIL 1:? \"DONE\":END\n30 ? \"F\";ERR:END\n40 GOSUB 40\n",
+       "1E13F23\n", {}, false, true},
       // ---- Turbo-BASIC XL, --quirks: IF, ELSE and ENDIF by the text's order
       // An ENDIF ends the IF before it in the text, also inside a loop begun
       // after that IF; the next ENDIF then closes no IF and does nothing.

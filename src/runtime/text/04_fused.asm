@@ -528,14 +528,13 @@ rt_push_return_full
         JMP rt_error
 
 ; rt_op_pop: POP: removes what is on top of the one stack of FOR loops and
-; GOSUBs: the top entry of the GOSUB stack (a GOSUB, or a REPEAT, WHILE or
-; DO standing there), or a FOR opened after it, or with the GOSUB stack
-; empty the top FOR if there is one.
+; GOSUBs: the top GOSUB, or a FOR opened after it, or with no GOSUB the top
+; FOR if there is one.
 rt_op_pop
         LDX rt_rsp
         BEQ rt_op_pop_for
-        LDA rt_rstack-1,X       ; loops open below the top entry
-        AND #FORCOUNT
+        LDA rt_rstack-1,X       ; loops open when the top GOSUB ran
+rt_op_pop_top
         CMP rt_count
         BCC rt_op_pop_loop      ; a FOR came after it
         TXA
@@ -550,6 +549,16 @@ rt_op_pop_loop
         DEC rt_count
 rt_op_pop_done
         RTS
+
+; rt_op_pop_loops: POP where REPEAT, WHILE and DO stand on the GOSUB
+; stack: as rt_op_pop, the top entry of the GOSUB stack being a GOSUB or
+; such a loop, whose kind is masked off its count of FOR loops.
+rt_op_pop_loops
+        LDX rt_rsp
+        BEQ rt_op_pop_for
+        LDA rt_rstack-1,X       ; loops open below the top entry
+        AND #FORCOUNT
+        JMP rt_op_pop_top
 
 ; rt_op_return_loops: RETURN and ENDPROC in a program whose REPEAT, WHILE
 ; and DO loops stand on the GOSUB stack: the loops on top of the top GOSUB

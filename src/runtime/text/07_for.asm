@@ -99,14 +99,14 @@ rt_for_tops
 ; rt_next: NEXT of the variable at rt_var: finds its loop, dropping the
 ; loops above it (loops left early), and goes round again or ends it
 ; through kvl_next. As in the interpreter, the search stops at the top
-; entry of the GOSUB stack: the loops of a subroutine's caller are not its
-; own, nor those outside a REPEAT, WHILE or DO standing there. A = 1 when
-; the loop goes round again (rt_pc changed), 0 when it ended. Error 13
-; when no loop of the variable is open (rt_next_none). Spoils A, X, Y,
-; rt_index.
+; entry of the GOSUB stack (through kvl_next_sub): the loops of a
+; subroutine's caller are not its own, nor those outside a REPEAT, WHILE
+; or DO standing there. A = 1 when the loop goes round again (rt_pc
+; changed), 0 when it ended. Error 13 when no loop of the variable is open
+; (rt_next_none). Spoils A, X, Y, rt_index.
 rt_next
         LDX rt_rsp
-        BNE rt_next_sub
+        BNE kvl_next_sub
         STX rt_index            ; the loops NEXT may not look at: none
         LDX rt_count
         BEQ rt_next_none
@@ -132,9 +132,11 @@ rt_next_drop
         SBC #FORSIZE
         TAX
         JMP rt_next_look
+; rt_next_sub: the search's floor with a GOSUB open (kvl_next_sub): the
+; loops open when the top GOSUB ran. Input X = rt_rsp.
 rt_next_sub
-        LDA rt_rstack-1,X       ; loops open below the top entry
-        AND #FORCOUNT
+        LDA rt_rstack-1,X       ; loops open when the top GOSUB ran
+rt_next_floor
         STA rt_index
         LDX rt_count
         CPX rt_index
@@ -154,6 +156,7 @@ rt_next_sub
 rt_next_none
         LDX rt_rsp
         BEQ rt_next_error       ; no entry: nothing more to take off
+        STX rt_loop_lost        ; (not 0)
         TXA
         SEC
         SBC #GOSUBSIZE
@@ -161,6 +164,20 @@ rt_next_none
 rt_next_error
         LDA #13
         JMP rt_error
+
+; rt_loop_lost: not 0 once NEXT without its loop has taken an entry off the
+; GOSUB stack. Nothing in the runtime reads it: a loop whose entry went
+; meets the entry below it at its closing word (rt_op_loop_back).
+rt_loop_lost
+        .BYTE 0
+
+; rt_next_sub_loops: the search's floor where REPEAT, WHILE and DO stand
+; on the GOSUB stack (kvl_next_sub): the FOR loops open below the top
+; entry, its loop's kind masked off. Input X = rt_rsp.
+rt_next_sub_loops
+        LDA rt_rstack-1,X
+        AND #FORCOUNT
+        JMP rt_next_floor
 
 ; The REPEAT, WHILE and DO loops of a Turbo-BASIC XL program with GOSUBs.
 ; Their operations carry one byte B: the loop's kind (LOOPREPEAT,
