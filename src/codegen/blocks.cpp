@@ -27,6 +27,10 @@ constexpr int kWhileByte = 0x20;
 constexpr int kDoByte = 0x30;
 constexpr int kExitByte = 0x80;
 
+int loopByteOf(BlockKind kind) {
+  return kind == BlockKind::Repeat ? kRepeatByte : kind == BlockKind::While ? kWhileByte : kDoByte;
+}
+
 }  // namespace
 
 bool CodeGenerator::isBinaryLoopVariable(const Expr& e) {
@@ -63,10 +67,10 @@ void CodeGenerator::generateBlock(const Stmt& stmt) {
     case StmtKind::Endif: generateEndif(stmt); return;
     case StmtKind::Repeat:
     case StmtKind::Do: {
-      const bool repeat = stmt.kind == StmtKind::Repeat;
-      ControlFlow::Block block{repeat ? BlockKind::Repeat : BlockKind::Do, assembler.newLabel(""),
-                               assembler.newLabel(""), -1, false, pos};
-      emitLoopEnter(block, repeat ? kRepeatByte : kDoByte, pos);
+      const BlockKind kind = stmt.kind == StmtKind::Repeat ? BlockKind::Repeat : BlockKind::Do;
+      ControlFlow::Block block{kind, assembler.newLabel(""), assembler.newLabel(""), -1, false,
+                               pos};
+      emitLoopEnter(block, pos);
       flow.openBlock(block);
       assembler.defineLabel(block.startLabel, pos);
       return;
@@ -85,7 +89,7 @@ void CodeGenerator::generateBlock(const Stmt& stmt) {
     case StmtKind::While: {
       ControlFlow::Block block{BlockKind::While, assembler.newLabel(""), assembler.newLabel(""),
                                -1, false, pos};
-      emitLoopEnter(block, kWhileByte, pos);
+      emitLoopEnter(block, pos);
       assembler.defineLabel(block.startLabel, pos);
       // On the GOSUB stack a false condition goes first to where its entry
       // is taken off, before the end.
@@ -153,10 +157,20 @@ std::optional<ControlFlow::Block> CodeGenerator::closeLoop(const Stmt& stmt, Blo
 // that --quirks takes; with it a warning, and the operation of the error
 // Turbo-BASIC XL stops with there: 22 when a loop of another kind is open
 // (rt_loop_nest), else the word's own unless a FOR loop or a GOSUB is open
-// when it runs.
+// when it runs. Where the loops stand on the GOSUB stack the word looks at
+// the top of it when it runs, as the interpreter's does
+// (generateLoopEndByStack).
 void CodeGenerator::loopEndClosingNone(const Stmt& stmt, BlockKind kind, const char* text) {
   if (!options.quirks) {
     diagnostics.quirkError(23, stmt.pos, text);
+    return;
+  }
+  if (facts.loopsOnGosubStack) {
+    diagnostics.warning(230, stmt.pos,
+                        std::string(text) +
+                            "; it works on the loop open when it is reached, as in the "
+                            "interpreter");
+    generateLoopEndByStack(stmt, kind);
     return;
   }
   diagnostics.warning(230, stmt.pos, std::string(text) + "; it will fail when it is reached");
@@ -168,6 +182,22 @@ void CodeGenerator::loopEndClosingNone(const Stmt& stmt, BlockKind kind, const c
                 : kind == BlockKind::While ? rt_wend_alone
                                            : rt_loop_alone,
                 stmt.pos);
+}
+
+// An UNTIL, WEND or LOOP of no loop of the text's, where the loops stand on
+// the GOSUB stack: the operations that check the kind of the top entry
+// when the word runs. A loop of the word's kind that a GOTO left open there
+// goes round from its start or ends; anything else is the error the
+// interpreter gives (22, or with nothing open 23, 24, 25).
+void CodeGenerator::generateLoopEndByStack(const Stmt& stmt, BlockKind kind) {
+  if (kind != BlockKind::Repeat) {
+    emitLoopOperation(rt_op_loop_back, loopByteOf(kind), stmt.pos);
+    return;
+  }
+  ControlFlow::Block loop{kind, -1, assembler.newLabel(""), -1, false, stmt.pos};
+  loop.loopByte = kRepeatByte;
+  generateUntilOnGosubStack(stmt, loop);
+  assembler.defineLabel(loop.endLabel, stmt.pos);
 }
 
 // The end of a loop its closing word has closed: the end label, and the
@@ -283,10 +313,10 @@ bool CodeGenerator::acceptAcrossLoop(const Stmt& stmt, const char* whatItDoes) {
 // its entry there (with where the loop starts, just behind it), and its
 // UNTIL, WEND, LOOP and EXIT find it on top, or error 22, and go round from
 // the start it holds or take it off.
-void CodeGenerator::emitLoopEnter(ControlFlow::Block& block, int loopByte, const SourcePos& pos) {
+void CodeGenerator::emitLoopEnter(ControlFlow::Block& block, const SourcePos& pos) {
   if (!facts.loopsOnGosubStack) return;
-  block.loopByte = loopByte;
-  emitLoopOperation(rt_op_loop_enter, loopByte, pos);
+  block.loopByte = loopByteOf(block.kind);
+  emitLoopOperation(rt_op_loop_enter, block.loopByte, pos);
 }
 
 void CodeGenerator::emitLoopOperation(RuntimeEntry operation, int loopByte, const SourcePos& pos) {
@@ -366,8 +396,10 @@ void CodeGenerator::generateExit(const Stmt& stmt) {
 }
 
 // EXIT with no loop open: Turbo-BASIC XL fails when it gets there (error
-// 26, or 22 with a GOSUB open), which --quirks compiles with a warning. In
-// a PROC's body it leaves the PROC instead, on after its ENDPROC, which is
+// 26, or 22 with a GOSUB open), which --quirks compiles with a warning;
+// where the loops stand on the GOSUB stack whatever stands on top of it
+// goes first, a loop a GOTO left open too (rt_exit_alone_loops). In a
+// PROC's body EXIT leaves the PROC instead, on after its ENDPROC, which is
 // not compiled: an error with or without --quirks.
 void CodeGenerator::generateExitOutsideLoop(const Stmt& stmt) {
   const char* const text = "EXIT outside a loop";
@@ -377,7 +409,7 @@ void CodeGenerator::generateExitOutsideLoop(const Stmt& stmt) {
     diagnostics.quirkError(30, stmt.pos, text);
   } else {
     diagnostics.warning(230, stmt.pos, std::string(text) + "; it will fail when it is reached");
-    emitOperation(rt_exit_alone, stmt.pos);
+    emitOperation(facts.loopsOnGosubStack ? rt_exit_alone_loops : rt_exit_alone, stmt.pos);
   }
 }
 

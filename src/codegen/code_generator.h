@@ -204,6 +204,7 @@ class CodeGenerator : private OrdinaryGenerator {
   std::optional<ControlFlow::Block> closeLoop(const Stmt& stmt, ControlFlow::BlockKind kind,
                                               const char* otherKind);
   void loopEndClosingNone(const Stmt& stmt, ControlFlow::BlockKind kind, const char* text);
+  void generateLoopEndByStack(const Stmt& stmt, ControlFlow::BlockKind kind);
   void defineLoopEnd(const ControlFlow::Block& loop, const SourcePos& pos);
   void defineJumpsAhead(const ControlFlow::JumpsAhead& jumps, int32_t definedApart,
                         const SourcePos& pos);
@@ -214,7 +215,7 @@ class CodeGenerator : private OrdinaryGenerator {
   bool acceptSecondElse(const Stmt& stmt);
   void generateEndif(const Stmt& stmt);
   bool acceptAcrossLoop(const Stmt& stmt, const char* whatItDoes);
-  void emitLoopEnter(ControlFlow::Block& block, int loopByte, const SourcePos& pos);
+  void emitLoopEnter(ControlFlow::Block& block, const SourcePos& pos);
   void emitLoopOperation(RuntimeEntry operation, int loopByte, const SourcePos& pos);
   void generateUntilOnGosubStack(const Stmt& stmt, const ControlFlow::Block& loop);
   void emitReturn(const SourcePos& pos);

@@ -282,17 +282,26 @@ void CodeGenerator::generateLine(const BasicLine& line) {
 
 // After the program's end (--quirks): what the blocks and FOR loops left
 // open need. Each jump ahead to a closing word that never came goes to an
-// rt_nest_in of its line.
+// rt_nest_in of its line. A WHILE on the GOSUB stack whose condition is
+// false takes its entry off first, as at its WEND: the interpreter's WHILE
+// has taken it off before its search for the WEND fails.
 void CodeGenerator::emitWhatIsLeftOpen() {
-  auto failJumpsAhead = [&](const ControlFlow::JumpsAhead& jumps) {
-    for (const ControlFlow::JumpAhead& jump : jumps) {
-      assembler.defineLabel(jump.label, kNoPos);
-      emitOperation(rt_nest_in, kNoPos);
-      emitWord(AsmExpr::number(static_cast<int32_t>(jump.line & 0xFFFF)), kNoPos);
-    }
+  auto failHere = [&](const ControlFlow::JumpAhead& jump) {
+    emitOperation(rt_nest_in, kNoPos);
+    emitWord(AsmExpr::number(static_cast<int32_t>(jump.line & 0xFFFF)), kNoPos);
   };
-  for (const ControlFlow::Block& block : flow.openBlocks()) failJumpsAhead(block.jumpsAhead);
-  for (const ControlFlow::ForLoop& loop : flow.openFors()) failJumpsAhead(loop.jumpsAhead);
+  for (const ControlFlow::Block& block : flow.openBlocks())
+    for (const ControlFlow::JumpAhead& jump : block.jumpsAhead) {
+      assembler.defineLabel(jump.label, kNoPos);
+      if (jump.label == block.leaveLabel)
+        emitLoopOperation(rt_op_loop_end, block.loopByte, kNoPos);
+      failHere(jump);
+    }
+  for (const ControlFlow::ForLoop& loop : flow.openFors())
+    for (const ControlFlow::JumpAhead& jump : loop.jumpsAhead) {
+      assembler.defineLabel(jump.label, kNoPos);
+      failHere(jump);
+    }
 }
 
 void CodeGenerator::checkCodeIsOperations() {

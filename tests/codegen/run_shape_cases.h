@@ -427,6 +427,58 @@ inline const std::vector<DialectShape>& runShapes() {
        "10 GOSUB 100:REPEAT:? \"A\";\n20 TRAP 30:WHILE 0:? \"B\"\n30 ? ERR;\"@\";ERL:END\n"
        "100 RETURN\n",
        "A22@20\n", {"--quirks"}, false, true},
+      // ---- Turbo-BASIC XL, --quirks, with GOSUBs: the loops stand on the
+      // GOSUB stack, so a loop word that closes no loop of the text's looks at
+      // the top of it when it runs, as the interpreter looks at its one stack.
+      // A closing word of another kind than the loop on top takes that loop off
+      // as it fails: the loop's own closing word then finds nothing open.
+      {"UNTIL, WEND and LOOP that close a loop of another kind, in a program with GOSUBs",
+       "10 TRAP 20:REPEAT:WEND\n20 ? ERR;\"@\";ERL;\" \";:TRAP 30:UNTIL 1\n"
+       "30 ? ERR;\"@\";ERL;\" \";:TRAP 40:WHILE 1:LOOP\n40 ? ERR;\"@\";ERL;\" \";:TRAP 50:WEND\n"
+       "50 ? ERR;\"@\";ERL;\" \";:TRAP 60:DO:UNTIL 1\n60 ? ERR;\"@\";ERL;\" \";:TRAP 70:LOOP\n"
+       "70 ? ERR;\"@\";ERL:END\n80 GOSUB 80\n",
+       "22@10 23@20 22@30 24@40 22@50 25@60\n", {"--quirks"}, false, true},
+      // A GOTO from inside a loop to a word of its kind that closes no loop of
+      // the text's: the word works on that loop.
+      {"an UNTIL of no REPEAT reached from inside one",
+       "10 X=0:GOTO 30\n20 ? \"U\";:UNTIL X>=3:? \"DONE\":END\n30 REPEAT:X=X+1:? X;:GOTO 20\n"
+       "40 GOSUB 40\n",
+       "1U2U3UDONE\n", {"--quirks"}, false, true},
+      {"a WEND of no WHILE reached from inside one",
+       "10 X=0:GOTO 30\n20 ? \"W\";:WEND:? \"DONE\":END\n30 WHILE X<3:X=X+1:? X;:GOTO 20\n"
+       "40 GOSUB 40\n",
+       "1W2W3W\nERROR-   22 ?NEST  AT LINE 30\n", {"--quirks"}, false, true},
+      {"a LOOP of no DO reached from inside one",
+       "10 X=0:GOTO 30\n20 ? \"L\";:IF X>=3 THEN ? \"DONE\":END\n25 LOOP\n"
+       "30 DO:X=X+1:? X;:GOTO 20\n40 GOSUB 40\n",
+       "1L2L3LDONE\n", {"--quirks"}, false, true},
+      {"an UNTIL of no REPEAT reached from inside a WHILE",
+       "10 X=0:GOTO 30\n20 ? \"U\";:UNTIL X>=3:? \"DONE\":END\n30 WHILE 1:X=X+1:? X;:GOTO 20\n"
+       "40 GOSUB 40\n",
+       "1U\nERROR-   22 ?NEST  AT LINE 20\n", {"--quirks"}, false, true},
+      {"a WEND inside a REPEAT reached from inside a WHILE",
+       "10 X=0:GOTO 40\n20 REPEAT\n30 ? \"W\";:IF X>=3 THEN ? \"DONE\":END\n35 WEND\n"
+       "40 WHILE X<3:X=X+1:? X;:GOTO 30\n50 GOSUB 50\n",
+       "1W2W3WDONE\n", {"--quirks"}, false, true},
+      // EXIT with no loop of the text's takes off what is on top of the stack
+      // before it fails.
+      {"EXIT with no loop open, in a program with GOSUBs",
+       "10 ? \"A\";:GOTO 30\n20 EXIT\n30 TRAP 40:EXIT\n"
+       "40 ? ERR;\"@\";ERL;\" \";:TRAP 60:GOSUB 50\n50 EXIT\n"
+       "60 ? ERR;\"@\";ERL;\" \";:TRAP 80:REPEAT:FOR I=1 TO 2:GOTO 50\n"
+       "80 ? ERR;\"@\";ERL;\" \";:TRAP 90:NEXT I:UNTIL 1\n90 ? ERR;\"@\";ERL\n",
+       "A26@30 22@50 22@50 13@80\n", {"--quirks"}, false, true},
+      {"EXIT of no loop reached from inside a REPEAT",
+       "10 GOTO 30\n20 ? \"X\";:TRAP 50:EXIT:? \"NO\"\n25 ? \"AFTER\":END\n"
+       "30 REPEAT:? \"R\";:GOTO 20\n40 GOSUB 40\n50 ? ERR;\"@\";ERL;:TRAP 60:UNTIL 1\n"
+       "60 ? \" \";ERR;\"@\";ERL\n",
+       "RX22@20 23@50\n", {"--quirks"}, false, true},
+      // A WHILE whose condition is false takes its entry off before it looks
+      // for its WEND, which never comes.
+      {"a WHILE without WEND whose condition is false, inside a REPEAT",
+       "10 GOSUB 100:? \"BACK\":END\n100 TRAP 110:REPEAT:WHILE 0:? \"B\"\n"
+       "110 ? ERR;:UNTIL 1:? \"U\":RETURN\n",
+       "22U\nBACK\n", {"--quirks"}, false, true},
   };
   return all;
 }
@@ -470,12 +522,62 @@ inline const std::vector<DialectShape>& loopsInsideALoopTakenOff() {
   return all;
 }
 
+// UNTIL, WEND, LOOP and EXIT that close no loop of the text's, in a program
+// whose loops stand on the GOSUB stack, reached with something else on top
+// of it: a GOSUB, a FOR, or a loop of another kind. Turbo-BASIC XL takes that
+// off and stops with ?NEST; after a TRAP, RETURN, NEXT or the loop's own
+// closing word finds it gone.
+inline const std::vector<DialectShape>& loopWordsMeetingSomethingElse() {
+  struct Word {
+    const char* text;
+    const char* otherLoop;   // a loop of another kind, begun
+    const char* otherClose;  // and its closing word
+    const char* otherError;  // that word with nothing open
+  };
+  static const Word words[] = {
+      {"UNTIL 1", "WHILE 1", "WEND", "ERROR-   24 ?REPEAT  AT LINE 40\n"},
+      {"WEND", "DO", "LOOP", "ERROR-   25 ?DO  AT LINE 40\n"},
+      {"LOOP", "REPEAT", "UNTIL 1", "ERROR-   23 ?WHILE  AT LINE 40\n"},
+      {"EXIT", "REPEAT", "UNTIL 1", "ERROR-   23 ?WHILE  AT LINE 40\n"}};
+  static std::deque<std::string> names;   // (the shapes point into them)
+  static std::deque<std::string> screens;
+  static const std::vector<DialectShape> all = [] {
+    std::vector<DialectShape> shapes;
+    auto add = [&shapes](const Word& word, const char* onTop, std::string source,
+                         std::string screen) {
+      names.push_back(std::string(word.text) + " of no loop with " + onTop + " on top");
+      screens.push_back(std::move(screen));
+      shapes.push_back({names.back().c_str(), std::move(source), screens.back().c_str(),
+                        {"--quirks"}, false, true});
+    };
+    for (const Word& word : words) {
+      const std::string text = word.text;
+      add(word, "a GOSUB",
+          "10 TRAP 30:GOSUB 20:? \"BACK\":END\n20 " + text +
+              "\n30 ? ERR;:RETURN\n40 REPEAT:UNTIL 1\n",
+          "22\nERROR-   16 ?GOSUB  AT LINE 30\n");
+      add(word, "a FOR",
+          "10 GOTO 30\n20 " + text +
+              "\n30 FOR I=1 TO 2:? I;:TRAP 40:GOTO 20\n40 ? \"E\";ERR;:NEXT I:? \"N\"\n"
+              "50 REPEAT:GOSUB 50:UNTIL 1\n",
+          "1E22\nERROR-   13 ?FOR  AT LINE 40\n");
+      add(word, "a loop of another kind",
+          "10 GOTO 30\n20 " + text + "\n30 " + word.otherLoop + ":TRAP 40:GOTO 20\n40 ? ERR;:" +
+              word.otherClose + "\n50 GOSUB 50\n",
+          std::string("22\n") + word.otherError);
+    }
+    return shapes;
+  }();
+  return all;
+}
+
 // Every shape as a case of each dialect: those that also run on the machine
 // first.
 inline const std::vector<ScreenCase>& runShapeCases() {
   static const std::vector<ScreenCase> all = [] {
     std::vector<ScreenCase> cases = dialectScreenCases(runShapesOnMachine());
-    for (const std::vector<DialectShape>* shapes : {&runShapes(), &loopsInsideALoopTakenOff()}) {
+    for (const std::vector<DialectShape>* shapes :
+         {&runShapes(), &loopsInsideALoopTakenOff(), &loopWordsMeetingSomethingElse()}) {
       const std::vector<ScreenCase> more = dialectScreenCases(*shapes);
       cases.insert(cases.end(), more.begin(), more.end());
     }

@@ -226,9 +226,9 @@ rt_loop_enter_push
 ; the one stack of loops and GOSUBs must be a loop of B's kind: the top
 ; entry of the GOSUB stack is one, and no FOR was opened after it. Any loop
 ; of the kind is taken, as the interpreter takes it: after NEXT without FOR
-; took an inner loop off, the loop below. Else error 22 (?NEST), or with
-; nothing open at all the closing word's own (rt_loop_none). Spoils A, X,
-; Y.
+; took an inner loop off, the loop below. Else error 22 (?NEST) with what
+; stands there taken off (rt_loop_nest_pop), or with nothing open at all
+; the closing word's own (rt_loop_none). Spoils A, X, Y.
 rt_op_loop_back
         LDY #0
         LDA (rt_pc),Y           ; the kind
@@ -236,7 +236,7 @@ rt_op_loop_back
         LDX rt_rsp
         BEQ rt_loop_none
         CMP rt_rstack-1,X
-        BNE rt_loop_nest
+        BNE rt_loop_nest_pop
         LDA BRKKEY              ; BREAK before the jump reports this line
         BEQ rt_loop_back_break
         LDA rt_rstack-3,X
@@ -248,12 +248,12 @@ rt_loop_back_break
         JMP rt_line_break
 
 ; rt_loop_none: a loop's closing word with the GOSUB stack empty: error 22
-; with FOR loops open, else with nothing open at all UNTIL's 23 (?WHILE),
-; WEND's 24, LOOP's 25 (22 + the kind's number), EXIT's 26. Input rt_pc at
-; the operation's B, Y = 0. Never returns.
+; with FOR loops open (the top one taken off), else with nothing open at
+; all UNTIL's 23 (?WHILE), WEND's 24, LOOP's 25 (22 + the kind's number),
+; EXIT's 26. Input rt_pc at the operation's B, Y = 0. Never returns.
 rt_loop_none
         LDA rt_count
-        BNE rt_loop_nest
+        BNE rt_loop_nest_pop
         LDA (rt_pc),Y
         BMI rt_loop_none_exit
         LSR
@@ -267,6 +267,13 @@ rt_loop_none_exit
         LDA #26
         JMP rt_error
 
+; rt_loop_nest_pop: error 22 for a loop's closing word, or an EXIT, that
+; finds something else on top of the one stack of loops and GOSUBs where
+; the loops stand on the GOSUB stack: Turbo-BASIC XL has taken that off
+; before it looks (a RETURN after a TRAP of a GOSUB's UNTIL is error 16),
+; and so it goes here too, as POP takes it. Never returns.
+rt_loop_nest_pop
+        JSR rt_op_pop_loops
 ; rt_loop_nest: error 22, a loop's closing word with something else on top
 ; of the one stack of loops and GOSUBs; also the operation of an UNTIL,
 ; WEND or LOOP whose innermost open loop is of another kind (--quirks),
@@ -286,7 +293,7 @@ rt_op_loop_end
         LDX rt_rsp
         BEQ rt_loop_none
         CMP rt_rstack-1,X
-        BNE rt_loop_nest
+        BNE rt_loop_nest_pop
         TXA
         SEC
         SBC #GOSUBSIZE
@@ -296,6 +303,18 @@ rt_op_loop_end
         INC rt_pc+1
 rt_op_loop_end_done
         RTS
+
+; rt_exit_alone_loops: EXIT with no loop open for it (--quirks) where the
+; loops stand on the GOSUB stack. Turbo-BASIC XL takes off what is on top
+; of its one stack of loops and GOSUBs, a loop, FOR or GOSUB, and fails
+; with error 22 when no loop's end follows the EXIT (a GOTO came here from
+; inside a loop): rt_loop_nest_pop. With nothing open, error 26
+; (rt_exit_alone). Never returns.
+rt_exit_alone_loops
+        LDA rt_rsp
+        ORA rt_count
+        BNE rt_loop_nest_pop
+        JMP rt_exit_alone
 
 ; rt_lv_six: what a BCD byte with the high digit n is above its binary
 ; value (6 n).
