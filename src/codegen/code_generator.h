@@ -340,6 +340,7 @@ class CodeGenerator : private OrdinaryGenerator {
 
   void emitStartup();
   void defineRuntimeVariants();
+  void defineGosubStackVariants();
   void defineEquate(RuntimeEntry name, RuntimeEntry target);
   void defineEquateNumber(RuntimeEntry name, int32_t value);
   void collectLinesAndData();

@@ -212,10 +212,7 @@ void CodeGenerator::defineRuntimeVariants() {
   else
     defineEquate(kvl_fpi, options.optimizeLevel == 2 ? FPI : rt_fpi_small);
   defineEquateNumber(kvl_dim_slack, turbo() ? 0 : 1);
-  // NEXT's search stops at the top entry of the GOSUB stack: where
-  // REPEAT, WHILE and DO stand on it, at the count of FOR loops below it
-  // without the loop's kind.
-  defineEquate(kvl_next_sub, facts.loopsOnGosubStack ? rt_next_sub_loops : rt_next_sub);
+  defineGosubStackVariants();
   // STMCUR points at the line number the lines' code sets, when they do.
   defineEquate(kvl_stmcur, facts.everyLine ? rt_line : rt_curline);
   // kvl_trapped is where an error goes when a TRAP is set. Only a program
@@ -235,6 +232,25 @@ void CodeGenerator::defineRuntimeVariants() {
       defineEquate(kvl_xm_init,
                    facts.usesBanks || texts.placedInBanks() ? rt_xm_init : rt_xm_none);
   }
+}
+
+// Where REPEAT, WHILE and DO stand on the GOSUB stack, NEXT masks a loop's
+// kind off the top entry's count of FOR loops, and the stack has room for
+// twice the entries, rt_rstack_more right behind rt_rstack, so that a PROC
+// with a loop inside calls itself as deep as one without. Naming that room
+// in kvl_gosub_room keeps it; every other program's stack is rt_rstack
+// alone.
+void CodeGenerator::defineGosubStackVariants() {
+  constexpr int32_t kGosubStackBytes = 32 * 3;  // RTGOSUBS entries of GOSUBSIZE bytes
+  if (!facts.loopsOnGosubStack) {
+    defineEquate(kvl_next_sub, rt_next_sub);
+    defineEquateNumber(kvl_gosub_room, kGosubStackBytes);
+    return;
+  }
+  defineEquate(kvl_next_sub, rt_next_sub_loops);
+  assembler.defineEquate(
+      runtimeSymbol(kvl_gosub_room),
+      AsmExpr{runtimeSymbol(rt_rstack_more), kGosubStackBytes, runtimeSymbol(rt_rstack)}, kNoPos);
 }
 
 void CodeGenerator::collectLinesAndData() {

@@ -23,7 +23,8 @@ struct ProgramFacts {
   // Turbo-BASIC XL with a GOSUB, EXEC, ON ... GOSUB or ON ... EXEC, and a
   // REPEAT, WHILE or DO: the loops stand on the GOSUB stack, in the order
   // of the interpreter's one stack of loops and GOSUBs, which their closing
-  // words check; RETURN takes them off.
+  // words check; RETURN takes them off, and the stack has room for twice
+  // the entries.
   bool loopsOnGosubStack = false;
   // GOTO, GOSUB, ON or TRAP to a line worked out while the program runs:
   // the line table is filled.

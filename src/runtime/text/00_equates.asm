@@ -197,7 +197,8 @@ rt_fd_sign  = $EE       ; the result's sign
 FORSIZE     = 16        ; bytes of one FOR entry
 FORLEVELS   = 12        ; open FOR loops at most
 STRWAITS    = 8         ; entries of rt_str_stack (address and length)
-RTGOSUBS    = 32        ; open GOSUBs (and loops on the GOSUB stack) at most
+RTGOSUBS    = 32        ; entries of the GOSUB stack (twice as many where loops
+                        ; stand on it too: rt_rstack_more)
 GOSUBSIZE   = 3         ; bytes of one GOSUB entry: return place, loops open
 FORCOUNT    = $0F       ; an entry's third byte: the FOR loops open below it,
 LOOPKINDS   = $30       ; and, for a REPEAT, WHILE or DO, the loop's kind:

@@ -507,10 +507,11 @@ rt_op_gosub_at
         JMP rt_go_to
 
 ; rt_push_return: pushes the return place (rt_pc) and the number of open
-; FOR loops; error 2 when RTGOSUBS entries are in use. Spoils A, X.
+; FOR loops; error 2 when the stack's kvl_gosub_room bytes are in use.
+; Returns X = the new entry's offset. Spoils A.
 rt_push_return
         LDX rt_rsp
-        CPX #RTGOSUBS*GOSUBSIZE
+        CPX #kvl_gosub_room
         BCS rt_push_return_full
         LDA rt_pc
         STA rt_rstack,X

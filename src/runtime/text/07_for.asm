@@ -189,7 +189,7 @@ rt_next_sub_loops
 ; by GOTO, say) is first looked for among the loops on top of the GOSUB
 ; stack, down to its top GOSUB: found, it and everything opened after it
 ; go, as FOR replaces the loop of its variable, so that such a program
-; does not fill the stack. Error 2 when RTGOSUBS entries are in use.
+; does not fill the stack. Error 2 when the GOSUB stack is full.
 ; Spoils A, X, Y, rt_index.
 rt_op_loop_enter
         JSR rt_fetch
