@@ -20,6 +20,17 @@ using JumpsAhead = ControlFlow::JumpsAhead;
 
 const AtariFloat kOne{{0x40, 0x01, 0, 0, 0, 0}};
 
+// The byte that the operations of a loop on the GOSUB stack carry: its kind
+// (the runtime's LOOPREPEAT, LOOPWHILE, LOOPDO), with LOOPEXIT for EXIT's.
+constexpr int kRepeatByte = 0x10;
+constexpr int kWhileByte = 0x20;
+constexpr int kDoByte = 0x30;
+constexpr int kExitByte = 0x80;
+
+int loopByteOf(BlockKind kind) {
+  return kind == BlockKind::Repeat ? kRepeatByte : kind == BlockKind::While ? kWhileByte : kDoByte;
+}
+
 }  // namespace
 
 bool CodeGenerator::isBinaryLoopVariable(const Expr& e) {
@@ -56,8 +67,9 @@ void CodeGenerator::generateBlock(const Stmt& stmt) {
     case StmtKind::Endif: generateEndif(stmt); return;
     case StmtKind::Repeat:
     case StmtKind::Do: {
-      ControlFlow::Block block{stmt.kind == StmtKind::Repeat ? BlockKind::Repeat : BlockKind::Do,
-                               assembler.newLabel(""), assembler.newLabel(""), -1, false, pos};
+      const BlockKind kind = stmt.kind == StmtKind::Repeat ? BlockKind::Repeat : BlockKind::Do;
+      ControlFlow::Block block{kind, assembler.newLabel(""), assembler.newLabel(""), -1, false,
+                               pos};
       emitLoopEnter(block, pos);
       flow.openBlock(block);
       assembler.defineLabel(block.startLabel, pos);
@@ -67,8 +79,10 @@ void CodeGenerator::generateBlock(const Stmt& stmt) {
       const std::optional<ControlFlow::Block> loop =
           closeLoop(stmt, BlockKind::Repeat, "UNTIL without REPEAT");
       if (!loop) return;
-      emitLoopCheck(*loop, pos);
-      if (stmt.condition) generateIf(*stmt.condition, loop->startLabel, pos);
+      if (loop->loopByte)
+        generateUntilOnGosubStack(stmt, *loop);
+      else if (stmt.condition)
+        generateIf(*stmt.condition, loop->startLabel, pos);
       defineLoopEnd(*loop, pos);
       return;
     }
@@ -77,9 +91,13 @@ void CodeGenerator::generateBlock(const Stmt& stmt) {
                                -1, false, pos};
       emitLoopEnter(block, pos);
       assembler.defineLabel(block.startLabel, pos);
+      // On the GOSUB stack a false condition goes first to where its entry
+      // is taken off, before the end.
+      if (block.loopByte) block.leaveLabel = assembler.newLabel("");
       if (stmt.condition) {
-        generateIf(*stmt.condition, block.endLabel, pos);
-        ControlFlow::noteJumpAhead(block.jumpsAhead, block.endLabel, currentLine());
+        const int32_t whenFalse = block.loopByte ? block.leaveLabel : block.endLabel;
+        generateIf(*stmt.condition, whenFalse, pos);
+        ControlFlow::noteJumpAhead(block.jumpsAhead, whenFalse, currentLine());
       }
       flow.openBlock(block);
       return;
@@ -91,8 +109,15 @@ void CodeGenerator::generateBlock(const Stmt& stmt) {
           wend ? closeLoop(stmt, BlockKind::While, "WEND without WHILE")
                : closeLoop(stmt, BlockKind::Do, "LOOP without DO");
       if (!loop) return;
-      emitLoopCheck(*loop, pos);
-      emitJump(loop->startLabel, pos);
+      if (loop->loopByte) {
+        emitLoopOperation(rt_op_loop_back, loop->loopByte, pos);
+        if (loop->leaveLabel >= 0) {
+          assembler.defineLabel(loop->leaveLabel, pos);
+          emitLoopOperation(rt_op_loop_end, loop->loopByte, pos);
+        }
+      } else {
+        emitJump(loop->startLabel, pos);
+      }
       defineLoopEnd(*loop, pos);
       return;
     }
@@ -132,10 +157,20 @@ std::optional<ControlFlow::Block> CodeGenerator::closeLoop(const Stmt& stmt, Blo
 // that --quirks takes; with it a warning, and the operation of the error
 // Turbo-BASIC XL stops with there: 22 when a loop of another kind is open
 // (rt_loop_nest), else the word's own unless a FOR loop or a GOSUB is open
-// when it runs.
+// when it runs. Where the loops stand on the GOSUB stack the word looks at
+// the top of it when it runs, as the interpreter's does
+// (generateLoopEndByStack).
 void CodeGenerator::loopEndClosingNone(const Stmt& stmt, BlockKind kind, const char* text) {
   if (!options.quirks) {
     diagnostics.quirkError(23, stmt.pos, text);
+    return;
+  }
+  if (facts.loopsOnGosubStack) {
+    diagnostics.warning(230, stmt.pos,
+                        std::string(text) +
+                            "; it works on the loop open when it is reached, as in the "
+                            "interpreter");
+    generateLoopEndByStack(stmt, kind);
     return;
   }
   diagnostics.warning(230, stmt.pos, std::string(text) + "; it will fail when it is reached");
@@ -149,11 +184,31 @@ void CodeGenerator::loopEndClosingNone(const Stmt& stmt, BlockKind kind, const c
                 stmt.pos);
 }
 
+// An UNTIL, WEND or LOOP of no loop of the text's, where the loops stand on
+// the GOSUB stack: the operations that check the kind of the top entry
+// when the word runs. A loop of the word's kind that a GOTO left open there
+// goes round from its start or ends; anything else is the error the
+// interpreter gives (22, or with nothing open 23, 24, 25).
+void CodeGenerator::generateLoopEndByStack(const Stmt& stmt, BlockKind kind) {
+  if (kind != BlockKind::Repeat) {
+    emitLoopOperation(rt_op_loop_back, loopByteOf(kind), stmt.pos);
+    return;
+  }
+  ControlFlow::Block loop{kind, -1, assembler.newLabel(""), -1, false, stmt.pos};
+  loop.loopByte = kRepeatByte;
+  generateUntilOnGosubStack(stmt, loop);
+  assembler.defineLabel(loop.endLabel, stmt.pos);
+}
+
 // The end of a loop its closing word has closed: the end label, and the
-// labels of its EXITs.
+// labels of its EXITs. (The WEND of a WHILE on the GOSUB stack has defined
+// the WHILE's leave label already, in front of the operation that takes
+// the entry off.)
 void CodeGenerator::defineLoopEnd(const ControlFlow::Block& loop, const SourcePos& pos) {
   assembler.defineLabel(loop.endLabel, pos);
-  defineJumpsAhead(loop.jumpsAhead, loop.endLabel, pos);
+  for (const ControlFlow::JumpAhead& jump : loop.jumpsAhead)
+    if (jump.label != loop.endLabel && jump.label != loop.leaveLabel)
+      assembler.defineLabel(jump.label, pos);
 }
 
 // Defines here the labels of the jumps ahead but `definedApart`, which the
@@ -252,22 +307,44 @@ bool CodeGenerator::acceptAcrossLoop(const Stmt& stmt, const char* whatItDoes) {
   return true;
 }
 
-// A REPEAT, WHILE or DO begins, once before its first round: in a program
-// with GOSUBs, rt_op_loop_enter notes the depth of the GOSUB stack in the
-// operand of the loop's rt_op_loop_check, which its UNTIL, WEND or LOOP runs
-// each round (Turbo-BASIC XL's error 22 when a GOSUB stands above it).
+// A REPEAT, WHILE or DO begins, once before its first round. In a
+// Turbo-BASIC XL program with GOSUBs the loop stands on the GOSUB stack, as
+// on the interpreter's one stack of loops and GOSUBs: rt_op_loop_enter puts
+// its entry there (with where the loop starts, just behind it), and its
+// UNTIL, WEND, LOOP and EXIT find it on top, or error 22, and go round from
+// the start it holds or take it off.
 void CodeGenerator::emitLoopEnter(ControlFlow::Block& block, const SourcePos& pos) {
-  if (!facts.loopsCheckGosubs) return;
-  block.checkLabel = assembler.newLabel("");
-  emitOperation(rt_op_loop_enter, pos);
-  emitWord(AsmExpr::of(block.checkLabel, 1), pos);
+  if (!facts.loopsOnGosubStack) return;
+  block.loopByte = loopByteOf(block.kind);
+  emitLoopOperation(rt_op_loop_enter, block.loopByte, pos);
 }
 
-void CodeGenerator::emitLoopCheck(const ControlFlow::Block& block, const SourcePos& pos) {
-  if (block.checkLabel < 0) return;
-  assembler.defineLabel(block.checkLabel, pos);
-  emitOperation(rt_op_loop_check, pos);
-  emitByte(0, pos);
+void CodeGenerator::emitLoopOperation(RuntimeEntry operation, int loopByte, const SourcePos& pos) {
+  emitOperation(operation, pos);
+  emitByte(loopByte, pos);
+}
+
+// UNTIL of a loop on the GOSUB stack: the condition first, as the
+// interpreter has it; true ends the loop, false goes round again from the
+// start its entry holds.
+void CodeGenerator::generateUntilOnGosubStack(const Stmt& stmt, const ControlFlow::Block& loop) {
+  const SourcePos& pos = stmt.pos;
+  if (!stmt.condition) {
+    emitLoopOperation(rt_op_loop_end, loop.loopByte, pos);
+    return;
+  }
+  const int32_t again = assembler.newLabel("");
+  generateIf(*stmt.condition, again, pos);
+  emitLoopOperation(rt_op_loop_end, loop.loopByte, pos);
+  emitJump(loop.endLabel, pos);
+  assembler.defineLabel(again, pos);
+  emitLoopOperation(rt_op_loop_back, loop.loopByte, pos);
+}
+
+// RETURN and ENDPROC: where loops stand on the GOSUB stack, those the
+// subroutine leaves go with it.
+void CodeGenerator::emitReturn(const SourcePos& pos) {
+  emitOperation(facts.loopsOnGosubStack ? rt_op_return_loops : rt_op_return, pos);
 }
 
 // The interpreter's ELSE goes on after the ENDIF that follows it, IF or no
@@ -299,6 +376,7 @@ void CodeGenerator::reportStrayIfWord(const Stmt& stmt, const char* whatItDoes) 
 void CodeGenerator::generateExit(const Stmt& stmt) {
   const SourcePos& pos = stmt.pos;
   if (ControlFlow::Block* loop = flow.innermostBlockLoopInsideFor()) {
+    if (loop->loopByte) emitLoopOperation(rt_op_loop_end, loop->loopByte | kExitByte, pos);
     emitJump(exitTarget(loop->jumpsAhead, loop->endLabel), pos);
     return;
   }
@@ -318,8 +396,10 @@ void CodeGenerator::generateExit(const Stmt& stmt) {
 }
 
 // EXIT with no loop open: Turbo-BASIC XL fails when it gets there (error
-// 26, or 22 with a GOSUB open), which --quirks compiles with a warning. In
-// a PROC's body it leaves the PROC instead, on after its ENDPROC, which is
+// 26, or 22 with a GOSUB open), which --quirks compiles with a warning;
+// where the loops stand on the GOSUB stack whatever stands on top of it
+// goes first, a loop a GOTO left open too (rt_exit_alone_loops). In a
+// PROC's body EXIT leaves the PROC instead, on after its ENDPROC, which is
 // not compiled: an error with or without --quirks.
 void CodeGenerator::generateExitOutsideLoop(const Stmt& stmt) {
   const char* const text = "EXIT outside a loop";
@@ -329,7 +409,7 @@ void CodeGenerator::generateExitOutsideLoop(const Stmt& stmt) {
     diagnostics.quirkError(30, stmt.pos, text);
   } else {
     diagnostics.warning(230, stmt.pos, std::string(text) + "; it will fail when it is reached");
-    emitOperation(rt_exit_alone, stmt.pos);
+    emitOperation(facts.loopsOnGosubStack ? rt_exit_alone_loops : rt_exit_alone, stmt.pos);
   }
 }
 
@@ -421,7 +501,7 @@ void CodeGenerator::generateEndProc(const Stmt& stmt) {
       diagnostics.warning(230, stmt.pos,
                           "ENDPROC without PROC; it will fail when it is reached");
   }
-  emitOperation(rt_op_return, stmt.pos);
+  emitReturn(stmt.pos);
 }
 
 void CodeGenerator::generateExec(const Stmt& stmt) {

@@ -204,6 +204,7 @@ class CodeGenerator : private OrdinaryGenerator {
   std::optional<ControlFlow::Block> closeLoop(const Stmt& stmt, ControlFlow::BlockKind kind,
                                               const char* otherKind);
   void loopEndClosingNone(const Stmt& stmt, ControlFlow::BlockKind kind, const char* text);
+  void generateLoopEndByStack(const Stmt& stmt, ControlFlow::BlockKind kind);
   void defineLoopEnd(const ControlFlow::Block& loop, const SourcePos& pos);
   void defineJumpsAhead(const ControlFlow::JumpsAhead& jumps, int32_t definedApart,
                         const SourcePos& pos);
@@ -215,7 +216,9 @@ class CodeGenerator : private OrdinaryGenerator {
   void generateEndif(const Stmt& stmt);
   bool acceptAcrossLoop(const Stmt& stmt, const char* whatItDoes);
   void emitLoopEnter(ControlFlow::Block& block, const SourcePos& pos);
-  void emitLoopCheck(const ControlFlow::Block& block, const SourcePos& pos);
+  void emitLoopOperation(RuntimeEntry operation, int loopByte, const SourcePos& pos);
+  void generateUntilOnGosubStack(const Stmt& stmt, const ControlFlow::Block& loop);
+  void emitReturn(const SourcePos& pos);
   void generateStrayElse(const Stmt& stmt);
   void reportStrayIfWord(const Stmt& stmt, const char* whatItDoes);
   void generateIf(const Expr& condition, int32_t label, const SourcePos& pos);
@@ -337,6 +340,7 @@ class CodeGenerator : private OrdinaryGenerator {
 
   void emitStartup();
   void defineRuntimeVariants();
+  void defineGosubStackVariants();
   void defineEquate(RuntimeEntry name, RuntimeEntry target);
   void defineEquateNumber(RuntimeEntry name, int32_t value);
   void collectLinesAndData();

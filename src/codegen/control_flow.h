@@ -46,13 +46,17 @@ class ControlFlow {
     // An IF that an ELSE closing no IF stands for: the ELSE goes on after the
     // ENDIF that follows, as the interpreter's does.
     bool strayElse = false;
-    // The loop's rt_op_loop_check (REPEAT, WHILE, DO when the program has
-    // GOSUBs), whose operand rt_op_loop_enter fills; -1 for none.
-    int32_t checkLabel = -1;
     // The labels that jumps ahead name and the closing word defines: the
     // end label and EXIT's (WHILE's condition, ELSE, EXIT), and an IF's
     // else label until its ELSE.
     JumpsAhead jumpsAhead = {};
+    // A REPEAT, WHILE or DO whose entry stands on the runtime's GOSUB stack
+    // (a Turbo-BASIC XL program with GOSUBs): the byte its operations carry;
+    // 0 for none.
+    int loopByte = 0;
+    // Such a WHILE: where its condition goes when false, to take the entry
+    // off before the end label.
+    int32_t leaveLabel = -1;
   };
 
   struct ForLoop {

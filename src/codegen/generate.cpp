@@ -212,6 +212,7 @@ void CodeGenerator::defineRuntimeVariants() {
   else
     defineEquate(kvl_fpi, options.optimizeLevel == 2 ? FPI : rt_fpi_small);
   defineEquateNumber(kvl_dim_slack, turbo() ? 0 : 1);
+  defineGosubStackVariants();
   // STMCUR points at the line number the lines' code sets, when they do.
   defineEquate(kvl_stmcur, facts.everyLine ? rt_line : rt_curline);
   // kvl_trapped is where an error goes when a TRAP is set. Only a program
@@ -231,6 +232,25 @@ void CodeGenerator::defineRuntimeVariants() {
       defineEquate(kvl_xm_init,
                    facts.usesBanks || texts.placedInBanks() ? rt_xm_init : rt_xm_none);
   }
+}
+
+// Where REPEAT, WHILE and DO stand on the GOSUB stack, NEXT masks a loop's
+// kind off the top entry's count of FOR loops, and the stack has room for
+// twice the entries, rt_rstack_more right behind rt_rstack, so that a PROC
+// with a loop inside calls itself as deep as one without. Naming that room
+// in kvl_gosub_room keeps it; every other program's stack is rt_rstack
+// alone.
+void CodeGenerator::defineGosubStackVariants() {
+  constexpr int32_t kGosubStackBytes = 32 * 3;  // RTGOSUBS entries of GOSUBSIZE bytes
+  if (!facts.loopsOnGosubStack) {
+    defineEquate(kvl_next_sub, rt_next_sub);
+    defineEquateNumber(kvl_gosub_room, kGosubStackBytes);
+    return;
+  }
+  defineEquate(kvl_next_sub, rt_next_sub_loops);
+  assembler.defineEquate(
+      runtimeSymbol(kvl_gosub_room),
+      AsmExpr{runtimeSymbol(rt_rstack_more), kGosubStackBytes, runtimeSymbol(rt_rstack)}, kNoPos);
 }
 
 void CodeGenerator::collectLinesAndData() {
@@ -278,24 +298,26 @@ void CodeGenerator::generateLine(const BasicLine& line) {
 
 // After the program's end (--quirks): what the blocks and FOR loops left
 // open need. Each jump ahead to a closing word that never came goes to an
-// rt_nest_in of its line; a loop's rt_op_loop_enter writes the depth of
-// the GOSUB stack into the second of two bytes that nothing runs.
+// rt_nest_in of its line. A WHILE on the GOSUB stack whose condition is
+// false takes its entry off first, as at its WEND: the interpreter's WHILE
+// has taken it off before its search for the WEND fails.
 void CodeGenerator::emitWhatIsLeftOpen() {
-  auto failJumpsAhead = [&](const ControlFlow::JumpsAhead& jumps) {
-    for (const ControlFlow::JumpAhead& jump : jumps) {
-      assembler.defineLabel(jump.label, kNoPos);
-      emitOperation(rt_nest_in, kNoPos);
-      emitWord(AsmExpr::number(static_cast<int32_t>(jump.line & 0xFFFF)), kNoPos);
-    }
+  auto failHere = [&](const ControlFlow::JumpAhead& jump) {
+    emitOperation(rt_nest_in, kNoPos);
+    emitWord(AsmExpr::number(static_cast<int32_t>(jump.line & 0xFFFF)), kNoPos);
   };
-  for (const ControlFlow::Block& block : flow.openBlocks()) {
-    failJumpsAhead(block.jumpsAhead);
-    if (block.checkLabel < 0) continue;
-    assembler.defineLabel(block.checkLabel, kNoPos);
-    emitByte(0, kNoPos);
-    emitByte(0, kNoPos);
-  }
-  for (const ControlFlow::ForLoop& loop : flow.openFors()) failJumpsAhead(loop.jumpsAhead);
+  for (const ControlFlow::Block& block : flow.openBlocks())
+    for (const ControlFlow::JumpAhead& jump : block.jumpsAhead) {
+      assembler.defineLabel(jump.label, kNoPos);
+      if (jump.label == block.leaveLabel)
+        emitLoopOperation(rt_op_loop_end, block.loopByte, kNoPos);
+      failHere(jump);
+    }
+  for (const ControlFlow::ForLoop& loop : flow.openFors())
+    for (const ControlFlow::JumpAhead& jump : loop.jumpsAhead) {
+      assembler.defineLabel(jump.label, kNoPos);
+      failHere(jump);
+    }
 }
 
 void CodeGenerator::checkCodeIsOperations() {

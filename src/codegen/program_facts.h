@@ -20,9 +20,12 @@ struct ProgramFacts {
   // TRACE anywhere, or a PEEK of the current statement's pointer: every
   // line's code carries its line number, and STMCUR points at it.
   bool everyLine = false;
-  // Turbo-BASIC XL with a GOSUB, EXEC, ON ... GOSUB or ON ... EXEC: its
-  // loops check that no GOSUB stands above them when they close.
-  bool loopsCheckGosubs = false;
+  // Turbo-BASIC XL with a GOSUB, EXEC, ON ... GOSUB or ON ... EXEC, and a
+  // REPEAT, WHILE or DO: the loops stand on the GOSUB stack, in the order
+  // of the interpreter's one stack of loops and GOSUBs, which their closing
+  // words check; RETURN takes them off, and the stack has room for twice
+  // the entries.
+  bool loopsOnGosubStack = false;
   // GOTO, GOSUB, ON or TRAP to a line worked out while the program runs:
   // the line table is filled.
   bool computedJumps = false;

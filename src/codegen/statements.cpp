@@ -113,11 +113,13 @@ bool CodeGenerator::generateFlowStatement(const Stmt& stmt) {
     case StmtKind::End: emitOperation(rt_op_end, pos); return true;
     case StmtKind::Goto: generateGoto(stmt, false); return true;
     case StmtKind::Gosub: generateGoto(stmt, true); return true;
-    case StmtKind::Return: emitOperation(rt_op_return, pos); return true;
+    case StmtKind::Return: emitReturn(pos); return true;
     case StmtKind::If: generateIfThen(stmt); return true;
     case StmtKind::For: generateFor(stmt); return true;
     case StmtKind::Next: generateNextStatement(stmt); return true;
-    case StmtKind::Pop: emitOperation(rt_op_pop, pos); return true;
+    case StmtKind::Pop:
+      emitOperation(facts.loopsOnGosubStack ? rt_op_pop_loops : rt_op_pop, pos);
+      return true;
     case StmtKind::Stop: emitOperation(rt_stopped, pos); return true;
     default: return false;
   }

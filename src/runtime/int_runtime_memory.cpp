@@ -223,6 +223,15 @@ void writeForNext(IntText& t) {
   writeNotBelow(t, fr0Byte, limitByte, "rt_i_next_on", "rt_i_next_down_done");
   t.label("rt_i_next_down_done");
   t.code({"dec rt_count", "rts"});
+
+  t.routine("rt_i_next_loops",
+            {"rt_i_next_loops V: rt_i_next where REPEAT, WHILE and DO stand on the",
+             "GOSUB stack: the search stops at the FOR loops open below its top",
+             "entry, a GOSUB or such a loop, whose kind is masked off.",
+             "Spoils A, X, Y, FR0, rt_var, rt_index."});
+  t.fetchInlineVar("rt_i_next_loops_x");
+  t.code({"lda #0", "ldx rt_rsp", "beq rt_i_next_floor", "lda rt_rstack-1,x", "and #FORCOUNT",
+          "jmp rt_i_next_floor"});
 }
 
 void writeShiftsAndBits(IntText& t) {

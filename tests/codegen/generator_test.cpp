@@ -152,27 +152,35 @@ TEST(Generator, TrapsToNoLineChooseTheirTrapTaking) {
                                                 "op rt_op_end"}));
 }
 
-// Turbo-BASIC XL's loops note the depth of the GOSUB stack as they begin
-// and check it each round, in a program that has a GOSUB; without one the
-// depth cannot change and nothing is checked.
-TEST(Generator, LoopsCheckTheGosubStackWhereThereAreGosubs) {
+// Turbo-BASIC XL's REPEAT, WHILE and DO stand on the GOSUB stack in a
+// program that has a GOSUB: each loop's entry goes on as it begins, its
+// closing word goes round from the start the entry holds or takes it off,
+// and RETURN takes off those a subroutine leaves. The byte of each names
+// the loop's kind (and EXIT). Without a GOSUB nothing
+// can stand above a loop and the loops are jumps.
+TEST(Generator, LoopsStandOnTheGosubStackWhereThereAreGosubs) {
   Options options = atariOptions();
   options.dialect = {Dialect::TurboBasic, true};
-  Generated plain("10 REPEAT:UNTIL 1:WHILE 0:WEND:DO:LOOP\n", options, turbo());
+  Generated plain("10 REPEAT:UNTIL 1:WHILE 0:WEND:DO:LOOP:POP\n", options, turbo());
   for (const std::string& item : plain.code()) EXPECT_EQ(item.find("rt_op_loop"), std::string::npos);
-  Generated g("10 REPEAT:GOSUB 20:UNTIL 1\n20 RETURN\n", options, turbo());
-  const std::vector<std::string> code = g.code();
-  ASSERT_GE(code.size(), 3u);
-  EXPECT_EQ(code[1], "op rt_op_loop_enter");
-  // Its operand is the byte after the check's operation, at the UNTIL.
-  ASSERT_EQ(code[2].substr(code[2].size() - 2), "+1");
-  const std::string check = "L " + code[2].substr(2, code[2].size() - 4);
-  const auto at = std::find(code.begin(), code.end(), check);
-  ASSERT_NE(at, code.end()) << check;
-  ASSERT_LT(at + 2, code.end());
-  EXPECT_EQ(*(at + 1), "op rt_op_loop_check");
-  EXPECT_EQ(*(at + 2), "b 0");
-  EXPECT_EQ(std::find(at + 3, code.end(), "op rt_op_loop_check"), code.end());
+  Generated g("10 REPEAT:GOSUB 20:UNTIL X\n20 WHILE X:WEND:DO:EXIT:LOOP:RETURN\n", options,
+              turbo());
+  std::vector<std::string> operations;  // the operations and their bytes
+  for (const std::string& item : g.code())
+    if (item.starts_with("op ") || item.starts_with("b ")) operations.push_back(item);
+  EXPECT_EQ(operations, (std::vector<std::string>{
+                            // REPEAT ... UNTIL X
+                            "op rt_op_loop_enter", "b 16", "op rt_op_gosub", "op rt_op_var", "b 0",
+                            "op rt_op_if", "op rt_op_loop_end", "b 16", "op rt_op_jump",
+                            "op rt_op_loop_back", "b 16",
+                            // WHILE X:WEND
+                            "op rt_op_loop_enter", "b 32", "op rt_op_var", "b 0", "op rt_op_if",
+                            "op rt_op_loop_back", "b 32", "op rt_op_loop_end", "b 32",
+                            // DO:EXIT:LOOP
+                            "op rt_op_loop_enter", "b 48", "op rt_op_loop_end", "b 176",
+                            "op rt_op_jump", "op rt_op_loop_back", "b 48",
+                            // RETURN, and the end
+                            "op rt_op_return_loops", "op rt_op_end"}));
 }
 
 TEST(Generator, EndOfProgramEquateIsDefinedOnce) {

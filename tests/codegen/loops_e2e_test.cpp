@@ -125,6 +125,16 @@ const std::vector<Case>& controlCases() {
        "30 PROC PA:? \"A\";:ENDPROC\n40 PROC PB:? \"B\";:ENDPROC\n50 PROC PC:? \"C\";:ENDPROC\n"
        "60 PROC DEEP:D=D+1:IF D<4 THEN EXEC DEEP\n70 ? \" \";D;:D=D-1:ENDPROC\n",
        "ABC 4 3 2 1\n", "prog.tbas"},
+      // A loop stands on the GOSUB stack beside the EXECs: the stack keeps the
+      // depth of 32 EXECs, and the 33rd is error 2 as the 33rd GOSUB is.
+      {"a PROC with a WHILE inside calls itself 32 deep",
+       "10 N=32:EXEC P:? \"DEPTH \";D:N=33:D=0:TRAP 40:EXEC P:? \"NEVER\":END\n"
+       "20 PROC P:D=D+1:W=1:WHILE W:W=0:IF D<N THEN EXEC P\n30 WEND:ENDPROC\n"
+       "40 ? \"ERROR \";ERR;\" AT DEPTH \";D\n",
+       "DEPTH 32\nERROR 2 AT DEPTH 32\n", "prog.tbas"},
+      {"the whole-number NEXT of a FOR inside a REPEAT in a subroutine",
+       "10 GOSUB 100:? \"BACK\":END\n100 REPEAT:FOR I=1 TO 3:? I;:NEXT I:UNTIL 1:RETURN\n",
+       "123BACK\n", "prog.tbas", {"--int"}},
       {"a PROC declared twice: the first one counts",
        "10 EXEC P:END\n20 PROC P:? \"FIRST\":ENDPROC\n30 PROC P:? \"SECOND\":ENDPROC\n",
        "FIRST\n", "prog.tbas"},

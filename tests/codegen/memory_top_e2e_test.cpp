@@ -26,10 +26,10 @@ std::string manyTexts(int lines) {
 }
 
 TEST(MemoryTop, TablesThatReachTheScreenAreRefused) {
-  // Some 325 texts end the tables about $BF00, inside the screen and below
+  // Some 318 texts end the tables about $BF00, inside the screen and below
   // RAMTOP (with room for the runtime to grow); the old check against
   // RAMTOP alone let them through.
-  const BasicRun big = runBasic(manyTexts(325), "prog.abas", {"-O0"});
+  const BasicRun big = runBasic(manyTexts(318), "prog.abas", {"-O0"});
   EXPECT_EQ(big.status, 1) << big.err;
   EXPECT_NE(big.err.find("error KVL227: the program reaches $B"), std::string::npos) << big.err;
   EXPECT_NE(big.err.find(" and the screen begins at $BC20: "), std::string::npos) << big.err;

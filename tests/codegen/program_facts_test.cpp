@@ -25,7 +25,7 @@ std::string factsOf(const ProgramFacts& f) {
   };
   note(f.hasStarF, "hasStarF");
   note(f.everyLine, "everyLine");
-  note(f.loopsCheckGosubs, "loopsCheckGosubs");
+  note(f.loopsOnGosubStack, "loopsOnGosubStack");
   note(f.computedJumps, "computedJumps");
   note(f.trapToNoLine, "trapToNoLine");
   note(f.movesMemTop, "movesMemTop");
@@ -62,8 +62,11 @@ TEST(ProgramFacts, FoundInLinesBodiesAndExpressions) {
       {"10 DPOKE 106,40000", true, 0, true, "movesMemTop"},
       // Turbo-BASIC XL's *F and its loops over a GOSUB.
       {"10 IF X THEN *F-", true, 0, false, "hasStarF"},
-      {"10 IF X THEN GOSUB 10", true, 0, false, "loopsCheckGosubs"},
-      {"10 ON X EXEC P\n20 PROC P:ENDPROC", true, 0, false, "loopsCheckGosubs"},
+      {"10 REPEAT:IF X THEN GOSUB 10\n20 UNTIL 1", true, 0, false, "loopsOnGosubStack"},
+      {"10 ON X EXEC P\n20 PROC P:WHILE 0:WEND:ENDPROC", true, 0, false, "loopsOnGosubStack"},
+      {"10 DO:ON X GOSUB 10:LOOP", true, 0, false, "loopsOnGosubStack"},
+      {"10 IF X THEN GOSUB 10", true, 0, false, ""},
+      {"10 WHILE X:WEND", true, 0, false, ""},
       {"10 GOSUB 10", false, 0, false, ""},
       // Extended memory: a bank that is not the constant 0.
       {"10 IF X THEN Y=1+XPEEK(1,2)", true, kXmem, false, "usesBanks callsXmInit"},

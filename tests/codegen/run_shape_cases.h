@@ -7,12 +7,14 @@
 // the program runs; PUT and PRINT to channels whose handlers answer in
 // their own ways (K:, E:, S:, a file opened for reading, a closed channel);
 // in Turbo-BASIC XL only, WEND, UNTIL and LOOP with a GOSUB above their
-// loop, an ENDIF or ELSE that closes no IF inside another open block, and
-// with --quirks what the interpreter only fails on when it gets there.
+// loop or after NEXT without FOR took their loop off, an ENDIF or ELSE
+// that closes no IF inside another open block, and with --quirks what the
+// interpreter only fails on when it gets there.
 // runShapesOnMachine() are those where the machine's own handlers matter:
 // they also run in atari800. Every program ends with the last line of its
 // screen (DONE, or the error that stops it).
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -204,6 +206,115 @@ inline const std::vector<DialectShape>& runShapes() {
        "110 D=D+1:I=0:REPEAT:I=I+1:IF D<3 THEN EXEC P\n120 UNTIL I>=2:? D;:D=D-1\n"
        "130 ENDPROC\n",
        "321DONE\n", {}, false, true},
+      // ---- Turbo-BASIC XL with GOSUBs: the loops on the one stack of loops and
+      // GOSUBs, where NEXT without FOR takes off the loop that stands on top
+      {"a loop begun after NEXT took the REPEAT off, with a GOSUB in it",
+       "10 GOSUB 100:? \"BACK\":END\n"
+       "100 I=0:REPEAT:I=I+1:? I;:TRAP 110:NEXT J\n"
+       "110 ? \"E\";ERR;:K=0:WHILE K<2:K=K+1:GOSUB 200:WEND:UNTIL I=3:? \"DONE\":RETURN\n"
+       "200 ? \"G\";:RETURN\n",
+       "1E13GG\nERROR-   22 ?NEST  AT LINE 110\n", {"--quirks"}, false, true},
+      {"a FOR begun after NEXT took the DO off, calling a loop",
+       "10 GOSUB 100:? \"BACK\":END\n"
+       "100 I=0:DO:I=I+1:? I;:IF I>3 THEN EXIT\n"
+       "105 TRAP 110:NEXT J\n"
+       "110 ? \"E\";ERR;:FOR K=1 TO 2:GOSUB 200:NEXT K:LOOP:? \"DONE\":RETURN\n"
+       "200 REPEAT:? \"G\";:UNTIL 1:RETURN\n",
+       "1E13GG\nERROR-   22 ?NEST  AT LINE 110\n", {"--quirks"}, false, true},
+      // The inner loop's closing word takes the outer loop of its kind, and goes
+      // round from where that one starts.
+      {"UNTIL after NEXT took the inner of two REPEATs off",
+       "10 GOSUB 100:? \"BACK\":END\n"
+       "100 N=0:REPEAT:? \"A\";:REPEAT:? \"B\";:N=N+1:IF N=1 THEN TRAP 110:NEXT J\n"
+       "105 ? \"C\";\n"
+       "110 ? \"E\";:UNTIL N>=2:? \"U\";:UNTIL N>=3:? \"DONE\":RETURN\n",
+       "ABEABCEUABCEUDONE\nBACK\n", {"--quirks"}, false, true},
+      {"WEND after NEXT took the inner of two WHILEs off",
+       "10 GOSUB 100:? \"BACK\":END\n"
+       "100 N=0:WHILE N<4:N=N+1:? \"A\";:WHILE N<3:? \"B\";:N=N+1:IF N=2 THEN TRAP 110:NEXT J\n"
+       "105 ? \"C\";\n"
+       "110 ? \"E\";:WEND:? \"W\";:WEND:? \"DONE\":RETURN\n",
+       "ABEAWAWDONE\nBACK\n", {"--quirks"}, false, true},
+      {"LOOP after NEXT took the inner of two DOs off",
+       "10 GOSUB 100:? \"BACK\":END\n"
+       "100 N=0:DO:? \"A\";:IF N>=3 THEN EXIT\n"
+       "105 DO:? \"B\";:N=N+1:IF N=1 THEN TRAP 110:NEXT J\n"
+       "107 IF N>=2 THEN EXIT\n"
+       "110 ? \"E\";:LOOP:? \"L\";:LOOP:? \"DONE\":RETURN\n",
+       "ABEABLABLADONE\nBACK\n", {"--quirks"}, false, true},
+      // NEXT takes the REPEAT off, not the GOSUB below it.
+      {"RETURN after NEXT took the REPEAT off",
+       "10 GOSUB 100:? \"BACK\":END\n"
+       "100 REPEAT:TRAP 110:NEXT J\n"
+       "110 ? \"E\";ERR;:RETURN:UNTIL 1\n",
+       "E13BACK\n", {"--quirks"}, false, true},
+      // RETURN takes off the loops the subroutine leaves; a loop left by GOTO and
+      // begun again takes the place of its entry.
+      {"RETURN from inside loops",
+       "10 REPEAT:GOSUB 100:? \"B\";:UNTIL 1:? \"DONE\":END\n"
+       "100 WHILE 1:DO:RETURN:LOOP:WEND\n",
+       "BDONE\n", {}, false, true},
+      {"a REPEAT left by GOTO and begun again",
+       "10 GOSUB 100:? \"BACK\":END\n"
+       "100 N=0\n"
+       "110 N=N+1:REPEAT:IF N<100 THEN 110\n"
+       "120 UNTIL 1:? \"DONE\":RETURN\n",
+       "DONE\nBACK\n", {}, false, true},
+      // With nothing open at all each closing word has an error of its own.
+      {"UNTIL with nothing open",
+       "10 I=0:REPEAT:I=I+1:? I;:TRAP 20:NEXT J\n"
+       "20 ? \"E\";ERR;:UNTIL I=3:? \"DONE\":END\n"
+       "30 GOSUB 30\n",
+       "1E13\nERROR-   23 ?WHILE  AT LINE 20\n", {"--quirks"}, false, true},
+      {"WEND with nothing open",
+       "10 I=0:WHILE I<3:I=I+1:? I;:TRAP 20:NEXT J\n"
+       "20 ? \"E\";ERR;:WEND:? \"DONE\":END\n"
+       "30 GOSUB 30\n",
+       "1E13\nERROR-   24 ?REPEAT  AT LINE 20\n", {"--quirks"}, false, true},
+      {"LOOP with nothing open",
+       "10 I=0:DO:I=I+1:? I;:IF I>3 THEN EXIT\n"
+       "15 TRAP 20:NEXT J\n"
+       "20 ? \"E\";ERR;:LOOP:? \"DONE\":END\n"
+       "30 GOSUB 30\n",
+       "1E13\nERROR-   25 ?DO  AT LINE 20\n", {"--quirks"}, false, true},
+      {"EXIT with nothing open",
+       "10 I=0:REPEAT:I=I+1:? I;:TRAP 20:NEXT J\n"
+       "20 ? \"E\";ERR;:EXIT:UNTIL I=3:? \"DONE\":END\n"
+       "30 GOSUB 30\n",
+       "1E13\nERROR-   26 ?EXIT  AT LINE 20\n", {"--quirks"}, false, true},
+      // A FOR above the loop stands in its way too.
+      {"UNTIL with only a FOR open",
+       "10 FOR K=1 TO 2:REPEAT:TRAP 20:NEXT J\n"
+       "20 ? \"E\";ERR;:UNTIL 1:NEXT K:? \"DONE\":END\n"
+       "30 GOSUB 30\n",
+       "E13\nERROR-   22 ?NEST  AT LINE 20\n", {"--quirks"}, false, true},
+      {"UNTIL after a GOTO out of a FOR inside the REPEAT",
+       "10 X=0:REPEAT:X=X+1:FOR I=1 TO 10:IF I=2 THEN 30\n"
+       "20 NEXT I\n"
+       "30 ? X;:UNTIL X=3:? \"DONE\":END\n"
+       "40 GOSUB 40\n",
+       "1\nERROR-   22 ?NEST  AT LINE 30\n", {}, false, true},
+      // NEXT and FOR look no further down than the loop: NEXT takes it off, FOR
+      // opens a loop of its own.
+      {"NEXT of a FOR begun outside the REPEAT",
+       "10 FOR I=1 TO 3:? I;:REPEAT:TRAP 20:NEXT I\n"
+       "20 ? \"E\";ERR;:UNTIL 1:? \"U\";:NEXT I:? \"DONE\":END\n"
+       "30 GOSUB 30\n",
+       "1E13\nERROR-   22 ?NEST  AT LINE 20\n", {"--quirks"}, false, true},
+      {"a FOR in a REPEAT in a FOR of the same variable",
+       "10 FOR I=1 TO 2:? \"A\";:REPEAT:FOR I=1 TO 2:? \"B\";:NEXT I:UNTIL 1:NEXT I:? \"DONE\":"
+       "END\n"
+       "20 GOSUB 20\n",
+       "ABBDONE\n", {}, false, true},
+      {"POP takes off the loop on top",
+       "10 REPEAT:TRAP 20:POP\n"
+       "20 UNTIL 1:? \"DONE\":END\n"
+       "30 GOSUB 30\n",
+       "\nERROR-   23 ?WHILE  AT LINE 20\n", {}, false, true},
+      {"POP of a FOR inside a REPEAT",
+       "10 REPEAT:FOR I=1 TO 2:? I;:POP:TRAP 20:NEXT I\n"
+       "20 ? \"E\";ERR;:TRAP 30:UNTIL 1:? \"DONE\":END\n30 ? \"F\";ERR:END\n40 GOSUB 40\n",
+       "1E13F23\n", {}, false, true},
       // ---- Turbo-BASIC XL, --quirks: IF, ELSE and ENDIF by the text's order
       // An ENDIF ends the IF before it in the text, also inside a loop begun
       // after that IF; the next ENDIF then closes no IF and does nothing.
@@ -316,7 +427,147 @@ inline const std::vector<DialectShape>& runShapes() {
        "10 GOSUB 100:REPEAT:? \"A\";\n20 TRAP 30:WHILE 0:? \"B\"\n30 ? ERR;\"@\";ERL:END\n"
        "100 RETURN\n",
        "A22@20\n", {"--quirks"}, false, true},
+      // ---- Turbo-BASIC XL, --quirks, with GOSUBs: the loops stand on the
+      // GOSUB stack, so a loop word that closes no loop of the text's looks at
+      // the top of it when it runs, as the interpreter looks at its one stack.
+      // A closing word of another kind than the loop on top takes that loop off
+      // as it fails: the loop's own closing word then finds nothing open.
+      {"UNTIL, WEND and LOOP that close a loop of another kind, in a program with GOSUBs",
+       "10 TRAP 20:REPEAT:WEND\n20 ? ERR;\"@\";ERL;\" \";:TRAP 30:UNTIL 1\n"
+       "30 ? ERR;\"@\";ERL;\" \";:TRAP 40:WHILE 1:LOOP\n40 ? ERR;\"@\";ERL;\" \";:TRAP 50:WEND\n"
+       "50 ? ERR;\"@\";ERL;\" \";:TRAP 60:DO:UNTIL 1\n60 ? ERR;\"@\";ERL;\" \";:TRAP 70:LOOP\n"
+       "70 ? ERR;\"@\";ERL:END\n80 GOSUB 80\n",
+       "22@10 23@20 22@30 24@40 22@50 25@60\n", {"--quirks"}, false, true},
+      // A GOTO from inside a loop to a word of its kind that closes no loop of
+      // the text's: the word works on that loop.
+      {"an UNTIL of no REPEAT reached from inside one",
+       "10 X=0:GOTO 30\n20 ? \"U\";:UNTIL X>=3:? \"DONE\":END\n30 REPEAT:X=X+1:? X;:GOTO 20\n"
+       "40 GOSUB 40\n",
+       "1U2U3UDONE\n", {"--quirks"}, false, true},
+      {"a WEND of no WHILE reached from inside one",
+       "10 X=0:GOTO 30\n20 ? \"W\";:WEND:? \"DONE\":END\n30 WHILE X<3:X=X+1:? X;:GOTO 20\n"
+       "40 GOSUB 40\n",
+       "1W2W3W\nERROR-   22 ?NEST  AT LINE 30\n", {"--quirks"}, false, true},
+      {"a LOOP of no DO reached from inside one",
+       "10 X=0:GOTO 30\n20 ? \"L\";:IF X>=3 THEN ? \"DONE\":END\n25 LOOP\n"
+       "30 DO:X=X+1:? X;:GOTO 20\n40 GOSUB 40\n",
+       "1L2L3LDONE\n", {"--quirks"}, false, true},
+      {"an UNTIL of no REPEAT reached from inside a WHILE",
+       "10 X=0:GOTO 30\n20 ? \"U\";:UNTIL X>=3:? \"DONE\":END\n30 WHILE 1:X=X+1:? X;:GOTO 20\n"
+       "40 GOSUB 40\n",
+       "1U\nERROR-   22 ?NEST  AT LINE 20\n", {"--quirks"}, false, true},
+      {"a WEND inside a REPEAT reached from inside a WHILE",
+       "10 X=0:GOTO 40\n20 REPEAT\n30 ? \"W\";:IF X>=3 THEN ? \"DONE\":END\n35 WEND\n"
+       "40 WHILE X<3:X=X+1:? X;:GOTO 30\n50 GOSUB 50\n",
+       "1W2W3WDONE\n", {"--quirks"}, false, true},
+      // EXIT with no loop of the text's takes off what is on top of the stack
+      // before it fails.
+      {"EXIT with no loop open, in a program with GOSUBs",
+       "10 ? \"A\";:GOTO 30\n20 EXIT\n30 TRAP 40:EXIT\n"
+       "40 ? ERR;\"@\";ERL;\" \";:TRAP 60:GOSUB 50\n50 EXIT\n"
+       "60 ? ERR;\"@\";ERL;\" \";:TRAP 80:REPEAT:FOR I=1 TO 2:GOTO 50\n"
+       "80 ? ERR;\"@\";ERL;\" \";:TRAP 90:NEXT I:UNTIL 1\n90 ? ERR;\"@\";ERL\n",
+       "A26@30 22@50 22@50 13@80\n", {"--quirks"}, false, true},
+      {"EXIT of no loop reached from inside a REPEAT",
+       "10 GOTO 30\n20 ? \"X\";:TRAP 50:EXIT:? \"NO\"\n25 ? \"AFTER\":END\n"
+       "30 REPEAT:? \"R\";:GOTO 20\n40 GOSUB 40\n50 ? ERR;\"@\";ERL;:TRAP 60:UNTIL 1\n"
+       "60 ? \" \";ERR;\"@\";ERL\n",
+       "RX22@20 23@50\n", {"--quirks"}, false, true},
+      // A WHILE whose condition is false takes its entry off before it looks
+      // for its WEND, which never comes.
+      {"a WHILE without WEND whose condition is false, inside a REPEAT",
+       "10 GOSUB 100:? \"BACK\":END\n100 TRAP 110:REPEAT:WHILE 0:? \"B\"\n"
+       "110 ? ERR;:UNTIL 1:? \"U\":RETURN\n",
+       "22U\nBACK\n", {"--quirks"}, false, true},
   };
+  return all;
+}
+
+// A REPEAT, WHILE or DO in a subroutine whose entry NEXT without FOR took
+// off (under TRAP), then a loop of each kind begun and closed, then the
+// outer loop's closing word: Turbo-BASIC XL refuses it with ?NEST, whatever
+// loops began and ended in between.
+inline const std::vector<DialectShape>& loopsInsideALoopTakenOff() {
+  struct Part {
+    const char* kind;
+    const char* text;
+  };
+  struct Outer {
+    Part loop;
+    const char* close;
+  };
+  static const Outer outer[] = {
+      {{"REPEAT", "100 I=0:REPEAT:I=I+1:? I;:TRAP 110:NEXT J\n"}, "UNTIL I=3"},
+      {{"WHILE", "100 I=0:WHILE I<3:I=I+1:? I;:TRAP 110:NEXT J\n"}, "WEND"},
+      {{"DO", "100 I=0:DO:I=I+1:? I;:IF I>3 THEN EXIT\n105 TRAP 110:NEXT J\n"}, "LOOP"}};
+  static const Part inner[] = {{"WHILE", "WHILE 0:WEND"},
+                               {"REPEAT", "REPEAT:UNTIL 1"},
+                               {"DO", "DO:EXIT:LOOP"},
+                               {"FOR", "FOR K=1 TO 2:NEXT K"}};
+  static std::deque<std::string> names;  // (the shapes point into it)
+  static const std::vector<DialectShape> all = [] {
+    std::vector<DialectShape> shapes;
+    for (const Outer& out : outer)
+      for (const Part& in : inner) {
+        names.push_back(std::string(in.kind) + " inside a " + out.loop.kind +
+                        " that NEXT took off");
+        shapes.push_back({names.back().c_str(),
+                          std::string("10 GOSUB 100:? \"BACK\":END\n") + out.loop.text +
+                              "110 ? \"E\";ERR;:" + in.text + ":" + out.close +
+                              ":? \"DONE\":RETURN\n",
+                          "1E13\nERROR-   22 ?NEST  AT LINE 110\n", {"--quirks"}, false, true});
+      }
+    return shapes;
+  }();
+  return all;
+}
+
+// UNTIL, WEND, LOOP and EXIT that close no loop of the text's, in a program
+// whose loops stand on the GOSUB stack, reached with something else on top
+// of it: a GOSUB, a FOR, or a loop of another kind. Turbo-BASIC XL takes that
+// off and stops with ?NEST; after a TRAP, RETURN, NEXT or the loop's own
+// closing word finds it gone.
+inline const std::vector<DialectShape>& loopWordsMeetingSomethingElse() {
+  struct Word {
+    const char* text;
+    const char* otherLoop;   // a loop of another kind, begun
+    const char* otherClose;  // and its closing word
+    const char* otherError;  // that word with nothing open
+  };
+  static const Word words[] = {
+      {"UNTIL 1", "WHILE 1", "WEND", "ERROR-   24 ?REPEAT  AT LINE 40\n"},
+      {"WEND", "DO", "LOOP", "ERROR-   25 ?DO  AT LINE 40\n"},
+      {"LOOP", "REPEAT", "UNTIL 1", "ERROR-   23 ?WHILE  AT LINE 40\n"},
+      {"EXIT", "REPEAT", "UNTIL 1", "ERROR-   23 ?WHILE  AT LINE 40\n"}};
+  static std::deque<std::string> names;   // (the shapes point into them)
+  static std::deque<std::string> screens;
+  static const std::vector<DialectShape> all = [] {
+    std::vector<DialectShape> shapes;
+    auto add = [&shapes](const Word& word, const char* onTop, std::string source,
+                         std::string screen) {
+      names.push_back(std::string(word.text) + " of no loop with " + onTop + " on top");
+      screens.push_back(std::move(screen));
+      shapes.push_back({names.back().c_str(), std::move(source), screens.back().c_str(),
+                        {"--quirks"}, false, true});
+    };
+    for (const Word& word : words) {
+      const std::string text = word.text;
+      add(word, "a GOSUB",
+          "10 TRAP 30:GOSUB 20:? \"BACK\":END\n20 " + text +
+              "\n30 ? ERR;:RETURN\n40 REPEAT:UNTIL 1\n",
+          "22\nERROR-   16 ?GOSUB  AT LINE 30\n");
+      add(word, "a FOR",
+          "10 GOTO 30\n20 " + text +
+              "\n30 FOR I=1 TO 2:? I;:TRAP 40:GOTO 20\n40 ? \"E\";ERR;:NEXT I:? \"N\"\n"
+              "50 REPEAT:GOSUB 50:UNTIL 1\n",
+          "1E22\nERROR-   13 ?FOR  AT LINE 40\n");
+      add(word, "a loop of another kind",
+          "10 GOTO 30\n20 " + text + "\n30 " + word.otherLoop + ":TRAP 40:GOTO 20\n40 ? ERR;:" +
+              word.otherClose + "\n50 GOSUB 50\n",
+          std::string("22\n") + word.otherError);
+    }
+    return shapes;
+  }();
   return all;
 }
 
@@ -325,8 +576,11 @@ inline const std::vector<DialectShape>& runShapes() {
 inline const std::vector<ScreenCase>& runShapeCases() {
   static const std::vector<ScreenCase> all = [] {
     std::vector<ScreenCase> cases = dialectScreenCases(runShapesOnMachine());
-    const std::vector<ScreenCase> more = dialectScreenCases(runShapes());
-    cases.insert(cases.end(), more.begin(), more.end());
+    for (const std::vector<DialectShape>* shapes :
+         {&runShapes(), &loopsInsideALoopTakenOff(), &loopWordsMeetingSomethingElse()}) {
+      const std::vector<ScreenCase> more = dialectScreenCases(*shapes);
+      cases.insert(cases.end(), more.begin(), more.end());
+    }
     return cases;
   }();
   return all;

@@ -131,6 +131,15 @@ const std::vector<Case>& cases() {
         "prog.tbas(3,4): warning KVL230: LOOP without DO; it will fail when it is reached",
         "prog.tbas(5,7): warning KVL230: UNTIL without REPEAT; it will fail when it is reached"},
        {"--quirks"}},
+      // With a GOSUB the loops stand on the GOSUB stack: such a word looks at
+      // the loop open when it runs.
+      {"loop words that close nothing or another kind of block, with GOSUBs and --quirks",
+       "10 UNTIL 1:REPEAT\n20 WEND\n30 UNTIL 1:GOSUB 10\n",
+       {"prog.tbas(1,4): warning KVL230: there is nothing for this to close; it works on the "
+        "loop open when it is reached, as in the interpreter",
+        "prog.tbas(2,4): warning KVL230: WEND without WHILE; it works on the loop open when it "
+        "is reached, as in the interpreter"},
+       {"--quirks"}},
       // The interpreter's loops are on its stack, IF is not: UNTIL closes
       // its REPEAT past an IF begun inside it, which its ENDIF closes later.
       {"an UNTIL inside an IF begun in its REPEAT",

@@ -197,8 +197,15 @@ rt_fd_sign  = $EE       ; the result's sign
 FORSIZE     = 16        ; bytes of one FOR entry
 FORLEVELS   = 12        ; open FOR loops at most
 STRWAITS    = 8         ; entries of rt_str_stack (address and length)
-RTGOSUBS    = 32        ; open GOSUBs at most
+RTGOSUBS    = 32        ; entries of the GOSUB stack (twice as many where loops
+                        ; stand on it too: rt_rstack_more)
 GOSUBSIZE   = 3         ; bytes of one GOSUB entry: return place, loops open
+FORCOUNT    = $0F       ; an entry's third byte: the FOR loops open below it,
+LOOPKINDS   = $30       ; and, for a REPEAT, WHILE or DO, the loop's kind:
+LOOPREPEAT  = $10       ;   REPEAT
+LOOPWHILE   = $20       ;   WHILE
+LOOPDO      = $30       ;   DO (a GOSUB's entry has none)
+LOOPEXIT    = $80       ; a loop operation's byte: EXIT's, beside the kind
 RTINBUF     = 120       ; the line INPUT reads
 RTFNAME     = 40        ; a file name built for CIO
 SCREENCH    = $60       ; channel 6, where the graphics screen is opened

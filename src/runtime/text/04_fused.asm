@@ -507,10 +507,11 @@ rt_op_gosub_at
         JMP rt_go_to
 
 ; rt_push_return: pushes the return place (rt_pc) and the number of open
-; FOR loops; error 2 when RTGOSUBS entries are in use. Spoils A, X.
+; FOR loops; error 2 when the stack's kvl_gosub_room bytes are in use.
+; Returns X = the new entry's offset. Spoils A.
 rt_push_return
         LDX rt_rsp
-        CPX #RTGOSUBS*GOSUBSIZE
+        CPX #kvl_gosub_room
         BCS rt_push_return_full
         LDA rt_pc
         STA rt_rstack,X
@@ -534,6 +535,7 @@ rt_op_pop
         LDX rt_rsp
         BEQ rt_op_pop_for
         LDA rt_rstack-1,X       ; loops open when the top GOSUB ran
+rt_op_pop_top
         CMP rt_count
         BCC rt_op_pop_loop      ; a FOR came after it
         TXA
@@ -548,6 +550,30 @@ rt_op_pop_loop
         DEC rt_count
 rt_op_pop_done
         RTS
+
+; rt_op_pop_loops: POP where REPEAT, WHILE and DO stand on the GOSUB
+; stack: as rt_op_pop, the top entry of the GOSUB stack being a GOSUB or
+; such a loop, whose kind is masked off its count of FOR loops.
+rt_op_pop_loops
+        LDX rt_rsp
+        BEQ rt_op_pop_for
+        LDA rt_rstack-1,X       ; loops open below the top entry
+        AND #FORCOUNT
+        JMP rt_op_pop_top
+
+; rt_op_return_loops: RETURN and ENDPROC in a program whose REPEAT, WHILE
+; and DO loops stand on the GOSUB stack: the loops on top of the top GOSUB
+; (left by the RETURN) go first, then as rt_op_return. Spoils A, X.
+rt_op_return_loops
+        LDX rt_rsp
+        BEQ rt_op_return
+        LDA rt_rstack-1,X
+        CMP #LOOPREPEAT
+        BCC rt_op_return        ; a GOSUB on top
+        TXA
+        SBC #GOSUBSIZE          ; (carry set)
+        STA rt_rsp
+        JMP rt_op_return_loops
 
 ; rt_op_return: RETURN; error 16 with no GOSUB open. Loops opened since the
 ; GOSUB are gone with it. Looking for a GOSUB takes the FOR loops off the

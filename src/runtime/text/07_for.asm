@@ -10,23 +10,28 @@
 ;   14-15  where the body starts in the byte code
 ; rt_count is the number of open loops; the top one is level rt_count-1.
 ; FOR loops and GOSUBs share one order: a GOSUB entry keeps the number of
-; loops that were open when it ran (see rt_push_return).
+; loops that were open when it ran (see rt_push_return). In a Turbo-BASIC
+; XL program with GOSUBs its REPEAT, WHILE and DO loops stand on the GOSUB
+; stack too, each an entry of where the loop starts and, beside the FOR
+; loops open below it, its kind (LOOPKINDS): the interpreter's one stack of
+; loops and GOSUBs, whose order UNTIL, WEND, LOOP, EXIT and NEXT meet.
 ; ======================================================================
 
 rt_for_body = rt_forstack+14    ; where an entry's body starts
 
 ; rt_for_begin: FOR: opens a loop on the variable at rt_var with the
 ; limit and step of rt_for_limit and rt_for_step; the body starts at
-; rt_pc. A loop open on the same variable, since the last GOSUB, is
-; replaced together with every loop opened after it; loops of the caller
-; of a subroutine are not looked at. Error 2 when FORLEVELS loops are
+; rt_pc. A loop open on the same variable, since the top entry of the
+; GOSUB stack, is replaced together with every loop opened after it;
+; loops of the caller of a subroutine (or outside the REPEAT, WHILE or DO
+; on the GOSUB stack) are not looked at. Error 2 when FORLEVELS loops are
 ; open. Spoils A, X, Y, rt_index.
 rt_for_begin
         LDA #0
         LDX rt_rsp
         BEQ rt_fb_floor
-        LDA rt_rstack-1,X       ; loops open when the top GOSUB ran
-        ASL
+        LDA rt_rstack-1,X       ; loops open below the top entry (the
+        ASL                     ; shifts drop a loop's kind)
         ASL
         ASL
         ASL
@@ -94,13 +99,14 @@ rt_for_tops
 ; rt_next: NEXT of the variable at rt_var: finds its loop, dropping the
 ; loops above it (loops left early), and goes round again or ends it
 ; through kvl_next. As in the interpreter, the search stops at the top
-; GOSUB: the loops of a subroutine's caller are not its own. A = 1 when
-; the loop goes round again (rt_pc changed), 0 when it ended. Error 13
-; when no loop of the variable is open (rt_next_none). Spoils A, X, Y,
-; rt_index.
+; entry of the GOSUB stack (through kvl_next_sub): the loops of a
+; subroutine's caller are not its own, nor those outside a REPEAT, WHILE
+; or DO standing there. A = 1 when the loop goes round again (rt_pc
+; changed), 0 when it ended. Error 13 when no loop of the variable is open
+; (rt_next_none). Spoils A, X, Y, rt_index.
 rt_next
         LDX rt_rsp
-        BNE rt_next_sub
+        BNE kvl_next_sub
         STX rt_index            ; the loops NEXT may not look at: none
         LDX rt_count
         BEQ rt_next_none
@@ -126,8 +132,11 @@ rt_next_drop
         SBC #FORSIZE
         TAX
         JMP rt_next_look
+; rt_next_sub: the search's floor with a GOSUB open (kvl_next_sub): the
+; loops open when the top GOSUB ran. Input X = rt_rsp.
 rt_next_sub
         LDA rt_rstack-1,X       ; loops open when the top GOSUB ran
+rt_next_floor
         STA rt_index
         LDX rt_count
         CPX rt_index
@@ -136,74 +145,176 @@ rt_next_sub
 
 ; rt_next_none: NEXT found no loop of its variable: error 13, leaving the
 ; stacks as the interpreter leaves its one stack of loops and GOSUBs. Its
-; search takes each entry off as it passes it, so the loops above the top
-; GOSUB are gone already (rt_count is at most that GOSUB's count), and the
-; GOSUB it stopped at goes too: a RETURN after a trapped error returns
-; from the GOSUB below, or is error 16; and the REPEAT, WHILE and DO loops
-; begun since it are gone with it (rt_loop_lost). With no GOSUB open every
-; loop is gone. Also the whole-number NEXT's ending (rt_i_next). Inputs:
-; rt_rsp, rt_count as the search left it. Never returns; spoils A, X.
+; search takes each entry off as it passes it, so the FOR loops above the
+; top entry of the GOSUB stack are gone already (rt_count is at most that
+; entry's count), and the entry it stopped at goes too: the REPEAT, WHILE
+; or DO standing there, whose UNTIL, WEND or LOOP then finds what is below
+; it; or the GOSUB, so that a RETURN after a trapped error returns from the
+; GOSUB below, or is error 16. With the GOSUB stack empty every loop is
+; gone. Also the whole-number NEXT's ending (rt_i_next). Inputs: rt_rsp,
+; rt_count as the search left it. Never returns; spoils A, X.
 rt_next_none
         LDX rt_rsp
-        BEQ rt_next_error       ; no GOSUB: nothing more to take off
+        BEQ rt_next_error       ; no entry: nothing more to take off
         STX rt_loop_lost        ; (not 0)
         TXA
         SEC
         SBC #GOSUBSIZE
-        STA rt_rsp              ; the GOSUB the search met is gone
+        STA rt_rsp              ; the entry the search met is gone
 rt_next_error
         LDA #13
         JMP rt_error
 
-; rt_loop_lost: not 0 once NEXT without its loop took a GOSUB off (and the
-; loops begun under it) since the last REPEAT, WHILE or DO began.
+; rt_loop_lost: not 0 once NEXT without its loop has taken an entry off the
+; GOSUB stack. Nothing in the runtime reads it: a loop whose entry went
+; meets the entry below it at its closing word (rt_op_loop_back).
 rt_loop_lost
         .BYTE 0
 
-; rt_op_loop_enter W: a REPEAT, WHILE or DO loop begins (Turbo-BASIC
-; XL): the depth of the GOSUB stack goes into the byte at W, the operand of
-; the loop's rt_op_loop_check, and no loop is lost. Spoils A, Y.
+; rt_next_sub_loops: the search's floor where REPEAT, WHILE and DO stand
+; on the GOSUB stack (kvl_next_sub): the FOR loops open below the top
+; entry, its loop's kind masked off. Input X = rt_rsp.
+rt_next_sub_loops
+        LDA rt_rstack-1,X
+        AND #FORCOUNT
+        JMP rt_next_floor
+
+; The REPEAT, WHILE and DO loops of a Turbo-BASIC XL program with GOSUBs.
+; Their operations carry one byte B: the loop's kind (LOOPREPEAT,
+; LOOPWHILE, LOOPDO), and for EXIT also LOOPEXIT.
+
+; rt_op_loop_enter B: a REPEAT, WHILE or DO begins: an entry goes on the
+; GOSUB stack with where the loop starts (behind B, in rt_pc) and the FOR
+; loops open, marked with the loop's kind. The same loop begun again (left
+; by GOTO, say) is first looked for among the loops on top of the GOSUB
+; stack, down to its top GOSUB: found, it and everything opened after it
+; go, as FOR replaces the loop of its variable, so that such a program
+; does not fill the stack. Error 2 when the GOSUB stack is full.
+; Spoils A, X, Y, rt_index.
 rt_op_loop_enter
-        JSR rt_fetch16
-        LDY #0
-        STY rt_loop_lost
-        LDA rt_rsp
-        STA (rt_tmp16),Y
+        JSR rt_fetch
+        STA rt_index            ; the kind
+        LDX rt_rsp
+rt_loop_enter_look
+        TXA
+        BEQ rt_loop_enter_push  ; the GOSUB stack's bottom
+        DEX
+        DEX
+        DEX                     ; X: the entry below
+        LDA rt_rstack+2,X
+        CMP #LOOPREPEAT
+        BCC rt_loop_enter_push  ; a GOSUB: below are the caller's loops
+        LDA rt_rstack,X
+        CMP rt_pc
+        BNE rt_loop_enter_look
+        LDA rt_rstack+1,X
+        CMP rt_pc+1
+        BNE rt_loop_enter_look
+        LDA rt_rstack+2,X       ; the same loop: it goes, and the FOR
+        AND #FORCOUNT           ; loops and entries opened after it
+        STA rt_count
+        STX rt_rsp
+rt_loop_enter_push
+        JSR rt_push_return      ; X: the new entry's offset
+        LDA rt_rstack+2,X
+        ORA rt_index
+        STA rt_rstack+2,X
         RTS
 
-; rt_op_loop_check B: UNTIL, WEND or LOOP, which Turbo-BASIC XL refuses
-; with error 22 when its loop is not on top of the one stack of loops and
-; GOSUBs. B is the GOSUB stack's depth when the loop began (written by
-; rt_op_loop_enter). Deeper now: a GOSUB made in the loop is still open
-; (its subroutine came back with GOTO, or a TRAP took an error in it):
-; error 22. Shallower: NEXT without its loop took the loop off with its
-; GOSUB (rt_loop_lost): error 22; or the loop began again in a PROC that
-; called itself from it and has returned: B takes the depth now. Spoils
-; A, Y.
-rt_op_loop_check
+; rt_op_loop_back B: WEND, LOOP, and UNTIL with its condition false: the
+; loop on top goes round again from the start its entry holds. The top of
+; the one stack of loops and GOSUBs must be a loop of B's kind: the top
+; entry of the GOSUB stack is one, and no FOR was opened after it. Any loop
+; of the kind is taken, as the interpreter takes it: after NEXT without FOR
+; took an inner loop off, the loop below. Else error 22 (?NEST) with what
+; stands there taken off (rt_loop_nest_pop), or with nothing open at all
+; the closing word's own (rt_loop_none). Spoils A, X, Y.
+rt_op_loop_back
         LDY #0
-        LDA (rt_pc),Y
-        CMP rt_rsp
-        BNE rt_op_loop_check_moved
-rt_op_loop_check_past
-        INC rt_pc
-        BNE rt_op_loop_check_done
-        INC rt_pc+1
-rt_op_loop_check_done
+        LDA (rt_pc),Y           ; the kind
+        ORA rt_count            ; the entry's third byte, as it must be
+        LDX rt_rsp
+        BEQ rt_loop_none
+        CMP rt_rstack-1,X
+        BNE rt_loop_nest_pop
+        LDA BRKKEY              ; BREAK before the jump reports this line
+        BEQ rt_loop_back_break
+        LDA rt_rstack-3,X
+        STA rt_pc
+        LDA rt_rstack-2,X
+        STA rt_pc+1
         RTS
-rt_op_loop_check_moved
-        BCC rt_loop_nest        ; the stack is deeper
-        LDA rt_loop_lost
-        BNE rt_loop_nest
-        LDA rt_rsp
-        STA (rt_pc),Y
-        JMP rt_op_loop_check_past
-; rt_loop_nest: error 22; also the operation of an UNTIL, WEND or LOOP
-; whose innermost open loop is of another kind (--quirks), which
-; Turbo-BASIC XL refuses so when it gets there.
+rt_loop_back_break
+        JMP rt_line_break
+
+; rt_loop_none: a loop's closing word with the GOSUB stack empty: error 22
+; with FOR loops open (the top one taken off), else with nothing open at
+; all UNTIL's 23 (?WHILE), WEND's 24, LOOP's 25 (22 + the kind's number),
+; EXIT's 26. Input rt_pc at the operation's B, Y = 0. Never returns.
+rt_loop_none
+        LDA rt_count
+        BNE rt_loop_nest_pop
+        LDA (rt_pc),Y
+        BMI rt_loop_none_exit
+        LSR
+        LSR
+        LSR
+        LSR
+        CLC
+        ADC #22
+        JMP rt_error
+rt_loop_none_exit
+        LDA #26
+        JMP rt_error
+
+; rt_loop_nest_pop: error 22 for a loop's closing word, or an EXIT, that
+; finds something else on top of the one stack of loops and GOSUBs where
+; the loops stand on the GOSUB stack: Turbo-BASIC XL has taken that off
+; before it looks (a RETURN after a TRAP of a GOSUB's UNTIL is error 16),
+; and so it goes here too, as POP takes it. Never returns.
+rt_loop_nest_pop
+        JSR rt_op_pop_loops
+; rt_loop_nest: error 22, a loop's closing word with something else on top
+; of the one stack of loops and GOSUBs; also the operation of an UNTIL,
+; WEND or LOOP whose innermost open loop is of another kind (--quirks),
+; which Turbo-BASIC XL refuses so when it gets there.
 rt_loop_nest
         LDA #22
         JMP rt_error
+
+; rt_op_loop_end B: the loop on top ends: UNTIL with its condition true,
+; WHILE with its condition false, EXIT. It must be there as for
+; rt_op_loop_back; its entry goes. Spoils A, X, Y.
+rt_op_loop_end
+        LDY #0
+        LDA (rt_pc),Y
+        AND #LOOPKINDS
+        ORA rt_count
+        LDX rt_rsp
+        BEQ rt_loop_none
+        CMP rt_rstack-1,X
+        BNE rt_loop_nest_pop
+        TXA
+        SEC
+        SBC #GOSUBSIZE
+        STA rt_rsp
+        INC rt_pc
+        BNE rt_op_loop_end_done
+        INC rt_pc+1
+rt_op_loop_end_done
+        RTS
+
+; rt_exit_alone_loops: EXIT with no loop open for it (--quirks) where the
+; loops stand on the GOSUB stack. Turbo-BASIC XL takes off what is on top
+; of its one stack of loops and GOSUBs, a loop, FOR or GOSUB, and fails
+; with error 22 when no loop's end follows the EXIT (a GOTO came here from
+; inside a loop): rt_loop_nest_pop. With nothing open, error 26
+; (rt_exit_alone). Never returns.
+rt_exit_alone_loops
+        LDA rt_rsp
+        ORA rt_count
+        BNE rt_loop_nest_pop
+        JMP rt_exit_alone
 
 ; rt_lv_six: what a BCD byte with the high digit n is above its binary
 ; value (6 n).
