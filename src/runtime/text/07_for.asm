@@ -156,7 +156,6 @@ rt_next_floor
 rt_next_none
         LDX rt_rsp
         BEQ rt_next_error       ; no entry: nothing more to take off
-        STX rt_loop_lost        ; (not 0)
         TXA
         SEC
         SBC #GOSUBSIZE
@@ -164,12 +163,6 @@ rt_next_none
 rt_next_error
         LDA #13
         JMP rt_error
-
-; rt_loop_lost: not 0 once NEXT without its loop has taken an entry off the
-; GOSUB stack. Nothing in the runtime reads it: a loop whose entry went
-; meets the entry below it at its closing word (rt_op_loop_back).
-rt_loop_lost
-        .BYTE 0
 
 ; rt_next_sub_loops: the search's floor where REPEAT, WHILE and DO stand
 ; on the GOSUB stack (kvl_next_sub): the FOR loops open below the top
