@@ -32,25 +32,21 @@ BasicMemoryRun runBasicForMemory(const std::string& source, const std::string& n
                                  const std::vector<std::string>& options,
                                  const std::string& keys) {
   TempDir dir("kvl-memory");
-  const std::filesystem::path program = dir.write(name, source);
-  const std::filesystem::path xex = dir / "prog.xex";
-  const std::filesystem::path lab = dir / "prog.lab";
-  std::vector<std::string> words = {program.string(), "-o", xex.string(), "--lab", lab.string()};
-  words.insert(words.end(), options.begin(), options.end());
-  const RunResult compiled = runKorvale(words, dir.path());
+  const CompiledWithLabels program = compileWithLabels(dir, source, name, options);
   BasicMemoryRun run;
-  run.status = compiled.status;
-  run.err = compiled.err;
-  if (compiled.status != 0) return run;
+  run.status = program.compiled.status;
+  run.err = program.compiled.err;
+  if (run.status != 0) return run;
   std::string error;
-  std::optional<std::map<std::string, std::uint16_t>> labels = readLabFile(readFile(lab), error);
+  std::optional<std::map<std::string, std::uint16_t>> labels =
+      readLabFile(readFile(program.lab), error);
   if (!labels) {
     run.err += "the label file: " + error;
     return run;
   }
   run.labels = std::move(*labels);
 
-  const std::optional<std::vector<Segment>> segments = parseXex(readBytes(xex), error);
+  const std::optional<std::vector<Segment>> segments = parseXex(readBytes(program.xex), error);
   const auto sim = std::make_unique<sim::AtariSim>();
   if (!segments || sharedRom().empty() || !sim->loadOsRom(sharedRom(), error)) {
     run.err += error;

@@ -35,6 +35,21 @@ std::string withoutMargin(const std::string& screen) {
   return out;
 }
 
+CompiledWithLabels compileWithLabels(const std::filesystem::path& dir, const std::string& source,
+                                     const std::string& name,
+                                     const std::vector<std::string>& options) {
+  CompiledWithLabels out;
+  const std::filesystem::path program = dir / name;
+  writeFile(program, source);
+  out.xex = dir / "prog.xex";
+  out.lab = dir / "prog.lab";
+  std::vector<std::string> words = {program.string(), "-o", out.xex.string(), "--lab",
+                                    out.lab.string()};
+  words.insert(words.end(), options.begin(), options.end());
+  out.compiled = runKorvale(words, dir);
+  return out;
+}
+
 BasicRun runBasic(const std::string& source, const std::string& name,
                   const std::vector<std::string>& options, const std::filesystem::path& dir) {
   TempDir temp("kvl-basic");

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "helpers/run_program.h"
 #include "helpers/shared_files.h"  // the OS ROM the runs need
 
 namespace kvl::test {
@@ -26,6 +27,18 @@ struct BasicRun {
 BasicRun runBasic(const std::string& source, const std::string& name = "prog.tbas",
                   const std::vector<std::string>& options = {},
                   const std::filesystem::path& dir = {});
+
+// A program compiled into `dir` with its label file, for a run that looks
+// at the memory it leaves: the source written as `name`, then prog.xex and
+// prog.lab beside it.
+struct CompiledWithLabels {
+  RunResult compiled;  // korvale's run
+  std::filesystem::path xex;
+  std::filesystem::path lab;
+};
+CompiledWithLabels compileWithLabels(const std::filesystem::path& dir, const std::string& source,
+                                     const std::string& name,
+                                     const std::vector<std::string>& options);
 
 // The screen text with every line's trailing blanks removed and the empty
 // lines at the end dropped.

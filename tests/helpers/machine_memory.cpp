@@ -22,8 +22,8 @@ std::string screenOfMemory(std::vector<std::uint8_t> memory) {
   std::string text;
   for (unsigned row = 0; row < 24; ++row) {
     for (unsigned column = 0; column < 40; ++column)
-      text += static_cast<char>(
-          sim::internalToAtascii(memory[(screen + row * 40 + column) & 0xFFFF]));
+      text +=
+          static_cast<char>(sim::internalToAtascii(memory[(screen + row * 40 + column) & 0xFFFF]));
     text += '\n';
   }
   return trimScreen(text);
@@ -39,24 +39,23 @@ MachineMemoryRun runOnMachineForMemory(const std::string& source, const std::str
                                        const std::vector<std::string>& options, unsigned frames,
                                        const std::vector<std::string>& machine) {
   TempDir dir("kvl-machine");
-  const std::filesystem::path program = dir.write(name, source);
-  const std::filesystem::path xex = dir / "prog.xex";
-  const std::filesystem::path lab = dir / "prog.lab";
-  std::vector<std::string> words = {program.string(), "-o", xex.string(), "--lab", lab.string()};
-  words.insert(words.end(), options.begin(), options.end());
-  const RunResult compiled = runKorvale(words, dir.path());
+  const CompiledWithLabels program = compileWithLabels(dir, source, name, options);
   MachineMemoryRun run;
-  run.status = compiled.status;
-  run.err = compiled.err;
-  if (compiled.status != 0) return run;
-  const std::optional<std::uint32_t> end = labelInLabFile(readFile(lab), "rt_end_loop");
+  run.status = program.compiled.status;
+  run.err = program.compiled.err;
+  if (run.status != 0) return run;
+  const std::optional<std::uint32_t> end = labelInLabFile(readFile(program.lab), "rt_end_loop");
   if (!end) {
     run.err += "the label file names no rt_end_loop";
     return run;
   }
-  std::vector<std::string> emulator = {sharedEmulatorScript().string(), xex.string(),
-                                       std::to_string(frames), "-until-pc", formatAddress(*end),
-                                       "-mem", (dir / "memory").string()};
+  std::vector<std::string> emulator = {sharedEmulatorScript().string(),
+                                       program.xex.string(),
+                                       std::to_string(frames),
+                                       "-until-pc",
+                                       formatAddress(*end),
+                                       "-mem",
+                                       (dir / "memory").string()};
   emulator.insert(emulator.end(), machine.begin(), machine.end());
   const RunResult real = runProgram(emulator, dir.path());
   run.err += real.err;

@@ -46,9 +46,9 @@ std::string whyNoMachine();
 // Ends the test when there is no machine to run on: skipped where shell
 // scripts do not run (Windows), and where ../shared lacks the emulator as
 // KVL_SKIP_WITHOUT_SHARED does (failed in CI).
-#define KVL_SKIP_WITHOUT_MACHINE()                                              \
-  do {                                                                          \
+#define KVL_SKIP_WITHOUT_MACHINE()                                                     \
+  do {                                                                                 \
     if (!::kvl::test::shellScriptsRun()) GTEST_SKIP() << ::kvl::test::kNoShellScripts; \
-    const std::string why = ::kvl::test::whyNoMachine();                        \
-    if (!why.empty()) KVL_SKIP_WITHOUT_SHARED(why);                             \
+    const std::string why = ::kvl::test::whyNoMachine();                               \
+    if (!why.empty()) KVL_SKIP_WITHOUT_SHARED(why);                                    \
   } while (false)
