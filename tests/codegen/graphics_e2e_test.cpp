@@ -161,13 +161,15 @@ TEST_P(Pictures, LeaveTheInterpretersScreenMemory) {
   }
 }
 
-// Compiles the program at -O0 and -O2, runs it in atari800 and hands the
-// memory each run leaves to `check`.
+// Compiles the program as `file` (Turbo-BASIC XL unless it says otherwise)
+// at -O0 and -O2, runs it in atari800 and hands the memory each run leaves
+// to `check`.
 void checkOnTheMachine(const std::string& source,
-                       const std::function<void(const std::vector<uint8_t>&)>& check) {
+                       const std::function<void(const std::vector<uint8_t>&)>& check,
+                       const char* file = "prog.tbas") {
   for (const char* level : {"-O0", "-O2"}) {
     SCOPED_TRACE(level);
-    const MachineMemoryRun run = runOnMachineForMemory(source, "prog.tbas", {level});
+    const MachineMemoryRun run = runOnMachineForMemory(source, file, {level});
     ASSERT_EQ(run.status, 0) << run.err;
     ASSERT_TRUE(run.finished) << run.err;
     ASSERT_EQ(run.memory.size(), 0x10000u);
@@ -387,19 +389,17 @@ TEST_P(RowsOnTheMachine, StopBeforeTheOsDraws) {
   const MachineRowCase& c = GetParam();
   for (const bool turbo : {false, true}) {
     if (c.turboOnly && !turbo) continue;
-    for (const char* level : {"-O0", "-O2"}) {
-      SCOPED_TRACE(std::string(turbo ? "Turbo-BASIC XL " : "Atari BASIC ") + level);
-      const MachineMemoryRun run =
-          runOnMachineForMemory(c.source, turbo ? "prog.tbas" : "prog.abas", {level});
-      ASSERT_EQ(run.status, 0) << run.err;
-      ASSERT_TRUE(run.finished) << run.err;
-      ASSERT_EQ(run.memory.size(), 65536u);
-      EXPECT_EQ(run.memory[1536], 3u);
-      const unsigned screenBytes = run.memory[106] * 256u - (run.memory[88] | run.memory[89] << 8);
-      EXPECT_EQ(screenBytes, 4000u);
-      EXPECT_EQ(screenChecksum(run.memory, screenBytes),
-                (std::pair<uint64_t, unsigned>{c.sum, c.filled}));
-    }
+    SCOPED_TRACE(turbo ? "Turbo-BASIC XL" : "Atari BASIC");
+    checkOnTheMachine(
+        c.source,
+        [&](const std::vector<uint8_t>& memory) {
+          EXPECT_EQ(memory[1536], 3u);
+          const unsigned screenBytes = memory[106] * 256u - (memory[88] | memory[89] << 8);
+          EXPECT_EQ(screenBytes, 4000u);
+          EXPECT_EQ(screenChecksum(memory, screenBytes),
+                    (std::pair<uint64_t, unsigned>{c.sum, c.filled}));
+        },
+        turbo ? "prog.tbas" : "prog.abas");
   }
 }
 
