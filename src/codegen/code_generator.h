@@ -16,6 +16,8 @@
 //                                       code, the packed texts, their bank data
 //   ControlFlow (control_flow.h)        the open blocks and FOR loops, the
 //                                       PROCs, what is left open at the end
+//   ExitTargets (exit_targets.h)        the closing words each EXIT looks
+//                                       ahead for, and the labels behind them
 //   ProgramFacts (program_facts.h)      what the whole program needs (the FOR
 //                                       form, the line operations, the
 //                                       runtime's variants, the tables),
@@ -63,6 +65,7 @@
 //   line_map.cpp            TableEmitter: the line map and the carried files
 //   text_placement.cpp      TextPlacement and the pair dictionary
 //   control_flow.cpp        ControlFlow
+//   exit_targets.cpp        ExitTargets
 //   whole_number_facts.cpp  WholeNumberFacts: its questions
 //   whole_number_analysis.cpp WholeNumberAnalysis
 //   symbol_table.cpp        SymbolTable
@@ -85,6 +88,7 @@
 #include "basic/atari_float.h"
 #include "basic/parse_tree.h"
 #include "codegen/control_flow.h"
+#include "codegen/exit_targets.h"
 #include "codegen/int_generator.h"
 #include "codegen/operation_table.h"
 #include "codegen/program_facts.h"
@@ -208,7 +212,6 @@ class CodeGenerator : private OrdinaryGenerator {
   void defineLoopEnd(const ControlFlow::Block& loop, const SourcePos& pos);
   void defineJumpsAhead(const ControlFlow::JumpsAhead& jumps, int32_t definedApart,
                         const SourcePos& pos);
-  int32_t exitTarget(ControlFlow::JumpsAhead& jumps, int32_t& shared);
   // The BASIC line whose statements are being compiled.
   uint32_t currentLine() const;
   void generateElse(const Stmt& stmt);
@@ -216,7 +219,8 @@ class CodeGenerator : private OrdinaryGenerator {
   void generateEndif(const Stmt& stmt);
   bool acceptAcrossLoop(const Stmt& stmt, const char* whatItDoes);
   void emitLoopEnter(ControlFlow::Block& block, const SourcePos& pos);
-  void emitLoopOperation(RuntimeEntry operation, int loopByte, const SourcePos& pos);
+  void emitLoopOperation(RuntimeEntry operation, ControlFlow::BlockKind kind,
+                         const SourcePos& pos);
   void generateUntilOnGosubStack(const Stmt& stmt, const ControlFlow::Block& loop);
   void emitReturn(const SourcePos& pos);
   void generateStrayElse(const Stmt& stmt);
@@ -229,7 +233,8 @@ class CodeGenerator : private OrdinaryGenerator {
   void generateEndProc(const Stmt& stmt);
   void generateExec(const Stmt& stmt);
   void generateExit(const Stmt& stmt);
-  void generateExitOutsideLoop(const Stmt& stmt);
+  bool acceptExitOutsideLoop(const Stmt& stmt);
+  void emitExit(const Stmt& stmt);
   bool isBinaryLoopVariable(const Expr& expr);
 
   // ---- Channels and I/O (io_statements.cpp) ----
@@ -386,6 +391,9 @@ class CodeGenerator : private OrdinaryGenerator {
 
   // The blocks, FOR loops and PROCs open at the current statement.
   ControlFlow flow;
+  // Where each EXIT goes on, found at the start of generate(), and the
+  // labels behind the closing words it goes to.
+  ExitTargets exits;
 
   // The comparison that is to become a compare-and-branch.
   struct PendingCondition {

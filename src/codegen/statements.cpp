@@ -19,9 +19,15 @@ constexpr int kMaxThreading = 15;
 
 }  // namespace
 
+// Each statement, and behind a closing word the label of the EXITs that
+// go on there.
 void CodeGenerator::generateStatements(const std::vector<StmtPtr>& statements) {
-  for (const auto& stmt : statements)
-    if (stmt) generateStatement(*stmt);
+  for (const auto& stmt : statements) {
+    if (!stmt) continue;
+    generateStatement(*stmt);
+    if (const int32_t behind = exits.takeLabelBehind(*stmt); behind >= 0)
+      assembler.defineLabel(behind, stmt->pos);
+  }
 }
 
 namespace {
@@ -118,7 +124,7 @@ bool CodeGenerator::generateFlowStatement(const Stmt& stmt) {
     case StmtKind::For: generateFor(stmt); return true;
     case StmtKind::Next: generateNextStatement(stmt); return true;
     case StmtKind::Pop:
-      emitOperation(facts.loopsOnGosubStack ? rt_op_pop_loops : rt_op_pop, pos);
+      emitOperation(kvl_pop, pos);
       return true;
     case StmtKind::Stop: emitOperation(rt_stopped, pos); return true;
     default: return false;

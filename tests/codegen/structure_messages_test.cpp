@@ -125,14 +125,25 @@ const std::vector<Case>& cases() {
        {"prog.tbas(2,4): error KVL023: WEND without WHILE",
         "prog.tbas(3,4): error KVL023: LOOP without DO",
         "prog.tbas(5,7): error KVL023: UNTIL without REPEAT", kQuirksNote}},
+      // The loops of a Turbo-BASIC XL program stand on the GOSUB stack: such
+      // a word looks at the loop open when it runs, with or without GOSUBs.
       {"loop words that close another kind of block, with --quirks",
        "10 REPEAT\n20 WEND\n30 LOOP\n40 UNTIL 1\n50 DO:UNTIL 1:LOOP\n",
-       {"prog.tbas(2,4): warning KVL230: WEND without WHILE; it will fail when it is reached",
-        "prog.tbas(3,4): warning KVL230: LOOP without DO; it will fail when it is reached",
-        "prog.tbas(5,7): warning KVL230: UNTIL without REPEAT; it will fail when it is reached"},
+       {"prog.tbas(2,4): warning KVL230: WEND without WHILE; it works on the loop open when it "
+        "is reached, as in the interpreter",
+        "prog.tbas(3,4): warning KVL230: LOOP without DO; it works on the loop open when it is "
+        "reached, as in the interpreter",
+        "prog.tbas(5,7): warning KVL230: UNTIL without REPEAT; it works on the loop open when it "
+        "is reached, as in the interpreter"},
        {"--quirks"}},
-      // With a GOSUB the loops stand on the GOSUB stack: such a word looks at
-      // the loop open when it runs.
+      // Without a REPEAT, WHILE or DO no loop can be open when it runs.
+      {"loop words in a program without loops, with --quirks",
+       "10 FOR I=1 TO 2:WEND:NEXT I:UNTIL 1\n",
+       {"prog.tbas(1,17): warning KVL230: there is nothing for this to close; it will fail when "
+        "it is reached",
+        "prog.tbas(1,29): warning KVL230: there is nothing for this to close; it will fail when "
+        "it is reached"},
+       {"--quirks"}},
       {"loop words that close nothing or another kind of block, with GOSUBs and --quirks",
        "10 UNTIL 1:REPEAT\n20 WEND\n30 UNTIL 1:GOSUB 10\n",
        {"prog.tbas(1,4): warning KVL230: there is nothing for this to close; it works on the "
