@@ -481,7 +481,7 @@ void CodeGenerator::generateNextStatement(const Stmt& stmt) {
 }
 
 void CodeGenerator::generateProc(const Stmt& stmt) {
-  if (symbols.declareName(stmt.name, "PROC ", stmt.pos))
+  if (names.declare(stmt, diagnostics))
     assembler.defineLabel(symbols.procSymbol(stmt.name), stmt.pos);
   flow.openProc(stmt.name, stmt.pos);
 }
@@ -498,7 +498,7 @@ void CodeGenerator::generateEndProc(const Stmt& stmt) {
 }
 
 void CodeGenerator::generateExec(const Stmt& stmt) {
-  if (!referToDeclaredName(stmt.name, stmt.pos, "it is reached")) {
+  if (!referToPlace(stmt.name, NamedPlaces::Kind::Proc, stmt.pos, "it is reached")) {
     emitOperation(rt_bad_exec, stmt.pos);
     return;
   }

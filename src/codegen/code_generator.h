@@ -18,6 +18,8 @@
 //                                       PROCs, what is left open at the end
 //   ExitTargets (exit_targets.h)        the closing words each EXIT looks
 //                                       ahead for, and the labels behind them
+//   NamedPlaces (named_places.h)        the PROC or # label each name stands
+//                                       for, the uses that find none
 //   ProgramFacts (program_facts.h)      what the whole program needs (the FOR
 //                                       form, the line operations, the
 //                                       runtime's variants, the tables),
@@ -34,8 +36,7 @@
 //                                       OrdinaryGenerator
 //   SymbolTable (symbol_table.h)        the labels of constants, texts,
 //                                       variables, lines, PROCs and DATA, the
-//                                       slots and constant numbers, the PROC
-//                                       and # names declared and referred to
+//                                       slots and constant numbers
 //   TableEmitter (table_emitter.h)      the tables after the code, from what
 //                                       the generator found and made, handed
 //                                       over (GeneratedCode, which refers to
@@ -66,6 +67,7 @@
 //   text_placement.cpp      TextPlacement and the pair dictionary
 //   control_flow.cpp        ControlFlow
 //   exit_targets.cpp        ExitTargets
+//   named_places.cpp        NamedPlaces
 //   whole_number_facts.cpp  WholeNumberFacts: its questions
 //   whole_number_analysis.cpp WholeNumberAnalysis
 //   symbol_table.cpp        SymbolTable
@@ -89,6 +91,7 @@
 #include "basic/parse_tree.h"
 #include "codegen/control_flow.h"
 #include "codegen/exit_targets.h"
+#include "codegen/named_places.h"
 #include "codegen/int_generator.h"
 #include "codegen/operation_table.h"
 #include "codegen/program_facts.h"
@@ -196,7 +199,8 @@ class CodeGenerator : private OrdinaryGenerator {
   void generateOn(const Stmt& stmt);
   void generateOnComputed(const Stmt& stmt);
   int32_t emitFailingStub(RuntimeEntry failure, const SourcePos& pos);
-  bool referToDeclaredName(const std::string& name, const SourcePos& pos, const char* whenItFails);
+  bool referToPlace(const std::string& name, NamedPlaces::Kind kind, const SourcePos& pos,
+                    const char* whenItFails);
   void generateEditorCommand(const Stmt& stmt);
   // The line a constant jump goes to, through the GOTO-only lines.
   uint32_t threadTarget(uint32_t target) const;
@@ -375,7 +379,7 @@ class CodeGenerator : private OrdinaryGenerator {
   OperationTable operationTable_;
 
   // The labels of constants, texts, variables, lines, PROCs and DATA, the
-  // slots and constant numbers, the declared names.
+  // slots and constant numbers.
   SymbolTable symbols;
 
   // Lines and jumps.
@@ -394,6 +398,9 @@ class CodeGenerator : private OrdinaryGenerator {
   // Where each EXIT goes on, found at the start of generate(), and the
   // labels behind the closing words it goes to.
   ExitTargets exits;
+  // What each PROC and # name stands for, found at the start of generate(),
+  // and the uses to check at the end.
+  NamedPlaces names;
 
   // The comparison that is to become a compare-and-branch.
   struct PendingCondition {

@@ -54,7 +54,7 @@ size_t expectedCodeItems(const Program& program) {
 CodeGenerator::CodeGenerator(Assembler& assembler, Diagnostics& diagnostics,
                              const Options& options)
     : assembler(assembler), diagnostics(diagnostics), options(options), operationTable_(assembler),
-      symbols(assembler, diagnostics), texts(options) {}
+      symbols(assembler), texts(options) {}
 
 CodeGenerator::~CodeGenerator() = default;
 
@@ -72,6 +72,7 @@ bool CodeGenerator::generate(const Program& parsed) {
   // packed texts.
   facts = gatherProgramFacts(parsed, options);
   exits.find(parsed);
+  names.find(parsed);
   if (!parsed.floatDirectives.empty()) ints.collectFloatVariables();
   wholeNumbers_.emplace(WholeNumberAnalysis(parsed, options).run());
   if (options.packText) texts.pack(*program);
@@ -341,7 +342,7 @@ void CodeGenerator::checkCodeIsOperations() {
 }
 
 void CodeGenerator::endChecks() {
-  symbols.reportUndeclaredNames();
+  names.reportUsesNotFound(diagnostics);
   flow.reportLeftOpen(diagnostics, *program, options.quirks);
 }
 

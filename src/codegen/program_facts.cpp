@@ -105,8 +105,6 @@ void FactGatherer::statement(const Stmt& s) {
           isNumberConstant(*s.address) && atariFloatToWord(s.address->value) == 106)
         facts_.movesMemTop = true;
       return;
-    case StmtKind::Proc:
-    case StmtKind::Label: facts_.declaredNames.insert(s.name); return;
     case StmtKind::Pmgraphics: pmGraphics(s); return;
     default: xmem(s); return;
   }

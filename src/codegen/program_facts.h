@@ -52,9 +52,6 @@ struct ProgramFacts {
   // A PMGRAPHICS that may choose double-line resolution, in which ANTIC
   // reads the block from 384 on.
   bool pmDoubleLine = false;
-  // The names that PROC and # declare: with --quirks, EXEC, GO#, TRAP #
-  // and ON that name another compile the error they stop with.
-  std::set<std::string> declaredNames;
 };
 
 ProgramFacts gatherProgramFacts(const Program& program, const Options& options);

@@ -1,7 +1,8 @@
 // Turbo-BASIC XL's one stack of loops, FOR loops and GOSUBs in every
 // program: REPEAT, WHILE and DO stand on it whether or not the program has
-// a GOSUB, and EXIT takes off whatever stands on top of it and looks ahead
-// for that kind's closing word. Every shape's screen was watched in Turbo-BASIC XL 1.5 (ENTERed
+// a GOSUB, EXIT takes off whatever stands on top of it and looks ahead for
+// that kind's closing word, and PROC names and # labels are two kinds of
+// name. Every shape's screen was watched in Turbo-BASIC XL 1.5 (ENTERed
 // and RUN in atari800); each runs as written and with a GOSUB added that
 // never runs, which changes nothing there, and with --int, compiled at
 // every level and run in the simulator.
@@ -109,6 +110,47 @@ const std::vector<Shape>& shapes() {
        "10 FOR I=1 TO 2:GOSUB 100:? \"B\";I;:NEXT I:? \"DONE\":END\n"
        "100 FOR J=1 TO 5:IF J=2 THEN EXIT\n110 NEXT J:? \"J\";J;:RETURN\n",
        "J2B1J2B2DONE\n", {}},
+      // ---- EXEC finds only a PROC, GO#, TRAP # and ON ... GO# only a label;
+      // of a name declared as both, the declaration that took it over from
+      // the other kind counts.
+      {"GO# of a name only a PROC has",
+       "10 TRAP 100\n20 GO# P\n30 ? \"NO\":END\n40 PROC P\n50 ? \"IN P\":END\n60 ENDPROC\n"
+       "100 ? \"E\";ERR;\" \";ERL\n",
+       "E30 20\n", {"--quirks"}},
+      {"EXEC of a name only a label has",
+       "10 TRAP 100\n20 EXEC Q\n30 ? \"NO\":END\n40 # Q\n50 ? \"IN Q\":END\n"
+       "100 ? \"E\";ERR;\" \";ERL:ENDPROC\n",
+       "E29 20\nNO\n", {"--quirks"}},
+      {"a label, then a PROC of its name",
+       "10 EXEC P:? \"BACK\":GO# P\n20 ? \"X\":END\n30 # P:? \"LAB\":END\n"
+       "40 PROC P:? \"PROC\":ENDPROC\n",
+       "PROC\nBACK\n\nERROR-   30 ?#  AT LINE 10\n", {"--quirks"}},
+      {"a PROC, then a label of its name",
+       "10 TRAP 100:EXEC P:? \"BACK\":END\n30 PROC P:? \"PROC\":ENDPROC\n40 # P:? \"LAB\":END\n"
+       "100 ? \"E\";ERR;\" \";ERL:GO# P\n",
+       "E29 10\nLAB\n", {"--quirks"}},
+      {"a label, a PROC and a label of one name",
+       "5 GO# P\n10 # P:? \"L10\":END\n20 PROC P:? \"P20\":ENDPROC\n30 # P:? \"L30\":END\n",
+       "L30\n", {"--quirks"}},
+      {"a PROC, a label and a PROC of one name",
+       "5 EXEC P:? \"B\":END\n10 PROC P:? \"P10\":ENDPROC\n20 # P:? \"L20\":END\n"
+       "30 PROC P:? \"P30\":ENDPROC\n",
+       "P30\nB\n", {"--quirks"}},
+      {"two PROCs of one name",
+       "10 EXEC P:? \"BACK\":END\n30 PROC P:? \"FIRST\":ENDPROC\n40 PROC P:? \"SECOND\":ENDPROC\n",
+       "FIRST\nBACK\n", {}},
+      {"TRAP # of a name only a PROC has",
+       "10 TRAP 100:TRAP #E:? \"SET\":GO# Q\n20 ? \"X\":END\n30 PROC E:? \"PROC E\":ENDPROC\n"
+       "40 # Q:? \"Q\"\n100 ? \"E\";ERR;\" \";ERL\n",
+       "E30 10\n", {"--quirks"}},
+      {"ON GO# and ON EXEC of the other kind",
+       "10 TRAP 100:ON 1 GO# P\n20 ? \"X\":END\n30 PROC P:? \"PROC\":ENDPROC\n"
+       "100 ? \"E\";ERR;\" \";ERL:TRAP 200:ON 1 EXEC L:? \"Y\":END\n110 # L:? \"LAB\":END\n"
+       "200 ? \"F\";ERR;\" \";ERL\n",
+       "E30 10\nF29 100\n", {"--quirks"}},
+      {"ON GO# of the other kind not chosen",
+       "10 ON 2 GO# P,L\n20 ? \"X\":END\n30 PROC P:? \"PROC\":ENDPROC\n40 # L:? \"LAB\"\n",
+       "LAB\n", {"--quirks"}},
   };
   return all;
 }
