@@ -20,15 +20,10 @@ using JumpsAhead = ControlFlow::JumpsAhead;
 
 const AtariFloat kOne{{0x40, 0x01, 0, 0, 0, 0}};
 
-// The byte that the operations of a loop on the GOSUB stack carry: its kind
-// (the runtime's LOOPREPEAT, LOOPWHILE, LOOPDO), with LOOPEXIT for EXIT's.
-constexpr int kRepeatByte = 0x10;
-constexpr int kWhileByte = 0x20;
-constexpr int kDoByte = 0x30;
-constexpr int kExitByte = 0x80;
-
-int loopByteOf(BlockKind kind) {
-  return kind == BlockKind::Repeat ? kRepeatByte : kind == BlockKind::While ? kWhileByte : kDoByte;
+// The runtime's byte for the kind of a loop on the GOSUB stack, which its
+// operations carry.
+RuntimeEntry loopKindOf(BlockKind kind) {
+  return kind == BlockKind::Repeat ? LOOPREPEAT : kind == BlockKind::While ? LOOPWHILE : LOOPDO;
 }
 
 }  // namespace
@@ -79,7 +74,7 @@ void CodeGenerator::generateBlock(const Stmt& stmt) {
       const std::optional<ControlFlow::Block> loop =
           closeLoop(stmt, BlockKind::Repeat, "UNTIL without REPEAT");
       if (!loop) return;
-      if (loop->loopByte)
+      if (loop->onGosubStack)
         generateUntilOnGosubStack(stmt, *loop);
       else if (stmt.condition)
         generateIf(*stmt.condition, loop->startLabel, pos);
@@ -93,9 +88,9 @@ void CodeGenerator::generateBlock(const Stmt& stmt) {
       assembler.defineLabel(block.startLabel, pos);
       // On the GOSUB stack a false condition goes first to where its entry
       // is taken off, before the end.
-      if (block.loopByte) block.leaveLabel = assembler.newLabel("");
+      if (block.onGosubStack) block.leaveLabel = assembler.newLabel("");
       if (stmt.condition) {
-        const int32_t whenFalse = block.loopByte ? block.leaveLabel : block.endLabel;
+        const int32_t whenFalse = block.onGosubStack ? block.leaveLabel : block.endLabel;
         generateIf(*stmt.condition, whenFalse, pos);
         ControlFlow::noteJumpAhead(block.jumpsAhead, whenFalse, currentLine());
       }
@@ -109,11 +104,11 @@ void CodeGenerator::generateBlock(const Stmt& stmt) {
           wend ? closeLoop(stmt, BlockKind::While, "WEND without WHILE")
                : closeLoop(stmt, BlockKind::Do, "LOOP without DO");
       if (!loop) return;
-      if (loop->loopByte) {
-        emitLoopOperation(rt_op_loop_back, loop->loopByte, pos);
+      if (loop->onGosubStack) {
+        emitLoopOperation(rt_op_loop_back, loop->kind, pos);
         if (loop->leaveLabel >= 0) {
           assembler.defineLabel(loop->leaveLabel, pos);
-          emitLoopOperation(rt_op_loop_end, loop->loopByte, pos);
+          emitLoopOperation(rt_op_loop_end, loop->kind, pos);
         }
       } else {
         emitJump(loop->startLabel, pos);
@@ -191,19 +186,19 @@ void CodeGenerator::loopEndClosingNone(const Stmt& stmt, BlockKind kind, const c
 // interpreter gives (22, or with nothing open 23, 24, 25).
 void CodeGenerator::generateLoopEndByStack(const Stmt& stmt, BlockKind kind) {
   if (kind != BlockKind::Repeat) {
-    emitLoopOperation(rt_op_loop_back, loopByteOf(kind), stmt.pos);
+    emitLoopOperation(rt_op_loop_back, kind, stmt.pos);
     return;
   }
   ControlFlow::Block loop{kind, -1, assembler.newLabel(""), -1, false, stmt.pos};
-  loop.loopByte = kRepeatByte;
+  loop.onGosubStack = true;
   generateUntilOnGosubStack(stmt, loop);
   assembler.defineLabel(loop.endLabel, stmt.pos);
 }
 
 // The end of a loop its closing word has closed: the end label, and the
-// labels of its EXITs. (The WEND of a WHILE on the GOSUB stack has defined
-// the WHILE's leave label already, in front of the operation that takes
-// the entry off.)
+// labels of its jumps ahead. (The WEND of a WHILE on the GOSUB stack has
+// defined the WHILE's leave label already, in front of the operation that
+// takes the entry off.)
 void CodeGenerator::defineLoopEnd(const ControlFlow::Block& loop, const SourcePos& pos) {
   assembler.defineLabel(loop.endLabel, pos);
   for (const ControlFlow::JumpAhead& jump : loop.jumpsAhead)
@@ -217,18 +212,6 @@ void CodeGenerator::defineJumpsAhead(const JumpsAhead& jumps, int32_t definedApa
                                      const SourcePos& pos) {
   for (const ControlFlow::JumpAhead& jump : jumps)
     if (jump.label != definedApart) assembler.defineLabel(jump.label, pos);
-}
-
-// The label an EXIT jumps to, which the closing word of its loop defines:
-// the loop's `shared` one (made at the first EXIT when there is none yet);
-// with --quirks each EXIT's own, so that the error of a loop left open is
-// reported in the line of the EXIT taken.
-int32_t CodeGenerator::exitTarget(JumpsAhead& jumps, int32_t& shared) {
-  int32_t label = shared;
-  if (options.quirks || label < 0) label = assembler.newLabel("");
-  if (!options.quirks) shared = label;
-  ControlFlow::noteJumpAhead(jumps, label, currentLine());
-  return label;
 }
 
 uint32_t CodeGenerator::currentLine() const {
@@ -308,20 +291,22 @@ bool CodeGenerator::acceptAcrossLoop(const Stmt& stmt, const char* whatItDoes) {
 }
 
 // A REPEAT, WHILE or DO begins, once before its first round. In a
-// Turbo-BASIC XL program with GOSUBs the loop stands on the GOSUB stack, as
-// on the interpreter's one stack of loops and GOSUBs: rt_op_loop_enter puts
-// its entry there (with where the loop starts, just behind it), and its
-// UNTIL, WEND, LOOP and EXIT find it on top, or error 22, and go round from
-// the start it holds or take it off.
+// Turbo-BASIC XL program the loop stands on the GOSUB stack, as on the
+// interpreter's one stack of loops and GOSUBs: rt_op_loop_enter puts its
+// entry there (with where the loop starts, just behind it), and its UNTIL,
+// WEND and LOOP find it on top, or error 22, and go round from the start
+// it holds or take it off; EXIT takes off what it finds there.
 void CodeGenerator::emitLoopEnter(ControlFlow::Block& block, const SourcePos& pos) {
   if (!facts.loopsOnGosubStack) return;
-  block.loopByte = loopByteOf(block.kind);
-  emitLoopOperation(rt_op_loop_enter, block.loopByte, pos);
+  block.onGosubStack = true;
+  emitLoopOperation(rt_op_loop_enter, block.kind, pos);
 }
 
-void CodeGenerator::emitLoopOperation(RuntimeEntry operation, int loopByte, const SourcePos& pos) {
+// An operation of a loop on the GOSUB stack, with the byte of its kind.
+void CodeGenerator::emitLoopOperation(RuntimeEntry operation, ControlFlow::BlockKind kind,
+                                      const SourcePos& pos) {
   emitOperation(operation, pos);
-  emitByte(loopByte, pos);
+  assembler.byte(AsmExpr::of(runtimeSymbol(loopKindOf(kind))), OperandPart::Whole, pos);
 }
 
 // UNTIL of a loop on the GOSUB stack: the condition first, as the
@@ -330,22 +315,20 @@ void CodeGenerator::emitLoopOperation(RuntimeEntry operation, int loopByte, cons
 void CodeGenerator::generateUntilOnGosubStack(const Stmt& stmt, const ControlFlow::Block& loop) {
   const SourcePos& pos = stmt.pos;
   if (!stmt.condition) {
-    emitLoopOperation(rt_op_loop_end, loop.loopByte, pos);
+    emitLoopOperation(rt_op_loop_end, loop.kind, pos);
     return;
   }
   const int32_t again = assembler.newLabel("");
   generateIf(*stmt.condition, again, pos);
-  emitLoopOperation(rt_op_loop_end, loop.loopByte, pos);
+  emitLoopOperation(rt_op_loop_end, loop.kind, pos);
   emitJump(loop.endLabel, pos);
   assembler.defineLabel(again, pos);
-  emitLoopOperation(rt_op_loop_back, loop.loopByte, pos);
+  emitLoopOperation(rt_op_loop_back, loop.kind, pos);
 }
 
 // RETURN and ENDPROC: where loops stand on the GOSUB stack, those the
-// subroutine leaves go with it.
-void CodeGenerator::emitReturn(const SourcePos& pos) {
-  emitOperation(facts.loopsOnGosubStack ? rt_op_return_loops : rt_op_return, pos);
-}
+// subroutine leaves go with it (kvl_return, defineGosubStackVariants).
+void CodeGenerator::emitReturn(const SourcePos& pos) { emitOperation(kvl_return, pos); }
 
 // The interpreter's ELSE goes on after the ENDIF that follows it, IF or no
 // IF: an ELSE that closes none opens an IF of its own whose ELSE has been
@@ -373,43 +356,53 @@ void CodeGenerator::reportStrayIfWord(const Stmt& stmt, const char* whatItDoes) 
     diagnostics.quirkError(nothingOpen ? 23 : 25, stmt.pos, text);
 }
 
+// EXIT leaves a loop the text has open around it: one of its blocks inside
+// the innermost FOR, else that FOR. The code is the same either way, for
+// Turbo-BASIC XL looks at its stack when the EXIT runs (emitExit).
 void CodeGenerator::generateExit(const Stmt& stmt) {
-  const SourcePos& pos = stmt.pos;
-  if (ControlFlow::Block* loop = flow.innermostBlockLoopInsideFor()) {
-    if (loop->loopByte) emitLoopOperation(rt_op_loop_end, loop->loopByte | kExitByte, pos);
-    emitJump(exitTarget(loop->jumpsAhead, loop->endLabel), pos);
-    return;
+  if (!flow.innermostBlockLoopInsideFor()) {
+    const ControlFlow::ForLoop* loop = flow.innermostFor();
+    if (!loop && !acceptExitOutsideLoop(stmt)) return;
+    if (loop && loop->varIndex < 0) {
+      diagnostics.error(30, stmt.pos, "EXIT outside a loop");
+      return;
+    }
   }
-  ControlFlow::ForLoop* loop = flow.innermostFor();
-  if (!loop) {
-    generateExitOutsideLoop(stmt);
-    return;
-  }
-  if (loop->varIndex < 0) {
-    diagnostics.error(30, pos, "EXIT outside a loop");
-    return;
-  }
-  const int32_t target = exitTarget(loop->jumpsAhead, loop->exitLabel);
-  emitVarPointer(symbols.variableSymbol(loop->varIndex), rt_var, pos);
-  emitOperation(rt_op_exit_for, pos);
-  emitWord(AsmExpr::of(target), pos);
+  emitExit(stmt);
 }
 
-// EXIT with no loop open: Turbo-BASIC XL fails when it gets there (error
-// 26, or 22 with a GOSUB open), which --quirks compiles with a warning;
-// where the loops stand on the GOSUB stack whatever stands on top of it
-// goes first, a loop a GOTO left open too (rt_exit_alone_loops). In a
-// PROC's body EXIT leaves the PROC instead, on after its ENDPROC, which is
-// not compiled: an error with or without --quirks.
-void CodeGenerator::generateExitOutsideLoop(const Stmt& stmt) {
+// EXIT with no loop open: Turbo-BASIC XL fails when it gets there, unless a
+// GOTO came there from inside a loop (error 26 with nothing open, else 22
+// where no closing word of what stands on top follows), which --quirks
+// compiles with a warning: true. In a PROC's body EXIT leaves the PROC
+// instead, on after its ENDPROC, which is not compiled: an error with or
+// without --quirks.
+bool CodeGenerator::acceptExitOutsideLoop(const Stmt& stmt) {
   const char* const text = "EXIT outside a loop";
   if (flow.inProcBody()) {
     diagnostics.error(30, stmt.pos, text);
-  } else if (!options.quirks) {
+    return false;
+  }
+  if (!options.quirks) {
     diagnostics.quirkError(30, stmt.pos, text);
-  } else {
-    diagnostics.warning(230, stmt.pos, std::string(text) + "; it will fail when it is reached");
-    emitOperation(facts.loopsOnGosubStack ? rt_exit_alone_loops : rt_exit_alone, stmt.pos);
+    return false;
+  }
+  diagnostics.warning(230, stmt.pos, std::string(text) + "; it will fail when it is reached");
+  return true;
+}
+
+// EXIT as the interpreter runs it: rt_op_exit takes off what stands on top
+// of the one stack of loops and GOSUBs and goes on behind the closing word
+// of its kind that follows (ExitTargets): a word for a FOR loop's NEXT and,
+// where the loops stand on the GOSUB stack, for REPEAT's, WHILE's and DO's;
+// 0 for a kind whose closing word never comes.
+void CodeGenerator::emitExit(const Stmt& stmt) {
+  emitOperation(rt_op_exit, stmt.pos);
+  const size_t kinds = facts.loopsOnGosubStack ? kExitKinds : 1;
+  for (size_t kind = 0; kind < kinds; ++kind) {
+    const Stmt* closer = exits.closingWord(stmt, static_cast<ExitKind>(kind));
+    emitWord(closer ? AsmExpr::of(exits.labelBehind(*closer, assembler)) : AsmExpr::number(0),
+             stmt.pos);
   }
 }
 
@@ -488,7 +481,7 @@ void CodeGenerator::generateNextStatement(const Stmt& stmt) {
 }
 
 void CodeGenerator::generateProc(const Stmt& stmt) {
-  if (symbols.declareName(stmt.name, "PROC ", stmt.pos))
+  if (names.declare(stmt, diagnostics))
     assembler.defineLabel(symbols.procSymbol(stmt.name), stmt.pos);
   flow.openProc(stmt.name, stmt.pos);
 }
@@ -505,7 +498,7 @@ void CodeGenerator::generateEndProc(const Stmt& stmt) {
 }
 
 void CodeGenerator::generateExec(const Stmt& stmt) {
-  if (!referToDeclaredName(stmt.name, stmt.pos, "it is reached")) {
+  if (!referToPlace(stmt.name, NamedPlaces::Kind::Proc, stmt.pos, "it is reached")) {
     emitOperation(rt_bad_exec, stmt.pos);
     return;
   }

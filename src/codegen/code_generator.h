@@ -16,6 +16,10 @@
 //                                       code, the packed texts, their bank data
 //   ControlFlow (control_flow.h)        the open blocks and FOR loops, the
 //                                       PROCs, what is left open at the end
+//   ExitTargets (exit_targets.h)        the closing words each EXIT looks
+//                                       ahead for, and the labels behind them
+//   NamedPlaces (named_places.h)        the PROC or # label each name stands
+//                                       for, the uses that find none
 //   ProgramFacts (program_facts.h)      what the whole program needs (the FOR
 //                                       form, the line operations, the
 //                                       runtime's variants, the tables),
@@ -32,8 +36,7 @@
 //                                       OrdinaryGenerator
 //   SymbolTable (symbol_table.h)        the labels of constants, texts,
 //                                       variables, lines, PROCs and DATA, the
-//                                       slots and constant numbers, the PROC
-//                                       and # names declared and referred to
+//                                       slots and constant numbers
 //   TableEmitter (table_emitter.h)      the tables after the code, from what
 //                                       the generator found and made, handed
 //                                       over (GeneratedCode, which refers to
@@ -63,6 +66,8 @@
 //   line_map.cpp            TableEmitter: the line map and the carried files
 //   text_placement.cpp      TextPlacement and the pair dictionary
 //   control_flow.cpp        ControlFlow
+//   exit_targets.cpp        ExitTargets
+//   named_places.cpp        NamedPlaces
 //   whole_number_facts.cpp  WholeNumberFacts: its questions
 //   whole_number_analysis.cpp WholeNumberAnalysis
 //   symbol_table.cpp        SymbolTable
@@ -85,6 +90,8 @@
 #include "basic/atari_float.h"
 #include "basic/parse_tree.h"
 #include "codegen/control_flow.h"
+#include "codegen/exit_targets.h"
+#include "codegen/named_places.h"
 #include "codegen/int_generator.h"
 #include "codegen/operation_table.h"
 #include "codegen/program_facts.h"
@@ -192,7 +199,8 @@ class CodeGenerator : private OrdinaryGenerator {
   void generateOn(const Stmt& stmt);
   void generateOnComputed(const Stmt& stmt);
   int32_t emitFailingStub(RuntimeEntry failure, const SourcePos& pos);
-  bool referToDeclaredName(const std::string& name, const SourcePos& pos, const char* whenItFails);
+  bool referToPlace(const std::string& name, NamedPlaces::Kind kind, const SourcePos& pos,
+                    const char* whenItFails);
   void generateEditorCommand(const Stmt& stmt);
   // The line a constant jump goes to, through the GOTO-only lines.
   uint32_t threadTarget(uint32_t target) const;
@@ -208,7 +216,6 @@ class CodeGenerator : private OrdinaryGenerator {
   void defineLoopEnd(const ControlFlow::Block& loop, const SourcePos& pos);
   void defineJumpsAhead(const ControlFlow::JumpsAhead& jumps, int32_t definedApart,
                         const SourcePos& pos);
-  int32_t exitTarget(ControlFlow::JumpsAhead& jumps, int32_t& shared);
   // The BASIC line whose statements are being compiled.
   uint32_t currentLine() const;
   void generateElse(const Stmt& stmt);
@@ -216,7 +223,8 @@ class CodeGenerator : private OrdinaryGenerator {
   void generateEndif(const Stmt& stmt);
   bool acceptAcrossLoop(const Stmt& stmt, const char* whatItDoes);
   void emitLoopEnter(ControlFlow::Block& block, const SourcePos& pos);
-  void emitLoopOperation(RuntimeEntry operation, int loopByte, const SourcePos& pos);
+  void emitLoopOperation(RuntimeEntry operation, ControlFlow::BlockKind kind,
+                         const SourcePos& pos);
   void generateUntilOnGosubStack(const Stmt& stmt, const ControlFlow::Block& loop);
   void emitReturn(const SourcePos& pos);
   void generateStrayElse(const Stmt& stmt);
@@ -229,7 +237,8 @@ class CodeGenerator : private OrdinaryGenerator {
   void generateEndProc(const Stmt& stmt);
   void generateExec(const Stmt& stmt);
   void generateExit(const Stmt& stmt);
-  void generateExitOutsideLoop(const Stmt& stmt);
+  bool acceptExitOutsideLoop(const Stmt& stmt);
+  void emitExit(const Stmt& stmt);
   bool isBinaryLoopVariable(const Expr& expr);
 
   // ---- Channels and I/O (io_statements.cpp) ----
@@ -370,7 +379,7 @@ class CodeGenerator : private OrdinaryGenerator {
   OperationTable operationTable_;
 
   // The labels of constants, texts, variables, lines, PROCs and DATA, the
-  // slots and constant numbers, the declared names.
+  // slots and constant numbers.
   SymbolTable symbols;
 
   // Lines and jumps.
@@ -386,6 +395,12 @@ class CodeGenerator : private OrdinaryGenerator {
 
   // The blocks, FOR loops and PROCs open at the current statement.
   ControlFlow flow;
+  // Where each EXIT goes on, found at the start of generate(), and the
+  // labels behind the closing words it goes to.
+  ExitTargets exits;
+  // What each PROC and # name stands for, found at the start of generate(),
+  // and the uses to check at the end.
+  NamedPlaces names;
 
   // The comparison that is to become a compare-and-branch.
   struct PendingCondition {

@@ -47,13 +47,12 @@ class ControlFlow {
     // ENDIF that follows, as the interpreter's does.
     bool strayElse = false;
     // The labels that jumps ahead name and the closing word defines: the
-    // end label and EXIT's (WHILE's condition, ELSE, EXIT), and an IF's
-    // else label until its ELSE.
+    // end label (WHILE's condition, ELSE), and an IF's else label until its
+    // ELSE.
     JumpsAhead jumpsAhead = {};
     // A REPEAT, WHILE or DO whose entry stands on the runtime's GOSUB stack
-    // (a Turbo-BASIC XL program with GOSUBs): the byte its operations carry;
-    // 0 for none.
-    int loopByte = 0;
+    // (a Turbo-BASIC XL program): its operations carry the byte of its kind.
+    bool onGosubStack = false;
     // Such a WHILE: where its condition goes when false, to take the entry
     // off before the end label.
     int32_t leaveLabel = -1;
@@ -62,9 +61,9 @@ class ControlFlow {
   struct ForLoop {
     int varIndex = -1;        // -1 for a loop whose variable is unknown
     SourcePos pos;
-    int32_t exitLabel = -1;   // made by *F or by EXIT, defined at NEXT
+    int32_t exitLabel = -1;   // made by *F, defined at NEXT
     size_t blocksBelow = 0;   // blocks open when the loop began
-    JumpsAhead jumpsAhead = {};  // the labels of *F and EXIT, defined at NEXT
+    JumpsAhead jumpsAhead = {};  // the label of *F, defined at NEXT
   };
 
   // ---- Blocks ----

@@ -54,7 +54,7 @@ size_t expectedCodeItems(const Program& program) {
 CodeGenerator::CodeGenerator(Assembler& assembler, Diagnostics& diagnostics,
                              const Options& options)
     : assembler(assembler), diagnostics(diagnostics), options(options), operationTable_(assembler),
-      symbols(assembler, diagnostics), texts(options) {}
+      symbols(assembler), texts(options) {}
 
 CodeGenerator::~CodeGenerator() = default;
 
@@ -71,6 +71,8 @@ bool CodeGenerator::generate(const Program& parsed) {
   // program needs, the REM @FLOAT variables, the whole-number analysis, the
   // packed texts.
   facts = gatherProgramFacts(parsed, options);
+  exits.find(parsed);
+  names.find(parsed);
   if (!parsed.floatDirectives.empty()) ints.collectFloatVariables();
   wholeNumbers_.emplace(WholeNumberAnalysis(parsed, options).run());
   if (options.packText) texts.pack(*program);
@@ -234,23 +236,32 @@ void CodeGenerator::defineRuntimeVariants() {
   }
 }
 
-// Where REPEAT, WHILE and DO stand on the GOSUB stack, NEXT masks a loop's
-// kind off the top entry's count of FOR loops, and the stack has room for
-// twice the entries, rt_rstack_more right behind rt_rstack, so that a PROC
-// with a loop inside calls itself as deep as one without. Naming that room
-// in kvl_gosub_room keeps it; every other program's stack is rt_rstack
-// alone.
+// Where REPEAT, WHILE and DO stand on the GOSUB stack (the one place that
+// decides it for the code: the operations and routines below are named
+// by these equates), NEXT masks a loop's kind off the top entry's count of
+// FOR loops, POP takes off a loop's entry as a GOSUB's, RETURN takes off
+// the loops on top of its GOSUB, and the stack has room for twice the
+// entries, rt_rstack_more right behind rt_rstack, so that a PROC with a
+// loop inside calls itself as deep as one without: rt_gosub_room_loops
+// names that room and so keeps it; every other program's stack is
+// rt_rstack alone.
 void CodeGenerator::defineGosubStackVariants() {
-  constexpr int32_t kGosubStackBytes = 32 * 3;  // RTGOSUBS entries of GOSUBSIZE bytes
-  if (!facts.loopsOnGosubStack) {
-    defineEquate(kvl_next_sub, rt_next_sub);
-    defineEquateNumber(kvl_gosub_room, kGosubStackBytes);
-    return;
-  }
-  defineEquate(kvl_next_sub, rt_next_sub_loops);
-  assembler.defineEquate(
-      runtimeSymbol(kvl_gosub_room),
-      AsmExpr{runtimeSymbol(rt_rstack_more), kGosubStackBytes, runtimeSymbol(rt_rstack)}, kNoPos);
+  struct Variant {
+    RuntimeEntry name;
+    RuntimeEntry plain;
+    RuntimeEntry loops;
+  };
+  static constexpr Variant kVariants[] = {
+      {kvl_next_sub, rt_next_sub, rt_next_sub_loops},
+      {kvl_gosub_room, RTGOSUBROOM, rt_gosub_room_loops},
+      {kvl_pop, rt_op_pop, rt_op_pop_loops},
+      {kvl_return, rt_op_return, rt_op_return_loops},
+  };
+  for (const Variant& variant : kVariants)
+    defineEquate(variant.name, facts.loopsOnGosubStack ? variant.loops : variant.plain);
+  // The whole-number NEXT reads the GOSUB stack itself.
+  if (options.intMode)
+    defineEquate(kvl_i_next, facts.loopsOnGosubStack ? rt_i_next_loops : rt_i_next);
 }
 
 void CodeGenerator::collectLinesAndData() {
@@ -310,7 +321,7 @@ void CodeGenerator::emitWhatIsLeftOpen() {
     for (const ControlFlow::JumpAhead& jump : block.jumpsAhead) {
       assembler.defineLabel(jump.label, kNoPos);
       if (jump.label == block.leaveLabel)
-        emitLoopOperation(rt_op_loop_end, block.loopByte, kNoPos);
+        emitLoopOperation(rt_op_loop_end, block.kind, kNoPos);
       failHere(jump);
     }
   for (const ControlFlow::ForLoop& loop : flow.openFors())
@@ -318,6 +329,11 @@ void CodeGenerator::emitWhatIsLeftOpen() {
       assembler.defineLabel(jump.label, kNoPos);
       failHere(jump);
     }
+  // Closing words an EXIT goes behind whose code was never made (an error
+  // was reported there): such an EXIT fails as where none follows.
+  const std::vector<int32_t> notMade = exits.takeLabelsLeft();
+  for (const int32_t label : notMade) assembler.defineLabel(label, kNoPos);
+  if (!notMade.empty()) emitOperation(rt_loop_nest, kNoPos);
 }
 
 void CodeGenerator::checkCodeIsOperations() {
@@ -326,7 +342,7 @@ void CodeGenerator::checkCodeIsOperations() {
 }
 
 void CodeGenerator::endChecks() {
-  symbols.reportUndeclaredNames();
+  names.reportUsesNotFound(diagnostics);
   flow.reportLeftOpen(diagnostics, *program, options.quirks);
 }
 

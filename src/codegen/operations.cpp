@@ -148,10 +148,9 @@ void CodeGenerator::emitJump(int32_t label, const SourcePos& pos) {
 void CodeGenerator::emitNext(int varIndex, const SourcePos& pos) {
   const int slot = symbols.slotOf(varIndex);
   const bool wholeNext = options.intMode && !ints.isFloatVariable(varIndex);
-  // The whole-number NEXT reads the GOSUB stack itself (the other NEXTs
-  // through kvl_next_sub).
-  const RuntimeEntry whole = facts.loopsOnGosubStack ? rt_i_next_loops : rt_i_next;
-  emitOperation(wholeNext ? whole : rt_op_next, pos);
+  // The whole-number NEXT reads the GOSUB stack itself (kvl_i_next; the
+  // other NEXTs through kvl_next_sub).
+  emitOperation(wholeNext ? kvl_i_next : rt_op_next, pos);
   emitByte(slot, pos);
 }
 

@@ -38,7 +38,7 @@ class FactGatherer {
         if (stmt) forEachExpression(*stmt, [&](const Expr& top) { forEachNode(top, expression); });
     }
     if (program_.readsStatementPointer) facts_.everyLine = true;
-    facts_.loopsOnGosubStack = turbo_ && hasGosubs_ && hasLoops_;
+    facts_.loopsOnGosubStack = turbo_ && hasLoops_;
     const bool codeOnlyEmbedInBank = options_.codeOnly && anyEmbedInBank(options_.embed);
     if (codeOnlyEmbedInBank) facts_.usesBanks = true;
     facts_.callsXmInit =
@@ -64,7 +64,6 @@ class FactGatherer {
   const Options& options_;
   const bool turbo_;
   ProgramFacts facts_;
-  bool hasGosubs_ = false;  // GOSUB, EXEC, ON ... GOSUB or ON ... EXEC
   bool hasLoops_ = false;   // REPEAT, WHILE or DO
   std::function<void(const Expr&)> expression = [this](const Expr& e) {
     if (e.kind != ExprKind::Function) return;
@@ -89,17 +88,12 @@ void FactGatherer::statement(const Stmt& s) {
     case StmtKind::Trace: facts_.everyLine = true; return;
     case StmtKind::Gosub:
     case StmtKind::Goto:
-      if (s.kind == StmtKind::Gosub) hasGosubs_ = true;
       if (!s.lineIsConstant && s.jumpTarget) facts_.computedJumps = true;
       return;
-    case StmtKind::Exec: hasGosubs_ = true; return;
     case StmtKind::Repeat:
     case StmtKind::While:
     case StmtKind::Do: hasLoops_ = true; return;
-    case StmtKind::Proc:
-    case StmtKind::Label: facts_.declaredNames.insert(s.name); return;
     case StmtKind::On:
-      if (s.onGosub || s.onExec) hasGosubs_ = true;
       if (s.value && std::any_of(s.onTargets.begin(), s.onTargets.end(),
                                  [](const ExprPtr& target) { return target != nullptr; }))
         facts_.computedJumps = true;

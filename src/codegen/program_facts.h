@@ -20,11 +20,12 @@ struct ProgramFacts {
   // TRACE anywhere, or a PEEK of the current statement's pointer: every
   // line's code carries its line number, and STMCUR points at it.
   bool everyLine = false;
-  // Turbo-BASIC XL with a GOSUB, EXEC, ON ... GOSUB or ON ... EXEC, and a
-  // REPEAT, WHILE or DO: the loops stand on the GOSUB stack, in the order
-  // of the interpreter's one stack of loops and GOSUBs, which their closing
-  // words check; RETURN takes them off, and the stack has room for twice
-  // the entries.
+  // Turbo-BASIC XL with a REPEAT, WHILE or DO: the loops stand on the GOSUB
+  // stack, in the order of the interpreter's one stack of loops, FOR loops
+  // and GOSUBs, which their closing words, EXIT, NEXT and POP meet whatever
+  // else the program has (a GOTO out of a loop is enough for the order to
+  // matter); RETURN takes them off, and the stack has room for twice the
+  // entries.
   bool loopsOnGosubStack = false;
   // GOTO, GOSUB, ON or TRAP to a line worked out while the program runs:
   // the line table is filled.
@@ -51,9 +52,6 @@ struct ProgramFacts {
   // A PMGRAPHICS that may choose double-line resolution, in which ANTIC
   // reads the block from 384 on.
   bool pmDoubleLine = false;
-  // The names that PROC and # declare: with --quirks, EXEC, GO#, TRAP #
-  // and ON that name another compile the error they stop with.
-  std::set<std::string> declaredNames;
 };
 
 ProgramFacts gatherProgramFacts(const Program& program, const Options& options);

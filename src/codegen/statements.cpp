@@ -19,9 +19,15 @@ constexpr int kMaxThreading = 15;
 
 }  // namespace
 
+// Each statement, and behind a closing word the label of the EXITs that
+// go on there.
 void CodeGenerator::generateStatements(const std::vector<StmtPtr>& statements) {
-  for (const auto& stmt : statements)
-    if (stmt) generateStatement(*stmt);
+  for (const auto& stmt : statements) {
+    if (!stmt) continue;
+    generateStatement(*stmt);
+    if (const int32_t behind = exits.takeLabelBehind(*stmt); behind >= 0)
+      assembler.defineLabel(behind, stmt->pos);
+  }
 }
 
 namespace {
@@ -83,11 +89,11 @@ bool CodeGenerator::generateFlowStatement(const Stmt& stmt) {
     case StmtKind::Endif: generateBlock(stmt); return true;
     case StmtKind::Exit: generateExit(stmt); return true;
     case StmtKind::Label:
-      if (symbols.declareName(stmt.name, "#", pos))
+      if (names.declare(stmt, diagnostics))
         assembler.defineLabel(symbols.procSymbol(stmt.name), pos);
       return true;
     case StmtKind::GoLabel:
-      if (referToDeclaredName(stmt.name, pos, "it is reached"))
+      if (referToPlace(stmt.name, NamedPlaces::Kind::Label, pos, "it is reached"))
         emitJump(symbols.procSymbol(stmt.name), pos);
       else
         emitOperation(rt_no_label, pos);
@@ -118,7 +124,7 @@ bool CodeGenerator::generateFlowStatement(const Stmt& stmt) {
     case StmtKind::For: generateFor(stmt); return true;
     case StmtKind::Next: generateNextStatement(stmt); return true;
     case StmtKind::Pop:
-      emitOperation(facts.loopsOnGosubStack ? rt_op_pop_loops : rt_op_pop, pos);
+      emitOperation(kvl_pop, pos);
       return true;
     case StmtKind::Stop: emitOperation(rt_stopped, pos); return true;
     default: return false;
@@ -295,7 +301,7 @@ void CodeGenerator::generateRestore(const Stmt& stmt) {
 void CodeGenerator::generateTrap(const Stmt& stmt) {
   const SourcePos& pos = stmt.pos;
   if (stmt.labelForm) {
-    if (referToDeclaredName(stmt.name, pos, "it is reached"))
+    if (referToPlace(stmt.name, NamedPlaces::Kind::Label, pos, "it is reached"))
       emitSetPointerLabel(rt_trap, symbols.procSymbol(stmt.name), pos);
     else
       emitOperation(rt_no_label, pos);
@@ -334,10 +340,14 @@ void CodeGenerator::generateOn(const Stmt& stmt) {
   emitWord(AsmExpr::of(table), pos);
   emitByte(static_cast<int>(count), pos);
   if (byName) {
-    OnExecTargetList list{table, stmt.names, -1, pos};
-    for (const std::string& name : stmt.names)
-      if (!referToDeclaredName(name, pos, "it is chosen") && list.missingStub < 0)
+    const NamedPlaces::Kind kind = stmt.onExec ? NamedPlaces::Kind::Proc : NamedPlaces::Kind::Label;
+    OnExecTargetList list{table, {}, -1, pos};
+    for (const std::string& name : stmt.names) {
+      const bool found = referToPlace(name, kind, pos, "it is chosen");
+      list.targets.push_back(found && names.finds(name, kind) ? symbols.procSymbol(name) : -1);
+      if (!found && list.missingStub < 0)
         list.missingStub = emitFailingStub(stmt.onExec ? rt_no_proc : rt_no_label, pos);
+    }
     onExecTargetLists.push_back(std::move(list));
     return;
   }
@@ -362,20 +372,19 @@ int32_t CodeGenerator::emitFailingStub(RuntimeEntry failure, const SourcePos& po
   return stub;
 }
 
-// A PROC or # label that EXEC, GO#, TRAP # or ON names: its use is noted
-// for the check at the end, and true. With --quirks a name that no PROC
-// or # label of the program declares is warning 230 instead, and false:
+// A PROC that EXEC names, or a # label that GO#, TRAP # or ON names: its
+// use is noted for the check at the end, and true. With --quirks a name
+// that finds no place of its kind is warning 230 instead, and false:
 // Turbo-BASIC XL only fails when it gets there (whenItFails), and the
 // caller compiles that error.
-bool CodeGenerator::referToDeclaredName(const std::string& name, const SourcePos& pos,
-                                        const char* whenItFails) {
-  if (options.quirks && !facts.declaredNames.contains(name)) {
+bool CodeGenerator::referToPlace(const std::string& name, NamedPlaces::Kind kind,
+                                 const SourcePos& pos, const char* whenItFails) {
+  if (options.quirks && !names.finds(name, kind)) {
     diagnostics.warning(230, pos,
-                        "there is no PROC or #" + name + " in this program; it will fail when " +
-                            whenItFails);
+                        names.whyNotFound(name, kind) + "; it will fail when " + whenItFails);
     return false;
   }
-  symbols.referToName(name, pos);
+  names.refer(name, kind, pos);
   return true;
 }
 

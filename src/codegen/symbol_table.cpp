@@ -135,36 +135,12 @@ int32_t SymbolTable::variableLabel(int varIndex) const {
   return variablesBySlot_[static_cast<size_t>(slot)].label;
 }
 
-std::optional<int32_t> SymbolTable::procLabel(const std::string& name) const {
-  auto found = procLabels_.find(name);
-  if (found == procLabels_.end()) return std::nullopt;
-  return found->second;
-}
-
 std::optional<int> SymbolTable::constantNumber(int32_t label) const {
   return entryOf(constantNumbers_, label);
 }
 
 std::optional<int> SymbolTable::variableSlot(int32_t label) const {
   return entryOf(slotOfLabel_, label);
-}
-
-bool SymbolTable::declareName(const std::string& name, const std::string& prefix,
-                              const SourcePos& pos) {
-  if (declaredNames_.emplace(name, pos).second) return true;
-  diagnostics_.warning(46, pos,
-                       prefix + name + " is declared twice in this program; the first one counts");
-  return false;
-}
-
-void SymbolTable::referToName(const std::string& name, const SourcePos& pos) {
-  referredNames_.emplace(name, pos);
-}
-
-void SymbolTable::reportUndeclaredNames() const {
-  for (const auto& [name, pos] : referredNames_)
-    if (!declaredNames_.count(name))
-      diagnostics_.quirkError(28, pos, "there is no PROC or #" + name + " in this program");
 }
 
 size_t SymbolTable::numberedConstantCount() const {

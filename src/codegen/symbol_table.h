@@ -6,10 +6,9 @@
 // name them: slots go in the order of first use, and so do numbers, for the
 // first 256 constants only (the others are named by address).
 //
-// SymbolTable owns these labels and the names the program declares (PROC
-// and #) and refers to; the generator asks it while it writes the byte
-// code, the tables after the code read its lists, and at the end it
-// reports the names referred to and never declared.
+// SymbolTable owns these labels; the generator asks it while it writes the
+// byte code, and the tables after the code read its lists. (Which PROC or
+// # label a name stands for is NamedPlaces', named_places.h.)
 
 #include <array>
 #include <cstddef>
@@ -22,7 +21,6 @@
 #include "asm/assembler.h"
 #include "basic/atari_float.h"
 #include "basic/variables.h"
-#include "support/diagnostics.h"
 
 namespace kvl {
 
@@ -51,8 +49,7 @@ class SymbolTable {
     int32_t label = -1;
   };
 
-  SymbolTable(Assembler& assembler, Diagnostics& diagnostics)
-      : assembler_(assembler), diagnostics_(diagnostics) {}
+  explicit SymbolTable(Assembler& assembler) : assembler_(assembler) {}
 
   // The program's variables, whose names the variables' labels carry;
   // called once, before the first symbol.
@@ -79,19 +76,6 @@ class SymbolTable {
   std::optional<int> constantNumber(int32_t label) const;
   std::optional<int> variableSlot(int32_t label) const;
 
-  // ---- Names of PROCs and # labels ----
-
-  // Records a declared name; false, with warning 46, when it was declared
-  // before (the first one counts). The prefix goes before the name in the
-  // message ("PROC ", "#").
-  bool declareName(const std::string& name, const std::string& prefix, const SourcePos& pos);
-  // Records a use of a name; the first use is where an error points.
-  void referToName(const std::string& name, const SourcePos& pos);
-  // Error 28 for each name referred to and never declared, once each, in
-  // byte order: one that --quirks takes (such names are not referred to
-  // then).
-  void reportUndeclaredNames() const;
-
   // ---- What the tables after the code read ----
 
   // Every constant in the order of first use; the first
@@ -105,14 +89,12 @@ class SymbolTable {
   const std::vector<Variable>& variablesBySlot() const { return variablesBySlot_; }
   // The labels made before, of a line and of a variable: the generator gives
   // every line and every variable its label before the tables (std::out_of_range
-  // for one never asked for). A PROC's label: none when nothing named it.
+  // for one never asked for).
   int32_t lineLabel(uint32_t line) const;
   int32_t variableLabel(int varIndex) const;
-  std::optional<int32_t> procLabel(const std::string& name) const;
 
  private:
   Assembler& assembler_;
-  Diagnostics& diagnostics_;
   const std::vector<VariableInfo>* variables_ = nullptr;
 
   // The slot given to a variable, -1 for none yet; and its entry, grown to
@@ -137,8 +119,6 @@ class SymbolTable {
   std::vector<Variable> variablesBySlot_;
   std::vector<int32_t> lineLabels_;  // by line number; -1 for a line not asked for
   std::map<std::string, int32_t> procLabels_;
-  std::map<std::string, SourcePos> declaredNames_;
-  std::map<std::string, SourcePos> referredNames_;
 };
 
 }  // namespace kvl

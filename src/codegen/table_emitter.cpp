@@ -345,13 +345,12 @@ void TableEmitter::emitOnExecTargets() {
   assembler_.comment("ON EXEC targets");
   for (const OnExecTargetList& list : code_.onExecTargetLists) {
     assembler_.defineLabel(list.label, list.pos);
-    for (const std::string& name : list.names) {
-      // A name without a label is one that no PROC or # label declares:
-      // with --quirks its entry goes to the list's stub; otherwise error 28
-      // has been reported, the program is not assembled, and its word is
-      // left 0.
-      const std::optional<int32_t> declared = code_.symbols.procLabel(name);
-      const AsmExpr target = declared                ? AsmExpr::of(*declared)
+    for (const int32_t label : list.targets) {
+      // A name without a label is one that finds no PROC or label of its
+      // kind: with --quirks its entry goes to the list's stub; otherwise
+      // error 28 has been reported, the program is not assembled, and its
+      // word is left 0.
+      const AsmExpr target = label >= 0              ? AsmExpr::of(label)
                              : list.missingStub >= 0 ? AsmExpr::of(list.missingStub)
                                                      : AsmExpr::number(0);
       assembler_.word(target, list.pos);

@@ -44,11 +44,12 @@ struct OnTargetList {
   SourcePos pos;
 };
 
-// The targets of one ON ... EXEC or ON ... GO#.
+// The targets of one ON ... EXEC or ON ... GO#: the proc_ label of each
+// name, -1 for one that finds no PROC or label of its kind.
 struct OnExecTargetList {
   int32_t label = -1;
-  std::vector<std::string> names;
-  int32_t missingStub = -1;  // the stub for a name the program does not declare (--quirks)
+  std::vector<int32_t> targets;
+  int32_t missingStub = -1;  // the stub for a name that finds no place (--quirks)
   SourcePos pos;
 };
 

@@ -152,35 +152,53 @@ TEST(Generator, TrapsToNoLineChooseTheirTrapTaking) {
                                                 "op rt_op_end"}));
 }
 
-// Turbo-BASIC XL's REPEAT, WHILE and DO stand on the GOSUB stack in a
-// program that has a GOSUB: each loop's entry goes on as it begins, its
-// closing word goes round from the start the entry holds or takes it off,
-// and RETURN takes off those a subroutine leaves. The byte of each names
-// the loop's kind (and EXIT). Without a GOSUB nothing
-// can stand above a loop and the loops are jumps.
-TEST(Generator, LoopsStandOnTheGosubStackWhereThereAreGosubs) {
+// Turbo-BASIC XL's REPEAT, WHILE and DO stand on the GOSUB stack in every
+// program that has one: each loop's entry goes on as it begins, its closing
+// word goes round from the start the entry holds or takes it off, and
+// RETURN takes off those a subroutine leaves. The byte of each names the
+// loop's kind. EXIT carries where it goes on behind the closing word of
+// each kind that follows it (0 where none follows): a program without
+// those loops has a FOR loop's alone, and its RETURN and POP are the plain
+// ones.
+TEST(Generator, LoopsStandOnTheGosubStackInEveryProgramWithLoops) {
   Options options = atariOptions();
   options.dialect = {Dialect::TurboBasic, true};
-  Generated plain("10 REPEAT:UNTIL 1:WHILE 0:WEND:DO:LOOP:POP\n", options, turbo());
+  // The operations and their operands; "w label" for a place in the code.
+  auto operations = [](const Generated& g) {
+    std::vector<std::string> items;
+    for (const std::string& item : g.code())
+      if (item.starts_with("w __L"))
+        items.push_back("w label");
+      else if (item.starts_with("op ") || item.starts_with("b ") || item.starts_with("w "))
+        items.push_back(item);
+    return items;
+  };
+  Generated loops("10 REPEAT:UNTIL X:WHILE X:WEND:DO:EXIT:LOOP:POP:RETURN\n", options, turbo());
+  EXPECT_EQ(operations(loops),
+            (std::vector<std::string>{
+                // REPEAT ... UNTIL X
+                "op rt_op_loop_enter", "b LOOPREPEAT", "op rt_op_var", "b 0", "op rt_op_if", "w label",
+                "op rt_op_loop_end", "b LOOPREPEAT", "op rt_op_jump", "w label", "op rt_op_loop_back",
+                "b LOOPREPEAT",
+                // WHILE X:WEND
+                "op rt_op_loop_enter", "b LOOPWHILE", "op rt_op_var", "b 0", "op rt_op_if", "w label",
+                "op rt_op_loop_back", "b LOOPWHILE", "op rt_op_loop_end", "b LOOPWHILE",
+                // DO:EXIT:LOOP, the EXIT behind the LOOP with a DO on top
+                "op rt_op_loop_enter", "b LOOPDO", "op rt_op_exit", "w $00", "w $00", "w $00", "w label",
+                "op rt_op_loop_back", "b LOOPDO",
+                // POP, RETURN and the end
+                "op kvl_pop", "op kvl_return", "op rt_op_end"}));
+  EXPECT_EQ(loops.equate("kvl_pop"), "rt_op_pop_loops");
+  EXPECT_EQ(loops.equate("kvl_return"), "rt_op_return_loops");
+  Generated plain("10 FOR I=1 TO 2:EXIT:NEXT I:POP:RETURN\n", options, turbo());
   for (const std::string& item : plain.code()) EXPECT_EQ(item.find("rt_op_loop"), std::string::npos);
-  Generated g("10 REPEAT:GOSUB 20:UNTIL X\n20 WHILE X:WEND:DO:EXIT:LOOP:RETURN\n", options,
-              turbo());
-  std::vector<std::string> operations;  // the operations and their bytes
-  for (const std::string& item : g.code())
-    if (item.starts_with("op ") || item.starts_with("b ")) operations.push_back(item);
-  EXPECT_EQ(operations, (std::vector<std::string>{
-                            // REPEAT ... UNTIL X
-                            "op rt_op_loop_enter", "b 16", "op rt_op_gosub", "op rt_op_var", "b 0",
-                            "op rt_op_if", "op rt_op_loop_end", "b 16", "op rt_op_jump",
-                            "op rt_op_loop_back", "b 16",
-                            // WHILE X:WEND
-                            "op rt_op_loop_enter", "b 32", "op rt_op_var", "b 0", "op rt_op_if",
-                            "op rt_op_loop_back", "b 32", "op rt_op_loop_end", "b 32",
-                            // DO:EXIT:LOOP
-                            "op rt_op_loop_enter", "b 48", "op rt_op_loop_end", "b 176",
-                            "op rt_op_jump", "op rt_op_loop_back", "b 48",
-                            // RETURN, and the end
-                            "op rt_op_return_loops", "op rt_op_end"}));
+  const std::vector<std::string> ops = operations(plain);
+  const auto exit = std::find(ops.begin(), ops.end(), "op rt_op_exit");
+  ASSERT_NE(exit, ops.end());
+  EXPECT_EQ(*(exit + 1), "w label");
+  EXPECT_TRUE((exit + 2)->starts_with("op "));
+  EXPECT_EQ(plain.equate("kvl_pop"), "rt_op_pop");
+  EXPECT_EQ(plain.equate("kvl_return"), "rt_op_return");
 }
 
 TEST(Generator, EndOfProgramEquateIsDefinedOnce) {

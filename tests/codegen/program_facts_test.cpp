@@ -60,13 +60,14 @@ TEST(ProgramFacts, FoundInLinesBodiesAndExpressions) {
       {"10 IF X THEN POKE 106,128", false, 0, false, "movesMemTop"},
       {"10 DPOKE 106,40000", true, 0, false, ""},
       {"10 DPOKE 106,40000", true, 0, true, "movesMemTop"},
-      // Turbo-BASIC XL's *F and its loops over a GOSUB.
+      // Turbo-BASIC XL's *F, and its loops on the GOSUB stack: wherever a
+      // REPEAT, WHILE or DO stands, with or without a GOSUB.
       {"10 IF X THEN *F-", true, 0, false, "hasStarF"},
       {"10 REPEAT:IF X THEN GOSUB 10\n20 UNTIL 1", true, 0, false, "loopsOnGosubStack"},
       {"10 ON X EXEC P\n20 PROC P:WHILE 0:WEND:ENDPROC", true, 0, false, "loopsOnGosubStack"},
-      {"10 DO:ON X GOSUB 10:LOOP", true, 0, false, "loopsOnGosubStack"},
-      {"10 IF X THEN GOSUB 10", true, 0, false, ""},
-      {"10 WHILE X:WEND", true, 0, false, ""},
+      {"10 IF X THEN DO:LOOP", true, 0, false, "loopsOnGosubStack"},
+      {"10 WHILE X:WEND", true, 0, false, "loopsOnGosubStack"},
+      {"10 IF X THEN GOSUB 10:POP:FOR I=1 TO 2:EXIT:NEXT I", true, 0, false, ""},
       {"10 GOSUB 10", false, 0, false, ""},
       // Extended memory: a bank that is not the constant 0.
       {"10 IF X THEN Y=1+XPEEK(1,2)", true, kXmem, false, "usesBanks callsXmInit"},

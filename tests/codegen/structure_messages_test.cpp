@@ -125,14 +125,25 @@ const std::vector<Case>& cases() {
        {"prog.tbas(2,4): error KVL023: WEND without WHILE",
         "prog.tbas(3,4): error KVL023: LOOP without DO",
         "prog.tbas(5,7): error KVL023: UNTIL without REPEAT", kQuirksNote}},
+      // The loops of a Turbo-BASIC XL program stand on the GOSUB stack: such
+      // a word looks at the loop open when it runs, with or without GOSUBs.
       {"loop words that close another kind of block, with --quirks",
        "10 REPEAT\n20 WEND\n30 LOOP\n40 UNTIL 1\n50 DO:UNTIL 1:LOOP\n",
-       {"prog.tbas(2,4): warning KVL230: WEND without WHILE; it will fail when it is reached",
-        "prog.tbas(3,4): warning KVL230: LOOP without DO; it will fail when it is reached",
-        "prog.tbas(5,7): warning KVL230: UNTIL without REPEAT; it will fail when it is reached"},
+       {"prog.tbas(2,4): warning KVL230: WEND without WHILE; it works on the loop open when it "
+        "is reached, as in the interpreter",
+        "prog.tbas(3,4): warning KVL230: LOOP without DO; it works on the loop open when it is "
+        "reached, as in the interpreter",
+        "prog.tbas(5,7): warning KVL230: UNTIL without REPEAT; it works on the loop open when it "
+        "is reached, as in the interpreter"},
        {"--quirks"}},
-      // With a GOSUB the loops stand on the GOSUB stack: such a word looks at
-      // the loop open when it runs.
+      // Without a REPEAT, WHILE or DO no loop can be open when it runs.
+      {"loop words in a program without loops, with --quirks",
+       "10 FOR I=1 TO 2:WEND:NEXT I:UNTIL 1\n",
+       {"prog.tbas(1,17): warning KVL230: there is nothing for this to close; it will fail when "
+        "it is reached",
+        "prog.tbas(1,29): warning KVL230: there is nothing for this to close; it will fail when "
+        "it is reached"},
+       {"--quirks"}},
       {"loop words that close nothing or another kind of block, with GOSUBs and --quirks",
        "10 UNTIL 1:REPEAT\n20 WEND\n30 UNTIL 1:GOSUB 10\n",
        {"prog.tbas(1,4): warning KVL230: there is nothing for this to close; it works on the "
@@ -233,13 +244,43 @@ const std::vector<Case>& cases() {
         "prog.tbas(2,22): warning KVL230: IF without ENDIF",
         "prog.tbas(1,4): warning KVL230: FOR I has no NEXT"},
        {"--quirks"}},
+      // EXEC finds only a PROC, GO# only a label; of a name declared as
+      // both, the declaration that takes it over from the other kind counts.
+      {"PROC names and # labels of one name",
+       "10 EXEC L:GO# P\n20 # L\n25 PROC P:ENDPROC\n30 # Q\n40 PROC Q:ENDPROC\n50 EXEC Q:GO# Q\n"
+       "60 # L\n",
+       {"prog.tbas(5,4): warning KVL046: PROC Q takes the name from #Q before it, as in the "
+        "interpreter: GO# Q finds no label",
+        "prog.tbas(7,4): warning KVL046: #L is declared twice in this program; the first one "
+        "counts",
+        "prog.tbas(1,4): error KVL028: there is no PROC L in this program (#L is a label)",
+        "prog.tbas(1,11): error KVL028: there is no #P in this program (P is a PROC)",
+        "prog.tbas(6,11): error KVL028: there is no #Q when the program runs (the PROC Q after "
+        "it takes the name)",
+        kQuirksNote}},
+      {"PROC names and # labels of one name, with --quirks",
+       "10 EXEC L:GO# P\n20 # L\n25 PROC P:ENDPROC\n30 # Q\n40 PROC Q:ENDPROC\n50 EXEC Q:GO# Q\n"
+       "60 # L\n",
+       {"prog.tbas(1,4): warning KVL230: there is no PROC L in this program (#L is a label); it "
+        "will fail when it is reached",
+        "prog.tbas(1,11): warning KVL230: there is no #P in this program (P is a PROC); it will "
+        "fail when it is reached",
+        "prog.tbas(5,4): warning KVL046: PROC Q takes the name from #Q before it, as in the "
+        "interpreter: GO# Q finds no label",
+        "prog.tbas(6,11): warning KVL230: there is no #Q when the program runs (the PROC Q after "
+        "it takes the name); it will fail when it is reached",
+        "prog.tbas(7,4): warning KVL046: #L is declared twice in this program; the first one "
+        "counts"},
+       {"--quirks"}},
+      // PROC names and # labels are two kinds: GO# finds no PROC.
       {"names no PROC or # declares",
        "10 GO# A:TRAP #B:ON X EXEC P,C,D:ON X GO# P,E\n20 PROC P:ENDPROC\n",
        {"prog.tbas(1,4): error KVL028: there is no PROC or #A in this program",
         "prog.tbas(1,10): error KVL028: there is no PROC or #B in this program",
         "prog.tbas(1,18): error KVL028: there is no PROC or #C in this program",
         "prog.tbas(1,18): error KVL028: there is no PROC or #D in this program",
-        "prog.tbas(1,34): error KVL028: there is no PROC or #E in this program", kQuirksNote}},
+        "prog.tbas(1,34): error KVL028: there is no PROC or #E in this program",
+        "prog.tbas(1,34): error KVL028: there is no #P in this program (P is a PROC)", kQuirksNote}},
       {"names no PROC or # declares, with --quirks",
        "10 GO# A:TRAP #B:ON X EXEC P,C,D:ON X GO# P,E\n20 PROC P:ENDPROC\n",
        {"prog.tbas(1,4): warning KVL230: there is no PROC or #A in this program; it will fail "
@@ -250,6 +291,8 @@ const std::vector<Case>& cases() {
         "when it is chosen",
         "prog.tbas(1,18): warning KVL230: there is no PROC or #D in this program; it will fail "
         "when it is chosen",
+        "prog.tbas(1,34): warning KVL230: there is no #P in this program (P is a PROC); it will "
+        "fail when it is chosen",
         "prog.tbas(1,34): warning KVL230: there is no PROC or #E in this program; it will fail "
         "when it is chosen"},
        {"--quirks"}},

@@ -26,7 +26,7 @@ struct SymbolTableTest : ::testing::Test {
 
   Diagnostics diagnostics;
   Assembler assembler{diagnostics};
-  SymbolTable symbols{assembler, diagnostics};
+  SymbolTable symbols{assembler};
 };
 
 TEST_F(SymbolTableTest, TheFirst256ConstantsAreNumberedTheNextIsNot) {

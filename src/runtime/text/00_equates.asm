@@ -200,18 +200,27 @@ STRWAITS    = 8         ; entries of rt_str_stack (address and length)
 RTGOSUBS    = 32        ; entries of the GOSUB stack (twice as many where loops
                         ; stand on it too: rt_rstack_more)
 GOSUBSIZE   = 3         ; bytes of one GOSUB entry: return place, loops open
+RTGOSUBROOM = RTGOSUBS*GOSUBSIZE ; the bytes of the GOSUB stack (kvl_gosub_room)
 FORCOUNT    = $0F       ; an entry's third byte: the FOR loops open below it,
 LOOPKINDS   = $30       ; and, for a REPEAT, WHILE or DO, the loop's kind:
-LOOPREPEAT  = $10       ;   REPEAT
-LOOPWHILE   = $20       ;   WHILE
-LOOPDO      = $30       ;   DO (a GOSUB's entry has none)
-LOOPEXIT    = $80       ; a loop operation's byte: EXIT's, beside the kind
+LOOPREPEAT  = $10       ;   REPEAT (1 as a kind's number: LOOPKINDS/16)
+LOOPWHILE   = $20       ;   WHILE (2)
+LOOPDO      = $30       ;   DO (3; a GOSUB's entry has none, 0)
 RTINBUF     = 120       ; the line INPUT reads
 RTFNAME     = 40        ; a file name built for CIO
 SCREENCH    = $60       ; channel 6, where the graphics screen is opened
 EOL         = $9B       ; ATASCII end of line
 TRAPNOLINE  = $0100     ; rt_trap: a TRAP to a line that does not exist (no code lies in page 1)
 RT_BCD_PAST = $9A       ; the first mantissa byte rt_bcd_bin does not hold
+
+; ---- Errors of the loop words -----------------------------------------------
+
+NESTERR     = 22        ; ?NEST: a loop word finds another entry on top, or
+                        ; the closing word it looks ahead for never comes;
+                        ; with nothing open at all a closing word's own is
+                        ; NESTERR + its loop's kind number: 23 UNTIL,
+                        ; 24 WEND, 25 LOOP
+EXITERR     = 26        ; EXIT with nothing open
 
 rt_inbuf    = $0580     ; the OS's LBUFF: the line INPUT reads
 RTSTRBUF    = 24        ; rt_strbuf: a copy of the part of LBUFF that FASC writes

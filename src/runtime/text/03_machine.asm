@@ -468,41 +468,6 @@ rt_op_for_f
 rt_op_for_f_done
         RTS
 
-; rt_op_exit_for W: EXIT from the FOR loop of the variable in rt_var: it
-; and every loop opened inside it are dropped and the program goes on at
-; the word (behind the loop's NEXT). Error 26 when no loop of the
-; variable is open (the program jumped into its body).
-rt_op_exit_for
-        JSR rt_fetch16
-        LDA rt_count
-        ASL
-        ASL
-        ASL
-        ASL
-        TAX
-rt_exit_for_look
-        TXA
-        BEQ rt_exit_for_none
-        SEC
-        SBC #FORSIZE
-        TAX
-        LDA rt_forstack,X
-        CMP rt_var
-        BNE rt_exit_for_look
-        LDA rt_forstack+1,X
-        CMP rt_var+1
-        BNE rt_exit_for_look
-        TXA
-        LSR
-        LSR
-        LSR
-        LSR
-        STA rt_count
-        JMP rt_go_to
-rt_exit_for_none
-        LDA #26
-        JMP rt_error
-
 ; rt_dos: DOS, and the end with --exit-to-dos: channels closed, sound off,
 ; then DOS through DOSVEC.
 rt_dos  JSR rt_close_all

@@ -11,10 +11,10 @@
 ; rt_count is the number of open loops; the top one is level rt_count-1.
 ; FOR loops and GOSUBs share one order: a GOSUB entry keeps the number of
 ; loops that were open when it ran (see rt_push_return). In a Turbo-BASIC
-; XL program with GOSUBs its REPEAT, WHILE and DO loops stand on the GOSUB
-; stack too, each an entry of where the loop starts and, beside the FOR
-; loops open below it, its kind (LOOPKINDS): the interpreter's one stack of
-; loops and GOSUBs, whose order UNTIL, WEND, LOOP, EXIT and NEXT meet.
+; XL program its REPEAT, WHILE and DO loops stand on the GOSUB stack too,
+; each an entry of where the loop starts and, beside the FOR loops open
+; below it, its kind (LOOPKINDS): the interpreter's one stack of loops and
+; GOSUBs, whose order UNTIL, WEND, LOOP, EXIT, NEXT and POP meet.
 ; ======================================================================
 
 rt_for_body = rt_forstack+14    ; where an entry's body starts
@@ -172,9 +172,9 @@ rt_next_sub_loops
         AND #FORCOUNT
         JMP rt_next_floor
 
-; The REPEAT, WHILE and DO loops of a Turbo-BASIC XL program with GOSUBs.
+; The REPEAT, WHILE and DO loops of a Turbo-BASIC XL program.
 ; Their operations carry one byte B: the loop's kind (LOOPREPEAT,
-; LOOPWHILE, LOOPDO), and for EXIT also LOOPEXIT.
+; LOOPWHILE, LOOPDO).
 
 ; rt_op_loop_enter B: a REPEAT, WHILE or DO begins: an entry goes on the
 ; GOSUB stack with where the loop starts (behind B, in rt_pc) and the FOR
@@ -182,8 +182,10 @@ rt_next_sub_loops
 ; by GOTO, say) is first looked for among the loops on top of the GOSUB
 ; stack, down to its top GOSUB: found, it and everything opened after it
 ; go, as FOR replaces the loop of its variable, so that such a program
-; does not fill the stack. Error 2 when the GOSUB stack is full.
-; Spoils A, X, Y, rt_index.
+; does not fill the stack. (Turbo-BASIC XL stacks another entry there; only
+; a program that then fails in the interpreter can tell, and stacking would
+; run out of the 64 entries where the interpreter runs on.) Error 2 when
+; the GOSUB stack is full. Spoils A, X, Y, rt_index.
 rt_op_loop_enter
         JSR rt_fetch
         STA rt_index            ; the kind
@@ -242,26 +244,22 @@ rt_loop_back_break
 
 ; rt_loop_none: a loop's closing word with the GOSUB stack empty: error 22
 ; with FOR loops open (the top one taken off), else with nothing open at
-; all UNTIL's 23 (?WHILE), WEND's 24, LOOP's 25 (22 + the kind's number),
-; EXIT's 26. Input rt_pc at the operation's B, Y = 0. Never returns.
+; all UNTIL's 23 (?WHILE), WEND's 24, LOOP's 25 (NESTERR + the kind's
+; number). Input rt_pc at the operation's B, Y = 0. Never returns.
 rt_loop_none
         LDA rt_count
         BNE rt_loop_nest_pop
         LDA (rt_pc),Y
-        BMI rt_loop_none_exit
         LSR
         LSR
         LSR
         LSR
         CLC
-        ADC #22
-        JMP rt_error
-rt_loop_none_exit
-        LDA #26
+        ADC #NESTERR
         JMP rt_error
 
-; rt_loop_nest_pop: error 22 for a loop's closing word, or an EXIT, that
-; finds something else on top of the one stack of loops and GOSUBs where
+; rt_loop_nest_pop: error 22 for a loop's closing word that finds
+; something else on top of the one stack of loops and GOSUBs where
 ; the loops stand on the GOSUB stack: Turbo-BASIC XL has taken that off
 ; before it looks (a RETURN after a TRAP of a GOSUB's UNTIL is error 16),
 ; and so it goes here too, as POP takes it. Never returns.
@@ -272,16 +270,15 @@ rt_loop_nest_pop
 ; WEND or LOOP whose innermost open loop is of another kind (--quirks),
 ; which Turbo-BASIC XL refuses so when it gets there.
 rt_loop_nest
-        LDA #22
+        LDA #NESTERR
         JMP rt_error
 
 ; rt_op_loop_end B: the loop on top ends: UNTIL with its condition true,
-; WHILE with its condition false, EXIT. It must be there as for
-; rt_op_loop_back; its entry goes. Spoils A, X, Y.
+; WHILE with its condition false. It must be there as for rt_op_loop_back;
+; its entry goes. Spoils A, X, Y.
 rt_op_loop_end
         LDY #0
         LDA (rt_pc),Y
-        AND #LOOPKINDS
         ORA rt_count
         LDX rt_rsp
         BEQ rt_loop_none
@@ -297,17 +294,55 @@ rt_op_loop_end
 rt_op_loop_end_done
         RTS
 
-; rt_exit_alone_loops: EXIT with no loop open for it (--quirks) where the
-; loops stand on the GOSUB stack. Turbo-BASIC XL takes off what is on top
-; of its one stack of loops and GOSUBs, a loop, FOR or GOSUB, and fails
-; with error 22 when no loop's end follows the EXIT (a GOTO came here from
-; inside a loop): rt_loop_nest_pop. With nothing open, error 26
-; (rt_exit_alone). Never returns.
-rt_exit_alone_loops
-        LDA rt_rsp
-        ORA rt_count
-        BNE rt_loop_nest_pop
-        JMP rt_exit_alone
+; rt_op_exit A A A A: EXIT, as Turbo-BASIC XL runs it. Whatever stands on
+; top of the one stack of loops and GOSUBs is taken off, and the program
+; goes on behind the closing word of that entry's kind that follows the
+; EXIT in the program: the words say where, one a kind in the order of the
+; kinds' numbers: a FOR loop's (behind a NEXT), then REPEAT's (an UNTIL),
+; WHILE's (a WEND) and DO's (a LOOP), these three only where the loops
+; stand on the GOSUB stack (elsewhere no loop's entry is ever on top). A
+; word whose high byte is 0 is a closing word that never comes: error 22
+; (?NEST), the entry gone. A GOSUB on top is taken off too, with error 22;
+; with nothing open at all, error 26. Spoils A, X, Y, rt_tmp16.
+rt_op_exit
+        LDX rt_rsp
+        BEQ rt_exit_no_entry    ; no GOSUB or loop: a FOR loop or nothing
+        LDA rt_rstack-1,X
+        AND #FORCOUNT
+        CMP rt_count
+        BCC rt_exit_for         ; a FOR loop opened after the top entry
+        LDA rt_rstack-1,X
+        AND #LOOPKINDS          ; the kind, 0 for a GOSUB
+        LSR
+        LSR
+        LSR                     ; the word of the kind: 2 times its number
+        TAY
+        TXA
+        SEC
+        SBC #GOSUBSIZE
+        STA rt_rsp              ; the entry is gone
+        TYA
+        BNE rt_exit_go
+rt_exit_nest
+        LDA #NESTERR
+        JMP rt_error
+rt_exit_no_entry
+        LDA rt_count
+        BEQ rt_exit_nothing
+rt_exit_for
+        DEC rt_count            ; the FOR loop on top is gone
+        LDY #0
+rt_exit_go
+        LDA (rt_pc),Y
+        STA rt_tmp16
+        INY
+        LDA (rt_pc),Y
+        BEQ rt_exit_nest        ; its closing word never comes
+        STA rt_tmp16+1
+        JMP rt_go_to
+rt_exit_nothing
+        LDA #EXITERR
+        JMP rt_error
 
 ; rt_lv_six: what a BCD byte with the high digit n is above its binary
 ; value (6 n).

@@ -45,29 +45,27 @@ rt_no_label
         LDA #30
         JMP rt_error
 
-; rt_until_alone, rt_wend_alone, rt_loop_alone, rt_exit_alone: UNTIL,
-; WEND, LOOP or EXIT with no loop open for it (--quirks). Turbo-BASIC XL
-; stops with the word's own error (23, 24, 25, 26) when its stack of
-; loops, GOSUBs and EXECs is empty, and with error 22 when a FOR loop, a
-; GOSUB or an EXEC stands on it.
+; rt_until_alone, rt_wend_alone, rt_loop_alone: UNTIL, WEND or LOOP with
+; no loop open for it (--quirks) in a program without REPEAT, WHILE and
+; DO. Turbo-BASIC XL stops with the word's own error (NESTERR + its loop's
+; kind number: 23, 24, 25) when its stack of loops, GOSUBs and EXECs is
+; empty, and with error 22 when a FOR loop, a GOSUB or an EXEC stands on
+; it.
 rt_until_alone
-        LDA #23
+        LDA #NESTERR+LOOPREPEAT/16
         BNE rt_alone
 rt_wend_alone
-        LDA #24
+        LDA #NESTERR+LOOPWHILE/16
         BNE rt_alone
 rt_loop_alone
-        LDA #25
-        BNE rt_alone
-rt_exit_alone
-        LDA #26
+        LDA #NESTERR+LOOPDO/16
 rt_alone
         LDX rt_rsp
         BNE rt_alone_nest
         LDX rt_count
         BEQ rt_alone_error
 rt_alone_nest
-        LDA #22
+        LDA #NESTERR
 rt_alone_error
         JMP rt_error
 
@@ -81,7 +79,7 @@ rt_nest_in
         STA rt_line
         LDA rt_tmp16+1
         STA rt_line+1
-        LDA #22
+        LDA #NESTERR
         STA rt_errno
         JMP rt_error_in_line
 

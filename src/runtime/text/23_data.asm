@@ -121,10 +121,11 @@ rt_fname
 rt_usr_args
         .DS 18                  ; USR's values, two bytes each
 rt_rstack
-        .DS RTGOSUBS*GOSUBSIZE  ; the GOSUB stack
+        .DS RTGOSUBROOM         ; the GOSUB stack
 ; rt_rstack_more: room for as many entries again, right behind, where
-; REPEAT, WHILE and DO stand on the GOSUB stack too: kvl_gosub_room names
-; it there (and so keeps it), so that a PROC with a loop inside calls
-; itself as deep as one without.
+; REPEAT, WHILE and DO stand on the GOSUB stack too: kvl_gosub_room is
+; then rt_gosub_room_loops, which names it (and so keeps it), so that a
+; PROC with a loop inside calls itself as deep as one without.
 rt_rstack_more
-        .DS RTGOSUBS*GOSUBSIZE
+        .DS RTGOSUBROOM
+rt_gosub_room_loops = rt_rstack_more-rt_rstack+RTGOSUBS*GOSUBSIZE

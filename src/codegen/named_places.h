@@ -1,0 +1,58 @@
+#pragma once
+// The names of Turbo-BASIC XL's PROCs and # labels. The interpreter keeps
+// the two kinds apart: EXEC finds only a PROC, GO# and TRAP # only a label.
+// A name declared by both is of one kind when the program runs: walking the
+// program in order, a declaration of the other kind than the one the name
+// has takes it over, and one of the same kind is passed over (the first of
+// them counts). NamedPlaces works that out before the code is made, warns
+// at declarations that are passed over or take a name over, and checks at
+// the end every use that found no place of its kind.
+
+#include <map>
+#include <string>
+#include <utility>
+
+#include "basic/parse_tree.h"
+#include "support/diagnostics.h"
+
+namespace kvl {
+
+class NamedPlaces {
+ public:
+  enum class Kind : uint8_t { Proc, Label };
+
+  // What every name stands for when the program runs.
+  void find(const Program& program);
+
+  // A PROC or # label met in the text's order: true when the name stands
+  // there, so that its proc_ label is defined there; warning 46 at a
+  // declaration that is passed over or takes the name over from the other
+  // kind.
+  bool declare(const Stmt& declaration, Diagnostics& diagnostics);
+
+  // Whether a use of the kind finds the name's place: EXEC and ON ... EXEC
+  // look for a PROC, GO#, ON ... GO# and TRAP # for a label.
+  bool finds(const std::string& name, Kind kind) const;
+  // Why a use of the kind finds no place of that name.
+  std::string whyNotFound(const std::string& name, Kind kind) const;
+
+  // Notes a use; the first use of a name and kind is where an error points.
+  void refer(const std::string& name, Kind kind, const SourcePos& pos);
+  // Error 28 for each use that finds no place, once for each name and kind,
+  // in the byte order of the names: one that --quirks takes (such uses are
+  // not noted then).
+  void reportUsesNotFound(Diagnostics& diagnostics) const;
+
+ private:
+  struct Place {
+    Kind kind = Kind::Proc;
+    const Stmt* declaration = nullptr;
+    bool bothKinds = false;  // declared as a PROC and as a label
+  };
+  std::map<std::string, Place> places_;
+  // The kind each name has so far, at the declaration being compiled.
+  std::map<std::string, Kind> kindSoFar_;
+  std::map<std::pair<std::string, Kind>, SourcePos> uses_;
+};
+
+}  // namespace kvl
