@@ -192,6 +192,12 @@ void CodeGenerator::defineRuntimeVariants() {
   defineEquate(kvl_restore_past, turbo() ? rt_bad_value : rt_line_too_big);
   // A row of 256 or more: Turbo-BASIC XL puts the column down first.
   defineEquate(kvl_row_past, turbo() ? rt_tb_row_past : rt_ab_row_past);
+  // SOUND's AUDC: the volume added to the distortion times 16 in Atari
+  // BASIC, ORed in in Turbo-BASIC XL.
+  defineEquate(kvl_sound_control, turbo() ? rt_sound_control : rt_ab_sound_control);
+  // A port of 256 or more: error 3 in Turbo-BASIC XL, the low byte in
+  // Atari BASIC.
+  defineEquate(kvl_read_port, turbo() ? rt_tb_read_port : rt_read_port);
   defineEquate(kvl_fdiv, rom ? ROMFDIV : FDIV);
   defineEquate(kvl_fmul, rom ? ROMFMUL : FMUL);
   defineEquate(kvl_fmulk, rom ? ROMFMUL : FMULK);

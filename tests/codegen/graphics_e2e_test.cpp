@@ -252,6 +252,134 @@ TEST_P(Registers, HoldWhatTheStatementsWrote) {
 INSTANTIATE_TEST_SUITE_P(Sound, Registers, ::testing::ValuesIn(registerCases()),
                          NameOfCase());
 
+// The compilations each dialect's sound and range cases run under.
+const std::vector<std::vector<std::string>> kLevelsAndInt = {
+    {"-O0"}, {"-O2"}, {"--int", "-O0"}, {"--int"}};
+
+// The dialect and the options of one run, for its trace.
+std::string runName(bool turbo, const std::vector<std::string>& options) {
+  std::string name = turbo ? "Turbo-BASIC XL" : "Atari BASIC";
+  for (const std::string& option : options) name += " " + option;
+  return name;
+}
+
+// What SOUND and DSOUND leave in POKEY in each dialect: Atari BASIC (as
+// Altirra BASIC) adds the volume to the distortion times 16, in one byte,
+// where Turbo-BASIC XL ORs them; a voice or pair of 256 or more is error 3
+// before anything is written.
+struct SoundRegisterCase {
+  const char* name;
+  const char* source;
+  std::vector<std::pair<unsigned, unsigned>> bytes;  // Atari BASIC's; none: Turbo-BASIC XL only
+  std::vector<std::pair<unsigned, unsigned>> turboBytes;
+};
+
+void PrintTo(const SoundRegisterCase& c, std::ostream* os) { *os << c.name; }
+
+const std::vector<SoundRegisterCase>& soundRegisterCases() {
+  static const std::vector<SoundRegisterCase> all = {
+      {"SOUND's control byte",
+       "10 SOUND 0,70,3,20:D=15:L=255:SOUND 1,71,D,L:SOUND 2,72,17,1:SOUND 3,73,10,8\n",
+       {{0xD200, 70}, {0xD201, 68}, {0xD203, 239}, {0xD205, 17}, {0xD207, 0xA8}},
+       {{0xD200, 70}, {0xD201, 52}, {0xD203, 255}, {0xD205, 17}, {0xD207, 0xA8}}},
+      {"a voice of 256 or more leaves POKEY as it was",
+       "10 SOUND 0,10,2,2:SOUND 1,20,4,4:POKE 53768,120:POKE 53775,7\n"
+       "20 TRAP 30:SOUND 256,99,12,12\n30 V=257:TRAP 40:SOUND V,98,12,12\n"
+       "40 TRAP 50:SOUND V+2,97,12,12\n50 END\n",
+       {{0xD200, 10}, {0xD201, 34}, {0xD202, 20}, {0xD203, 68}, {0xD206, 0}, {0xD207, 0},
+        {0xD208, 120}, {0xD20F, 7}},
+       {{0xD200, 10}, {0xD201, 34}, {0xD202, 20}, {0xD203, 68}, {0xD206, 0}, {0xD207, 0},
+        {0xD208, 120}, {0xD20F, 7}}},
+      {"a pair of 256 or more leaves POKEY as it was",
+       "10 SOUND 0,10,2,2:TRAP 20:DSOUND 256,1000,10,8\n20 V=257:TRAP 30:DSOUND V,1000,10,8\n"
+       "30 END\n",
+       {},
+       {{0xD200, 10}, {0xD201, 34}, {0xD202, 0}, {0xD203, 0}, {0xD206, 0}, {0xD207, 0},
+        {0xD208, 0}}},
+  };
+  return all;
+}
+
+class SoundRegisters : public ::testing::TestWithParam<SoundRegisterCase> {};
+
+TEST_P(SoundRegisters, HoldWhatEachInterpreterWrites) {
+  if (sharedRom().empty()) KVL_SKIP_WITHOUT_SHARED(kNoRomMessage);
+  const SoundRegisterCase& c = GetParam();
+  for (const bool turbo : {false, true}) {
+    if (!turbo && c.bytes.empty()) continue;
+    for (const std::vector<std::string>& options : kLevelsAndInt) {
+      SCOPED_TRACE(runName(turbo, options));
+      const BasicMemoryRun run =
+          runBasicForMemory(c.source, turbo ? "prog.tbas" : "prog.abas", options);
+      ASSERT_TRUE(run.finished) << run.err;
+      for (const auto& [address, value] : turbo ? c.turboBytes : c.bytes)
+        EXPECT_EQ(run.memory[address], value) << std::hex << address;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sound, SoundRegisters, ::testing::ValuesIn(soundRegisterCases()),
+                         NameOfCase());
+
+// A voice, pair, register or port of 256 or more, after SETCOLOR 0,1,2
+// and SETCOLOR 4,0,0, under a TRAP to a line that shows the error and
+// the two colour shadows. Both interpreters say 3 for SOUND's voice;
+// Turbo-BASIC XL also for DSOUND's pair, SETCOLOR's register and the
+// port of STICK, STRIG, PADDLE and PTRIG, and leaves the colours as they
+// were, where Atari BASIC takes their low byte. The screens are those of
+// Altirra BASIC and Turbo-BASIC XL.
+struct RangeCase {
+  const char* name;
+  const char* statement;
+  const char* screen;  // Atari BASIC's; none: Turbo-BASIC XL only
+  const char* turboScreen;
+};
+
+void PrintTo(const RangeCase& c, std::ostream* os) { *os << c.name; }
+
+const char* const kRangeError = "3 18 0\nDONE\n";
+
+const std::vector<RangeCase>& rangeCases() {
+  static const std::vector<RangeCase> all = {
+      {"SOUND to voice 256", "SOUND 256,100,10,8", kRangeError, kRangeError},
+      {"SOUND to voice 257 in a variable", "V=257:SOUND V,100,10,8", kRangeError, kRangeError},
+      {"SOUND to voice 259 worked out", "V=250:SOUND V+9,100,10,8", kRangeError, kRangeError},
+      {"SETCOLOR of register 256", "SETCOLOR 256,3,4", "OK\n0 52 0\nDONE\n", kRangeError},
+      {"SETCOLOR of register 260 in a variable", "R=260:SETCOLOR R,1,2", "OK\n0 18 18\nDONE\n",
+       kRangeError},
+      {"STICK of 256", "? STICK(256)=STICK(0)", "1\nOK\n0 18 0\nDONE\n", kRangeError},
+      {"STRIG of 257 in a variable", "V=257:? STRIG(V)=STRIG(1)", "1\nOK\n0 18 0\nDONE\n",
+       kRangeError},
+      {"PADDLE of 263", "? PADDLE(263)=PADDLE(7)", "1\nOK\n0 18 0\nDONE\n", kRangeError},
+      {"PTRIG of 256 in a variable", "V=256:? PTRIG(V)=PTRIG(0)", "1\nOK\n0 18 0\nDONE\n",
+       kRangeError},
+      {"DSOUND to pair 256", "DSOUND 256,1000,10,8", nullptr, kRangeError},
+      {"DSOUND to pair 257 in a variable", "V=257:DSOUND V,1000,10,8", nullptr, kRangeError},
+  };
+  return all;
+}
+
+class Ranges : public ::testing::TestWithParam<RangeCase> {};
+
+TEST_P(Ranges, Past255AreTheInterpretersErrors) {
+  if (sharedRom().empty()) KVL_SKIP_WITHOUT_SHARED(kNoRomMessage);
+  const RangeCase& c = GetParam();
+  const std::string source = std::string("10 SETCOLOR 0,1,2:SETCOLOR 4,0,0:TRAP 30\n20 ") +
+                             c.statement +
+                             ":? \"OK\"\n30 ? PEEK(195);\" \";PEEK(708);\" \";PEEK(712):? \"DONE\"\n";
+  for (const bool turbo : {false, true}) {
+    if (!turbo && !c.screen) continue;
+    for (const std::vector<std::string>& options : kLevelsAndInt) {
+      SCOPED_TRACE(runName(turbo, options));
+      const BasicRun run = runBasic(source, turbo ? "prog.tbas" : "prog.abas", options);
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_EQ(withoutMargin(run.screen), turbo ? c.turboScreen : c.screen) << run.err;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(SoundAndPorts, Ranges, ::testing::ValuesIn(rangeCases()), NameOfCase());
+
 // The cursor and window places CLS and CLS #n leave, as Turbo-BASIC XL
 // leaves them: CLS is CLS #0, the cursor of the graphics screen at 0,0 and
 // the window cleared, or in a mode without one the editor's GRAPHICS 0.

@@ -30,8 +30,11 @@ rt_fillto
 ; (rt_to) low byte into the low voice's AUDF, its high byte into the high
 ; voice's, whose AUDC gets d (rt_size) times 16 OR l (rt_tmp2); the low
 ; voice's AUDC stays. AUDCTL = $78 (both pairs joined at 1.79 MHz),
-; SKCTL = 3. Error 3 for a pair of 2 or more. Spoils A, X.
+; SKCTL = 3. Error 3 for a pair of 2 or more, 256 and more too, before
+; POKEY is touched. Spoils A, X.
 rt_dsound
+        LDA rt_from+1
+        BNE rt_dsound_bad
         LDA rt_from
         CMP #2
         BCS rt_dsound_bad

@@ -2,7 +2,8 @@
 ; The screen, graphics and sound through the OS's screen handler on
 ; channel 6, POKEY and the game-port shadows. The values arrive in
 ; rt_from, rt_to, rt_size and rt_tmp2; only their low bytes count except
-; for a column, which has two, and a row, which is an error from 256 on.
+; for a column, which has two, and a row and a voice (in Turbo-BASIC XL
+; also a register and a port), which are an error from 256 on.
 ; ======================================================================
 
 ; rt_sname: the screen's device name, as CIO reads it.
@@ -125,10 +126,14 @@ rt_locate
         LDX #SCREENCH
         JMP rt_get_on
 
-; rt_tb_setcolor: Turbo-BASIC XL's SETCOLOR r,h,l: only the luminance's
-; low four bits count, so that adding them to h times 16 ORs them in
-; (SETCOLOR 1,0,255 gives 15); then as rt_setcolor. Spoils A, X, rt_size.
+; rt_tb_setcolor: Turbo-BASIC XL's SETCOLOR r,h,l: a register of 256 or
+; more is error 3 too, where Atari BASIC takes its low byte; only the
+; luminance's low four bits count, so that adding them to h times 16 ORs
+; them in (SETCOLOR 1,0,255 gives 15); then as rt_setcolor. Spoils A, X,
+; rt_size.
 rt_tb_setcolor
+        LDA rt_from+1
+        BNE rt_screen_err3
         LDA rt_size
         AND #$0F
         STA rt_size
@@ -154,10 +159,13 @@ rt_screen_err3
         JMP rt_error
 
 ; rt_sound: SOUND v,p,d,l: voice v (rt_from) gets the pitch p (rt_to) in
-; its AUDF and d (rt_size) times 16 OR l (rt_tmp2) in its AUDC; AUDCTL =
-; 0 (no voices joined, the normal clocks); SKCTL = 3. Error 3 for a voice
-; of 4 or more. Spoils A, X.
+; its AUDF and the dialect's control byte of d (rt_size) and l (rt_tmp2)
+; in its AUDC (kvl_sound_control); AUDCTL = 0 (no voices joined, the
+; normal clocks); SKCTL = 3. Error 3 for a voice of 4 or more, 256 and
+; more too, before POKEY is touched. Spoils A, X.
 rt_sound
+        LDA rt_from+1
+        BNE rt_screen_err3
         LDA rt_from
         CMP #4
         BCS rt_screen_err3
@@ -165,7 +173,7 @@ rt_sound
         TAX
         LDA rt_to
         STA AUDF1,X
-        JSR rt_sound_control
+        JSR kvl_sound_control
         STA AUDF1+1,X
         LDA #0
         STA AUDCTL
@@ -173,7 +181,9 @@ rt_sound
         STA SKCTL
         RTS
 
-; rt_sound_control: A = rt_size times 16 OR rt_tmp2, a voice's AUDC.
+; rt_sound_control: Turbo-BASIC XL's AUDC, for SOUND and DSOUND: A =
+; rt_size times 16 OR rt_tmp2 (SOUND 0,70,3,20 gives 52). Spoils nothing
+; else.
 rt_sound_control
         LDA rt_size
         ASL
@@ -181,6 +191,19 @@ rt_sound_control
         ASL
         ASL
         ORA rt_tmp2
+        RTS
+
+; rt_ab_sound_control: Atari BASIC's AUDC, as its SETCOLOR adds: A =
+; rt_size times 16 plus rt_tmp2, in one byte (SOUND 0,70,3,20 gives 68).
+; Spoils nothing else.
+rt_ab_sound_control
+        LDA rt_size
+        ASL
+        ASL
+        ASL
+        ASL
+        CLC
+        ADC rt_tmp2
         RTS
 
 ; rt_sound_off: SOUND alone, and the end of a program: the eight bytes
@@ -195,32 +218,43 @@ rt_sound_off_next
         RTS
 
 ; rt_stick, rt_strig, rt_paddle, rt_ptrig: STICK(n), STRIG(n), PADDLE(n)
-; and PTRIG(n), n in rt_from: FR0 = the OS's shadow of that port.
+; and PTRIG(n), n in rt_from: FR0 = the OS's shadow of that port, read by
+; the dialect's kvl_read_port.
 rt_stick
         LDA #<STICK0
         LDX #>STICK0
         LDY #4
-        JMP rt_read_port
+        JMP kvl_read_port
 
 rt_strig
         LDA #<STRIG0
         LDX #>STRIG0
         LDY #4
-        JMP rt_read_port
+        JMP kvl_read_port
 
 rt_paddle
         LDA #<PADDL0
         LDX #>PADDL0
         LDY #8
-        JMP rt_read_port
+        JMP kvl_read_port
 
 rt_ptrig
         LDA #<PTRIG0
         LDX #>PTRIG0
         LDY #8
+        JMP kvl_read_port
+
+; rt_tb_read_port: Turbo-BASIC XL's port functions: a port of 256 or more
+; is error 3 too, where Atari BASIC takes its low byte; then as
+; rt_read_port, with A, X and Y as they came. Spoils the same.
+rt_tb_read_port
+        PHA
+        LDA rt_from+1
+        BNE rt_screen_err3      ; (rt_error never returns)
+        PLA
 ; rt_read_port: FR0 = the byte rt_from places after the first shadow (A
-; low, X high) of Y ports; error 3 when rt_from is Y or more. Spoils A,
-; X, Y, rt_tmp16.
+; low, X high) of Y ports; error 3 when rt_from is Y or more; only its
+; low byte counts. Spoils A, X, Y, rt_tmp16.
 rt_read_port
         STA rt_tmp16
         STX rt_tmp16+1
