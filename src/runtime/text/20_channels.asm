@@ -414,9 +414,12 @@ rt_dir_all
 
 ; rt_dir: DIR name: channel 7 opened on the directory (ICAX1 = 6); its
 ; lines read with GET RECORD into rt_fname until the end (136), each
-; written to the editor with PUT RECORD at the length received; any other
-; failure is raised. Channel 7 is closed at the end and the editor is the
-; current channel. Spoils A, X, Y.
+; written to the editor with PUT RECORD; any other failure is raised.
+; Channel 7 is closed at the end and the editor is the current channel.
+; A line read ends in its EOL, and the OS ends a record whose length runs
+; out exactly on its EOL with a second one: the record is written with the
+; length of the whole buffer, and ends at the line's own EOL. Spoils A, X,
+; Y.
 rt_dir
         JSR rt_close7
         LDA #6
@@ -427,6 +430,22 @@ rt_dir
 rt_dir_line
         LDX #$70
         LDA #GETREC
+        JSR rt_dir_record
+        CPY #136                ; the end of the directory
+        BEQ rt_dir_end
+        JSR rt_iocheck
+        LDX #0
+        LDA #PUTREC
+        JSR rt_dir_record
+        JSR rt_iocheck
+        JMP rt_dir_line
+rt_dir_end
+        JSR rt_close7
+        JMP rt_chan0_done
+
+; rt_dir_record: command A on the channel whose IOCB offset is in X, with
+; rt_fname as the buffer and its whole length; Y = the status. Spoils A.
+rt_dir_record
         STA ICCOM,X
         LDA #<rt_fname
         STA ICBAL,X
@@ -436,28 +455,7 @@ rt_dir_line
         STA ICBLL,X
         LDA #0
         STA ICBLH,X
-        JSR CIOV
-        CPY #136
-        BEQ rt_dir_end
-        JSR rt_iocheck
-        LDX #$70
-        LDA ICBLL,X
-        STA ICBLL
-        LDA ICBLH,X
-        STA ICBLH
-        LDX #0
-        LDA #PUTREC
-        STA ICCOM
-        LDA #<rt_fname
-        STA ICBAL
-        LDA #>rt_fname
-        STA ICBAH
-        JSR CIOV
-        JSR rt_iocheck
-        JMP rt_dir_line
-rt_dir_end
-        JSR rt_close7
-        JMP rt_chan0_done
+        JMP CIOV
 
 ; ---- BLOAD and BRUN ------------------------------------------------------------
 
