@@ -218,8 +218,9 @@ TEST(Emulator, EnteredShapesShowTheInterpretersScreens) {
   expectInterpretersScreensOnMachine(enteredShapeCases());
 }
 
-// PRINT #n; alone on the screen and into a file on H:, and PUT and PRINT
-// through the machine's own handlers of K:, E:, S: and H:.
+// PRINT #n; alone on the screen and into a file on H:, PUT and PRINT
+// through the machine's own handlers of K:, E:, S: and H:, and BLOAD and
+// BRUN of files on H:.
 TEST(Emulator, HandlersAnswerAsForTheInterpreters) {
   if (!shellScriptsRun()) GTEST_SKIP() << kNoShellScripts;
   if (!std::filesystem::exists(kRunXex)) KVL_SKIP_WITHOUT_SHARED(kRunXex << " is absent");
