@@ -7,7 +7,7 @@ ICCOM   = $0342         ; IOCB 0: command
 ICBAL   = $0344         ; IOCB 0: buffer address
 ICBLL   = $0348         ; IOCB 0: buffer length
 CIOV    = $E456         ; the CIO entry
-PUTREC  = $09           ; PUT RECORD: write up to and including the EOL
+PUTREC  = $09           ; PUT RECORD: write the bytes, then an end of line
 
         ORG $2000
 START   LDX #$00        ; IOCB 0, the screen editor, open from the start
@@ -24,7 +24,7 @@ START   LDX #$00        ; IOCB 0, the screen editor, open from the start
         JSR CIOV
         RTS
 
-MESSAGE .BYTE "HELLO FROM KORVALE",$9B
+MESSAGE .BYTE "HELLO FROM KORVALE"
 MSGEND
 
         RUN START

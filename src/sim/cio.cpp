@@ -343,6 +343,9 @@ uint8_t getCharacters(AtariSim& sim, CioCall& call, IocbChannel& channel) {
 // one opened for reading is refused with 135 before its handler is asked.
 bool writeAllowed(const CioCall& call) { return call.aux1 & 0x08; }
 
+// The record's bytes up to its EOL; a record whose length runs out first
+// is ended with an EOL of CIO's, as the OS ends it, even when the last
+// byte of the length was an EOL itself: that record ends in two.
 uint8_t putRecord(AtariSim& sim, CioCall& call, IocbChannel& channel) {
   if (channel.kind == IocbChannel::Closed) return closedStatus();
   if (!writeAllowed(call)) return cio::kWriteNotAllowed;
@@ -351,7 +354,7 @@ uint8_t putRecord(AtariSim& sim, CioCall& call, IocbChannel& channel) {
     const uint8_t c = sim.peek(call.buffer + call.count);
     ++call.count;
     status = sim.putByte(channel, c);
-    if (c == cio::kEol) return status;
+    if (c == cio::kEol && call.count < call.length) return status;
   }
   return status == cio::kDone ? sim.putByte(channel, cio::kEol) : status;
 }

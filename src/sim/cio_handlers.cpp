@@ -161,13 +161,15 @@ bool AtariSim::nextHandlerByte(uint8_t status) {
   }
   const uint8_t sent = call.length == 0 ? call.byte : peek(call.buffer + call.count);
   if (call.length != 0) ++call.count;
-  if (call.length == 0 || (call.command == cio::kPutRecord && sent == cio::kEol))
-    return finishHandlerCall(status);
+  if (call.length == 0) return finishHandlerCall(status);
   if (call.count < call.length) {
+    if (call.command == cio::kPutRecord && sent == cio::kEol) return finishHandlerCall(status);
     enterHandler(kPutOffset, peek(call.buffer + call.count));
     return true;
   }
-  if (call.command == cio::kPutRecord) {  // the record ends with an EOL of CIO's
+  // The length ran out: the record ends with an EOL of CIO's, a second one
+  // when the last byte was an EOL too, as the OS ends it.
+  if (call.command == cio::kPutRecord) {
     call.length = 0;
     call.byte = cio::kEol;
     enterHandler(kPutOffset, cio::kEol);

@@ -179,6 +179,50 @@ TEST_F(CarriedFileHandler, OtherNamesGoToTheHandlerBefore) {
   EXPECT_EQ(readAll(1, status), "MUSIC");
 }
 
+// PUT RECORD through the handler before, one that appends each byte it is
+// given at $0700 (the count at $06FF): the record ends at its EOL, or with
+// an EOL of CIO's when its length runs out first, even right after one.
+TEST_F(CarriedFileHandler, RecordsEndAsTheOsEndsThem) {
+  build({{"DEF.MIC", "MUSIC"}}, [](RuntimeHarness& h) {
+    sim::AtariSim& sim = h.sim();
+    const uint16_t table = 0x0680, code = 0x0690, put = 0x06A0;
+    const std::vector<uint8_t> done = {0xA0, 0x01, 0x60};  // LDY #1 / RTS
+    // LDX $06FF / STA $0700,X / INC $06FF / LDY #1 / RTS
+    const std::vector<uint8_t> append = {0xAE, 0xFF, 0x06, 0x9D, 0x00, 0x07,
+                                         0xEE, 0xFF, 0x06, 0xA0, 0x01, 0x60};
+    for (size_t i = 0; i < done.size(); ++i) sim.poke(code + i, done[i]);
+    for (size_t i = 0; i < append.size(); ++i) sim.poke(put + i, append[i]);
+    for (int i = 0; i < 6; ++i) sim.pokeWord(table + 2 * i, code - 1);
+    sim.pokeWord(table + 6, put - 1);
+    sim.poke(kHatabs + 3, 'H');
+    sim.pokeWord(kHatabs + 4, table);
+  });
+  ASSERT_EQ(open(3, "H:OTHER.TXT", 8), 1);
+  struct Case {
+    std::string record;
+    std::string written;
+    uint16_t count;
+  };
+  const Case cases[] = {
+      {"AB", "AB\x9B", 2},
+      {"A\x9B" "B", "A\x9B", 2},
+      {"AB\x9B", "AB\x9B\x9B", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.record);
+    sim::AtariSim& sim = h_->sim();
+    sim.poke(0x06FF, 0);
+    for (size_t i = 0; i < c.record.size(); ++i)
+      sim.poke(kBufferAt + i, static_cast<uint8_t>(c.record[i]));
+    const Cio put = cio(3, 9, kBufferAt, static_cast<uint16_t>(c.record.size()));
+    EXPECT_EQ(put.status, 1);
+    EXPECT_EQ(put.count, c.count);
+    std::string written;
+    for (int i = 0; i < sim.peek(0x06FF); ++i) written += static_cast<char>(sim.peek(0x0700 + i));
+    EXPECT_EQ(written, c.written);
+  }
+}
+
 TEST_F(CarriedFileHandler, AFreeEntryTakesTheLetterWhenNoneHeldIt) {
   build({{"DEF.MIC", "MUSIC"}});
   bool found = false;

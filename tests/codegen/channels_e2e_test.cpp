@@ -101,8 +101,25 @@ const std::vector<ScreenCase>& cases() {
        "0 169 42\n42\n", "prog.tbas"},
       {"BLOAD of a file cut inside a segment",
        "10 OPEN #1,8,0,\"H:C.OBJ\":FOR I=1 TO 7:READ B:PUT #1,B:NEXT I:CLOSE #1\n"
-       "20 DATA 255,255,0,7,5,7,1\n30 TRAP 40:BLOAD \"H:C.OBJ\"\n40 ? PEEK(195);\" \";PEEK(1792)\n",
-       "136 1\n", "prog.tbas"},
+       "20 DATA 255,255,0,7,5,7,1\n30 TRAP 40:BLOAD \"H:C.OBJ\":? \"LOADED \";PEEK(1792):END\n"
+       "40 ? PEEK(195);\" \";PEEK(1792)\n",
+       "LOADED 1\n", "prog.tbas"},
+      // Files the interpreter stops working on (it hangs or runs into
+      // nothing): S.OBJ has a stray byte after its segment, E.OBJ the first
+      // address of a segment and no more, F.OBJ the $FFFF alone. A file
+      // that ends where a segment begins, or inside that segment's first
+      // address, is loaded whole and closed; one cut after that address
+      // keeps what it had, with channel 1 open, as a segment cut inside.
+      {"BLOAD of files that end between a segment's addresses",
+       "10 DIM N$(8):FOR F=1 TO 3:READ N$,L:OPEN #1,8,0,N$:FOR I=1 TO L:READ B:PUT #1,B:NEXT I"
+       ":CLOSE #1:NEXT F\n"
+       "20 DATA H:S.OBJ,8,255,255,0,7,0,7,17,0\n30 DATA H:E.OBJ,9,255,255,0,7,0,7,17,1,7\n"
+       "40 DATA H:F.OBJ,2,255,255\n"
+       "50 RESTORE 20:FOR F=1 TO 3:READ N$,L:FOR I=1 TO L:READ B:NEXT I:POKE 1792,0:TRAP 90"
+       ":BLOAD N$:? PEEK(1792);\" \";:TRAP 80:OPEN #1,4,0,N$:? \"OPEN\"\n"
+       "60 CLOSE #1:NEXT F:END\n80 ? \"E\";PEEK(195):GOTO 60\n"
+       "90 ? \"BLOAD E\";PEEK(195):GOTO 60\n",
+       "17 OPEN\n17 E129\n0 OPEN\n", "prog.tbas"},
       {"CLOSE of a channel never opened, CLS of one",
        "10 CLOSE #4:TRAP 20:CLS #2:? \"NO\"\n20 ? PEEK(195)\n", "133\n", "prog.tbas"},
       {"LPRINT goes to the printer and leaves the screen as the channel",

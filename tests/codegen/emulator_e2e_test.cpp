@@ -172,6 +172,23 @@ std::string lastLine(const std::string& screen) {
   return lines.substr(lines.find_last_of('\n') + 1);
 }
 
+// Runs dir/prog.xex on the machine until `screen`'s last line shows (with
+// a host folder of its own for H: when `hostFolder`) and checks that it
+// leaves `screen`.
+void expectScreenOnMachine(const std::filesystem::path& dir, const std::string& screen,
+                           bool hostFolder) {
+  std::vector<std::string> words = {kRunXex.string(), (dir / "prog.xex").string(), "600",
+                                    "-until", lastLine(screen)};
+  if (hostFolder) {
+    const std::filesystem::path h1 = dir / "h1";
+    std::filesystem::create_directory(h1);
+    words.insert(words.end(), {"-H1", h1.string(), "-hreadwrite"});
+  }
+  const RunResult real = runProgram(words, dir);
+  ASSERT_EQ(real.status, 0) << real.err;
+  EXPECT_EQ(withoutMargin(trimScreen(real.out)), screen);
+}
+
 // Each case at -O0 and -O2 in the simulator and on the machine (with a host
 // folder of its own for H: when `hostFolder`): the interpreters' screens on
 // both.
@@ -186,16 +203,7 @@ void expectInterpretersScreensOnMachine(const std::vector<ScreenCase>& cases,
       const BasicRun simulated = runBasic(c.source, c.file, options, dir.path());
       ASSERT_EQ(simulated.status, 0) << simulated.err;
       EXPECT_EQ(withoutMargin(simulated.screen), c.screen);
-      std::vector<std::string> words = {kRunXex.string(), (dir / "prog.xex").string(), "600",
-                                        "-until", lastLine(c.screen)};
-      if (hostFolder) {
-        const std::filesystem::path h1 = dir / "h1";
-        std::filesystem::create_directory(h1);
-        words.insert(words.end(), {"-H1", h1.string(), "-hreadwrite"});
-      }
-      const RunResult real = runProgram(words, dir.path());
-      ASSERT_EQ(real.status, 0) << real.err;
-      EXPECT_EQ(withoutMargin(trimScreen(real.out)), c.screen);
+      expectScreenOnMachine(dir.path(), c.screen, hostFolder);
     }
   }
 }
@@ -210,13 +218,35 @@ TEST(Emulator, EnteredShapesShowTheInterpretersScreens) {
   expectInterpretersScreensOnMachine(enteredShapeCases());
 }
 
-// PRINT #n; alone on the screen and into a file on H:, and PUT and PRINT
-// through the machine's own handlers of K:, E:, S: and H:.
+// PRINT #n; alone on the screen and into a file on H:, PUT and PRINT
+// through the machine's own handlers of K:, E:, S: and H:, and BLOAD and
+// BRUN of files on H:.
 TEST(Emulator, HandlersAnswerAsForTheInterpreters) {
   if (!shellScriptsRun()) GTEST_SKIP() << kNoShellScripts;
   if (!std::filesystem::exists(kRunXex)) KVL_SKIP_WITHOUT_SHARED(kRunXex << " is absent");
   if (sharedRom().empty()) KVL_SKIP_WITHOUT_SHARED(kNoRomMessage);
   expectInterpretersScreensOnMachine(runShapeCasesOnMachine(), true);
+}
+
+// DIR of the machine's H:, which gives the host folder's directory a line
+// at a time as DOS gives a disk's: each line once, the free sectors last,
+// as Turbo-BASIC XL shows them. (The simulator keeps no directory.)
+TEST(Emulator, DirWritesEachLineOnce) {
+  if (!shellScriptsRun()) GTEST_SKIP() << kNoShellScripts;
+  if (!std::filesystem::exists(kRunXex)) KVL_SKIP_WITHOUT_SHARED(kRunXex << " is absent");
+  if (sharedRom().empty()) KVL_SKIP_WITHOUT_SHARED(kNoRomMessage);
+  const std::string source =
+      "10 OPEN #1,8,0,\"H:ZZ.DAT\":? #1;\"X\":CLOSE #1\n"
+      "20 OPEN #1,8,0,\"H:AB\":FOR I=1 TO 300:PUT #1,I:NEXT I:CLOSE #1\n"
+      "30 DIR \"H:*.*\"\n40 ? \"DONE\"\n";
+  for (const char* level : {"-O0", "-O2"}) {
+    SCOPED_TRACE(level);
+    TempDir dir("kvl-emu");
+    const BasicRun simulated = runBasic(source, "prog.tbas", {level}, dir.path());
+    ASSERT_EQ(simulated.status, 0) << simulated.err;
+    expectScreenOnMachine(dir.path(),
+                          "  AB          002\n  ZZ      DAT 001\n999 FREE SECTORS\nDONE\n", true);
+  }
 }
 
 // INKEY$ of the key codes a program finds in CH, as Turbo-BASIC XL gives

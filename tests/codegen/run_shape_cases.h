@@ -6,10 +6,12 @@
 // a negative line or past 65535; line numbers past 32767 worked out while
 // the program runs; PUT and PRINT to channels whose handlers answer in
 // their own ways (K:, E:, S:, a file opened for reading, a closed channel);
-// in Turbo-BASIC XL only, WEND, UNTIL and LOOP with a GOSUB above their
-// loop or after NEXT without FOR took their loop off, an ENDIF or ELSE
-// that closes no IF inside another open block, and with --quirks what the
-// interpreter only fails on when it gets there.
+// in Turbo-BASIC XL only, BLOAD and BRUN of whole files, of cut ones and
+// of ones without their header, and what they leave of channel 1; WEND,
+// UNTIL and LOOP with a GOSUB above their loop or after NEXT without FOR
+// took their loop off, an ENDIF or ELSE that closes no IF inside another
+// open block, and with --quirks what the interpreter only fails on when it
+// gets there.
 // runShapesOnMachine() are those where the machine's own handlers matter:
 // they also run in atari800. Every program ends with the last line of its
 // screen (DONE, or the error that stops it).
@@ -67,6 +69,46 @@ inline const std::vector<DialectShape>& runShapesOnMachine() {
                    "70 GOSUB 900\n80 GRAPHICS 0:PRINT R$:PRINT \"DONE\":END\n") +
            kCollectError,
        "S E E133\nDONE\n"},
+      // ---- BLOAD and BRUN (Turbo-BASIC XL)
+      // B.OBJ: a program at $0600 that stores 42 at $0680, with its RUN
+      // address. A load that reaches the end of the file closes channel 1,
+      // BRUN's before it jumps; a file that is not there leaves it taken.
+      {"BLOAD and BRUN close channel 1; a file not there leaves it taken",
+       "10 OPEN #1,8,0,\"H:B.OBJ\":FOR I=1 TO 18:READ B:PUT #1,B:NEXT I:CLOSE #1\n"
+       "20 DATA 255,255,0,6,5,6,169,42,141,128,6,96,224,2,225,2,0,6\n"
+       "30 POKE 1664,0:BLOAD \"H:B.OBJ\":OPEN #1,4,0,\"H:B.OBJ\":GET #1,B:CLOSE #1"
+       ":? B;\" \";PEEK(1664)\n"
+       "40 BRUN \"H:B.OBJ\":OPEN #1,4,0,\"H:B.OBJ\":GET #1,B:CLOSE #1:? B;\" \";PEEK(1664)\n"
+       "50 TRAP 60:BLOAD \"H:NO.OBJ\"\n"
+       "60 ? PEEK(195);:TRAP 80:OPEN #1,4,0,\"H:B.OBJ\"\n70 ? \" OPEN\":GOTO 90\n"
+       "80 ? \" \";PEEK(195)\n90 CLOSE #1:? \"DONE\"\n",
+       "255 0\n255 42\n170 129\nDONE\n", {}, false, true},
+      // C.OBJ says $0700 to $0705 and holds one byte of it; N.OBJ is a
+      // segment without the $FFFF in front. Neither is an error: the first
+      // loads its byte, the second nothing, and channel 1 stays open.
+      {"BLOAD of a file cut inside a segment and of one without its header",
+       "10 OPEN #1,8,0,\"H:C.OBJ\":FOR I=1 TO 7:READ B:PUT #1,B:NEXT I:CLOSE #1\n"
+       "20 OPEN #1,8,0,\"H:N.OBJ\":FOR I=1 TO 5:READ B:PUT #1,B:NEXT I:CLOSE #1\n"
+       "30 DATA 255,255,0,7,5,7,1,0,7,0,7,3\n"
+       "40 POKE 1792,0:POKE 1793,9:TRAP 900:BLOAD \"H:C.OBJ\":? PEEK(1792);\" \";PEEK(1793);"
+       "\" \";:GOSUB 100\n"
+       "50 POKE 1792,0:TRAP 900:BLOAD \"H:N.OBJ\":? PEEK(1792);\" \";:GOSUB 100\n"
+       "60 ? \"DONE\":END\n"
+       "100 TRAP 120:OPEN #1,4,0,\"H:C.OBJ\":? \"OPEN\":CLOSE #1:RETURN\n"
+       "120 ? \"E\";PEEK(195):CLOSE #1:RETURN\n900 ? \"BLOAD E\";PEEK(195):END\n",
+       "1 9 E129\n0 E129\nDONE\n", {}, false, true},
+      // $0600 holds INC $0680, RTS. R.OBJ sets the RUN address there, then
+      // is cut inside its next segment; M.OBJ is the RUN address without
+      // the $FFFF in front. BRUN jumps after neither.
+      {"BRUN of a file cut inside a segment and of one without its header",
+       "10 FOR I=0 TO 3:READ B:POKE 1536+I,B:NEXT I:POKE 1664,0:POKE 1792,0:POKE 1793,0\n"
+       "20 OPEN #1,8,0,\"H:R.OBJ\":FOR I=1 TO 14:READ B:PUT #1,B:NEXT I:CLOSE #1\n"
+       "30 OPEN #1,8,0,\"H:M.OBJ\":FOR I=1 TO 6:READ B:PUT #1,B:NEXT I:CLOSE #1\n"
+       "40 DATA 238,128,6,96,255,255,224,2,225,2,0,6,0,7,2,7,1,2,224,2,225,2,0,6\n"
+       "50 TRAP 90:BRUN \"H:R.OBJ\":CLOSE #1:? PEEK(1664);\" \";PEEK(1792);\" \";PEEK(1793)\n"
+       "60 TRAP 90:BRUN \"H:M.OBJ\":CLOSE #1:? PEEK(1664)\n70 ? \"DONE\":END\n"
+       "90 ? \"E\";PEEK(195):CLOSE #1:? \"DONE\"\n",
+       "0 1 2\n0\nDONE\n", {}, false, true},
   };
   return all;
 }

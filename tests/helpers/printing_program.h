@@ -7,7 +7,9 @@
 
 namespace kvl::test {
 
-// The source of a program loaded at $2000 that prints `text` and a line end.
+// The source of a program loaded at $2000 that prints `text` and a line end
+// (PUT RECORD of the text without the EOL after it, which CIO writes: a
+// length that took the EOL in would make CIO write a second one).
 inline std::string printingProgram(const std::string& text) {
   return R"(ICCOM = $0342
 ICBAL = $0344
@@ -21,7 +23,7 @@ START LDX #0
  STA ICBAL
  LDA #>TEXT
  STA ICBAL+1
- LDA #END-TEXT
+ LDA #END-TEXT-1
  STA ICBLL
  LDA #0
  STA ICBLL+1

@@ -134,6 +134,7 @@ TEST_F(CioTest, PutsToTheEditor) {
   const std::vector<Case> cases = {
       {9, "AB", "AB\n", 2},           // the EOL is added
       {9, "A\x9b" "B", "A\n", 2},     // writing ends after an EOL
+      {9, "AB\x9b", "AB\n\n", 3},     // the length runs out: an EOL more
       {9, "", "\n", 0},               // only an EOL
       {11, "AB", "AB", 2},            // no EOL added
       {11, "A\x9b", "A\n", 2},

@@ -47,6 +47,8 @@ rt_setchan_bad
 ; rt_close: CLOSE #n; the status is not looked at. Spoils A, X, Y.
 rt_close
         LDX rt_chan
+; rt_close_on: the same on the channel whose IOCB offset is in X.
+rt_close_on
         LDA #CLOSECMD
         STA ICCOM,X
         JMP CIOV
@@ -414,9 +416,12 @@ rt_dir_all
 
 ; rt_dir: DIR name: channel 7 opened on the directory (ICAX1 = 6); its
 ; lines read with GET RECORD into rt_fname until the end (136), each
-; written to the editor with PUT RECORD at the length received; any other
-; failure is raised. Channel 7 is closed at the end and the editor is the
-; current channel. Spoils A, X, Y.
+; written to the editor with PUT RECORD; any other failure is raised.
+; Channel 7 is closed at the end and the editor is the current channel.
+; A line read ends in its EOL, and the OS ends a record whose length runs
+; out exactly on its EOL with a second one: the record is written with the
+; length of the whole buffer, and ends at the line's own EOL. Spoils A, X,
+; Y.
 rt_dir
         JSR rt_close7
         LDA #6
@@ -427,6 +432,22 @@ rt_dir
 rt_dir_line
         LDX #$70
         LDA #GETREC
+        JSR rt_dir_record
+        CPY #136                ; the end of the directory
+        BEQ rt_dir_end
+        JSR rt_iocheck
+        LDX #0
+        LDA #PUTREC
+        JSR rt_dir_record
+        JSR rt_iocheck
+        JMP rt_dir_line
+rt_dir_end
+        JSR rt_close7
+        JMP rt_chan0_done
+
+; rt_dir_record: command A on the channel whose IOCB offset is in X, with
+; rt_fname as the buffer and its whole length; Y = the status. Spoils A.
+rt_dir_record
         STA ICCOM,X
         LDA #<rt_fname
         STA ICBAL,X
@@ -436,36 +457,21 @@ rt_dir_line
         STA ICBLL,X
         LDA #0
         STA ICBLH,X
-        JSR CIOV
-        CPY #136
-        BEQ rt_dir_end
-        JSR rt_iocheck
-        LDX #$70
-        LDA ICBLL,X
-        STA ICBLL
-        LDA ICBLH,X
-        STA ICBLH
-        LDX #0
-        LDA #PUTREC
-        STA ICCOM
-        LDA #<rt_fname
-        STA ICBAL
-        LDA #>rt_fname
-        STA ICBAH
-        JSR CIOV
-        JSR rt_iocheck
-        JMP rt_dir_line
-rt_dir_end
-        JSR rt_close7
-        JMP rt_chan0_done
+        JMP CIOV
 
 ; ---- BLOAD and BRUN ------------------------------------------------------------
 
 ; rt_bload, rt_brun: BLOAD name and BRUN name: a binary file loaded on
-; channel 1 segment by segment, the way DOS loads it: each segment's INIT
-; address is called when the segment set one; BRUN then jumps through
-; RUNAD when the file set it, and that code's RTS comes back to the
-; program. Channel 1 is left open; what was loaded before an error stays.
+; channel 1 segment by segment: the file begins with $FFFF; a segment is
+; its first and last address (a further $FFFF in front of them skipped)
+; and its bytes; each segment's INIT address is called when the segment
+; set one. A file that ends before a segment's first address is whole has
+; been loaded: channel 1 is closed, and BRUN then jumps through RUNAD when
+; the file set it; that code's RTS comes back to the program. A file that
+; ends later inside a segment keeps the bytes it had, and one that does not
+; begin with $FFFF loads nothing: neither is an error, nothing further
+; runs, and channel 1 stays open, as after an error (a file that is not
+; there, a failure while reading); what was loaded before an error stays.
 rt_bload
         LDA #0
         JMP rt_bl_start
@@ -473,7 +479,8 @@ rt_bload
 rt_brun
         LDA #$80
 ; rt_bl_start: rt_bl_run = A (bit 7 for BRUN); channel 1 closed and opened
-; for reading; RUNAD = 0; then the segments. Spoils A, X, Y, rt_tmp16.
+; for reading; RUNAD = 0; then the header and the segments. Spoils A, X, Y,
+; rt_tmp16.
 rt_bl_start
         STA rt_bl_run
         LDA #$10
@@ -486,8 +493,18 @@ rt_bl_start
         LDA #4
         STA rt_to
         JSR rt_open
+        JSR rt_bl_word          ; the header, $FFFF
+        BCS rt_bl_stop
+        LDA rt_tmp16
+        AND rt_tmp16+1
+        CMP #$FF
+        BEQ rt_bl_segment
+rt_bl_stop                      ; the editor the current channel again
+        LDA #0
+        STA rt_chan
+        RTS
 rt_bl_segment
-        JSR rt_bl_word
+        JSR rt_bl_word          ; the file may end here: all of it loaded
         BCS rt_bl_done
         LDA rt_tmp16
         AND rt_tmp16+1
@@ -501,7 +518,7 @@ rt_bl_first
         LDA rt_tmp16+1
         STA rt_bl_from+1
         JSR rt_bl_word
-        BCS rt_bl_short
+        BCS rt_bl_stop
         LDA #0
         STA INITAD
         STA INITAD+1
@@ -528,6 +545,8 @@ rt_bl_count
         LDA #GETCHR
         STA ICCOM,X
         JSR CIOV
+        CPY #136                ; the file ends inside the segment
+        BEQ rt_bl_stop
         JSR rt_iocheck
         LDA INITAD
         ORA INITAD+1
@@ -535,8 +554,9 @@ rt_bl_count
         JSR rt_bl_init
         JMP rt_bl_segment
 rt_bl_done
-        LDA #0
-        STA rt_chan
+        LDX #$10
+        JSR rt_close_on
+        JSR rt_bl_stop
         BIT rt_bl_run
         BPL rt_bl_return
         LDA RUNAD
@@ -545,9 +565,6 @@ rt_bl_done
         JMP (RUNAD)
 rt_bl_return
         RTS
-rt_bl_short
-        LDA #136
-        JMP rt_error
 
 ; rt_bl_init: the segment's INIT routine, called through INITAD.
 rt_bl_init
