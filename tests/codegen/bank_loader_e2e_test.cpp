@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "asm/xex.h"
+#include "helpers/basic_memory.h"
 #include "helpers/basic_run.h"
 #include "helpers/run_program.h"
 #include "helpers/test_files.h"
@@ -20,6 +21,8 @@
 
 namespace kvl::test {
 namespace {
+
+constexpr uint16_t kRowcrs = 0x54;  // the OS's cursor row
 
 // 300 bytes, more than two pieces of 124, none like its neighbour.
 std::string blockBytes() {
@@ -62,17 +65,25 @@ TEST_F(BankLoader, PutsEveryByteWhereEmbedSays) {
   EXPECT_EQ(withoutMargin(run.screen), "2 0 48\n4 0 48\n0 0 48\n") << run.err;
 }
 
+// The message of a program that does not run is one line: the cursor is
+// on the line below it (a record whose length ran out on its own EOL
+// would end in a second one).
 TEST_F(BankLoader, StopsBeforeTheProgramWhenBanksAreMissing) {
-  const BasicRun run = runBasic("10 PRINT \"RAN\"\n", "prog.tbas",
-                                {"--xmem", "--sim-mem", "130xe", "--embed", block_ + "@5:$4000"});
+  const BasicMemoryRun run =
+      runBasicForMemory("10 PRINT \"RAN\"\n", "prog.tbas",
+                        {"--xmem", "--sim-mem", "130xe", "--embed", block_ + "@5:$4000"});
   EXPECT_EQ(withoutMargin(run.screen), "5 BANKS OF EXTENDED MEMORY NEEDED\n") << run.err;
+  ASSERT_FALSE(run.memory.empty()) << run.err;
+  EXPECT_EQ(run.memory[kRowcrs], 1);
 }
 
 TEST_F(BankLoader, CodeOnlyProgramChecksItsData) {
-  const BasicRun run = runBasic("10 PRINT \"RAN\"\n", "prog.tbas",
-                                {"--xmem", "--sim-mem", "130xe", "--code-only", "--embed",
-                                 block_ + "@2:$4100"});
+  const BasicMemoryRun run = runBasicForMemory(
+      "10 PRINT \"RAN\"\n", "prog.tbas",
+      {"--xmem", "--sim-mem", "130xe", "--code-only", "--embed", block_ + "@2:$4100"});
   EXPECT_EQ(withoutMargin(run.screen), "THE DATA FILE IS NOT LOADED\n") << run.err;
+  ASSERT_FALSE(run.memory.empty()) << run.err;
+  EXPECT_EQ(run.memory[kRowcrs], 1);
 }
 
 // The data file and then the code file, loaded as DOS would load them one

@@ -382,8 +382,10 @@ rt_xm_peek
         LDA (rt_from),Y
         JMP rt_xm_off
 
-; rt_xm_fail: prints the message at X (low) and Y (high), A bytes ending in
-; EOL, on the editor and leaves through DOSVEC: the program does not run.
+; rt_xm_fail: prints the message at X (low) and Y (high), A bytes before
+; its EOL, on the editor and leaves through DOSVEC: the program does not
+; run. CIO ends the record with an EOL of its own (a length that ran out
+; on the message's EOL would end it in a second one).
 rt_xm_fail
         STX ICBAL
         STY ICBAH
@@ -410,7 +412,7 @@ rt_xm_loadinit
 rt_xm_loadinit_short
         LDX #<kvl_xm_msg
         LDY #>kvl_xm_msg
-        LDA #kvl_xm_msglen
+        LDA #kvl_xm_msglen-1    ; (the length holds the EOL)
         JMP rt_xm_fail
 
 ; rt_xm_load: the INIT after each piece in LBUFF: $0580 the bank,
@@ -471,7 +473,7 @@ rt_xm_verify_read
 rt_xm_verify_fail
         LDX #<kvl_xm_vmsg
         LDY #>kvl_xm_vmsg
-        LDA #kvl_xm_vmsglen
+        LDA #kvl_xm_vmsglen-1
         JMP rt_xm_fail
 rt_xm_verify_done
         RTS
