@@ -120,6 +120,13 @@ const std::vector<ScreenCase>& cases() {
        "60 CLOSE #1:NEXT F:END\n80 ? \"E\";PEEK(195):GOTO 60\n"
        "90 ? \"BLOAD E\";PEEK(195):GOTO 60\n",
        "17 OPEN\n17 E129\n0 OPEN\n", "prog.tbas"},
+      // The simulator's H: keeps no directory: a file named *.* stands in
+      // for the lines a directory OPEN gives, each ending in its EOL. DIR
+      // writes each of them once.
+      {"DIR writes each line once",
+       "10 OPEN #1,8,0,\"H:*.*\":? #1;\"  AB          002\":? #1;\"999 FREE SECTORS\":CLOSE #1\n"
+       "20 DIR \"H:*.*\"\n30 ? \"DONE\"\n",
+       "  AB          002\n999 FREE SECTORS\nDONE\n", "prog.tbas"},
       {"CLOSE of a channel never opened, CLS of one",
        "10 CLOSE #4:TRAP 20:CLS #2:? \"NO\"\n20 ? PEEK(195)\n", "133\n", "prog.tbas"},
       {"LPRINT goes to the printer and leaves the screen as the channel",
