@@ -343,9 +343,10 @@ void CodeGenerator::generateOn(const Stmt& stmt) {
     const NamedPlaces::Kind kind = stmt.onExec ? NamedPlaces::Kind::Proc : NamedPlaces::Kind::Label;
     OnExecTargetList list{table, {}, -1, pos};
     for (const std::string& name : stmt.names) {
-      const bool found = referToPlace(name, kind, pos, "it is chosen");
-      list.targets.push_back(found && names.finds(name, kind) ? symbols.procSymbol(name) : -1);
-      if (!found && list.missingStub < 0)
+      // A name that finds no place of its kind has no label: with --quirks
+      // it goes to the list's stub, without it error 28 comes at the end.
+      list.targets.push_back(names.finds(name, kind) ? symbols.procSymbol(name) : -1);
+      if (!referToPlace(name, kind, pos, "it is chosen") && list.missingStub < 0)
         list.missingStub = emitFailingStub(stmt.onExec ? rt_no_proc : rt_no_label, pos);
     }
     onExecTargetLists.push_back(std::move(list));
