@@ -41,6 +41,16 @@ const char* const kInstrInside =
     "A$(1,1)<B$(1+INSTR(C$,\"C\",0),5)\n";
 const char* const kInstrInsideScreen = "1 2 4\n1 0 1\n2 2 3\n4 1\n";
 
+// A$ is HELLO with an inverse L third, B$ ELLO behind an inverse H.
+const char* const kUinstrInverse =
+    "10 DIM A$(10),B$(10):A$=\"HELLO\":A$(3,3)=CHR$(204):B$=CHR$(200):B$(2)=\"ELLO\"\n"
+    "20 ? UINSTR(A$,\"l\");\" \";UINSTR(A$,\"L\");\" \";INSTR(A$,\"L\");\" \";"
+    "UINSTR(A$,CHR$(236));\" \";UINSTR(\"HELLO\",CHR$(204))\n"
+    "30 ? UINSTR(B$,\"hel\");\" \";UINSTR(\"HELLO\",B$);\" \";UINSTR(B$,CHR$(197));\" \";"
+    "INSTR(B$,\"H\");\" \";UINSTR(\"AB@\",CHR$(224))\n"
+    "40 ? UINSTR(\"X1\",CHR$(145));\" \";UINSTR(\"X \",CHR$(128));\" \";UINSTR(\"XY\",CHR$(249));"
+    "\" \";UINSTR(CHR$(219),\";\");\" \";UINSTR(\"Q\",CHR$(241))\n";
+
 const std::vector<ProgramCase>& cases() {
   static const std::vector<ProgramCase> all = {
       {"substrings and their errors",
@@ -105,6 +115,12 @@ const std::vector<ProgramCase>& cases() {
        "40 TRAP 50:N=-1:? INSTR(A$,\"A\",N)\n"
        "50 ? \"E\";ERR\n",
        "5 33 0 2\n4 2 0 2 0\nE3\n", "prog.tbas"},
+      // UINSTR leaves bits 5 and 7 out of each comparison: an inverse
+      // character matches its plain one in either case and either string.
+      {"UINSTR with inverse characters", kUinstrInverse, "3 3 4 3 3\n1 1 2 0 3\n2 2 2 0 1\n",
+       "prog.tbas"},
+      {"UINSTR with inverse characters, --int", kUinstrInverse,
+       "3 3 4 3 3\n1 1 2 0 3\n2 2 2 0 1\n", "prog.tbas", {"--int"}},
       // A string waits for its partner while the partner is worked out; a
       // comparison or INSTR inside the partner makes strings of its own wait
       // meanwhile. Screens as both interpreters show them.
