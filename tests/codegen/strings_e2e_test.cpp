@@ -163,6 +163,17 @@ const std::vector<ProgramCase>& cases() {
        "40 TRAP 50:N=-1:? INSTR(A$,\"A\",N)\n"
        "50 ? \"E\";ERR\n",
        "5 33 0 2\n4 2 0 2 0\nE3\n", "prog.tbas"},
+      // H$ repeats every 23 characters but for a ! at 731: N$, 300 of them
+      // from 451 on, is found only there, by a comparison that reaches the
+      // needle's second page; its first 280 are found at 14 already.
+      {"INSTR and UINSTR of a needle longer than a page",
+       "10 DIM H$(1100),N$(400):H$(1100)=\"X\":S=ADR(H$):FOR I=0 TO 1099:POKE S+I,65+I MOD 23:"
+       "NEXT I\n"
+       "20 H$(731,731)=\"!\":N$=H$(451,750):? INSTR(H$,N$);\" \";UINSTR(H$,N$);\" \";"
+       "INSTR(H$,N$,451);\" \";INSTR(H$,N$(1,280))\n"
+       "30 N$=H$(1,256):? INSTR(H$,N$,1);\" \";INSTR(H$,H$(300,556));\" \";INSTR(H$(2),H$);"
+       "\" \";INSTR(H$,H$)\n",
+       "451 451 0 14\n24 1 0 1\n", "prog.tbas"},
       // UINSTR leaves bits 5 and 7 out of each comparison: an inverse
       // character matches its plain one in either case and either string.
       {"UINSTR with inverse characters", kUinstrInverse, "3 3 4 3 3\n1 1 2 0 3\n2 2 2 0 1\n",
