@@ -80,6 +80,13 @@ const TreeCase kSigns[] = {
     {kAtari, "+A", "A", ""},
     {kAtari, "-(A)", "(-A)", ""},
     {kAtari, "- -A", "(-(-A))", ""},
+    // The sign binds tighter than the power: -2^2 is 4 in both interpreters.
+    {kAtari, "-2^2", "(-2 ^ 2)", ""},
+    {kTurbo, "-2^2", "(-2 ^ 2)", ""},
+    {kAtari, "-A^2", "((-A) ^ 2)", ""},
+    {kTurbo, "-A^B^C", "(((-A) ^ B) ^ C)", ""},
+    {kAtari, "1-A^2", "(1 - (A ^ 2))", ""},
+    {kAtari, "2^-A", "(2 ^ (-A))", ""},
 };
 INSTANTIATE_TEST_SUITE_P(Signs, ExpressionTree, ::testing::ValuesIn(kSigns));
 

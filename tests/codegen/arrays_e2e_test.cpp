@@ -9,6 +9,20 @@
 namespace kvl::test {
 namespace {
 
+// DIM clears an array a page at a time: arrays of 6 bytes to more than a
+// page and a part, each where A$'s X's and the array before it were (CLR
+// gives the heap back; the count of rounds waits in 1536 meanwhile). The
+// count of elements that are not nought is 0 for each. Turbo-BASIC XL's
+// screen; Atari BASIC leaves the old bytes in an array.
+const char* const kDimClears =
+    "10 DIM A$(1800):A$=\"X\":A$(1800)=\"X\":A$(2)=A$:PRINT LEN(A$);\" \";A$(1799,1800):"
+    "POKE 1536,0\n"
+    "20 CLR:POKE 1536,PEEK(1536)+1:RESTORE 90:FOR J=1 TO PEEK(1536):READ N:NEXT J:IF N<0 THEN 40\n"
+    "30 DIM B(N):Z=0:FOR I=0 TO N:Z=Z+(B(I)<>0):NEXT I:PRINT N;\" \";Z;\" \";:FOR I=0 TO N:"
+    "B(I)=I+1:NEXT I:GOTO 20\n"
+    "40 PRINT :END\n"
+    "90 DATA 0,42,43,85,250,-1\n";
+
 const std::vector<ProgramCase>& cases() {
   static const std::vector<ProgramCase> all = {
       // Variables in the order the program names them: A$ 0, B 1, C$ 2, V 3.
@@ -43,6 +57,8 @@ const std::vector<ProgramCase>& cases() {
        "50 ? ERR;:TRAP 60:X=G(3,4)+G(0,0):? \" \";X:I=-1:X=G(I,0)\n"
        "60 ? ERR\n",
        "2 1\n9\n99 8\n3\n", "prog.tbas"},
+      {"DIM clears arrays of one page and more", kDimClears,
+       "1800 XX\n0 0 42 0 43 0 85 0 250 0\n", "prog.tbas"},
       {"elements in place and with elements as subscripts",
        "10 DIM A(10),B(3,4),C(2)\n"
        "20 FOR I=0 TO 10:A(I)=I*I:NEXT I:FOR I=0 TO 10:A(I)=A(I)+1:NEXT I:PRINT A(0);\" \";"

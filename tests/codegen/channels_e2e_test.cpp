@@ -135,6 +135,13 @@ const std::vector<ScreenCase>& cases() {
        "10 DELETE \"H:X.DAT\":TRAP 20:PRINT #7;\"X\"\n20 ? PEEK(195):TRAP 30:DIR \"Q:*.*\"\n"
        "30 ? PEEK(195)\n",
        "133\n130\n", "prog.tbas"},
+      // DIR works on channel 7 too and closes it at the directory's end,
+      // and after a device that is not there: PRINT #7 is error 133 then.
+      {"DIR leaves channel 7 closed",
+       "10 OPEN #1,8,0,\"H:*.*\":? #1;\"  AB          002\":CLOSE #1:DIR \"H:*.*\"\n"
+       "20 TRAP 30:PRINT #7;\"X\":? \"OPEN\"\n30 ? \"E\";PEEK(195):TRAP 40:DIR \"Q:*.*\"\n"
+       "40 ? \"E\";PEEK(195):TRAP 50:PRINT #7;\"X\":? \"OPEN\"\n50 ? \"E\";PEEK(195)\n",
+       "  AB          002\nE133\nE130\nE133\n", "prog.tbas"},
       {"TIME$ refuses what is not a time",
        "10 TRAP 20:TIME$=\"2359\"\n20 GOSUB 900:TRAP 30:TIME$=\"240000\"\n"
        "30 GOSUB 900:TRAP 40:TIME$=\"005960\"\n40 GOSUB 900:TRAP 50:TIME$=\"0A0000\"\n"

@@ -14,6 +14,29 @@ namespace {
 
 using Case = ScreenCase;
 
+// ON N GOSUB and ON N GOTO with a list of 140 lines, longer than a line
+// of the interpreter can hold (its tokenized line ends at 255 bytes): the
+// entries from the 129th on lie 256 bytes and more into the list. Line
+// 1000+i and 2000+i print i. 141 and 0 name no entry.
+std::string longOnProgram() {
+  std::string gosubs, gotos, targets;
+  for (int i = 1; i <= 140; ++i) {
+    if (i > 1) {
+      gosubs += ',';
+      gotos += ',';
+    }
+    gosubs += std::to_string(1000 + i);
+    gotos += std::to_string(2000 + i);
+    targets += std::to_string(1000 + i) + " PRINT " + std::to_string(i) + ";\" \";:RETURN\n";
+    targets += std::to_string(2000 + i) + " PRINT " + std::to_string(i) + ";\" \";:GOTO 30\n";
+  }
+  return "10 FOR K=1 TO 7:READ N:ON N GOSUB " + gosubs + ":NEXT K\n"
+         "20 PRINT :FOR K=1 TO 7:READ N:ON N GOTO " + gotos + "\n"
+         "25 PRINT \"-\";\n30 NEXT K:PRINT :PRINT \"DONE\":END\n"
+         "40 DATA 1,128,129,130,140,141,0\n50 DATA 1,128,129,130,140,141,0\n" +
+         targets;
+}
+
 const std::vector<Case>& cases() {
   static const std::vector<Case> all = {
       {"texts with semicolons and commas",
@@ -35,6 +58,10 @@ const std::vector<Case>& cases() {
        "10 ON 2 GOSUB 100,200\n20 PRINT \"DONE\"\n30 END\n100 PRINT \"A\":RETURN\n200 PRINT "
        "\"B\":RETURN\n",
        "B\nDONE\n"},
+      {"ON with 140 targets takes those past the 128th", longOnProgram(),
+       "1 128 129 130 140\n1 128 129 130 140 --\nDONE\n"},
+      {"ON with 140 targets takes those past the 128th, --int", longOnProgram(),
+       "1 128 129 130 140\n1 128 129 130 140 --\nDONE\n", "prog.abas", {"--int"}},
       {"REM and END", "10 REM NOTHING HERE\n20 PRINT \"X\"\n30 END\n40 PRINT \"Y\"\n", "X\n"},
       {"STOP says where", "10 PRINT \"A\"\n20 STOP\n30 PRINT \"B\"\n",
        "A\n\nSTOPPED  AT LINE 20\n"},

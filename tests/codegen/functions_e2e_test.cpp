@@ -57,6 +57,9 @@ const std::vector<Case>& atariBasicCases() {
        "0 -1 1 3.5 0\n"},
       {"powers of whole numbers come out whole",
        "10 PRINT 2^2;\" \";3^20;\" \";2^10;\" \";10^3;\" \";7^2\n", "4 3486780270 1024 1000 49\n"},
+      // Altirra BASIC prints 3.99999996 for the first, the cartridge 4.
+      {"a sign binds tighter than the power",
+       "10 A=2:PRINT -2^2;\" \";-3^2;\" \";1-2^2;\" \";-(2^2);\" \";-A^2\n", "4 9 -3 -4 4\n"},
       {"powers of nought and of a negative number",
        "10 PRINT 0^0;\" \";(-2)^3;\" \";0^5;\" \";2^0.5\n", "1 -8 0 1.41421355\n"},
       {"VAL reads the number a text begins with",
@@ -105,6 +108,8 @@ const std::vector<Case>& turboBasicCases() {
       {"whole powers from 1 to 99 are multiplied out",
        "10 PRINT 3^20;\" \";1.5^2;\" \";(-2)^3;\" \";0^0;\" \";0.5^10\n20 PRINT 2^99;\" \";2^100\n",
        "3486784401 2.25 -8 1 9.765625E-04\n6.338252987E+29 1.26765062E+30\n"},
+      {"a sign binds tighter than the power",
+       "10 A=2:PRINT -2^2;\" \";-3^2;\" \";1-2^2;\" \";-(2^2);\" \";-A^2\n", "4 9 -3 -4 4\n"},
       {"other powers go through the logarithm",
        "10 PRINT 2^0.5;\" \";8^(1/3);\" \";10^-2\n20 PRINT 2^-1;\" \";2^-0.5\n",
        "1.41421355 1.99999999 0.01\n0.5000000025 0.7071067873\n"},

@@ -61,6 +61,7 @@ const std::vector<Case>& cases() {
       {"10 V=P/8\n", "-O2", {"rt_op_vc_rcp_set"}, {"rt_op_vc_div_set"}},
       {"10 V=P/3\n", "-O2", {"rt_op_vc_div_set"}, {"rt_op_vc_rcp_set"}},
       {"10 V=P*2:V=2*P\n", "-O2", {"rt_op_v_dbl_set"}, {"rt_op_vc_mul_set", "rt_fmul"}},
+      {"10 V=P/2:V=2/P\n", "-O2", {"rt_op_vc_rcp_set"}, {"rt_op_v_dbl_set", "rt_fdouble"}},
       {"10 V=W:V=7\n", "-O2", {"rt_op_var_set", "rt_op_cst_set"}, {"rt_op_setvar"}},
       {"10 V=W\n", "-O0", {"rt_op_var", "rt_op_setvar"}, {"rt_op_var_set"}},
       {"10 POKE 710,0:POKE A,255\n", "-O2", {"rt_op_poke_byte"}, {"rt_poke"}},

@@ -3,7 +3,8 @@
 // must see the very bytes FADD gives. Checked two ways: sweeps in BASIC that
 // compare every in-place result with the same sum made by FADD (a variable
 // step, which the in-place way never takes), and the bytes themselves,
-// read from the memory the program leaves.
+// read from the memory the program leaves. The fused forms of -O2 beside
+// them give the values of the plain operations of -O0.
 
 #include <gtest/gtest.h>
 
@@ -77,6 +78,68 @@ TEST(InPlaceSweep, NextGivesTheValuesAndRoundsOfFadd) {
     const BasicRun run = runBasic(kNextSweep, "prog.abas", {level, "--sim-limit", "400000000"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(withoutMargin(run.screen), "11568 LOOPS 0 DIFFER\n") << run.err;
+  }
+}
+
+// Each fused and in-place form of -O2 beside the plain operations of -O0:
+// V = P op Q for every operator with a variable, a constant, a doubling
+// and a reciprocal on the right, V = W, V = c, V = V +- n, the same
+// operations inside PRINT, whole-number POKE values, elements, characters
+// of a string and INT(W/C) with variables as subscripts, IF on a comparison,
+// once with fractions and once with whole numbers (which -O2 works out in
+// binary where it can), and the overflow and division by nought that leave
+// V as it was. The screen is the one both interpreters show.
+const char* const kFormsProgram =
+    "10 DIM A(9),S$(5):S$=\"ABCDE\":C=2:Z=0:W=2.5:Q=4:GOSUB 100:W=8:Q=-4:GOSUB 100\n"
+    "20 V=5:TRAP 30:V=W/Z\n"
+    "30 PRINT PEEK(195);\" \";V;\" \";:TRAP 40:H=9E+97:V=H*2\n"
+    "40 PRINT PEEK(195);\" \";V;\" \";:TRAP 50:V=H+H\n"
+    "50 PRINT PEEK(195);\" \";V;\" \";:TRAP 60:V=H*C\n"
+    "60 PRINT PEEK(195);\" \";V;\" \";:TRAP 70:V=W/0\n"
+    "70 PRINT PEEK(195);\" \";V:END\n"
+    "100 V=W/2:PRINT V;\" \";:V=2/W:PRINT V;\" \";:V=W/C:PRINT V;\" \";:V=C/W:PRINT V\n"
+    "110 V=W*2:PRINT V;\" \";:V=2*W:PRINT V;\" \";:V=W*C:PRINT V;\" \";:V=W*Q:PRINT V\n"
+    "120 V=W+Q:PRINT V;\" \";:V=W+1.5:PRINT V;\" \";:V=W-Q:PRINT V;\" \";:V=W-7:PRINT V\n"
+    "130 V=W/8:PRINT V;\" \";:V=W/4:PRINT V;\" \";:V=W/Q:PRINT V;\" \";:V=W*3:PRINT V\n"
+    "140 V=W:V=V+1:PRINT V;\" \";:V=V-99:PRINT V;\" \";:V=W:PRINT V;\" \";:V=7:PRINT V\n"
+    "150 PRINT W/2;\" \";2/W;\" \";W*2;\" \";2*W;\" \";W/C;\" \";W+Q;\" \";W-Q;\" \";W*Q\n"
+    "160 POKE 1536,W*2:POKE 1537,W+Q+2:PRINT PEEK(1536);\" \";PEEK(1537);\" \";\n"
+    "165 I=W:J=2:A(I)=W:A(J)=Q:PRINT A(I);\" \";A(J);\" \";A(J+1);\" \";INT(W/C);\" \";"
+    "INT(Q/C);\" \";S$(J,J);:S$(J,J)=\"Z\":PRINT S$;\" \";\n"
+    "170 IF W<Q THEN PRINT \"L\";\n"
+    "180 IF W>=Q THEN PRINT \"G\";\n"
+    "190 IF W<3 THEN PRINT \"S\";\n"
+    "200 IF W>3 THEN PRINT \"B\";\n"
+    "210 PRINT :RETURN\n";
+
+const char* const kFormsScreen =
+    "1.25 0.8 1.25 0.8\n5 5 5 10\n6.5 4 -1.5 -4.5\n0.3125 0.625 0.625 7.5\n"
+    "3.5 -95.5 2.5 7\n1.25 0.8 5 5 1.25 6.5 -1.5 10\n5 9 2.5 4 2.5 1 2 BAZCDE LS\n"
+    "4 0.25 4 0.25\n16 16 16 -32\n4 9.5 12 1\n1 2 -2 24\n"
+    "9 -90 8 7\n4 0.25 16 16 4 4 12 -32\n16 6 8 -4 2.5 4 -2 ZAZCDE GB\n"
+    "11 5 11 5 11 5 11 5 11 5\n";
+
+// The forms the program above must meet at -O2, or it would only compare
+// the plain operations with themselves.
+const std::vector<std::string> kFormsAtO2 = {
+    "rt_op_vv_add_set", "rt_op_vc_add_set", "rt_op_vv_sub_set", "rt_op_vc_sub_set",
+    "rt_op_vv_mul_set", "rt_op_vc_mul_set", "rt_op_vv_div_set", "rt_op_vc_div_set",
+    "rt_op_vc_rcp_set", "rt_op_v_dbl_set",  "rt_fdouble",       "rt_op_var_set",
+    "rt_op_cst_set",    "rt_op_step",       "rt_op_var_var1",   "rt_op_var_cst1",
+    "rt_op_vv_if",      "rt_op_vc_if",      "rt_iv_mulw",       "rt_iv_addv",
+    "rt_op_elem_v",     "rt_op_sget_at",    "rt_op_sput_at",    "rt_op_whole"};
+
+TEST(FusedValues, AreThoseOfThePlainOperations) {
+  if (sharedRom().empty()) KVL_SKIP_WITHOUT_SHARED(kNoRomMessage);
+  for (const char* file : {"prog.abas", "prog.tbas"}) {
+    for (const char* level : kLevels) {
+      SCOPED_TRACE(std::string(file) + " " + level);
+      const BasicMemoryRun run = runBasicForMemory(kFormsProgram, file, {level});
+      ASSERT_TRUE(run.finished) << run.err;
+      EXPECT_EQ(withoutMargin(run.screen), kFormsScreen) << run.err;
+      if (std::string(level) != "-O2") continue;
+      for (const std::string& name : kFormsAtO2) EXPECT_TRUE(run.labels.count(name)) << name;
+    }
   }
 }
 

@@ -62,6 +62,18 @@ const std::vector<ProgramCase>& cases() {
        "20 INPUT #1,A:S=S+A:GOTO 20\n"
        "30 PRINT S;\" \";PEEK(195):CLOSE #1\n",
        "4 136\n", "prog.abas", {}, nullptr, {{"NUMBERS.TXT", "1,2\n3\n"}}},
+      // INPUT reads a line into the 120 bytes of LBUFF: 119 characters and
+      // the end of line fill it, one character more is error 137 and the
+      // whole line is gone. (The interpreters read up to 255 bytes, on past
+      // LBUFF into page 6, and take the 120 characters.)
+      {"INPUT # of a line that fills the buffer",
+       "10 DIM A$(200),B$(200):FOR I=1 TO 119:A$(I)=CHR$(48+I-INT(I/10)*10):NEXT I\n"
+       "20 OPEN #1,8,0,\"H:R.DAT\":? #1;A$:? #1;A$;\"X\":? #1;A$(1,118):? #1;\"END\":CLOSE #1\n"
+       "30 OPEN #1,4,0,\"H:R.DAT\":INPUT #1,B$:? LEN(B$);\" \";B$=A$:TRAP 50\n"
+       "40 INPUT #1,B$:? LEN(B$):GOTO 60\n"
+       "50 ? \"E\";PEEK(195)\n"
+       "60 INPUT #1,B$:? LEN(B$);\" \";B$=A$(1,118):INPUT #1,B$:? B$:CLOSE #1\n",
+       "119 1\nE137\n118 1\nEND\n"},
       {"READ past the last item",
        "10 READ A,B:PRINT A+B:READ C\n20 DATA 1,2\n", "3\n\nERROR-   6 AT LINE 10\n"},
   };

@@ -41,6 +41,64 @@ const char* const kInstrInside =
     "A$(1,1)<B$(1+INSTR(C$,\"C\",0),5)\n";
 const char* const kInstrInsideScreen = "1 2 4\n1 0 1\n2 2 3\n4 1\n";
 
+// A$ is HELLO with an inverse L third, B$ ELLO behind an inverse H.
+const char* const kUinstrInverse =
+    "10 DIM A$(10),B$(10):A$=\"HELLO\":A$(3,3)=CHR$(204):B$=CHR$(200):B$(2)=\"ELLO\"\n"
+    "20 ? UINSTR(A$,\"l\");\" \";UINSTR(A$,\"L\");\" \";INSTR(A$,\"L\");\" \";"
+    "UINSTR(A$,CHR$(236));\" \";UINSTR(\"HELLO\",CHR$(204))\n"
+    "30 ? UINSTR(B$,\"hel\");\" \";UINSTR(\"HELLO\",B$);\" \";UINSTR(B$,CHR$(197));\" \";"
+    "INSTR(B$,\"H\");\" \";UINSTR(\"AB@\",CHR$(224))\n"
+    "40 ? UINSTR(\"X1\",CHR$(145));\" \";UINSTR(\"X \",CHR$(128));\" \";UINSTR(\"XY\",CHR$(249));"
+    "\" \";UINSTR(CHR$(219),\";\");\" \";UINSTR(\"Q\",CHR$(241))\n";
+
+// MOVE, -MOVE and string assignment copy whole pages first, then the rest.
+// P$ holds 2100 bytes that repeat every 251, so a page put in the wrong
+// place shows. Each length is moved from 300 bytes in: MOVE and -MOVE past
+// the end of the source, MOVE one byte up (which fills the destination
+// with the source's first byte, the copy going up a byte at a time) and
+// three down, -MOVE one byte and 300 bytes up over the source. A 1 for
+// each: every byte of the destination, and every byte around it, is right.
+const char* const kMoveLengths =
+    "10 DIM P$(2100),M$(2100):B=ADR(M$):P$(2100)=\"X\":A=ADR(P$):FOR I=0 TO 2099:"
+    "POKE A+I,I MOD 251:NEXT I\n"
+    "20 FOR K=1 TO 7:READ L:PRINT L;\":\";:FOR J=1 TO 6:READ T,D:M$=P$:LO=300+D\n"
+    "30 IF T=1 THEN MOVE B+300,B+LO,L\n"
+    "40 IF T=2 THEN -MOVE B+300,B+LO,L\n"
+    "50 R=(M$(1,LO)=P$(1,LO)) AND (M$(LO+L+1)=P$(LO+L+1)) AND LEN(M$)=2100\n"
+    "60 IF L>0 AND T=1 AND D>0 AND D<L THEN R=R AND (M$(LO+1,LO+L)=M$(301,300+L)):GOTO 80\n"
+    "70 IF L>0 THEN R=R AND (M$(LO+1,LO+L)=P$(301,300+L))\n"
+    "80 PRINT R;:NEXT J:PRINT :RESTORE 210+K*10:NEXT K\n"
+    "90 END\n"
+    "210 DATA 0,1,777,1,1,1,-3,2,777,2,1,2,300\n"
+    "220 DATA 1,1,777,1,1,1,-3,2,777,2,1,2,300\n"
+    "230 DATA 255,1,777,1,1,1,-3,2,777,2,1,2,300\n"
+    "240 DATA 256,1,777,1,1,1,-3,2,777,2,1,2,300\n"
+    "250 DATA 257,1,777,1,1,1,-3,2,777,2,1,2,300\n"
+    "260 DATA 513,1,777,1,1,1,-3,2,777,2,1,2,300\n"
+    "270 DATA 770,1,777,1,1,1,-3,2,777,2,1,2,300\n";
+const char* const kMoveLengthsScreen =
+    "0:111111\n1:111111\n255:111111\n256:111111\n257:111111\n513:111111\n770:111111\n";
+
+// A string of each length assigned whole and into the middle of another,
+// compared with where it came from (1 when it matches and the bytes around
+// the slice are as they were), and A$(2)=A$ over it, which fills the
+// string with its first character: the length, its length after that and 1
+// when it holds only that character.
+const char* const kAssignLengths =
+    "10 DIM P$(1100),A$(1100),B$(1100):P$(1100)=\"X\":S=ADR(P$):FOR I=0 TO 1099:"
+    "POKE S+I,I-INT(I/251)*251:NEXT I\n"
+    "20 FOR K=1 TO 7:READ L:A$=\"\":IF L>0 THEN A$=P$(1,L)\n"
+    "30 R=(LEN(A$)=L):IF L>0 THEN R=R AND (A$=P$(1,L)) AND (A$(L)=P$(L,L))\n"
+    "40 B$=P$:IF L>0 THEN B$(5,4+L)=A$\n"
+    "50 R=R AND (B$(1,4)=P$(1,4)) AND (B$(5+L)=P$(5+L)):IF L>0 THEN R=R AND (B$(5,4+L)=P$(1,L))\n"
+    "60 A$=\"Q\":IF L>0 THEN A$(2)=P$(1,L):A$(2)=A$\n"
+    "65 C=1:FOR I=1 TO LEN(A$):C=C AND (A$(I,I)=\"Q\"):NEXT I\n"
+    "70 PRINT L;\" \";R;\" \";LEN(A$);\" \";C:NEXT K\n"
+    "80 END\n"
+    "90 DATA 0,1,255,256,257,513,770\n";
+const char* const kAssignLengthsScreen =
+    "0 1 1 1\n1 1 3 1\n255 1 257 1\n256 1 258 1\n257 1 259 1\n513 1 515 1\n770 1 772 1\n";
+
 const std::vector<ProgramCase>& cases() {
   static const std::vector<ProgramCase> all = {
       {"substrings and their errors",
@@ -105,6 +163,23 @@ const std::vector<ProgramCase>& cases() {
        "40 TRAP 50:N=-1:? INSTR(A$,\"A\",N)\n"
        "50 ? \"E\";ERR\n",
        "5 33 0 2\n4 2 0 2 0\nE3\n", "prog.tbas"},
+      // H$ repeats every 23 characters but for a ! at 731: N$, 300 of them
+      // from 451 on, is found only there, by a comparison that reaches the
+      // needle's second page; its first 280 are found at 14 already.
+      {"INSTR and UINSTR of a needle longer than a page",
+       "10 DIM H$(1100),N$(400):H$(1100)=\"X\":S=ADR(H$):FOR I=0 TO 1099:POKE S+I,65+I MOD 23:"
+       "NEXT I\n"
+       "20 H$(731,731)=\"!\":N$=H$(451,750):? INSTR(H$,N$);\" \";UINSTR(H$,N$);\" \";"
+       "INSTR(H$,N$,451);\" \";INSTR(H$,N$(1,280))\n"
+       "30 N$=H$(1,256):? INSTR(H$,N$,1);\" \";INSTR(H$,H$(300,556));\" \";INSTR(H$(2),H$);"
+       "\" \";INSTR(H$,H$)\n",
+       "451 451 0 14\n24 1 0 1\n", "prog.tbas"},
+      // UINSTR leaves bits 5 and 7 out of each comparison: an inverse
+      // character matches its plain one in either case and either string.
+      {"UINSTR with inverse characters", kUinstrInverse, "3 3 4 3 3\n1 1 2 0 3\n2 2 2 0 1\n",
+       "prog.tbas"},
+      {"UINSTR with inverse characters, --int", kUinstrInverse,
+       "3 3 4 3 3\n1 1 2 0 3\n2 2 2 0 1\n", "prog.tbas", {"--int"}},
       // A string waits for its partner while the partner is worked out; a
       // comparison or INSTR inside the partner makes strings of its own wait
       // meanwhile. Screens as both interpreters show them.
@@ -150,6 +225,12 @@ const std::vector<ProgramCase>& cases() {
        "40 TRAP 50:DPOKE 1536,65536\n"
        "50 ? \"E\";ERR\n",
        "16705 16705\n4141 4342 00\n4342 4444\nE3\n", "prog.tbas"},
+      {"MOVE and -MOVE of 0, 1, 255, 256, 257 and more bytes", kMoveLengths, kMoveLengthsScreen,
+       "prog.tbas"},
+      {"strings of 0, 1, 255, 256, 257 and more characters assigned", kAssignLengths,
+       kAssignLengthsScreen},
+      {"strings of 0, 1, 255, 256, 257 and more characters assigned, Turbo-BASIC XL",
+       kAssignLengths, kAssignLengthsScreen, "prog.tbas"},
       // Each function keeps its result where the interpreter does: STR$ in
       // the line buffer as FASC leaves it there (a one-digit number behind a
       // nought, a number below one in front of it, the mark on the last
