@@ -81,9 +81,18 @@ rt_close_all_next
 
 ; rt_filespec: the string rt_src/rt_size as CIO reads a name: as many
 ; characters as the low byte of the length says, at most 39, copied to
-; rt_fname and ended by EOL; the channel's ICBAL points there, ICBLL = 0.
-; Returns X = rt_chan. Spoils A, Y.
+; rt_fname and ended by EOL, the rest of rt_fname 0; the channel's ICBAL
+; points there, ICBLL = 0. A DOS reads on past the EOL where it looks for
+; a second name (RENAME of one name): nothing of an earlier, longer name
+; or of a DIR line stays there to be taken for it. Returns X = rt_chan.
+; Spoils A, Y.
 rt_filespec
+        LDA #0
+        LDY #RTFNAME-1
+rt_filespec_clear
+        STA rt_fname,Y
+        DEY
+        BPL rt_filespec_clear
         LDY rt_size
         CPY #RTFNAME
         BCC rt_filespec_end
