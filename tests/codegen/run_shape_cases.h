@@ -109,6 +109,32 @@ inline const std::vector<DialectShape>& runShapesOnMachine() {
        "60 TRAP 90:BRUN \"H:M.OBJ\":CLOSE #1:? PEEK(1664)\n70 ? \"DONE\":END\n"
        "90 ? \"E\";PEEK(195):CLOSE #1:? \"DONE\"\n",
        "0 1 2\n0\nDONE\n", {}, false, true},
+      // L.OBJ writes INITAD's low byte alone, then $0600 and $0601. The
+      // loader presets INITAD before each segment, so the address stays in
+      // the preset's page: the interpreter calls it there and happens to
+      // come back; nothing is called here, and both go on.
+      {"BLOAD and BRUN of a file whose segment writes only INITAD's low byte",
+       "10 OPEN #1,8,0,\"H:L.OBJ\":FOR I=1 TO 13:READ B:PUT #1,B:NEXT I:CLOSE #1\n"
+       "20 DATA 255,255,226,2,226,2,64,0,6,1,6,65,68\n"
+       "30 POKE 1536,0:POKE 1537,0:BLOAD \"H:L.OBJ\":? \"L \";PEEK(1536);\" \";PEEK(1537)\n"
+       "40 POKE 1536,0:POKE 1537,0:BRUN \"H:L.OBJ\":? \"R \";PEEK(1536);\" \";PEEK(1537)\n"
+       "50 ? \"DONE\"\n",
+       "L 65 68\nR 65 68\nDONE\n", {}, false, true},
+      // $0600 holds INC $0680, RTS and $0604 INC $0681, RTS. W.OBJ sets the
+      // RUN and the INIT address in one segment, then INITAD's low byte
+      // alone, then $0700: the INIT routine runs once, BRUN's RUN routine
+      // after the whole file.
+      {"BLOAD and BRUN of a segment with RUNAD and INITAD, then one with INITAD's low byte",
+       "10 FOR I=0 TO 7:READ B:POKE 1536+I,B:NEXT I\n"
+       "20 OPEN #1,8,0,\"H:W.OBJ\":FOR I=1 TO 20:READ B:PUT #1,B:NEXT I:CLOSE #1\n"
+       "30 DATA 238,128,6,96,238,129,6,96\n"
+       "40 DATA 255,255,224,2,227,2,0,6,4,6,226,2,226,2,64,0,7,0,7,69\n"
+       "50 POKE 1664,0:POKE 1665,0:POKE 1792,0:BLOAD \"H:W.OBJ\""
+       ":? PEEK(1664);\" \";PEEK(1665);\" \";PEEK(1792)\n"
+       "60 POKE 1664,0:POKE 1665,0:POKE 1792,0:BRUN \"H:W.OBJ\""
+       ":? PEEK(1664);\" \";PEEK(1665);\" \";PEEK(1792)\n"
+       "70 ? \"DONE\"\n",
+       "0 1 69\n1 1 69\nDONE\n", {}, false, true},
   };
   return all;
 }

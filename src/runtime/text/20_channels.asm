@@ -81,9 +81,18 @@ rt_close_all_next
 
 ; rt_filespec: the string rt_src/rt_size as CIO reads a name: as many
 ; characters as the low byte of the length says, at most 39, copied to
-; rt_fname and ended by EOL; the channel's ICBAL points there, ICBLL = 0.
-; Returns X = rt_chan. Spoils A, Y.
+; rt_fname and ended by EOL, the rest of rt_fname 0; the channel's ICBAL
+; points there, ICBLL = 0. A DOS reads on past the EOL where it looks for
+; a second name (RENAME of one name): nothing of an earlier, longer name
+; or of a DIR line stays there to be taken for it. Returns X = rt_chan.
+; Spoils A, Y.
 rt_filespec
+        LDA #0
+        LDY #RTFNAME-1
+rt_filespec_clear
+        STA rt_fname,Y
+        DEY
+        BPL rt_filespec_clear
         LDY rt_size
         CPY #RTFNAME
         BCC rt_filespec_end
@@ -464,8 +473,13 @@ rt_dir_record
 ; rt_bload, rt_brun: BLOAD name and BRUN name: a binary file loaded on
 ; channel 1 segment by segment: the file begins with $FFFF; a segment is
 ; its first and last address (a further $FFFF in front of them skipped)
-; and its bytes; each segment's INIT address is called when the segment
-; set one. A file that ends before a segment's first address is whole has
+; and its bytes. Before each segment INITAD is preset to an RTS, as a DOS
+; loader and the interpreter preset theirs; after it, INITAD is called
+; when the segment held INITAD's high byte. One that writes the low byte
+; alone leaves the address in the preset's page, where it names no
+; routine of the file's: the interpreter calls it there all the same and
+; goes on or not by what its own code holds there; here nothing is
+; called. A file that ends before a segment's first address is whole has
 ; been loaded: channel 1 is closed, and BRUN then jumps through RUNAD when
 ; the file set it; that code's RTS comes back to the program. A file that
 ; ends later inside a segment keeps the bytes it had, and one that does not
@@ -517,10 +531,11 @@ rt_bl_first
         STA rt_bl_from
         LDA rt_tmp16+1
         STA rt_bl_from+1
-        JSR rt_bl_word
+        JSR rt_bl_word          ; the last address, kept in rt_tmp16
         BCS rt_bl_stop
-        LDA #0
+        LDA #<rt_bl_return
         STA INITAD
+        LDA #>rt_bl_return
         STA INITAD+1
         LDX #$10
         LDA rt_bl_from
@@ -530,27 +545,30 @@ rt_bl_first
         SEC                     ; the count: last - first + 1
         LDA rt_tmp16
         SBC rt_bl_from
-        STA rt_tmp16
-        LDA rt_tmp16+1
-        SBC rt_bl_from+1
-        STA rt_tmp16+1
-        INC rt_tmp16
-        BNE rt_bl_count
-        INC rt_tmp16+1
-rt_bl_count
-        LDA rt_tmp16
         STA ICBLL,X
         LDA rt_tmp16+1
+        SBC rt_bl_from+1
         STA ICBLH,X
+        INC ICBLL,X
+        BNE rt_bl_count
+        INC ICBLH,X
+rt_bl_count
         LDA #GETCHR
         STA ICCOM,X
         JSR CIOV
         CPY #136                ; the file ends inside the segment
         BEQ rt_bl_stop
         JSR rt_iocheck
-        LDA INITAD
-        ORA INITAD+1
-        BEQ rt_bl_segment
+        LDA #<INITAD+1          ; INITAD's high byte neither before the
+        CMP rt_bl_from          ; first address
+        LDA #>INITAD+1
+        SBC rt_bl_from+1
+        BCC rt_bl_segment
+        LDA rt_tmp16            ; nor after the last
+        CMP #<INITAD+1
+        LDA rt_tmp16+1
+        SBC #>INITAD+1
+        BCC rt_bl_segment
         JSR rt_bl_init
         JMP rt_bl_segment
 rt_bl_done
@@ -563,7 +581,7 @@ rt_bl_done
         ORA RUNAD+1
         BEQ rt_bl_return
         JMP (RUNAD)
-rt_bl_return
+rt_bl_return                    ; also what INITAD is preset to
         RTS
 
 ; rt_bl_init: the segment's INIT routine, called through INITAD.
