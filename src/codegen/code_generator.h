@@ -17,7 +17,8 @@
 //   ControlFlow (control_flow.h)        the open blocks and FOR loops, the
 //                                       PROCs, what is left open at the end
 //   ExitTargets (exit_targets.h)        the closing words each EXIT looks
-//                                       ahead for, and the labels behind them
+//                                       ahead for, the WEND a false WHILE
+//                                       looks for, and the labels there
 //   NamedPlaces (named_places.h)        the PROC or # label each name stands
 //                                       for, the uses that find none
 //   ProgramFacts (program_facts.h)      what the whole program needs (the FOR
@@ -213,6 +214,8 @@ class CodeGenerator : private OrdinaryGenerator {
                                               const char* otherKind);
   void loopEndClosingNone(const Stmt& stmt, ControlFlow::BlockKind kind, const char* text);
   void generateLoopEndByStack(const Stmt& stmt, ControlFlow::BlockKind kind);
+  int32_t whileLeaveLabel(const Stmt& whileStmt);
+  void defineWhileLeaving(const Stmt& wend);
   void defineLoopEnd(const ControlFlow::Block& loop, const SourcePos& pos);
   void defineJumpsAhead(const ControlFlow::JumpsAhead& jumps, int32_t definedApart,
                         const SourcePos& pos);

@@ -110,6 +110,43 @@ const std::vector<Shape>& shapes() {
        "10 FOR I=1 TO 2:GOSUB 100:? \"B\";I;:NEXT I:? \"DONE\":END\n"
        "100 FOR J=1 TO 5:IF J=2 THEN EXIT\n110 NEXT J:? \"J\";J;:RETURN\n",
        "J2B1J2B2DONE\n", {}},
+      // ---- A WHILE whose condition is false goes on behind its WEND as the
+      // interpreter finds it: the first WEND that follows in the text at the
+      // same depth of WHILE loops, whatever other loops stand between, IF
+      // ... THEN bodies searched too; ?NEST in the WHILE's line where none
+      // follows, its entry gone.
+      {"a false WHILE goes past a REPEAT that is not closed",
+       "10 WHILE 0\n20 REPEAT\n30 WEND\n40 ? \"AFTER\"\n", "AFTER\n", {"--quirks"}},
+      {"a false WHILE goes past a DO that is not closed",
+       "10 WHILE 0\n20 DO\n30 WEND\n40 ? \"AFTER\"\n", "AFTER\n", {"--quirks"}},
+      {"a false WHILE passes a WHILE and its WEND",
+       "10 WHILE 0\n20 WHILE 1\n30 WEND\n40 ? \"IN\"\n50 WEND\n60 ? \"AFTER\"\n", "AFTER\n", {}},
+      {"a false WHILE goes behind the WEND inside a REPEAT closed later",
+       "10 WHILE 0\n20 REPEAT\n30 WEND\n40 ? \"A\"\n50 UNTIL 1\n60 ? \"B\"\n",
+       "A\n\nERROR-   23 ?WHILE  AT LINE 50\n", {"--quirks"}},
+      {"a WHILE false in its second round goes past a REPEAT",
+       "10 N=0:WHILE N<2:N=N+1:? N;\n20 REPEAT :POP\n30 WEND\n40 ? \"A\"\n", "12A\n",
+       {"--quirks"}},
+      {"a false WHILE with no WEND after it",
+       "10 WHILE 0\n20 REM WEND\n30 DATA WEND\n40 ? \"X\"\n", "\nERROR-   22 ?NEST  AT LINE 10\n",
+       {"--quirks"}},
+      {"a false WHILE with no WEND after it takes its entry off",
+       "5 GOTO 10\n7 ? \"E\";ERR;\" \";ERL:WEND :? \"W\":END\n10 TRAP 7:WHILE 0\n20 ? \"X\"\n",
+       "E22 10\n\nERROR-   24 ?REPEAT  AT LINE 7\n", {"--quirks"}},
+      {"a false WHILE goes behind a WEND in the body of an IF",
+       "10 WHILE 0\n20 IF 1 THEN WEND\n30 ? \"A\"\n40 WEND\n50 ? \"B\"\n",
+       "A\n\nERROR-   24 ?REPEAT  AT LINE 40\n", {"--quirks"}},
+      {"a false WHILE goes on with the rest of the IF body its WEND stands in",
+       "10 WHILE 0\n20 IF 0 THEN WEND:? \"C\"\n30 ? \"A\"\n", "C\nA\n", {}},
+      {"a false WHILE counts a WHILE in the body of an IF",
+       "10 WHILE 0\n20 IF 0 THEN WHILE 1\n30 WEND\n40 ? \"A\"\n50 WEND\n60 ? \"B\"\n", "B\n", {}},
+      {"a false WHILE in the body of an IF with no WEND after it",
+       "10 IF 1 THEN WHILE 0:? \"X\"\n20 ? \"Y\"\n", "\nERROR-   22 ?NEST  AT LINE 10\n",
+       {"--quirks"}},
+      {"a false WHILE in the body of an IF",
+       "10 IF 1 THEN WHILE 0:? \"X\"\n20 WEND\n30 ? \"Y\"\n", "Y\n", {}},
+      {"a false WHILE and its WEND in one line",
+       "10 WHILE 0:? \"X\":WEND :? \"Y\"\n", "Y\n", {}},
       // ---- EXEC finds only a PROC, GO#, TRAP # and ON ... GO# only a label;
       // of a name declared as both, the declaration that took it over from
       // the other kind counts.
