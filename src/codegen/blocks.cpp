@@ -106,7 +106,9 @@ void CodeGenerator::generateBlock(const Stmt& stmt) {
       const std::optional<ControlFlow::Block> loop =
           wend ? closeLoop(stmt, BlockKind::While, "WEND without WHILE")
                : closeLoop(stmt, BlockKind::Do, "LOOP without DO");
-      if (loop && loop->onGosubStack)
+      // A sealed loop goes round straight, as where loops are not on the
+      // stack.
+      if (loop && loop->onGosubStack && !sealedLoops.closes(stmt))
         emitLoopOperation(rt_op_loop_back, loop->kind, pos);
       else if (loop)
         emitJump(loop->startLabel, pos);
@@ -312,7 +314,8 @@ bool CodeGenerator::acceptAcrossLoop(const Stmt& stmt, const char* whatItDoes) {
 // interpreter's one stack of loops and GOSUBs: rt_op_loop_enter puts its
 // entry there (with where the loop starts, just behind it), and its UNTIL,
 // WEND and LOOP find it on top, or error 22, and go round from the start
-// it holds or take it off; EXIT takes off what it finds there.
+// it holds or take it off (those of a sealed loop go round straight,
+// SealedLoops); EXIT takes off what it finds there.
 void CodeGenerator::emitLoopEnter(ControlFlow::Block& block, const SourcePos& pos) {
   if (!facts.loopsOnGosubStack) return;
   block.onGosubStack = true;
@@ -328,9 +331,14 @@ void CodeGenerator::emitLoopOperation(RuntimeEntry operation, ControlFlow::Block
 
 // UNTIL of a loop on the GOSUB stack: the condition first, as the
 // interpreter has it; true ends the loop, false goes round again from the
-// start its entry holds.
+// start its entry holds, or of a sealed loop straight from its start.
 void CodeGenerator::generateUntilOnGosubStack(const Stmt& stmt, const ControlFlow::Block& loop) {
   const SourcePos& pos = stmt.pos;
+  if (sealedLoops.closes(stmt)) {
+    if (stmt.condition) generateIf(*stmt.condition, loop.startLabel, pos);
+    emitLoopOperation(rt_op_loop_end, loop.kind, pos);
+    return;
+  }
   if (!stmt.condition) {
     emitLoopOperation(rt_op_loop_end, loop.kind, pos);
     return;

@@ -19,6 +19,8 @@
 //   ExitTargets (exit_targets.h)        the closing words each EXIT looks
 //                                       ahead for, the WEND a false WHILE
 //                                       looks for, and the labels there
+//   SealedLoops (sealed_loops.h)        the loops whose closing word goes
+//                                       round without looking at the stack
 //   NamedPlaces (named_places.h)        the PROC or # label each name stands
 //                                       for, the uses that find none
 //   ProgramFacts (program_facts.h)      what the whole program needs (the FOR
@@ -68,6 +70,7 @@
 //   text_placement.cpp      TextPlacement and the pair dictionary
 //   control_flow.cpp        ControlFlow
 //   exit_targets.cpp        ExitTargets
+//   sealed_loops.cpp        SealedLoops
 //   named_places.cpp        NamedPlaces
 //   whole_number_facts.cpp  WholeNumberFacts: its questions
 //   whole_number_analysis.cpp WholeNumberAnalysis
@@ -96,6 +99,7 @@
 #include "codegen/int_generator.h"
 #include "codegen/operation_table.h"
 #include "codegen/program_facts.h"
+#include "codegen/sealed_loops.h"
 #include "codegen/symbol_table.h"
 #include "codegen/table_emitter.h"
 #include "codegen/text_placement.h"
@@ -401,6 +405,9 @@ class CodeGenerator : private OrdinaryGenerator {
   // Where each EXIT goes on, found at the start of generate(), and the
   // labels behind the closing words it goes to.
   ExitTargets exits;
+  // The loops whose closing word need not look at the stack, found at the
+  // start of generate() where the loops stand on it.
+  SealedLoops sealedLoops;
   // What each PROC and # name stands for, found at the start of generate(),
   // and the uses to check at the end.
   NamedPlaces names;

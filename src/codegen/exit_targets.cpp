@@ -22,6 +22,12 @@ constexpr std::array<LoopWords, kExitKinds> kLoopWords = {{{StmtKind::For, StmtK
 
 }  // namespace
 
+std::optional<StmtKind> closingWordOf(StmtKind opens) {
+  for (const LoopWords& words : kLoopWords)
+    if (words.opens == opens) return words.closes;
+  return std::nullopt;
+}
+
 // The depth of a kind's loops counts its opening words less its closing
 // words met so far. An EXIT looks for the first closing word that brings
 // the depth below the one it stands at, a WHILE for the first WEND that

@@ -19,6 +19,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -31,6 +32,10 @@ namespace kvl {
 // the runtime's kind numbers, which is the order of rt_op_exit's words.
 enum class ExitKind : uint8_t { For, Repeat, While, Do };
 inline constexpr size_t kExitKinds = 4;
+
+// The word that closes the loops `opens` begins (FOR's NEXT, REPEAT's
+// UNTIL, WHILE's WEND, DO's LOOP); none for a word that begins no loop.
+std::optional<StmtKind> closingWordOf(StmtKind opens);
 
 class ExitTargets {
  public:

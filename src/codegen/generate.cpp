@@ -72,6 +72,7 @@ bool CodeGenerator::generate(const Program& parsed) {
   // packed texts.
   facts = gatherProgramFacts(parsed, options);
   exits.find(parsed);
+  if (facts.loopsOnGosubStack) sealedLoops.find(parsed, facts.computedJumps);
   names.find(parsed);
   if (!parsed.floatDirectives.empty()) ints.collectFloatVariables();
   wholeNumbers_.emplace(WholeNumberAnalysis(parsed, options).run());

@@ -147,6 +147,38 @@ const std::vector<Shape>& shapes() {
        "10 IF 1 THEN WHILE 0:? \"X\"\n20 WEND\n30 ? \"Y\"\n", "Y\n", {}},
       {"a false WHILE and its WEND in one line",
        "10 WHILE 0:? \"X\":WEND :? \"Y\"\n", "Y\n", {}},
+      // ---- A loop whose body leaves the stack alone and that nothing jumps
+      // into goes round without looking at the stack; a jump into its body,
+      // an IF that skips its opening word or a GOSUB inside still meets the
+      // closing word's check.
+      {"REPEAT and WHILE loops that go round straight",
+       "10 I=0:REPEAT :I=I+1:? I;:UNTIL I=3\n20 WHILE I>0:I=I-1:? I;:WEND\n30 ? \"DONE\"\n",
+       "123210DONE\n", {}},
+      {"a jump into the body of a REPEAT",
+       "10 GOTO 30\n20 REPEAT\n30 I=I+1:? I;\n40 UNTIL I>2\n50 ? \"DONE\"\n",
+       "1\nERROR-   23 ?WHILE  AT LINE 40\n", {}},
+      {"a jump to the line of an UNTIL",
+       "10 GOTO 40\n20 REPEAT\n30 I=I+1:? I;\n40 UNTIL I>2\n50 ? \"DONE\"\n",
+       "\nERROR-   23 ?WHILE  AT LINE 40\n", {}},
+      {"an IF that skips its REPEAT",
+       "10 IF 0 THEN REPEAT\n20 I=I+1:? I;:UNTIL I>2\n30 ? \"DONE\"\n",
+       "1\nERROR-   23 ?WHILE  AT LINE 20\n", {}},
+      {"a TRAP into the body of a REPEAT",
+       "10 TRAP 30:X=1/0\n20 REPEAT\n30 ? \"E\";ERR\n40 UNTIL 0\n50 ? \"DONE\"\n",
+       "E11\n\nERROR-   23 ?WHILE  AT LINE 40\n", {}},
+      {"an ON into the body of a WHILE",
+       "10 ON 1 GOTO 30\n20 WHILE 1\n30 I=I+1:? I;\n40 WEND\n50 ? \"DONE\"\n",
+       "1\nERROR-   24 ?REPEAT  AT LINE 40\n", {}},
+      {"a jump into the line of a WEND",
+       "10 GOTO 30\n20 WHILE I<3\n30 I=I+1:? I;:WEND\n50 ? \"DONE\"\n",
+       "1\nERROR-   24 ?REPEAT  AT LINE 30\n", {}},
+      {"a GOSUB inside a REPEAT left by GOTO",
+       "10 REPEAT :GOSUB 100\n20 UNTIL 0\n30 ? \"X\":END\n100 GOTO 20\n",
+       "\nERROR-   22 ?NEST  AT LINE 20\n", {}},
+      {"an UNTIL in the body of an IF, and another that goes round",
+       "10 REPEAT :I=I+1:IF I=2 THEN UNTIL 1:? \"U\";\n20 ? I;\n30 IF I<3 THEN UNTIL 0\n"
+       "40 ? \"DONE\"\n",
+       "1U2\nERROR-   23 ?WHILE  AT LINE 30\n", {"--quirks"}},
       // ---- EXEC finds only a PROC, GO#, TRAP # and ON ... GO# only a label;
       // of a name declared as both, the declaration that took it over from
       // the other kind counts.
