@@ -87,12 +87,15 @@ void CodeGenerator::generateBlock(const Stmt& stmt) {
       emitLoopEnter(block, pos);
       assembler.defineLabel(block.startLabel, pos);
       // On the GOSUB stack a false condition goes first to where its entry
-      // is taken off, before the end.
-      if (block.onGosubStack) block.leaveLabel = assembler.newLabel("");
+      // is taken off (whileLeaveLabel).
+      const bool wendFollows = exits.wendOf(stmt) != nullptr;
+      if (block.onGosubStack) block.leaveLabel = whileLeaveLabel(stmt);
       if (stmt.condition) {
         const int32_t whenFalse = block.onGosubStack ? block.leaveLabel : block.endLabel;
         generateIf(*stmt.condition, whenFalse, pos);
-        ControlFlow::noteJumpAhead(block.jumpsAhead, whenFalse, currentLine());
+        // The WEND that follows defines the leave label, open or closed.
+        if (!block.onGosubStack || !wendFollows)
+          ControlFlow::noteJumpAhead(block.jumpsAhead, whenFalse, currentLine());
       }
       flow.openBlock(block);
       return;
@@ -103,17 +106,14 @@ void CodeGenerator::generateBlock(const Stmt& stmt) {
       const std::optional<ControlFlow::Block> loop =
           wend ? closeLoop(stmt, BlockKind::While, "WEND without WHILE")
                : closeLoop(stmt, BlockKind::Do, "LOOP without DO");
-      if (!loop) return;
-      if (loop->onGosubStack) {
+      // A sealed loop goes round straight, as where loops are not on the
+      // stack.
+      if (loop && loop->onGosubStack && !sealedLoops.closes(stmt))
         emitLoopOperation(rt_op_loop_back, loop->kind, pos);
-        if (loop->leaveLabel >= 0) {
-          assembler.defineLabel(loop->leaveLabel, pos);
-          emitLoopOperation(rt_op_loop_end, loop->kind, pos);
-        }
-      } else {
+      else if (loop)
         emitJump(loop->startLabel, pos);
-      }
-      defineLoopEnd(*loop, pos);
+      if (wend) defineWhileLeaving(stmt);
+      if (loop) defineLoopEnd(*loop, pos);
       return;
     }
     default: return;
@@ -195,10 +195,29 @@ void CodeGenerator::generateLoopEndByStack(const Stmt& stmt, BlockKind kind) {
   assembler.defineLabel(loop.endLabel, stmt.pos);
 }
 
+// Where a WHILE on the GOSUB stack goes when its condition is false: in
+// front of the operation that takes its entry off, at the WEND that
+// Turbo-BASIC XL's search finds (ExitTargets::wendOf), which need not be
+// the WEND that closes the loop here; where no WEND follows, a label of its
+// own that emitWhatIsLeftOpen defines, as the jump ahead it is.
+int32_t CodeGenerator::whileLeaveLabel(const Stmt& whileStmt) {
+  const Stmt* wend = exits.wendOf(whileStmt);
+  return wend ? exits.leaveLabelAt(*wend, assembler) : assembler.newLabel("");
+}
+
+// At a WEND that a false WHILE goes on behind: the WHILE's leave label and
+// the operation that takes its entry off, behind the WEND's own code, which
+// never runs on into it.
+void CodeGenerator::defineWhileLeaving(const Stmt& wend) {
+  const int32_t leave = exits.takeLeaveLabelAt(wend);
+  if (leave < 0) return;
+  assembler.defineLabel(leave, wend.pos);
+  emitLoopOperation(rt_op_loop_end, BlockKind::While, wend.pos);
+}
+
 // The end of a loop its closing word has closed: the end label, and the
-// labels of its jumps ahead. (The WEND of a WHILE on the GOSUB stack has
-// defined the WHILE's leave label already, in front of the operation that
-// takes the entry off.)
+// labels of its jumps ahead. (A WHILE's leave label is the WEND's to
+// define, defineWhileLeaving.)
 void CodeGenerator::defineLoopEnd(const ControlFlow::Block& loop, const SourcePos& pos) {
   assembler.defineLabel(loop.endLabel, pos);
   for (const ControlFlow::JumpAhead& jump : loop.jumpsAhead)
@@ -295,7 +314,8 @@ bool CodeGenerator::acceptAcrossLoop(const Stmt& stmt, const char* whatItDoes) {
 // interpreter's one stack of loops and GOSUBs: rt_op_loop_enter puts its
 // entry there (with where the loop starts, just behind it), and its UNTIL,
 // WEND and LOOP find it on top, or error 22, and go round from the start
-// it holds or take it off; EXIT takes off what it finds there.
+// it holds or take it off (those of a sealed loop go round straight,
+// SealedLoops); EXIT takes off what it finds there.
 void CodeGenerator::emitLoopEnter(ControlFlow::Block& block, const SourcePos& pos) {
   if (!facts.loopsOnGosubStack) return;
   block.onGosubStack = true;
@@ -311,9 +331,14 @@ void CodeGenerator::emitLoopOperation(RuntimeEntry operation, ControlFlow::Block
 
 // UNTIL of a loop on the GOSUB stack: the condition first, as the
 // interpreter has it; true ends the loop, false goes round again from the
-// start its entry holds.
+// start its entry holds, or of a sealed loop straight from its start.
 void CodeGenerator::generateUntilOnGosubStack(const Stmt& stmt, const ControlFlow::Block& loop) {
   const SourcePos& pos = stmt.pos;
+  if (sealedLoops.closes(stmt)) {
+    if (stmt.condition) generateIf(*stmt.condition, loop.startLabel, pos);
+    emitLoopOperation(rt_op_loop_end, loop.kind, pos);
+    return;
+  }
   if (!stmt.condition) {
     emitLoopOperation(rt_op_loop_end, loop.kind, pos);
     return;

@@ -17,7 +17,10 @@
 //   ControlFlow (control_flow.h)        the open blocks and FOR loops, the
 //                                       PROCs, what is left open at the end
 //   ExitTargets (exit_targets.h)        the closing words each EXIT looks
-//                                       ahead for, and the labels behind them
+//                                       ahead for, the WEND a false WHILE
+//                                       looks for, and the labels there
+//   SealedLoops (sealed_loops.h)        the loops whose closing word goes
+//                                       round without looking at the stack
 //   NamedPlaces (named_places.h)        the PROC or # label each name stands
 //                                       for, the uses that find none
 //   ProgramFacts (program_facts.h)      what the whole program needs (the FOR
@@ -67,6 +70,7 @@
 //   text_placement.cpp      TextPlacement and the pair dictionary
 //   control_flow.cpp        ControlFlow
 //   exit_targets.cpp        ExitTargets
+//   sealed_loops.cpp        SealedLoops
 //   named_places.cpp        NamedPlaces
 //   whole_number_facts.cpp  WholeNumberFacts: its questions
 //   whole_number_analysis.cpp WholeNumberAnalysis
@@ -95,6 +99,7 @@
 #include "codegen/int_generator.h"
 #include "codegen/operation_table.h"
 #include "codegen/program_facts.h"
+#include "codegen/sealed_loops.h"
 #include "codegen/symbol_table.h"
 #include "codegen/table_emitter.h"
 #include "codegen/text_placement.h"
@@ -213,6 +218,8 @@ class CodeGenerator : private OrdinaryGenerator {
                                               const char* otherKind);
   void loopEndClosingNone(const Stmt& stmt, ControlFlow::BlockKind kind, const char* text);
   void generateLoopEndByStack(const Stmt& stmt, ControlFlow::BlockKind kind);
+  int32_t whileLeaveLabel(const Stmt& whileStmt);
+  void defineWhileLeaving(const Stmt& wend);
   void defineLoopEnd(const ControlFlow::Block& loop, const SourcePos& pos);
   void defineJumpsAhead(const ControlFlow::JumpsAhead& jumps, int32_t definedApart,
                         const SourcePos& pos);
@@ -398,6 +405,9 @@ class CodeGenerator : private OrdinaryGenerator {
   // Where each EXIT goes on, found at the start of generate(), and the
   // labels behind the closing words it goes to.
   ExitTargets exits;
+  // The loops whose closing word need not look at the stack, found at the
+  // start of generate() where the loops stand on it.
+  SealedLoops sealedLoops;
   // What each PROC and # name stands for, found at the start of generate(),
   // and the uses to check at the end.
   NamedPlaces names;

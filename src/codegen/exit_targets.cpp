@@ -1,5 +1,6 @@
 // ExitTargets: the closing word of each kind that every EXIT looks ahead
-// for, found in one walk over the program's statements in order.
+// for, and the WEND of each WHILE, found in one walk over the program's
+// statements in order.
 
 #include "codegen/exit_targets.h"
 
@@ -21,17 +22,25 @@ constexpr std::array<LoopWords, kExitKinds> kLoopWords = {{{StmtKind::For, StmtK
 
 }  // namespace
 
+std::optional<StmtKind> closingWordOf(StmtKind opens) {
+  for (const LoopWords& words : kLoopWords)
+    if (words.opens == opens) return words.closes;
+  return std::nullopt;
+}
+
 // The depth of a kind's loops counts its opening words less its closing
 // words met so far. An EXIT looks for the first closing word that brings
-// the depth below the one it stands at; the EXITs still looking are kept,
-// for each kind, in the order of their depths, the deepest on top.
+// the depth below the one it stands at, a WHILE for the first WEND that
+// brings it below its own; those still looking are kept, for each kind, in
+// the order of their depths, the deepest on top.
 void ExitTargets::find(const Program& program) {
   struct Looking {
-    const Stmt* exit;
+    const Stmt* from;
     int depth;
   };
   std::array<std::vector<Looking>, kExitKinds> looking;
   std::array<int, kExitKinds> depth{};
+  constexpr size_t kWhile = static_cast<size_t>(ExitKind::While);
   for (const BasicLine& line : program.lines)
     forEachStatementInLineOrder(line.statements, [&](const Stmt& stmt) {
       if (stmt.kind == StmtKind::Exit) {
@@ -46,11 +55,15 @@ void ExitTargets::find(const Program& program) {
         } else if (stmt.kind == kLoopWords[kind].closes) {
           std::vector<Looking>& waiting = looking[kind];
           while (!waiting.empty() && waiting.back().depth == depth[kind]) {
-            closers_[waiting.back().exit][kind] = &stmt;
+            closers_[waiting.back().from][kind] = &stmt;
             waiting.pop_back();
           }
           --depth[kind];
         }
+      }
+      if (stmt.kind == StmtKind::While) {
+        closers_[&stmt].fill(nullptr);
+        looking[kWhile].push_back({&stmt, depth[kWhile]});
       }
     });
 }
@@ -60,29 +73,49 @@ const Stmt* ExitTargets::closingWord(const Stmt& exit, ExitKind kind) const {
   return found == closers_.end() ? nullptr : found->second[static_cast<size_t>(kind)];
 }
 
+const Stmt* ExitTargets::wendOf(const Stmt& whileStmt) const {
+  return closingWord(whileStmt, ExitKind::While);
+}
+
 int32_t ExitTargets::labelBehind(const Stmt& closer, Assembler& assembler) {
-  const auto [at, made] = labelsBehind_.try_emplace(&closer, -1);
+  return labelAt(labelsBehind_, closer, assembler);
+}
+
+int32_t ExitTargets::takeLabelBehind(const Stmt& stmt) { return takeLabelAt(labelsBehind_, stmt); }
+
+std::vector<int32_t> ExitTargets::takeLabelsLeft() { return takeAll(labelsBehind_); }
+
+int32_t ExitTargets::leaveLabelAt(const Stmt& wend, Assembler& assembler) {
+  return labelAt(leaveLabels_, wend, assembler);
+}
+
+int32_t ExitTargets::takeLeaveLabelAt(const Stmt& wend) { return takeLabelAt(leaveLabels_, wend); }
+
+std::vector<int32_t> ExitTargets::takeLeaveLabelsLeft() { return takeAll(leaveLabels_); }
+
+int32_t ExitTargets::labelAt(Labels& labels, const Stmt& stmt, Assembler& assembler) {
+  const auto [at, made] = labels.try_emplace(&stmt, -1);
   if (made) at->second = assembler.newLabel("");
   return at->second;
 }
 
-int32_t ExitTargets::takeLabelBehind(const Stmt& stmt) {
-  if (labelsBehind_.empty()) return -1;
-  const auto found = labelsBehind_.find(&stmt);
-  if (found == labelsBehind_.end()) return -1;
+int32_t ExitTargets::takeLabelAt(Labels& labels, const Stmt& stmt) {
+  if (labels.empty()) return -1;
+  const auto found = labels.find(&stmt);
+  if (found == labels.end()) return -1;
   const int32_t label = found->second;
-  labelsBehind_.erase(found);
+  labels.erase(found);
   return label;
 }
 
-std::vector<int32_t> ExitTargets::takeLabelsLeft() {
-  std::vector<int32_t> labels;
-  for (const auto& [closer, label] : labelsBehind_) labels.push_back(label);
-  labelsBehind_.clear();
+std::vector<int32_t> ExitTargets::takeAll(Labels& labels) {
+  std::vector<int32_t> taken;
+  for (const auto& [stmt, label] : labels) taken.push_back(label);
+  labels.clear();
   // Hash order is no order: the labels go into the code in the order they
   // were made, so that a program compiles to the same bytes every time.
-  std::sort(labels.begin(), labels.end());
-  return labels;
+  std::sort(taken.begin(), taken.end());
+  return taken;
 }
 
 }  // namespace kvl

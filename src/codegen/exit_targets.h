@@ -9,10 +9,17 @@
 // carries the closing word of each kind, worked out here before the code is
 // made; the generator defines a label behind each closing word an EXIT
 // goes to.
+//
+// A WHILE whose condition is false looks ahead for its WEND the same way,
+// from behind itself and for WENDs alone: the REPEAT and DO loops that
+// stand between, closed or not, do not count. Where loops stand on the
+// stack, the WEND it finds takes the WHILE's entry off for it (a label in
+// front of that, handed out here too), and the program goes on behind it.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -26,6 +33,10 @@ namespace kvl {
 enum class ExitKind : uint8_t { For, Repeat, While, Do };
 inline constexpr size_t kExitKinds = 4;
 
+// The word that closes the loops `opens` begins (FOR's NEXT, REPEAT's
+// UNTIL, WHILE's WEND, DO's LOOP); none for a word that begins no loop.
+std::optional<StmtKind> closingWordOf(StmtKind opens);
+
 class ExitTargets {
  public:
   // Finds the closing words of every EXIT of the program.
@@ -34,6 +45,9 @@ class ExitTargets {
   // The closing word behind which `exit` goes on when an entry of `kind`
   // stands on top; null when none follows.
   const Stmt* closingWord(const Stmt& exit, ExitKind kind) const;
+  // The WEND behind which `whileStmt` goes on when its condition is false;
+  // null when none follows.
+  const Stmt* wendOf(const Stmt& whileStmt) const;
 
   // The label behind the closing word, made at the first ask.
   int32_t labelBehind(const Stmt& closer, Assembler& assembler);
@@ -44,9 +58,22 @@ class ExitTargets {
   // once.
   std::vector<int32_t> takeLabelsLeft();
 
+  // The label at `wend` where a false WHILE that finds it takes its entry
+  // off, made at the first ask; and the same handed out once to the WEND
+  // (-1 when no WHILE asked), and those whose WEND's code was never made.
+  int32_t leaveLabelAt(const Stmt& wend, Assembler& assembler);
+  int32_t takeLeaveLabelAt(const Stmt& wend);
+  std::vector<int32_t> takeLeaveLabelsLeft();
+
  private:
+  using Labels = std::unordered_map<const Stmt*, int32_t>;
+  static int32_t labelAt(Labels& labels, const Stmt& stmt, Assembler& assembler);
+  static int32_t takeLabelAt(Labels& labels, const Stmt& stmt);
+  static std::vector<int32_t> takeAll(Labels& labels);
+
   std::unordered_map<const Stmt*, std::array<const Stmt*, kExitKinds>> closers_;
-  std::unordered_map<const Stmt*, int32_t> labelsBehind_;
+  Labels labelsBehind_;
+  Labels leaveLabels_;
 };
 
 }  // namespace kvl

@@ -72,6 +72,7 @@ bool CodeGenerator::generate(const Program& parsed) {
   // packed texts.
   facts = gatherProgramFacts(parsed, options);
   exits.find(parsed);
+  if (facts.loopsOnGosubStack) sealedLoops.find(parsed, facts.computedJumps);
   names.find(parsed);
   if (!parsed.floatDirectives.empty()) ints.collectFloatVariables();
   wholeNumbers_.emplace(WholeNumberAnalysis(parsed, options).run());
@@ -335,8 +336,14 @@ void CodeGenerator::emitWhatIsLeftOpen() {
       assembler.defineLabel(jump.label, kNoPos);
       failHere(jump);
     }
-  // Closing words an EXIT goes behind whose code was never made (an error
-  // was reported there): such an EXIT fails as where none follows.
+  // Closing words an EXIT or a false WHILE goes behind whose code was
+  // never made (an error was reported there): such an EXIT or WHILE fails
+  // as where none follows, the WHILE's entry taken off first.
+  for (const int32_t label : exits.takeLeaveLabelsLeft()) {
+    assembler.defineLabel(label, kNoPos);
+    emitLoopOperation(rt_op_loop_end, ControlFlow::BlockKind::While, kNoPos);
+    emitOperation(rt_loop_nest, kNoPos);
+  }
   const std::vector<int32_t> notMade = exits.takeLabelsLeft();
   for (const int32_t label : notMade) assembler.defineLabel(label, kNoPos);
   if (!notMade.empty()) emitOperation(rt_loop_nest, kNoPos);

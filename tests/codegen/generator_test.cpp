@@ -158,10 +158,12 @@ TEST(Generator, TrapsToNoLineChooseTheirTrapTaking) {
 // program that has one: each loop's entry goes on as it begins, its closing
 // word goes round from the start the entry holds or takes it off, and
 // RETURN takes off those a subroutine leaves. The byte of each names the
-// loop's kind. EXIT carries where it goes on behind the closing word of
-// each kind that follows it (0 where none follows): a program without
-// those loops has a FOR loop's alone, and its RETURN and POP are the plain
-// ones.
+// loop's kind. A sealed loop (one whose body leaves the stack alone and
+// that nothing jumps into) goes round straight from its start, and only its
+// end looks at the stack. EXIT carries where it goes on behind the closing
+// word of each kind that follows it (0 where none follows): a program
+// without those loops has a FOR loop's alone, and its RETURN and POP are
+// the plain ones.
 TEST(Generator, LoopsStandOnTheGosubStackInEveryProgramWithLoops) {
   Options options = atariOptions();
   options.dialect = {Dialect::TurboBasic, true};
@@ -175,16 +177,26 @@ TEST(Generator, LoopsStandOnTheGosubStackInEveryProgramWithLoops) {
         items.push_back(item);
     return items;
   };
+  Generated checked("10 REPEAT:GOSUB 10:UNTIL X:WHILE X:GOSUB 10:WEND\n", options, turbo());
+  EXPECT_EQ(operations(checked),
+            (std::vector<std::string>{
+                // REPEAT:GOSUB 10:UNTIL X
+                "op rt_op_loop_enter", "b LOOPREPEAT", "op rt_op_gosub", "w line_10", "op rt_op_var",
+                "b 0", "op rt_op_if", "w label", "op rt_op_loop_end", "b LOOPREPEAT", "op rt_op_jump",
+                "w label", "op rt_op_loop_back", "b LOOPREPEAT",
+                // WHILE X:GOSUB 10:WEND
+                "op rt_op_loop_enter", "b LOOPWHILE", "op rt_op_var", "b 0", "op rt_op_if", "w label",
+                "op rt_op_gosub", "w line_10", "op rt_op_loop_back", "b LOOPWHILE", "op rt_op_loop_end",
+                "b LOOPWHILE", "op rt_op_end"}));
   Generated loops("10 REPEAT:UNTIL X:WHILE X:WEND:DO:EXIT:LOOP:POP:RETURN\n", options, turbo());
   EXPECT_EQ(operations(loops),
             (std::vector<std::string>{
-                // REPEAT ... UNTIL X
+                // REPEAT ... UNTIL X, sealed
                 "op rt_op_loop_enter", "b LOOPREPEAT", "op rt_op_var", "b 0", "op rt_op_if", "w label",
-                "op rt_op_loop_end", "b LOOPREPEAT", "op rt_op_jump", "w label", "op rt_op_loop_back",
-                "b LOOPREPEAT",
-                // WHILE X:WEND
+                "op rt_op_loop_end", "b LOOPREPEAT",
+                // WHILE X:WEND, sealed
                 "op rt_op_loop_enter", "b LOOPWHILE", "op rt_op_var", "b 0", "op rt_op_if", "w label",
-                "op rt_op_loop_back", "b LOOPWHILE", "op rt_op_loop_end", "b LOOPWHILE",
+                "op rt_op_jump", "w label", "op rt_op_loop_end", "b LOOPWHILE",
                 // DO:EXIT:LOOP, the EXIT behind the LOOP with a DO on top
                 "op rt_op_loop_enter", "b LOOPDO", "op rt_op_exit", "w $00", "w $00", "w $00", "w label",
                 "op rt_op_loop_back", "b LOOPDO",

@@ -223,7 +223,9 @@ rt_loop_enter_push
 ; of the kind is taken, as the interpreter takes it: after NEXT without FOR
 ; took an inner loop off, the loop below. Else error 22 (?NEST) with what
 ; stands there taken off (rt_loop_nest_pop), or with nothing open at all
-; the closing word's own (rt_loop_none). Spoils A, X, Y.
+; the closing word's own (rt_loop_none). The closing word of a loop whose
+; body cannot change the stack, and that nothing jumps into, goes round by
+; rt_op_jump instead: the generator's sealed loops. Spoils A, X, Y.
 rt_op_loop_back
         LDY #0
         LDA (rt_pc),Y           ; the kind
