@@ -151,6 +151,10 @@ const std::vector<Shape>& shapes() {
       {"ON GO# of the other kind not chosen",
        "10 ON 2 GO# P,L\n20 ? \"X\":END\n30 PROC P:? \"PROC\":ENDPROC\n40 # L:? \"LAB\"\n",
        "LAB\n", {"--quirks"}},
+      {"a PROC, a label and two PROCs of one name",
+       "10 EXEC P:? \"B\":END\n20 PROC P:? \"P20\":ENDPROC\n30 #P:? \"L30\":END\n"
+       "40 PROC P:? \"P40\":ENDPROC\n50 PROC P:? \"P50\":ENDPROC\n",
+       "P40\nB\n", {}},
   };
   return all;
 }
