@@ -390,7 +390,7 @@ class CodeGenerator : private OrdinaryGenerator {
 
   // DATA bookkeeping.
   std::map<uint32_t, int> dataOfLine;            // line -> index of its first DATA item
-  std::map<std::string, int> dataOfLabel;        // #label -> DATA item index
+  std::map<const Stmt*, int> dataOfLabel;        // #label statement -> the DATA item after it
   std::set<int> dataIndicesNeedingLabel;
 
   // The blocks, FOR loops and PROCs open at the current statement.

@@ -74,6 +74,11 @@ bool NamedPlaces::finds(const std::string& name, Kind kind) const {
   return place != places_.end() && place->second.kind == kind;
 }
 
+const Stmt* NamedPlaces::declarationOf(const std::string& name) const {
+  const auto place = places_.find(name);
+  return place != places_.end() ? place->second.declaration : nullptr;
+}
+
 std::string NamedPlaces::whyNotFound(const std::string& name, Kind kind) const {
   const auto found = places_.find(name);
   if (found == places_.end()) return "there is no PROC or #" + name + " in this program";

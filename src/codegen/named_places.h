@@ -1,13 +1,13 @@
 #pragma once
 // The names of Turbo-BASIC XL's PROCs and # labels. The interpreter keeps
-// the two kinds apart: EXEC finds only a PROC, GO# and TRAP # only a label.
-// A name declared by both is of one kind when the program runs: walking the
-// program in order, a declaration of the other kind than the one the name
-// has takes it over, and one of the same kind is passed over (the first of
-// them counts). NamedPlaces works that out once, before the code is made;
-// the warnings at the declarations that do not count and the check at the
-// end of every use that found no place of its kind are read from that
-// result.
+// the two kinds apart: EXEC finds only a PROC, GO#, TRAP # and RESTORE #
+// only a label. A name declared by both is of one kind when the program
+// runs: walking the program in order, a declaration of the other kind than
+// the one the name has takes it over, and one of the same kind is passed
+// over (the first of them counts). NamedPlaces works that out once, before
+// the code is made; the warnings at the declarations that do not count and
+// the check at the end of every use that found no place of its kind are
+// read from that result.
 
 #include <cstdint>
 #include <map>
@@ -32,8 +32,10 @@ class NamedPlaces {
   bool declare(const Stmt& declaration, Diagnostics& diagnostics) const;
 
   // Whether a use of the kind finds the name's place: EXEC and ON ... EXEC
-  // look for a PROC, GO#, ON ... GO# and TRAP # for a label.
+  // look for a PROC, GO#, ON ... GO#, TRAP # and RESTORE # for a label.
   bool finds(const std::string& name, Kind kind) const;
+  // The declaration the name stands for; null for a name nothing declares.
+  const Stmt* declarationOf(const std::string& name) const;
   // Why a use of the kind finds no place of that name.
   std::string whyNotFound(const std::string& name, Kind kind) const;
 

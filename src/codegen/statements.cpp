@@ -272,7 +272,13 @@ void CodeGenerator::generateRestore(const Stmt& stmt) {
   const SourcePos& pos = stmt.pos;
   int index = 0;
   if (stmt.labelForm) {
-    auto found = dataOfLabel.find(stmt.name);
+    // RESTORE # finds only a label, as GO# does.
+    if (!referToPlace(stmt.name, NamedPlaces::Kind::Label, pos, "it is reached")) {
+      emitOperation(rt_no_label, pos);
+      return;
+    }
+    if (!names.finds(stmt.name, NamedPlaces::Kind::Label)) return;  // error 28 at the end
+    auto found = dataOfLabel.find(names.declarationOf(stmt.name));
     if (found == dataOfLabel.end()) {
       diagnostics.error(6, pos, "there is no DATA at or after #" + stmt.name);
       return;
@@ -373,11 +379,11 @@ int32_t CodeGenerator::emitFailingStub(RuntimeEntry failure, const SourcePos& po
   return stub;
 }
 
-// A PROC that EXEC names, or a # label that GO#, TRAP # or ON names: its
-// use is noted for the check at the end, and true. With --quirks a name
-// that finds no place of its kind is warning 230 instead, and false:
-// Turbo-BASIC XL only fails when it gets there (whenItFails), and the
-// caller compiles that error.
+// A PROC that EXEC names, or a # label that GO#, TRAP #, RESTORE # or ON
+// names: its use is noted for the check at the end, and true. With
+// --quirks a name that finds no place of its kind is warning 230 instead,
+// and false: Turbo-BASIC XL only fails when it gets there (whenItFails),
+// and the caller compiles that error.
 bool CodeGenerator::referToPlace(const std::string& name, NamedPlaces::Kind kind,
                                  const SourcePos& pos, const char* whenItFails) {
   if (options.quirks && !names.finds(name, kind)) {

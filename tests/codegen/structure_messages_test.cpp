@@ -296,6 +296,28 @@ const std::vector<Case>& cases() {
         "one counts",
         "prog.tbas(4,4): warning KVL046: PROC P is declared 3 times in this program; the first "
         "one counts"}},
+      // RESTORE # finds only a label, as GO# does.
+      {"RESTORE # of names that find no label",
+       "10 RESTORE #P:RESTORE #Q:RESTORE #R\n20 #P\n30 DATA 5\n40 PROC P:ENDPROC\n"
+       "50 PROC Q:ENDPROC\n",
+       {"prog.tbas(2,4): warning KVL046: #P is passed over: EXEC P finds line 40's PROC and GO# "
+        "P finds no label, as in the interpreter",
+        "prog.tbas(1,4): error KVL028: there is no #P when the program runs (the PROC P after it "
+        "takes the name)",
+        "prog.tbas(1,15): error KVL028: there is no #Q in this program (Q is a PROC)",
+        "prog.tbas(1,26): error KVL028: there is no PROC or #R in this program", kQuirksNote}},
+      {"RESTORE # of names that find no label, with --quirks",
+       "10 RESTORE #P:RESTORE #Q:RESTORE #R\n20 #P\n30 DATA 5\n40 PROC P:ENDPROC\n"
+       "50 PROC Q:ENDPROC\n",
+       {"prog.tbas(1,4): warning KVL230: there is no #P when the program runs (the PROC P after "
+        "it takes the name); it will fail when it is reached",
+        "prog.tbas(1,15): warning KVL230: there is no #Q in this program (Q is a PROC); it will "
+        "fail when it is reached",
+        "prog.tbas(1,26): warning KVL230: there is no PROC or #R in this program; it will fail "
+        "when it is reached",
+        "prog.tbas(2,4): warning KVL046: #P is passed over: EXEC P finds line 40's PROC and GO# "
+        "P finds no label, as in the interpreter"},
+       {"--quirks"}},
       // PROC names and # labels are two kinds: GO# finds no PROC.
       {"names no PROC or # declares",
        "10 GO# A:TRAP #B:ON X EXEC P,C,D:ON X GO# P,E\n20 PROC P:ENDPROC\n",
