@@ -195,6 +195,7 @@ class CodeGenerator : private OrdinaryGenerator {
   void collectGotoOnlyLines(const Program& program);
   void generateGoto(const Stmt& stmt, bool gosub);
   void generateRestore(const Stmt& stmt);
+  void restoreToNoData(const std::string& where, const SourcePos& pos);
   void generateTrap(const Stmt& stmt);
   void generateOn(const Stmt& stmt);
   void generateOnComputed(const Stmt& stmt);

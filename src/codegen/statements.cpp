@@ -280,14 +280,14 @@ void CodeGenerator::generateRestore(const Stmt& stmt) {
     if (!names.finds(stmt.name, NamedPlaces::Kind::Label)) return;  // error 28 at the end
     auto found = dataOfLabel.find(names.declarationOf(stmt.name));
     if (found == dataOfLabel.end()) {
-      diagnostics.error(6, pos, "there is no DATA at or after #" + stmt.name);
+      restoreToNoData("#" + stmt.name, pos);
       return;
     }
     index = found->second;
   } else if (stmt.lineIsConstant) {
     auto found = dataOfLine.lower_bound(stmt.line);
     if (found == dataOfLine.end()) {
-      diagnostics.error(6, pos, "there is no DATA at or after line " + std::to_string(stmt.line));
+      restoreToNoData("line " + std::to_string(stmt.line), pos);
       return;
     }
     index = found->second;
@@ -302,6 +302,19 @@ void CodeGenerator::generateRestore(const Stmt& stmt) {
   }
   dataIndicesNeedingLabel.insert(index);
   emitSetPointerLabel(rt_data, symbols.dataSymbol(index), pos);
+}
+
+// A RESTORE with no DATA at or after the place it names: error 6. With
+// --quirks warning 230, and READ is set at the end of the DATA: the next
+// READ is error 6, as in the interpreters.
+void CodeGenerator::restoreToNoData(const std::string& where, const SourcePos& pos) {
+  const std::string text = "there is no DATA at or after " + where;
+  if (!options.quirks) {
+    diagnostics.quirkError(6, pos, text);
+    return;
+  }
+  diagnostics.warning(230, pos, text + "; the next READ will fail");
+  emitSetPointerLabel(rt_data, runtimeSymbol(kvl_data_end), pos);
 }
 
 void CodeGenerator::generateTrap(const Stmt& stmt) {

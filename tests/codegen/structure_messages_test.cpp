@@ -318,6 +318,18 @@ const std::vector<Case>& cases() {
         "prog.tbas(2,4): warning KVL046: #P is passed over: EXEC P finds line 40's PROC and GO# "
         "P finds no label, as in the interpreter"},
        {"--quirks"}},
+      // The interpreters take a RESTORE with no DATA after it; the READ
+      // after it fails.
+      {"RESTORE with no DATA at or after it", "10 RESTORE 500:RESTORE #M\n20 DATA 1\n30 #M\n",
+       {"prog.tbas(1,4): error KVL006: there is no DATA at or after line 500",
+        "prog.tbas(1,16): error KVL006: there is no DATA at or after #M", kQuirksNote}},
+      {"RESTORE with no DATA at or after it, with --quirks",
+       "10 RESTORE 500:RESTORE #M\n20 DATA 1\n30 #M\n",
+       {"prog.tbas(1,4): warning KVL230: there is no DATA at or after line 500; the next READ "
+        "will fail",
+        "prog.tbas(1,16): warning KVL230: there is no DATA at or after #M; the next READ will "
+        "fail"},
+       {"--quirks"}},
       // PROC names and # labels are two kinds: GO# finds no PROC.
       {"names no PROC or # declares",
        "10 GO# A:TRAP #B:ON X EXEC P,C,D:ON X GO# P,E\n20 PROC P:ENDPROC\n",
