@@ -200,6 +200,7 @@ class CodeGenerator : private OrdinaryGenerator {
   void collectGotoOnlyLines(const Program& program);
   void generateGoto(const Stmt& stmt, bool gosub);
   void generateRestore(const Stmt& stmt);
+  void restoreToNoData(const std::string& where, const SourcePos& pos);
   void generateTrap(const Stmt& stmt);
   void generateOn(const Stmt& stmt);
   void generateOnComputed(const Stmt& stmt);
@@ -397,7 +398,7 @@ class CodeGenerator : private OrdinaryGenerator {
 
   // DATA bookkeeping.
   std::map<uint32_t, int> dataOfLine;            // line -> index of its first DATA item
-  std::map<std::string, int> dataOfLabel;        // #label -> DATA item index
+  std::map<const Stmt*, int> dataOfLabel;        // #label statement -> the DATA item after it
   std::set<int> dataIndicesNeedingLabel;
 
   // The blocks, FOR loops and PROCs open at the current statement.

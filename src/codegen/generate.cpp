@@ -279,18 +279,19 @@ void CodeGenerator::collectLinesAndData() {
 
 void CodeGenerator::collectDataBookkeeping() {
   int count = 0;
-  std::vector<std::string> pendingLabels;
+  std::vector<const Stmt*> pendingLabels;
   // DATA in the body of an IF ... THEN counts where it stands, as it does
-  // in Program::dataItems.
+  // in Program::dataItems. Every # label is recorded with the DATA after
+  // it: RESTORE # takes that of the label its name stands for.
   for (const BasicLine& line : program->lines) {
     bool firstData = true;
     forEachStatementInLineOrder(line.statements, [&](const Stmt& stmt) {
       if (stmt.kind == StmtKind::Label) {
-        pendingLabels.push_back(stmt.name);
+        pendingLabels.push_back(&stmt);
       } else if (stmt.kind == StmtKind::Data) {
         if (firstData) dataOfLine.emplace(line.number, count);
         firstData = false;
-        for (const std::string& name : pendingLabels) dataOfLabel.emplace(name, count);
+        for (const Stmt* label : pendingLabels) dataOfLabel.emplace(label, count);
         pendingLabels.clear();
         count += static_cast<int>(stmt.dataItems.size());
       }

@@ -18,43 +18,65 @@ std::string declared(Kind kind, const std::string& name) {
   return (kind == Kind::Proc ? "PROC " : "#") + name;
 }
 
+// The word that looks for a place of the kind, with the name: "EXEC P" or
+// "GO# P".
+std::string lookingFor(Kind kind, const std::string& name) {
+  return (kind == Kind::Proc ? "EXEC " : "GO# ") + name;
+}
+
+const char* kindWord(Kind kind) { return kind == Kind::Proc ? "PROC" : "label"; }
+
 }  // namespace
 
 void NamedPlaces::find(const Program& program) {
   for (const BasicLine& line : program.lines)
     forEachStatementInLineOrder(line.statements, [&](const Stmt& stmt) {
       if (stmt.kind != StmtKind::Proc && stmt.kind != StmtKind::Label) return;
-      const auto [at, isNew] = places_.try_emplace(stmt.name, Place{kindOf(stmt), &stmt});
+      const auto [at, isNew] =
+          places_.try_emplace(stmt.name, Place{kindOf(stmt), &stmt, line.number});
       Place& place = at->second;
-      if (isNew || place.kind == kindOf(stmt)) return;
-      place = {kindOf(stmt), &stmt, true};
+      if (isNew) return;
+      ++place.declarations;
+      if (place.kind == kindOf(stmt)) return;
+      place.kind = kindOf(stmt);
+      place.declaration = &stmt;
+      place.line = line.number;
+      place.bothKinds = true;
     });
 }
 
-bool NamedPlaces::declare(const Stmt& declaration, Diagnostics& diagnostics) {
-  const Kind kind = kindOf(declaration);
-  const auto [at, isNew] = kindSoFar_.try_emplace(declaration.name, kind);
+bool NamedPlaces::declare(const Stmt& declaration, Diagnostics& diagnostics) const {
+  const Place& place = places_.at(declaration.name);
+  if (place.declaration == &declaration) return true;
+  diagnostics.warning(46, declaration.pos, passedOver(declaration, place));
+  return false;
+}
+
+// Warning 46's text at a declaration that does not count. Of a name of one
+// kind the first counts; of one of both kinds, what each kind's word finds.
+std::string NamedPlaces::passedOver(const Stmt& declaration, const Place& place) {
   const std::string& name = declaration.name;
-  if (!isNew && at->second == kind) {
-    diagnostics.warning(46, declaration.pos,
-                        declared(kind, name) +
-                            " is declared twice in this program; the first one counts");
-  } else if (!isNew) {
-    const char* lost = kind == Kind::Proc ? ": GO# " : ": EXEC ";
-    const char* looksFor = kind == Kind::Proc ? " finds no label" : " finds no PROC";
-    diagnostics.warning(46, declaration.pos,
-                        declared(kind, name) + " takes the name from " +
-                            declared(at->second, name) + " before it, as in the interpreter" +
-                            lost + name + looksFor);
-    at->second = kind;
+  const Kind kind = kindOf(declaration);
+  if (!place.bothKinds) {
+    const std::string times =
+        place.declarations == 2 ? "twice" : std::to_string(place.declarations) + " times";
+    return declared(kind, name) + " is declared " + times +
+           " in this program; the first one counts";
   }
-  const auto place = places_.find(name);
-  return place != places_.end() && place->second.declaration == &declaration;
+  std::string text = declared(kind, name) + " is passed over: " + lookingFor(place.kind, name) +
+                     " finds line " + std::to_string(place.line) + "'s " + kindWord(place.kind);
+  if (kind != place.kind) text += " and " + lookingFor(kind, name) + " finds no " + kindWord(kind);
+  return text + ", as in the interpreter";
 }
 
 bool NamedPlaces::finds(const std::string& name, Kind kind) const {
   const auto place = places_.find(name);
   return place != places_.end() && place->second.kind == kind;
+}
+
+const Stmt* NamedPlaces::declarationOf(const std::string& name) const {
+  const auto place = places_.find(name);
+  return place != places_.end() ? place->second.declaration : nullptr;
 }
 
 std::string NamedPlaces::whyNotFound(const std::string& name, Kind kind) const {

@@ -1,13 +1,15 @@
 #pragma once
 // The names of Turbo-BASIC XL's PROCs and # labels. The interpreter keeps
-// the two kinds apart: EXEC finds only a PROC, GO# and TRAP # only a label.
-// A name declared by both is of one kind when the program runs: walking the
-// program in order, a declaration of the other kind than the one the name
-// has takes it over, and one of the same kind is passed over (the first of
-// them counts). NamedPlaces works that out before the code is made, warns
-// at declarations that are passed over or take a name over, and checks at
-// the end every use that found no place of its kind.
+// the two kinds apart: EXEC finds only a PROC, GO#, TRAP # and RESTORE #
+// only a label. A name declared by both is of one kind when the program
+// runs: walking the program in order, a declaration of the other kind than
+// the one the name has takes it over, and one of the same kind is passed
+// over (the first of them counts). NamedPlaces works that out once, before
+// the code is made; the warnings at the declarations that do not count and
+// the check at the end of every use that found no place of its kind are
+// read from that result.
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
@@ -25,14 +27,15 @@ class NamedPlaces {
   void find(const Program& program);
 
   // A PROC or # label met in the text's order: true when the name stands
-  // there, so that its proc_ label is defined there; warning 46 at a
-  // declaration that is passed over or takes the name over from the other
-  // kind.
-  bool declare(const Stmt& declaration, Diagnostics& diagnostics);
+  // there, so that its proc_ label is defined there; warning 46 at one that
+  // does not count, saying which one does.
+  bool declare(const Stmt& declaration, Diagnostics& diagnostics) const;
 
   // Whether a use of the kind finds the name's place: EXEC and ON ... EXEC
-  // look for a PROC, GO#, ON ... GO# and TRAP # for a label.
+  // look for a PROC, GO#, ON ... GO#, TRAP # and RESTORE # for a label.
   bool finds(const std::string& name, Kind kind) const;
+  // The declaration the name stands for; null for a name nothing declares.
+  const Stmt* declarationOf(const std::string& name) const;
   // Why a use of the kind finds no place of that name.
   std::string whyNotFound(const std::string& name, Kind kind) const;
 
@@ -44,14 +47,17 @@ class NamedPlaces {
   void reportUsesNotFound(Diagnostics& diagnostics) const;
 
  private:
+  // What a name stands for: the declaration that counts.
   struct Place {
     Kind kind = Kind::Proc;
     const Stmt* declaration = nullptr;
+    uint32_t line = 0;       // the line it stands in
+    int declarations = 1;    // of the name, of both kinds
     bool bothKinds = false;  // declared as a PROC and as a label
   };
+  static std::string passedOver(const Stmt& declaration, const Place& place);
+
   std::map<std::string, Place> places_;
-  // The kind each name has so far, at the declaration being compiled.
-  std::map<std::string, Kind> kindSoFar_;
   std::map<std::pair<std::string, Kind>, SourcePos> uses_;
 };
 

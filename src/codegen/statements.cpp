@@ -272,16 +272,22 @@ void CodeGenerator::generateRestore(const Stmt& stmt) {
   const SourcePos& pos = stmt.pos;
   int index = 0;
   if (stmt.labelForm) {
-    auto found = dataOfLabel.find(stmt.name);
+    // RESTORE # finds only a label, as GO# does.
+    if (!referToPlace(stmt.name, NamedPlaces::Kind::Label, pos, "it is reached")) {
+      emitOperation(rt_no_label, pos);
+      return;
+    }
+    if (!names.finds(stmt.name, NamedPlaces::Kind::Label)) return;  // error 28 at the end
+    auto found = dataOfLabel.find(names.declarationOf(stmt.name));
     if (found == dataOfLabel.end()) {
-      diagnostics.error(6, pos, "there is no DATA at or after #" + stmt.name);
+      restoreToNoData("#" + stmt.name, pos);
       return;
     }
     index = found->second;
   } else if (stmt.lineIsConstant) {
     auto found = dataOfLine.lower_bound(stmt.line);
     if (found == dataOfLine.end()) {
-      diagnostics.error(6, pos, "there is no DATA at or after line " + std::to_string(stmt.line));
+      restoreToNoData("line " + std::to_string(stmt.line), pos);
       return;
     }
     index = found->second;
@@ -296,6 +302,19 @@ void CodeGenerator::generateRestore(const Stmt& stmt) {
   }
   dataIndicesNeedingLabel.insert(index);
   emitSetPointerLabel(rt_data, symbols.dataSymbol(index), pos);
+}
+
+// A RESTORE with no DATA at or after the place it names: error 6. With
+// --quirks warning 230, and READ is set at the end of the DATA: the next
+// READ is error 6, as in the interpreters.
+void CodeGenerator::restoreToNoData(const std::string& where, const SourcePos& pos) {
+  const std::string text = "there is no DATA at or after " + where;
+  if (!options.quirks) {
+    diagnostics.quirkError(6, pos, text);
+    return;
+  }
+  diagnostics.warning(230, pos, text + "; the next READ will fail");
+  emitSetPointerLabel(rt_data, runtimeSymbol(kvl_data_end), pos);
 }
 
 void CodeGenerator::generateTrap(const Stmt& stmt) {
@@ -373,11 +392,11 @@ int32_t CodeGenerator::emitFailingStub(RuntimeEntry failure, const SourcePos& po
   return stub;
 }
 
-// A PROC that EXEC names, or a # label that GO#, TRAP # or ON names: its
-// use is noted for the check at the end, and true. With --quirks a name
-// that finds no place of its kind is warning 230 instead, and false:
-// Turbo-BASIC XL only fails when it gets there (whenItFails), and the
-// caller compiles that error.
+// A PROC that EXEC names, or a # label that GO#, TRAP #, RESTORE # or ON
+// names: its use is noted for the check at the end, and true. With
+// --quirks a name that finds no place of its kind is warning 230 instead,
+// and false: Turbo-BASIC XL only fails when it gets there (whenItFails),
+// and the caller compiles that error.
 bool CodeGenerator::referToPlace(const std::string& name, NamedPlaces::Kind kind,
                                  const SourcePos& pos, const char* whenItFails) {
   if (options.quirks && !names.finds(name, kind)) {

@@ -220,6 +220,38 @@ const std::vector<Shape>& shapes() {
       {"ON GO# of the other kind not chosen",
        "10 ON 2 GO# P,L\n20 ? \"X\":END\n30 PROC P:? \"PROC\":ENDPROC\n40 # L:? \"LAB\"\n",
        "LAB\n", {"--quirks"}},
+      {"a PROC, a label and two PROCs of one name",
+       "10 EXEC P:? \"B\":END\n20 PROC P:? \"P20\":ENDPROC\n30 #P:? \"L30\":END\n"
+       "40 PROC P:? \"P40\":ENDPROC\n50 PROC P:? \"P50\":ENDPROC\n",
+       "P40\nB\n", {}},
+      // ---- RESTORE # finds only a label, as GO# does, and reads from the
+      // DATA after the label the name stands for.
+      {"RESTORE # of a label a later PROC takes the name from",
+       "10 RESTORE #P\n20 READ A:? A\n30 END\n40 #P\n50 DATA 5\n60 PROC P\n70 ENDPROC\n",
+       "\nERROR-   30 ?#  AT LINE 10\n", {"--quirks"}},
+      {"RESTORE # of a name only a PROC has",
+       "10 RESTORE #P\n20 READ A:? A\n30 END\n40 PROC P\n50 DATA 5\n70 ENDPROC\n",
+       "\nERROR-   30 ?#  AT LINE 10\n", {"--quirks"}},
+      {"RESTORE # of a name nothing declares",
+       "10 RESTORE #Q\n20 READ A:? A\n30 END\n50 DATA 5\n",
+       "\nERROR-   30 ?#  AT LINE 10\n", {"--quirks"}},
+      {"RESTORE # that finds no label leaves READ where it was",
+       "10 TRAP 100:RESTORE #P:? \"NO\"\n20 READ A:? A\n30 END\n40 #P\n50 DATA 5\n60 PROC P\n"
+       "70 ENDPROC\n100 ? \"E\";ERR;\" \";ERL:READ A:? A\n110 DATA 7\n",
+       "E30 10\n5\n", {"--quirks"}},
+      {"RESTORE # of a label that takes the name from a PROC before it",
+       "10 RESTORE #P\n20 READ A:? A\n30 END\n35 PROC P\n36 ENDPROC\n40 #P\n50 DATA 5\n",
+       "5\n", {}},
+      {"RESTORE # of a label, a PROC and a label of one name",
+       "5 RESTORE #P:READ A:? A\n6 END\n10 #P\n15 DATA 1\n20 PROC P:ENDPROC\n30 #P\n35 DATA 3\n",
+       "3\n", {}},
+      {"RESTORE # of a name two PROCs and two labels declare",
+       "5 RESTORE #P:READ A:? A\n6 END\n10 PROC P:ENDPROC\n15 DATA 1\n20 #P\n"
+       "30 PROC P:ENDPROC\n35 DATA 3\n40 #P\n45 DATA 4\n",
+       "4\n", {}},
+      {"RESTORE # of a label declared twice",
+       "5 RESTORE #P:READ A:? A\n6 END\n10 #P\n15 DATA 1\n30 #P\n35 DATA 3\n",
+       "1\n", {}},
   };
   return all;
 }

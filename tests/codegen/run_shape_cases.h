@@ -232,6 +232,22 @@ inline const std::vector<DialectShape>& runShapes() {
                    "30 DATA 1\n100 ") +
            kTrappedError,
        "ERROR 7 AT 10\nDONE\n", {"--quirks"}, true, false, "ERROR 3 AT 10\nDONE\n"},
+      // ---- RESTORE with no DATA at or after it, with --quirks: the
+      // interpreters take it, and the READ after it is error 6.
+      {"RESTORE to a line with no DATA at or after it, with --quirks",
+       "10 DATA 1\n20 TRAP 100:RESTORE 500\n30 PRINT \"OK\"\n40 READ A:PRINT A\n50 END\n"
+       "100 PRINT \"ERROR \";PEEK(195);\" AT \";PEEK(186)+256*PEEK(187):RESTORE:READ C:PRINT C\n"
+       "110 PRINT \"DONE\"\n",
+       "OK\nERROR 6 AT 40\n1\nDONE\n", {"--quirks"}, true},
+      {"RESTORE in a program without DATA, with --quirks",
+       std::string("10 TRAP 100:RESTORE 500:PRINT \"OK\";\n20 READ A:PRINT A\n30 END\n100 ") +
+           kTrappedError,
+       "OKERROR 6 AT 20\nDONE\n", {"--quirks"}, true},
+      {"RESTORE # to a label with no DATA after it, with --quirks",
+       std::string("10 DATA 1\n20 TRAP 100:RESTORE #M\n30 PRINT \"OK\"\n40 READ A:PRINT A\n"
+                   "50 END\n60 #M\n100 ") +
+           kTrappedError,
+       "OK\nERROR 6 AT 40\nDONE\n", {"--quirks"}, false, true},
       // ---- Turbo-BASIC XL: WEND, UNTIL and LOOP with a GOSUB above the loop
       {"WEND reached from a subroutine",
        "10 I=0:WHILE I<3:I=I+1:? I;:GOSUB 100\n20 WEND:? \"DONE\":END\n100 GOTO 20\n",

@@ -249,8 +249,8 @@ const std::vector<Case>& cases() {
       {"PROC names and # labels of one name",
        "10 EXEC L:GO# P\n20 # L\n25 PROC P:ENDPROC\n30 # Q\n40 PROC Q:ENDPROC\n50 EXEC Q:GO# Q\n"
        "60 # L\n",
-       {"prog.tbas(5,4): warning KVL046: PROC Q takes the name from #Q before it, as in the "
-        "interpreter: GO# Q finds no label",
+       {"prog.tbas(4,4): warning KVL046: #Q is passed over: EXEC Q finds line 40's PROC and GO# "
+        "Q finds no label, as in the interpreter",
         "prog.tbas(7,4): warning KVL046: #L is declared twice in this program; the first one "
         "counts",
         "prog.tbas(1,4): error KVL028: there is no PROC L in this program (#L is a label)",
@@ -265,12 +265,70 @@ const std::vector<Case>& cases() {
         "will fail when it is reached",
         "prog.tbas(1,11): warning KVL230: there is no #P in this program (P is a PROC); it will "
         "fail when it is reached",
-        "prog.tbas(5,4): warning KVL046: PROC Q takes the name from #Q before it, as in the "
-        "interpreter: GO# Q finds no label",
+        "prog.tbas(4,4): warning KVL046: #Q is passed over: EXEC Q finds line 40's PROC and GO# "
+        "Q finds no label, as in the interpreter",
         "prog.tbas(6,11): warning KVL230: there is no #Q when the program runs (the PROC Q after "
         "it takes the name); it will fail when it is reached",
         "prog.tbas(7,4): warning KVL046: #L is declared twice in this program; the first one "
         "counts"},
+       {"--quirks"}},
+      // The warnings at the declarations say what the name stands for when
+      // the program runs: each declaration that does not count is passed
+      // over.
+      {"a PROC, a label and two PROCs of one name",
+       "10 EXEC P:? \"B\":END\n20 PROC P:? \"P20\":ENDPROC\n30 #P:? \"L30\":END\n"
+       "40 PROC P:? \"P40\":ENDPROC\n50 PROC P:? \"P50\":ENDPROC\n",
+       {"prog.tbas(2,4): warning KVL046: PROC P is passed over: EXEC P finds line 40's PROC, as "
+        "in the interpreter",
+        "prog.tbas(3,4): warning KVL046: #P is passed over: EXEC P finds line 40's PROC and GO# "
+        "P finds no label, as in the interpreter",
+        "prog.tbas(5,4): warning KVL046: PROC P is passed over: EXEC P finds line 40's PROC, as "
+        "in the interpreter"}},
+      {"a label, a PROC and a label of one name",
+       "5 GO# P\n10 # P:? \"L10\":END\n20 PROC P:? \"P20\":ENDPROC\n30 # P:? \"L30\":END\n",
+       {"prog.tbas(2,4): warning KVL046: #P is passed over: GO# P finds line 30's label, as in "
+        "the interpreter",
+        "prog.tbas(3,4): warning KVL046: PROC P is passed over: GO# P finds line 30's label and "
+        "EXEC P finds no PROC, as in the interpreter"}},
+      {"a PROC declared three times",
+       "10 EXEC P\n20 PROC P:ENDPROC\n30 PROC P:ENDPROC\n40 PROC P:ENDPROC\n",
+       {"prog.tbas(3,4): warning KVL046: PROC P is declared 3 times in this program; the first "
+        "one counts",
+        "prog.tbas(4,4): warning KVL046: PROC P is declared 3 times in this program; the first "
+        "one counts"}},
+      // RESTORE # finds only a label, as GO# does.
+      {"RESTORE # of names that find no label",
+       "10 RESTORE #P:RESTORE #Q:RESTORE #R\n20 #P\n30 DATA 5\n40 PROC P:ENDPROC\n"
+       "50 PROC Q:ENDPROC\n",
+       {"prog.tbas(2,4): warning KVL046: #P is passed over: EXEC P finds line 40's PROC and GO# "
+        "P finds no label, as in the interpreter",
+        "prog.tbas(1,4): error KVL028: there is no #P when the program runs (the PROC P after it "
+        "takes the name)",
+        "prog.tbas(1,15): error KVL028: there is no #Q in this program (Q is a PROC)",
+        "prog.tbas(1,26): error KVL028: there is no PROC or #R in this program", kQuirksNote}},
+      {"RESTORE # of names that find no label, with --quirks",
+       "10 RESTORE #P:RESTORE #Q:RESTORE #R\n20 #P\n30 DATA 5\n40 PROC P:ENDPROC\n"
+       "50 PROC Q:ENDPROC\n",
+       {"prog.tbas(1,4): warning KVL230: there is no #P when the program runs (the PROC P after "
+        "it takes the name); it will fail when it is reached",
+        "prog.tbas(1,15): warning KVL230: there is no #Q in this program (Q is a PROC); it will "
+        "fail when it is reached",
+        "prog.tbas(1,26): warning KVL230: there is no PROC or #R in this program; it will fail "
+        "when it is reached",
+        "prog.tbas(2,4): warning KVL046: #P is passed over: EXEC P finds line 40's PROC and GO# "
+        "P finds no label, as in the interpreter"},
+       {"--quirks"}},
+      // The interpreters take a RESTORE with no DATA after it; the READ
+      // after it fails.
+      {"RESTORE with no DATA at or after it", "10 RESTORE 500:RESTORE #M\n20 DATA 1\n30 #M\n",
+       {"prog.tbas(1,4): error KVL006: there is no DATA at or after line 500",
+        "prog.tbas(1,16): error KVL006: there is no DATA at or after #M", kQuirksNote}},
+      {"RESTORE with no DATA at or after it, with --quirks",
+       "10 RESTORE 500:RESTORE #M\n20 DATA 1\n30 #M\n",
+       {"prog.tbas(1,4): warning KVL230: there is no DATA at or after line 500; the next READ "
+        "will fail",
+        "prog.tbas(1,16): warning KVL230: there is no DATA at or after #M; the next READ will "
+        "fail"},
        {"--quirks"}},
       // PROC names and # labels are two kinds: GO# finds no PROC.
       {"names no PROC or # declares",
