@@ -225,7 +225,7 @@ std::optional<std::uint16_t> atariFloatToWord(const AtariFloat& value) {
   return atariFloatToWord(value.data());
 }
 
-std::optional<std::uint16_t> atariFloatToRoundedWord(const AtariFloat& value) {
+std::optional<std::uint16_t> atariFloatToRoundedWord(const AtariFloat& value, bool wrapsAtTop) {
   const std::uint8_t* b = value.data();
   if (b[0] == 0) return 0;
   if (b[0] & 0x80) return std::nullopt;
@@ -236,9 +236,12 @@ std::optional<std::uint16_t> atariFloatToRoundedWord(const AtariFloat& value) {
   if (exponent < -1) return 0;  // below 0.01
   std::uint32_t whole = 0;
   for (int k = 1; k <= exponent + 1; ++k) whole = whole * 100 + (b[k] >> 4) * 10u + (b[k] & 0x0Fu);
-  // The first pair of digits after the point decides.
-  if (b[exponent + 2] >= 0x50) ++whole;
   if (whole > 0xFFFF) return std::nullopt;
+  // The first pair of digits after the point decides.
+  if (b[exponent + 2] >= 0x50 && ++whole > 0xFFFF) {
+    if (!wrapsAtTop) return std::nullopt;
+    whole = 0;
+  }
   return static_cast<std::uint16_t>(whole);
 }
 

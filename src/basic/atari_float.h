@@ -61,7 +61,11 @@ std::optional<std::uint16_t> atariFloatToWord(const AtariFloat& value);
 
 // The value rounded to the nearest whole number, a half upwards, as the
 // interpreters round a whole-number argument (ENTER a line number): when
-// that is 0 to 65535; none for a negative value.
-std::optional<std::uint16_t> atariFloatToRoundedWord(const AtariFloat& value);
+// that is 0 to 65535; none for a negative value. With `wrapsAtTop`, as
+// Atari BASIC rounds a value it works out (its FPI's sum wraps at 16
+// bits), 65535.5 up to 65536 gives 0; else it is past 65535, as in
+// Turbo-BASIC XL.
+std::optional<std::uint16_t> atariFloatToRoundedWord(const AtariFloat& value,
+                                                     bool wrapsAtTop = false);
 
 }  // namespace kvl

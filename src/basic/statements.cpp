@@ -636,9 +636,10 @@ StmtPtr Parser::parseTrap() {
   if (!readNumber(stmt->jumpTarget)) return stmt;
   if (stmt->jumpTarget->kind == ExprKind::Number) {
     // A constant is made whole as one worked out is (TRAP 99.6 is TRAP
-    // 100); one below 0 or past 65535 stays an expression, which is error
-    // 3 when it runs.
-    if (const auto w = atariFloatToRoundedWord(stmt->jumpTarget->value)) {
+    // 100, and in Atari BASIC TRAP 65535.5 is TRAP 0); one below 0 or past
+    // 65535 stays an expression, which is error 3 when it runs.
+    const bool wraps = dialect == Dialect::AtariBasic;
+    if (const auto w = atariFloatToRoundedWord(stmt->jumpTarget->value, wraps)) {
       stmt->lineIsConstant = true;
       stmt->line = *w;
     }

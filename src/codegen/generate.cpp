@@ -217,9 +217,16 @@ void CodeGenerator::defineRuntimeVariants() {
       defineEquate(routine.name, rom ? routine.rom : routine.runtime);
   }
   if (rom)
-    defineEquate(kvl_fpi, ROMFPI);
+    defineEquate(kvl_fpi, turbo() ? rt_tb_rom_fpi : ROMFPI);
   else
     defineEquate(kvl_fpi, options.optimizeLevel == 2 ? FPI : rt_fpi_small);
+  // 65535.5 up to 65536 made whole: Atari BASIC's rounding wraps to 0, as
+  // the ROM's FPI does; Turbo-BASIC XL's gives 65536, past 65535 (error 3).
+  // rt_fpi_small takes a number of three whole bytes to rt_tb_fps_three in
+  // Turbo-BASIC XL, where the rounding is looked at.
+  defineEquate(kvl_fpi_round, turbo() ? rt_tb_fpi_round : rt_fpi_round);
+  defineEquateNumber(kvl_fps_long_at, turbo() ? 2 : 3);
+  defineEquate(kvl_fps_long, turbo() ? rt_tb_fps_three : rt_fps_fail);
   defineEquateNumber(kvl_dim_slack, turbo() ? 0 : 1);
   defineGosubStackVariants();
   // STMCUR points at the line number the lines' code sets, when they do.

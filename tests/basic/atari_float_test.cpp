@@ -315,6 +315,21 @@ TEST(AtariFloat, ToRoundedWord) {
     EXPECT_EQ(atariFloatToRoundedWord(c.value), c.word) << hexBytes(c.value);
 }
 
+// Atari BASIC's rounding wraps at the top: 65535.5 up to 65536 is 0.
+TEST(AtariFloat, ToRoundedWordWrappingAtTheTop) {
+  const WordCase cases[] = {
+      {bytesOf(0x42, 0x06, 0x55, 0x35, 0x50), 0},              // 65535.5
+      {bytesOf(0x42, 0x06, 0x55, 0x35, 0x99, 0x99), 0},        // 65535.9999
+      {bytesOf(0x42, 0x06, 0x55, 0x35, 0x49, 0x99), 65535},    // 65535.4999
+      {bytesOf(0x42, 0x06, 0x55, 0x36), std::nullopt},         // 65536
+      {bytesOf(0x42, 0x06, 0x55, 0x36, 0x50), std::nullopt},   // 65536.5
+      {bytesOf(0x40, 0x12, 0x50), 13},                         // 12.5
+      {bytesOf(0xBF, 0x40), std::nullopt},                     // -0.4
+  };
+  for (const WordCase& c : cases)
+    EXPECT_EQ(atariFloatToRoundedWord(c.value, true), c.word) << hexBytes(c.value);
+}
+
 TEST(AtariFloat, ReciprocalTable) {
   const auto& table = reciprocalTable();
   ASSERT_EQ(table.size(), 24u);

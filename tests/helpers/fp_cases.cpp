@@ -219,8 +219,9 @@ std::string describe(const FpMismatch& m) {
 
 namespace {
 
-// The model's answer, or none when the case is left to the ROM.
-std::optional<fpmodel::Outcome> modelAnswer(const FpCase& c) {
+// The model's answer, or none when the case is left to the ROM. FPI
+// rounds as `rounding` says.
+std::optional<fpmodel::Outcome> modelAnswer(const FpCase& c, fpmodel::Rounding rounding) {
   switch (c.routine) {
     case FpRoutine::Fmul:
     case FpRoutine::Fmulk: return fpmodel::multiply(c.fr0, c.fr1);
@@ -228,7 +229,7 @@ std::optional<fpmodel::Outcome> modelAnswer(const FpCase& c) {
     case FpRoutine::Ifp:
       return fpmodel::fromWord(static_cast<std::uint16_t>(c.fr0[0] | c.fr0[1] << 8));
     case FpRoutine::Fpi:
-    case FpRoutine::FpiSmall: return fpmodel::toWord(c.fr0);
+    case FpRoutine::FpiSmall: return fpmodel::toWord(c.fr0, rounding);
   }
   return std::nullopt;
 }
@@ -261,9 +262,13 @@ FpComparison compareWithModel(RuntimeRoutines& routines, FpRoutine routine, std:
   FpCaseMaker maker(seed);
   FpComparison result;
   const char* label = rom ? romLabel(routine) : runtimeLabel(routine);
+  // The ROM's FPI wraps; the runtime's rounds as the program's dialect does.
+  const fpmodel::Rounding rounding = !rom && routines.variant().turbo
+                                         ? fpmodel::Rounding::PastWord
+                                         : fpmodel::Rounding::Wraps;
   for (std::size_t i = 0; i < count; ++i) {
     const FpCase c = maker.next(routine);
-    std::optional<fpmodel::Outcome> want = modelAnswer(c);
+    std::optional<fpmodel::Outcome> want = modelAnswer(c, rounding);
     if (!want) {
       ++result.againstRom;
       if (rom) continue;

@@ -79,6 +79,7 @@ struct FpComparison {
 // not cover (a first mantissa byte of 0) is compared with the ROM's own
 // routine run on the same operands. With `rom` the ROM's routine is run in
 // place of the runtime's, to see whether the ROM agrees with the model.
+// FPI rounds as the routines' dialect does (the ROM's as Atari BASIC's).
 FpComparison compareWithModel(RuntimeRoutines& routines, FpRoutine routine, std::size_t count,
                               std::uint64_t seed, bool rom = false);
 

@@ -121,7 +121,7 @@ Outcome fromWord(std::uint16_t value) {
   return out;
 }
 
-Outcome toWord(const FpBytes& fr0) {
+Outcome toWord(const FpBytes& fr0, Rounding rounding) {
   if ((fr0[0] & 0x80) || fr0[0] >= 0x43) return Outcome{fr0, true};
   std::uint32_t whole = 0;
   int roundByte = 1;
@@ -132,7 +132,10 @@ Outcome toWord(const FpBytes& fr0) {
     if (whole > 0xFFFF) return Outcome{fr0, true};
     roundByte = 1 + wholeBytes;
   }
-  if (fr0[roundByte] >= 0x50) whole = (whole + 1) & 0xFFFF;
+  if (fr0[roundByte] >= 0x50) {
+    if (whole == 0xFFFF && rounding == Rounding::PastWord) return Outcome{fr0, true};
+    whole = (whole + 1) & 0xFFFF;
+  }
   Outcome out{fr0, false};
   out.fr0[0] = static_cast<std::uint8_t>(whole);
   out.fr0[1] = static_cast<std::uint8_t>(whole >> 8);

@@ -34,10 +34,17 @@ std::optional<Outcome> divide(const FpBytes& fr0, const FpBytes& fr1);
 // IFP of a whole number.
 Outcome fromWord(std::uint16_t value);
 
+// How FPI's rounding ends at the top of the range.
+enum class Rounding {
+  Wraps,     // the ROM's, and Atari BASIC's: 65535.5 gives 0
+  PastWord,  // Turbo-BASIC XL's: 65535.5 gives 65536, past 65535
+};
+
 // FPI: FR0 rounded to a whole number, in the first two bytes of FR0 (low
 // byte first); FR0's other bytes stay as they were. Carry set, FR0
-// unchanged, for a negative number or one of 65536 and above.
-Outcome toWord(const FpBytes& fr0);
+// unchanged, for a negative number or one of 65536 and above, and with
+// Rounding::PastWord for one that rounds up to 65536.
+Outcome toWord(const FpBytes& fr0, Rounding rounding);
 
 // The digits 0 to 15 of a mantissa byte.
 inline int highDigit(std::uint8_t b) { return b >> 4; }

@@ -34,7 +34,10 @@ std::map<std::string, std::string> variantEquates(const RuntimeVariant& v) {
       {"KVL_FMULK", v.romFp ? "ROMFMUL" : "FMULK"},
       {"KVL_FDIV", v.romFp ? "ROMFDIV" : "FDIV"},
       {"KVL_IFP", v.romFp ? "ROMIFP" : "IFP"},
-      {"KVL_FPI", v.romFp ? "ROMFPI" : (v.smallFpi ? "RT_FPI_SMALL" : "FPI")},
+      {"KVL_FPI", v.romFp ? (v.turbo ? "RT_TB_ROM_FPI" : "ROMFPI")
+                          : (v.smallFpi ? "RT_FPI_SMALL" : "FPI")},
+      {"KVL_FPI_ROUND", v.turbo ? "RT_TB_FPI_ROUND" : "RT_FPI_ROUND"},
+      {"KVL_FPS_LONG", v.turbo ? "RT_TB_FPS_THREE" : "RT_FPS_FAIL"},
       {"KVL_PRINT_STRING", v.turbo ? "RT_PRINT_CIO" : "RT_PRINT_DIRECT"},
   };
   for (const char* name : {"LOG", "LOG10", "EXP", "EXP10", "PLYEVL", "REDRNG"}) {
@@ -59,7 +62,7 @@ SourceFile runtimeSource() {
 }  // namespace
 
 RuntimeRoutines::RuntimeRoutines(const std::filesystem::path& rom, RuntimeVariant variant)
-    : sim_(std::make_unique<sim::AtariSim>()) {
+    : sim_(std::make_unique<sim::AtariSim>()), variant_(variant) {
   std::string romError;
   if (!sim_->loadOsRom(rom, romError)) {
     error_ = romError;
@@ -89,6 +92,8 @@ RuntimeRoutines::RuntimeRoutines(const std::filesystem::path& rom, RuntimeVarian
       value = AsmExpr::number(variant.turbo ? 4 : 3);
     else if (name == "KVL_DIM_SLACK")
       value = AsmExpr::number(variant.turbo ? 0 : 1);
+    else if (name == "KVL_FPS_LONG_AT")
+      value = AsmExpr::number(variant.turbo ? 2 : 3);
     assembler.defineEquate(id, value, SourcePos{});
   }
   MemoryImage image;

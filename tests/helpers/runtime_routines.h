@@ -43,6 +43,7 @@ class RuntimeRoutines {
   RuntimeRoutines(const std::filesystem::path& rom, RuntimeVariant variant = {});
 
   bool ready() const { return error_.empty(); }
+  const RuntimeVariant& variant() const { return variant_; }
   const std::string& error() const { return error_; }
 
   // The address of a label of the runtime (or of the ROM's equates); none
@@ -73,6 +74,7 @@ class RuntimeRoutines {
 
  private:
   std::unique_ptr<sim::AtariSim> sim_;
+  RuntimeVariant variant_;
   std::string error_;
   struct Labels;
   std::shared_ptr<const Labels> labels_;

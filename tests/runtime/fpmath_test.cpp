@@ -17,19 +17,28 @@
 namespace kvl::test {
 namespace {
 
+// The routines of a Turbo-BASIC XL program, and of an Atari BASIC one for
+// FPI, whose rounding is then the definition's (fpi_rounding_test.cpp
+// has the dialects' difference at the top of the range).
 class FpMathTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (!sharedRom().empty()) routines_ = std::make_unique<RuntimeRoutines>(sharedRom());
+    if (sharedRom().empty()) return;
+    routines_ = std::make_unique<RuntimeRoutines>(sharedRom());
+    atariRoutines_ = std::make_unique<RuntimeRoutines>(sharedRom(), RuntimeVariant{false});
   }
-  static void TearDownTestSuite() { routines_.reset(); }
+  static void TearDownTestSuite() {
+    routines_.reset();
+    atariRoutines_.reset();
+  }
   void SetUp() override {
     if (!routines_) KVL_SKIP_WITHOUT_SHARED(kNoRomMessage);
     ASSERT_TRUE(routines_->ready()) << routines_->error();
+    ASSERT_TRUE(atariRoutines_->ready()) << atariRoutines_->error();
   }
-  static std::unique_ptr<RuntimeRoutines> routines_;
+  static std::unique_ptr<RuntimeRoutines> routines_, atariRoutines_;
 };
-std::unique_ptr<RuntimeRoutines> FpMathTest::routines_;
+std::unique_ptr<RuntimeRoutines> FpMathTest::routines_, FpMathTest::atariRoutines_;
 
 void expectAgreement(const FpComparison& c) {
   EXPECT_TRUE(c.mismatches.empty()) << c.mismatches.size() << " of " << c.cases
@@ -85,10 +94,11 @@ TEST_F(FpMathTest, TheDefinitionsExamples) {
       SCOPED_TRACE(std::string(c.what) + " " + runtimeLabel(r));
       const auto model = r == FpRoutine::Fdiv   ? fpmodel::divide(c.fr0, c.fr1)
                          : r == FpRoutine::Fpi || r == FpRoutine::FpiSmall
-                             ? std::optional(fpmodel::toWord(c.fr0))
+                             ? std::optional(fpmodel::toWord(c.fr0, fpmodel::Rounding::Wraps))
                              : fpmodel::multiply(c.fr0, c.fr1);
       ASSERT_TRUE(model);
       const bool fpi = r == FpRoutine::Fpi || r == FpRoutine::FpiSmall;
+      RuntimeRoutines& routines = fpi ? *atariRoutines_ : *routines_;
       EXPECT_EQ(model->carry, c.carry);
       if (fpi && !c.carry) {
         EXPECT_EQ(model->fr0[0], c.want[0]);
@@ -96,10 +106,10 @@ TEST_F(FpMathTest, TheDefinitionsExamples) {
       } else {
         EXPECT_EQ(hexBytes(model->fr0), hexBytes(c.want));
       }
-      routines_->setNumber(RuntimeRoutines::kFr0, c.fr0);
-      routines_->setNumber(RuntimeRoutines::kFr1, c.fr1);
-      const RoutineCall call = routines_->call(runtimeLabel(r), 0, 0x77);
-      const FpBytes got = routines_->number(RuntimeRoutines::kFr0);
+      routines.setNumber(RuntimeRoutines::kFr0, c.fr0);
+      routines.setNumber(RuntimeRoutines::kFr1, c.fr1);
+      const RoutineCall call = routines.call(runtimeLabel(r), 0, 0x77);
+      const FpBytes got = routines.number(RuntimeRoutines::kFr0);
       EXPECT_EQ(call.carry, c.carry);
       EXPECT_FALSE(call.decimal);
       if (fpi) {

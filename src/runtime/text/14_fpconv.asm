@@ -97,8 +97,10 @@ rt_ifp_zero
 ; rt_fpi_10 to rt_fpi_10kh (all in 05_whole_digits.asm, shared with the
 ; whole-number loader), whatever it is from 0 to 15 (as POKE can make
 ; it); a mantissa byte of $50 or more right after the whole ones (for a
-; number below one, the first) adds 1, wrapping at 16 bits: 65535.5
-; gives 0. X kept. Spoils A, Y.
+; number below one, the first) adds 1. The rounding is the dialect's
+; (kvl_fpi_round): in Atari BASIC it wraps at 16 bits, 65535.5 gives 0,
+; as the ROM's FPI does; in Turbo-BASIC XL 65535.5 rounds to 65536, which
+; is past 65535 (carry set). X kept. Spoils A, Y.
 FPI     LDA FR0
         BMI rt_fpi_fail
         SEC
@@ -145,9 +147,12 @@ rt_fpi_last
 rt_fpi_add_last
         ADC rt_fpi_lo           ; (no carry: at most 165)
         STA rt_fpi_lo
-        BCC rt_fpi_round
+        BCC kvl_fpi_round       ; the dialect's rounding
         INC rt_fpi_hi
         BEQ rt_fpi_fail_x       ; past 65535
+; rt_fpi_round: Atari BASIC's rounding (kvl_fpi_round), which wraps at 16
+; bits. Both dialects run into it after the carry above, which leaves the
+; low byte at 164 or less: the rounding cannot wrap there.
 rt_fpi_round
         LDA FR0+2,X
         CMP #$50
@@ -178,6 +183,19 @@ rt_fpi_below
         STA FR0+1
         CLC
         RTS
+; rt_tb_fpi_round: Turbo-BASIC XL's rounding (kvl_fpi_round): the same
+; steps, but 65535 rounded up is 65536, past 65535, where Atari BASIC's
+; wraps to 0. (It stands here, behind FPI's failures, so that FPI's
+; branches to them stay short, and near rt_fpi_store.)
+rt_tb_fpi_round
+        LDA FR0+2,X
+        CMP #$50
+        BCC rt_fpi_store
+        INC rt_fpi_lo
+        BNE rt_fpi_store
+        INC rt_fpi_hi
+        BNE rt_fpi_store
+        JMP rt_fpi_fail_x
 ; rt_fpi_pair_digits, rt_fpi_last_digits: FPI's way for a whole byte past
 ; $99, which rt_bcd_bin does not hold: each digit from the digit tables.
 rt_fpi_pair_digits
@@ -217,19 +235,61 @@ rt_fpi_last_digits
         ADC rt_fpi_10,Y
         JMP rt_fpi_add_last
 
+; rt_tb_fps_three: rt_fpi_small's way on in Turbo-BASIC XL from an
+; exponent of $42 (kvl_fps_long), A the exponent less $40 and Z set for
+; $42: three whole bytes, 10000 to 999999. The sum starts at the first of
+; them, which leaves out a round of the loop; from 60000 on the loop runs
+; as a subroutine, and a result of 0 then is 65535 rounded up: 65536, past
+; 65535 (carry set, FR0 as it came: $42, $06 ...), where Atari BASIC's
+; rounding wraps to 0. 70000 and more is past 65535, as the sum would
+; find. X kept. Spoils A, Y.
+rt_tb_fps_three
+        BNE rt_tb_fps_past      ; a million and more
+        LDY FR0+1               ; the ten thousands
+        CPY #6
+        BCC rt_tb_fps_sum
+        BNE rt_tb_fps_past
+        JSR rt_tb_fps_sum       ; 60000 to 69999
+        BCS rt_tb_fps_done
+        LDA FR0
+        ORA FR0+1
+        BNE rt_tb_fps_done      ; (carry clear)
+        LDA #$42
+        STA FR0
+        LDA #6
+        STA FR0+1
+rt_tb_fps_past
+        SEC
+rt_tb_fps_done
+        RTS
+; rt_tb_fps_sum: the sum = the ten thousands in Y (0 to 6), then the two
+; bytes after them through rt_fpi_small's loop, which returns.
+rt_tb_fps_sum
+        STX rt_fpi_end
+        STY rt_fpi_lo
+        LDA #0
+        STA rt_fpi_hi
+        STA rt_fpi_top
+        LDX #2                  ; two whole bytes more
+        LDY #1                  ; from FR0+2
+        JMP rt_fps_byte
+
 ; rt_fpi_small: FPI's results, smaller and slower: for each whole byte
 ; the sum = sum x 100 (times four, and that times 1 + 8 + 16) + ten times
 ; its high digit + its low digit, in 24 bits (rt_fpi_lo, rt_fpi_hi,
 ; rt_fpi_top); a third byte that is not 0 at the end sets the carry. The
-; rounding is FPI's. X kept. Spoils A, Y.
+; rounding is FPI's, with Atari BASIC's wrap: a Turbo-BASIC XL program
+; takes numbers of three whole bytes to rt_tb_fps_three instead
+; (kvl_fps_long_at, the first exponent less $40 that goes there, and
+; kvl_fps_long). X kept. Spoils A, Y.
 rt_fpi_small
         LDA FR0
         BMI rt_fps_fail
         SEC
         SBC #$40
         BCC rt_fps_below
-        CMP #3
-        BCS rt_fps_fail
+        CMP #kvl_fps_long_at
+        BCS kvl_fps_long
         STX rt_fpi_end
         TAX
         INX                     ; the count of whole bytes
@@ -341,3 +401,26 @@ rt_fps_add_a
         INC rt_fpi_top
 rt_fps_add_a_done
         RTS
+
+; rt_tb_rom_fpi: kvl_fpi with --rom-fp in a Turbo-BASIC XL program: the
+; ROM's FPI, whose rounding wraps at 16 bits as Atari BASIC's does (65535.5
+; gives 0); 60000 to 69999 goes through it as a subroutine, and a result
+; of 0 there is 65535 rounded up: 65536, past 65535 (carry set). Spoils
+; what the ROM's FPI spoils, FR0 too when the carry is set.
+rt_tb_rom_fpi
+        LDA FR0+1
+        CMP #6
+        BNE rt_tb_rom_fpi_go    ; (most numbers go on at once)
+        LDA FR0
+        CMP #$42
+        BNE rt_tb_rom_fpi_go
+        JSR ROMFPI              ; 60000 to 69999
+        BCS rt_tb_rom_fpi_done
+        LDA FR0
+        ORA FR0+1
+        BNE rt_tb_rom_fpi_done  ; (carry clear)
+        SEC
+rt_tb_rom_fpi_done
+        RTS
+rt_tb_rom_fpi_go
+        JMP ROMFPI
