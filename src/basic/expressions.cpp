@@ -6,6 +6,7 @@
 #include <charconv>
 #include <optional>
 
+#include "basic/line_errors.h"
 #include "basic/parser.h"
 
 namespace kvl {
@@ -290,8 +291,9 @@ ExprPtr Parser::parseNotBehindOperator() {
   const SourcePos notPos = lexer.current.pos;
   if (!quirks) {
     diagnostics->quirkError(17, notPos,
-                            "NOT behind an operator: Turbo-BASIC XL loses what stood before it "
-                            "(put the NOT in brackets, or --quirks to compile what it does)");
+                            std::string(kNotBehindOperatorText) +
+                                "Turbo-BASIC XL loses what stood before it (put the NOT in "
+                                "brackets, or --quirks to compile what it does)");
     return nullptr;
   }
   // The NOT and what it applies to, up to the next AND, OR or the end.
@@ -390,7 +392,7 @@ ExprPtr Parser::parseFunction() {
 
   if (!lexer.current.isSymbol(TokenSymbol::LeftParen)) {
     if (shape.minimum == 0) return node;
-    diagnostics->error(17, lexer.current.pos, name() + " needs a value in brackets");
+    diagnostics->error(17, lexer.current.pos, name() + std::string(kNeedsBracketsText));
     return nullptr;
   }
   NestingGuard nesting(*this, lexer.current.pos);

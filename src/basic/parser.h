@@ -1,8 +1,8 @@
 #pragma once
 // The parser: turns the tokens of one BASIC program into a Program. It walks
 // the lines and their statement lists, recovers after an error at the next
-// ':' or line, keeps a line whose only errors are syntax errors with
-// --quirks, and runs the checks that need the whole program (jump targets,
+// ':' or line, with --quirks keeps a line that the interpreter refuses as
+// it is entered the way the interpreter keeps it, and runs the checks that need the whole program (jump targets,
 // blanks after numbers in DATA, names read as statement words). The
 // expression grammar of both dialects lives in expressions.cpp, the
 // statements in statements.cpp.
@@ -275,8 +275,12 @@ class Parser {
   // The NOT behind an operator in Turbo-BASIC XL, with --quirks.
   ExprPtr parseNotBehindOperator();
   // Passes the deferred messages of one line on (or replaces them by the
-  // kind-46 warning), --quirks only.
+  // kind-46 warning when the interpreter refuses the line for each of its
+  // errors), --quirks only.
   void finishDeferral(BasicLine& line);
+  // Without --quirks: counts the line's errors that --quirks takes, those
+  // reported from `firstMessage` on.
+  void countErrorsQuirksTakes(std::size_t firstMessage);
 };
 
 // Holds one level of nesting open for as long as it lives; `ok` is false,

@@ -12,6 +12,7 @@
 
 #include "basic/dim_facts.h"
 #include "basic/least_memory.h"
+#include "basic/line_errors.h"
 
 namespace kvl {
 
@@ -48,7 +49,7 @@ StmtPtr Parser::parseDim() {
     const bool wasDimensioned = info != nullptr && info->dimensioned;
     if (info != nullptr) {
       if (info->dimensioned) {
-        std::string text = displayName(*info) + " is DIMensioned twice";
+        std::string text = displayName(*info) + std::string(kDimensionedTwiceText);
         if (sawClr) {
           diagnostics->warning(9, name.pos, text + "; CLR forgot the first one");
         } else if (quirks) {

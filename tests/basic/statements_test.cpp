@@ -667,8 +667,8 @@ TEST(Statements, LocateAndPlayerShapes) {
   check(cases);
 }
 
-// ---- --quirks keeps a line whose only errors are errors 17 of these
-// statements; any other error reports everything.
+// ---- --quirks keeps a line whose errors the interpreter refuses the line
+// for as it is entered.
 
 TEST(Statements, QuirksKeepLinesWithStatementSyntaxErrors) {
   ParseSettings s = turbo();
@@ -680,8 +680,9 @@ TEST(Statements, QuirksKeepLinesWithStatementSyntaxErrors) {
       {s, "10 TIME$ 5", "ERRORLINE",
        "prog.bas(1,10): warning KVL230: expected '=' after TIME$; the interpreter keeps the line "
        "and stops with error 17 there\n"},
-      {s, "10 DIM A$(1,2)", "DIM dim=[A$(1,2)]",
-       "prog.bas(1,13): error KVL009: a string has only one size\n"},
+      {s, "10 DIM A$(1,2)", "ERRORLINE",
+       "prog.bas(1,13): warning KVL230: a string has only one size; the interpreter keeps the "
+       "line and stops with error 17 there\n"},
   };
   check(cases);
 }
@@ -724,7 +725,8 @@ TEST(Statements, UnderscoreBeginsNoStatementInAtariBasic) {
   }
 
   // With --quirks the line is kept as the interpreter keeps it: an error line
-  // that stops with error 17, announced by warning 230. '@' stays an error.
+  // that stops with error 17, announced by warning 230; so is one with '@',
+  // which the interpreters refuse as well.
   ParseSettings quirks = atari();
   quirks.quirks = true;
   const Case quirksCases[] = {
@@ -737,8 +739,9 @@ TEST(Statements, UnderscoreBeginsNoStatementInAtariBasic) {
       {quirks, "20 _ANYTHING", "ERRORLINE",
        "prog.bas(1,4): warning KVL230: unexpected character '_'; the interpreter keeps the line "
        "and stops with error 17 there\n"},
-      {quirks, "10 PRINT 1:@X=5", "PRINT code=PRINT items=[1] : LET target=X value=5",
-       "prog.bas(1,12): error KVL049: unexpected character '@'\n"},
+      {quirks, "10 PRINT 1:@X=5", "ERRORLINE",
+       "prog.bas(1,12): warning KVL230: unexpected character '@'; the interpreter keeps the line "
+       "and stops with error 17 there\n"},
   };
   check(quirksCases);
 }
@@ -770,6 +773,9 @@ TEST(Statements, RandomStatementSoupEndsCleanly) {
     for (std::size_t w = 0; w < count; ++w) program += " " + words[random(words.size())];
     program += "\n";
   }
+  // With --quirks nearly every line of the soup is one the interpreter
+  // refuses, whose messages give way to error 17's; this one it takes.
+  program += "4010 X=A+NOT B:Y=1\n";
   for (const Dialect dialect : {Dialect::AtariBasic, Dialect::TurboBasic}) {
     for (int quirks = 0; quirks < 2; ++quirks) {
       for (int extensions : {0, 3}) {
