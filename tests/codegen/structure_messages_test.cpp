@@ -1,6 +1,7 @@
 // The compile-time checks of blocks, FOR loops and procedures: a word that
 // closes nothing or the wrong thing, EXIT outside a loop, what is still
-// open at the end, and what --quirks accepts with a warning. Each program
+// open at the end, and what --quirks accepts with a warning, lines the
+// interpreter refuses as they are entered among it. Each program
 // is compiled and its messages compared line by line.
 
 #include <gtest/gtest.h>
@@ -203,6 +204,29 @@ const std::vector<Case>& cases() {
        "10 GOTO 30\n20 NEXT I:END\n30 FOR I=1 TO 3:PRINT I;:GOTO 20\n",
        {"prog.tbas(2,4): warning KVL230: NEXT without FOR",
         "prog.tbas(3,4): warning KVL230: FOR I has no NEXT"},
+       {"--quirks"}},
+      // A line the interpreter refuses as it is entered, which it keeps and
+      // stops at with error 17; a line it takes and runs is another matter.
+      {"a line the interpreter refuses",
+       "10 PRINT \"A\"\n20 IF 1> THEN 30\n30 PRINT \"B\"\n",
+       {"prog.tbas(2,10): error KVL040: expected a value, found THEN", kQuirksNote}},
+      {"a line the interpreter refuses, with --quirks",
+       "10 PRINT \"A\"\n20 IF 1> THEN 30\n30 PRINT \"B\"\n",
+       {"prog.tbas(2,10): warning KVL230: expected a value, found THEN; the interpreter keeps "
+        "the line and stops with error 17 there"},
+       {"--quirks"}},
+      {"a line Atari BASIC refuses", "10 A=SIN\n",
+       {"prog.tbas(1,9): error KVL017: SIN needs a value in brackets", kQuirksNote},
+       {"--dialect", "atari"}},
+      // Turbo-BASIC XL takes A=SIN: SIN is a variable there.
+      {"a line the interpreter refuses and one it takes", "10 A=\"X\"+1\n20 A=SIN\n",
+       {"prog.tbas(1,9): error KVL042: a string cannot be used in an arithmetic expression",
+        "prog.tbas(2,9): error KVL017: SIN needs a value in brackets"}},
+      {"a line the interpreter refuses and one it takes, with --quirks",
+       "10 A=\"X\"+1\n20 A=SIN\n",
+       {"prog.tbas(1,9): warning KVL230: a string cannot be used in an arithmetic expression; "
+        "the interpreter keeps the line and stops with error 17 there",
+        "prog.tbas(2,9): error KVL017: SIN needs a value in brackets"},
        {"--quirks"}},
       {"a jump to a missing line", "10 X=1:GOTO 50\n",
        {"prog.tbas(1,8): error KVL012: line 50 does not exist", "prog.tbas: note: --quirks compiles this program as the interpreter runs it"}},
