@@ -45,6 +45,16 @@ StmtPtr clear(Parser& parser, StmtKind kind) {
   return parser.simpleStatement(kind);
 }
 
+// Turbo-BASIC XL's remark of dashes, which Atari BASIC refuses: --strict
+// says so there.
+StmtPtr dashes(Parser& parser, StmtKind kind) {
+  if (parser.strict && parser.dialect == Dialect::AtariBasic)
+    parser.diagnostics->warning(219, parser.lexer.current.pos,
+                                "a line of dashes is Turbo-BASIC XL's remark; Atari BASIC "
+                                "refuses it");
+  return parser.simpleStatement(kind);
+}
+
 StmtPtr let(Parser& parser, StmtKind) {
   parser.advance();
   return parser.parseLet(true);
@@ -95,7 +105,7 @@ constexpr StatementWord kStatementWords[] = {
     {K::Deg, S::Deg, simple},
     {K::Rad, S::Rad, simple},
     {K::Rem, S::Rem, plain<&Parser::parseRem>},
-    {K::DashDash, S::Rem, simple},
+    {K::DashDash, S::Rem, dashes},
     // The Turbo-BASIC XL blocks, procedures and labels.
     {K::Repeat, S::Repeat, simple},
     {K::Until, S::Until, ofKind<&Parser::parseCondition>},

@@ -446,6 +446,22 @@ TEST(Statements, StrictNamesReadAndInputIntoAnElement) {
   check(cases);
 }
 
+// Atari BASIC refuses Turbo-BASIC XL's remark of dashes, as a line and after
+// a ':': it compiles as a remark in both dialects, and --strict says so in
+// Atari BASIC.
+TEST(Statements, StrictNamesTheDashesInAtariBasic) {
+  const std::string refused =
+      "warning KVL219: a line of dashes is Turbo-BASIC XL's remark; Atari BASIC refuses it\n";
+  const Case cases[] = {
+      {strict(atari()), "20 ------", "REM", "prog.bas(1,4): " + refused},
+      {strict(atari()), "20 PRINT 1:--", "PRINT code=PRINT items=[1] : REM",
+       "prog.bas(1,12): " + refused},
+      {strict(turbo()), "20 ------", "REM", ""},
+      {atari(), "20 ------", "REM", ""},
+  };
+  check(cases);
+}
+
 TEST(Statements, VariablesReadIntoAreMarkedAssigned) {
   ParseRun run("10 READ A:INPUT B:GET #1,C:LOCATE 1,2,D:STATUS #1,E:NOTE #1,F,G\n20 %GET #1,H",
                turbo());

@@ -6,12 +6,13 @@
 // ENTER does; PUT and PLOT on a screen channel an XIO left unable to write;
 // a TRAP to a line that does not exist; CHR$ and DIM of numbers out of range
 // (error 3), a DIM of a string or array that is dimensioned already
-// (error 9 when it runs), and with --quirks lines the interpreter refuses as
-// they are entered (error 17 when they run); and in Turbo-BASIC XL only,
-// END. read as ENDIF, and an ENDIF or ELSE that closes no IF. Each other
-// case runs in both dialects; some also with --int. Shared by the
-// simulator's tests and the runs in atari800; every program ends with the
-// last line of its screen (DONE, or the error that stops it).
+// (error 9 when it runs), with --quirks lines the interpreter refuses as
+// they are entered (error 17 when they run), and lines of dashes
+// (Turbo-BASIC XL's remark, compiled as one in Atari BASIC too); and in
+// Turbo-BASIC XL only, END. read as ENDIF, and an ENDIF or ELSE that closes
+// no IF. Each other case runs in both dialects; some also with --int.
+// Shared by the simulator's tests and the runs in atari800; every program
+// ends with the last line of its screen (DONE, or the error that stops it).
 
 #include <vector>
 
@@ -256,6 +257,12 @@ inline const std::vector<DialectShape>& enteredShapes() {
        "150 PRINT \"X\";:A=SIN(1:RETURN\n160 PRINT $10000:RETURN\n"
        "900 R$(LEN(R$)+1)=\"E\":R$(LEN(R$)+1)=STR$(PEEK(195)):R$(LEN(R$)+1)=\" \":RETURN\n",
        "E17 E17 E17 E17 E17 E17\nDONE\n", {"--quirks"}},
+      // Turbo-BASIC XL's remark of dashes, alone and after a ':'. Atari
+      // BASIC refuses both lines; they compile as remarks there too, and
+      // --strict says that the interpreter refuses them.
+      {"lines of dashes, with --strict",
+       "10 PRINT \"A\"\n20 ------\n25 PRINT \"C\":-- X\n30 PRINT \"B\"\n", "A\nC\nB\n",
+       {"--strict"}},
   };
   return all;
 }
