@@ -7,8 +7,8 @@ namespace kvl {
 
 namespace {
 
-// The errors 17 of lines the interpreter takes and runs, where the compiler
-// reads the line another way.
+// The errors 17 of lines the interpreter takes and runs: the compiler reads
+// them its own way or does not compile them.
 bool interpreterRunsSyntaxError(std::string_view text, Dialect dialect) {
   // Turbo-BASIC XL reads a function's name without brackets as a variable
   // (A=SIN is A=SIN, a variable of that name); Atari BASIC refuses it.
