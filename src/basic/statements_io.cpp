@@ -56,7 +56,7 @@ StmtPtr Parser::parseDim() {
           diagnostics->warning(230, name.pos,
                                text + "; a DIM of it that runs a second time stops with error 9");
         } else {
-          diagnostics->error(9, name.pos, std::move(text));
+          diagnostics->quirkError(9, name.pos, std::move(text));
         }
       }
       info->dimensioned = true;

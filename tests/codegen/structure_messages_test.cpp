@@ -228,6 +228,9 @@ const std::vector<Case>& cases() {
         "the interpreter keeps the line and stops with error 17 there",
         "prog.tbas(2,9): error KVL017: SIN needs a value in brackets"},
        {"--quirks"}},
+      // The interpreter stops with error 9 at a second DIM when it runs it.
+      {"a second DIM", "10 DIM A(3)\n20 DIM A(4)\n",
+       {"prog.tbas(2,8): error KVL009: A( is DIMensioned twice", kQuirksNote}},
       {"a jump to a missing line", "10 X=1:GOTO 50\n",
        {"prog.tbas(1,8): error KVL012: line 50 does not exist", "prog.tbas: note: --quirks compiles this program as the interpreter runs it"}},
       {"a subscript past DIM", "10 DIM A(3):A(4)=1\n",
