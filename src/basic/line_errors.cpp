@@ -7,20 +7,27 @@ namespace kvl {
 
 namespace {
 
-// The errors 17 of lines the interpreter takes and runs: the compiler reads
+// The texts of the errors of lines that Turbo-BASIC XL takes and runs, and
+// what it does there. Atari BASIC refuses each of these lines as it is
+// entered.
+constexpr std::string_view kTurboBasicTakes[] = {
+    // A=SIN, A=NOT, PRINT NOT;1: a variable named SIN or NOT.
+    kReadAsVariableText,
+};
+
+// The errors of lines the interpreter takes and runs: the compiler reads
 // them its own way or does not compile them.
-bool interpreterRunsSyntaxError(std::string_view text, Dialect dialect) {
-  // Turbo-BASIC XL reads a function's name without brackets as a variable
-  // (A=SIN is A=SIN, a variable of that name); Atari BASIC refuses it.
-  if (dialect == Dialect::TurboBasic && text.ends_with(kNeedsBracketsText)) return true;
+bool interpreterTakesLine(std::string_view text, Dialect dialect) {
   // Turbo-BASIC XL computes a NOT behind an operator, losing what stood
   // before it (--quirks compiles that).
   if (text.starts_with(kNotBehindOperatorText)) return true;
   // Both take USR with more than its nine values; empty brackets they refuse.
-  return text.starts_with("USR takes ") && !text.ends_with(", not 0");
+  if (text.starts_with("USR takes ") && !text.ends_with(", not 0")) return true;
+  if (dialect != Dialect::TurboBasic) return false;
+  for (const std::string_view taken : kTurboBasicTakes)
+    if (text.find(taken) != std::string_view::npos) return true;
+  return false;
 }
-
-}  // namespace
 
 // By code, what a line with that error is to the interpreter:
 // - refused as it is entered, and kept: a broken statement or expression
@@ -37,22 +44,30 @@ bool interpreterRunsSyntaxError(std::string_view text, Dialect dialect) {
 //   variables (4) and a program too large (227);
 // - the compiler's own: the options (44 with --no-line-numbers, 219 with
 //   --strict).
-bool interpreterRefusesLine(const Diagnostic& error, Dialect dialect) {
-  const std::string_view text = error.message;
-  switch (error.code) {
+bool codeRefusesLine(int code, std::string_view text) {
+  switch (code) {
     case 5:
     case 7:
     case 8:
     case 11:
+    case 17:
     case 40:
     case 41:
     case 42:
     case 43:
     case 49: return true;
     case 9: return text.find(kDimensionedTwiceText) == std::string_view::npos;
-    case 17: return !interpreterRunsSyntaxError(text, dialect);
     default: return false;
   }
+}
+
+}  // namespace
+
+// Of the codes that refuse a line, the texts of lines the interpreter takes
+// all the same.
+bool interpreterRefusesLine(const Diagnostic& error, Dialect dialect) {
+  const std::string_view text = error.message;
+  return codeRefusesLine(error.code, text) && !interpreterTakesLine(text, dialect);
 }
 
 }  // namespace kvl

@@ -19,6 +19,13 @@ inline constexpr std::string_view kDimensionedTwiceText = " is DIMensioned twice
 inline constexpr std::string_view kNeedsBracketsText = " needs a value in brackets";
 inline constexpr std::string_view kNotBehindOperatorText = "NOT behind an operator: ";
 
+// The texts of errors in lines that Turbo-BASIC XL takes and runs and Atari
+// BASIC refuses; the compiler compiles them in neither dialect.
+// A function's name without its brackets, or a NOT with nothing after it,
+// that Turbo-BASIC XL reads as a variable of that name ("... reads SIN" and
+// this).
+inline constexpr std::string_view kReadAsVariableText = " here as a variable of that name";
+
 // Whether the interpreter of `dialect` refuses a line with this error when
 // the line is entered (and so keeps it as a line that stops with error 17).
 bool interpreterRefusesLine(const Diagnostic& error, Dialect dialect);

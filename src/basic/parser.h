@@ -7,6 +7,7 @@
 // expression grammar of both dialects lives in expressions.cpp, the
 // statements in statements.cpp.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -274,6 +275,14 @@ class Parser {
   bool countOperator(SourcePos pos);
   // The NOT behind an operator in Turbo-BASIC XL, with --quirks.
   ExprPtr parseNotBehindOperator();
+  // Whether Turbo-BASIC XL reads a function's name without its brackets, or
+  // a NOT with no value after it, as a variable of that name: it does so
+  // where the word (at `word`, `length` characters) is followed, with no
+  // blank between, by the end of the line, ':', ';', '^' or a comparison.
+  bool turboReadsWordAsVariable(SourcePos word, std::size_t length, const Token& follower) const;
+  // At a NOT (the current token) that Turbo-BASIC XL reads as a variable:
+  // error 40 at what follows it, and true.
+  bool reportNotReadAsVariable();
   // Passes the deferred messages of one line on (or replaces them by the
   // kind-46 warning when the interpreter refuses the line for each of its
   // errors), --quirks only.

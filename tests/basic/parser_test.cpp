@@ -461,6 +461,44 @@ std::string lineNestedTooDeeply() {
   return line;
 }
 
+// With --quirks the line is kept as a line that stops with error 17, with
+// warning 230 for its first error; without, each of its errors is one that
+// --quirks takes. `text` is the first error's text.
+void expectKeptAsTheInterpreterKeepsIt(const LineErrorCase& c) {
+  SCOPED_TRACE(c.line);
+  const std::string place = std::string("prog.bas") + c.place;
+  const ParseRun kept(c.line, withQuirks(c.settings));
+  EXPECT_EQ(kept.messages(), place + ": warning KVL230: " + c.text +
+                                 "; the interpreter keeps the line and stops with error 17 "
+                                 "there\n");
+  ASSERT_EQ(kept.program.lines.size(), 1u);
+  ASSERT_EQ(kept.program.lines[0].statements.size(), 1u);
+  EXPECT_EQ(kept.program.lines[0].statements[0]->kind, StmtKind::ErrorLine);
+
+  const ParseRun refused(c.line, c.settings);
+  ASSERT_FALSE(refused.printed.empty());
+  EXPECT_TRUE(refused.printed[0].starts_with(place + ": error KVL")) << refused.printed[0];
+  EXPECT_TRUE(refused.printed[0].ends_with(c.text)) << refused.printed[0];
+  EXPECT_GE(refused.diagnostics->errors, 1);
+  EXPECT_EQ(refused.diagnostics->quirkErrors, refused.diagnostics->errors);
+}
+
+// With --quirks as without, the same errors, the line's statements stay,
+// and --quirks does not take every error. `text` is the first message,
+// severity and code included.
+void expectAnErrorQuirksDoesNotTake(const LineErrorCase& c) {
+  SCOPED_TRACE(c.line.substr(0, 40));
+  const ParseRun plain(c.line, c.settings);
+  const ParseRun quirks(c.line, withQuirks(c.settings));
+  ASSERT_FALSE(quirks.printed.empty());
+  EXPECT_EQ(quirks.printed[0], std::string("prog.bas") + c.place + ": " + c.text);
+  EXPECT_EQ(quirks.messages(), plain.messages());
+  ASSERT_FALSE(quirks.program.lines.empty());
+  ASSERT_FALSE(quirks.program.lines[0].statements.empty());
+  EXPECT_NE(quirks.program.lines[0].statements[0]->kind, StmtKind::ErrorLine);
+  EXPECT_LT(plain.diagnostics->quirkErrors, plain.diagnostics->errors);
+}
+
 // Lines the interpreter refuses as they are entered (ENTERed in Turbo-BASIC
 // XL 1.5 and Altirra BASIC 1.59, which list them as error lines or leave
 // them out), of every error that makes it so: with --quirks each is kept as
@@ -490,24 +528,7 @@ TEST(ParserQuirks, EveryErrorTheInterpreterRefusesALineForKeepsTheLine) {
       {atari(), "10 A=1:@X=5", "(1,8)", "unexpected character '@'"},
       {turbo(), "10 A=1 B", "(1,8)", "expected ':' or end of line, found variable B"},
   };
-  for (const LineErrorCase& c : cases) {
-    SCOPED_TRACE(c.line);
-    const std::string place = std::string("prog.bas") + c.place;
-    const ParseRun kept(c.line, withQuirks(c.settings));
-    EXPECT_EQ(kept.messages(), place + ": warning KVL230: " + c.text +
-                                   "; the interpreter keeps the line and stops with error 17 "
-                                   "there\n");
-    ASSERT_EQ(kept.program.lines.size(), 1u);
-    ASSERT_EQ(kept.program.lines[0].statements.size(), 1u);
-    EXPECT_EQ(kept.program.lines[0].statements[0]->kind, StmtKind::ErrorLine);
-
-    const ParseRun refused(c.line, c.settings);
-    ASSERT_FALSE(refused.printed.empty());
-    EXPECT_TRUE(refused.printed[0].starts_with(place + ": error KVL")) << refused.printed[0];
-    EXPECT_TRUE(refused.printed[0].ends_with(c.text)) << refused.printed[0];
-    EXPECT_GE(refused.diagnostics->errors, 1);
-    EXPECT_EQ(refused.diagnostics->quirkErrors, refused.diagnostics->errors);
-  }
+  for (const LineErrorCase& c : cases) expectKeptAsTheInterpreterKeepsIt(c);
 }
 
 // Errors of lines the interpreter takes and runs, and of what no line of the
@@ -516,7 +537,9 @@ TEST(ParserQuirks, EveryErrorTheInterpreterRefusesALineForKeepsTheLine) {
 TEST(ParserQuirks, ErrorsOfLinesTheInterpreterTakesStayErrors) {
   const LineErrorCase cases[] = {
       // Turbo-BASIC XL reads SIN here as a variable of that name.
-      {turbo(), "10 A=SIN:FOR I", "(1,9)", "error KVL017: SIN needs a value in brackets"},
+      {turbo(), "10 A=SIN:FOR I", "(1,9)",
+       "error KVL017: SIN needs a value in brackets; Turbo-BASIC XL reads SIN here as a variable "
+       "of that name"},
       {atari(), "10 A=USR(1,2,3,4,5,6,7,8,9,10)", "(1,6)",
        "error KVL017: USR takes 9 value(s), not 10"},
       {atari(), "10 FOR I:GOTO 1.5", "(1,9)", "error KVL017: expected '=' in FOR"},
@@ -525,18 +548,59 @@ TEST(ParserQuirks, ErrorsOfLinesTheInterpreterTakesStayErrors) {
        "THEN IF in a line"},
       {atari(), lineWithNames(129), "(1,792)", "error KVL004: more than 128 variables"},
   };
-  for (const LineErrorCase& c : cases) {
-    SCOPED_TRACE(c.line.substr(0, 40));
-    const ParseRun plain(c.line, c.settings);
-    const ParseRun quirks(c.line, withQuirks(c.settings));
-    ASSERT_FALSE(quirks.printed.empty());
-    EXPECT_EQ(quirks.printed[0], std::string("prog.bas") + c.place + ": " + c.text);
-    EXPECT_EQ(quirks.messages(), plain.messages());
-    ASSERT_FALSE(quirks.program.lines.empty());
-    ASSERT_FALSE(quirks.program.lines[0].statements.empty());
-    EXPECT_NE(quirks.program.lines[0].statements[0]->kind, StmtKind::ErrorLine);
-    EXPECT_LT(plain.diagnostics->quirkErrors, plain.diagnostics->errors);
-  }
+  for (const LineErrorCase& c : cases) expectAnErrorQuirksDoesNotTake(c);
+}
+
+// Lines Turbo-BASIC XL 1.5 takes as they are ENTERed (and runs), whose
+// errors share their code with lines it refuses: each error says what the
+// compiler does not compile, --quirks does not take it, and no line of them
+// stops with error 17.
+TEST(ParserQuirks, LinesTurboBasicTakesStayErrors) {
+  const std::string read = "; Turbo-BASIC XL reads ";
+  const std::string asVariable = " here as a variable of that name";
+  const std::string notNeeds =
+      "error KVL040: NOT needs a value after it" + read + "NOT" + asVariable;
+  const std::string sinNeeds =
+      "error KVL017: SIN needs a value in brackets" + read + "SIN" + asVariable;
+  const std::string chrNeeds =
+      "error KVL017: CHR$ needs a value in brackets" + read + "CHR$" + asVariable;
+  const struct {
+    const char* line;
+    const char* place;
+    std::string text;
+  } cases[] = {
+      // NOT and a function's name right before the end of the line, ':',
+      // ';', '^' or a comparison: a variable of that name.
+      {"10 A=NOT", "(1,9)", notNeeds},
+      {"10 A=NOT:B=1", "(1,9)", notNeeds},
+      {"10 PRINT NOT;1", "(1,13)", notNeeds},
+      {"10 A=1+NOT", "(1,11)", notNeeds},
+      {"10 A=NOT=1", "(1,9)", notNeeds},
+      {"10 IF NOT:ENDIF", "(1,10)", notNeeds},
+      {"10 A=SIN", "(1,9)", sinNeeds},
+      {"10 A=SIN^2", "(1,9)", sinNeeds},
+      {"10 A$=CHR$", "(1,11)", chrNeeds},
+  };
+  for (const auto& c : cases)
+    expectAnErrorQuirksDoesNotTake({turbo(), c.line, c.place, c.text.c_str()});
+}
+
+// The neighbours of those lines that Turbo-BASIC XL refuses, and the same
+// shapes in Atari BASIC, which refuses each (Altirra BASIC 1.59 does): with
+// --quirks each is a line that stops with error 17.
+TEST(ParserQuirks, TheirNeighboursTheInterpreterRefusesKeepTheLine) {
+  const LineErrorCase cases[] = {
+      {atari(), "10 A=NOT", "(1,9)", "expected a value, found end of line"},
+      {atari(), "10 A=SIN:B=1", "(1,9)", "SIN needs a value in brackets"},
+      {atari(), "10 PRINT NOT;1", "(1,13)", "expected a value, found ';'"},
+      // A blank or another token after NOT or a function's name.
+      {turbo(), "10 A=NOT ", "(1,10)", "expected a value, found end of line"},
+      {turbo(), "10 A=SIN :B=1", "(1,10)", "SIN needs a value in brackets"},
+      {turbo(), "10 A=NOT*2", "(1,9)", "expected a value, found '*'"},
+      {turbo(), "10 IF NOT THEN 10", "(1,11)", "expected a value, found THEN"},
+      {turbo(), "10 PRINT SIN,1", "(1,13)", "SIN needs a value in brackets"},
+  };
+  for (const LineErrorCase& c : cases) expectKeptAsTheInterpreterKeepsIt(c);
 }
 
 // The lexer reads ahead of the parser; messages of tokens read ahead belong

@@ -221,12 +221,14 @@ const std::vector<Case>& cases() {
       // Turbo-BASIC XL takes A=SIN: SIN is a variable there.
       {"a line the interpreter refuses and one it takes", "10 A=\"X\"+1\n20 A=SIN\n",
        {"prog.tbas(1,9): error KVL042: a string cannot be used in an arithmetic expression",
-        "prog.tbas(2,9): error KVL017: SIN needs a value in brackets"}},
+        "prog.tbas(2,9): error KVL017: SIN needs a value in brackets; Turbo-BASIC XL reads SIN "
+        "here as a variable of that name"}},
       {"a line the interpreter refuses and one it takes, with --quirks",
        "10 A=\"X\"+1\n20 A=SIN\n",
        {"prog.tbas(1,9): warning KVL230: a string cannot be used in an arithmetic expression; "
         "the interpreter keeps the line and stops with error 17 there",
-        "prog.tbas(2,9): error KVL017: SIN needs a value in brackets"},
+        "prog.tbas(2,9): error KVL017: SIN needs a value in brackets; Turbo-BASIC XL reads SIN "
+        "here as a variable of that name"},
        {"--quirks"}},
       // The interpreter stops with error 9 at a second DIM when it runs it.
       {"a second DIM", "10 DIM A(3)\n20 DIM A(4)\n",
