@@ -13,6 +13,21 @@ namespace {
 constexpr std::string_view kTurboBasicTakes[] = {
     // A=SIN, A=NOT, PRINT NOT;1: a variable named SIN or NOT.
     kReadAsVariableText,
+    // INPUT A, and READ A, read A alone; DIM A(3), stops with error 9.
+    kVariableAfterCommaText,
+    // GET #1,A,B reads a byte into each variable, %GET six bytes; a ','
+    // after the last one changes nothing.
+    kOneVariableText,
+    // GET #1,A$ writes over memory.
+    kGetIntoStringText,
+    // PUT #1,1,2 and %PUT #1,1,2 put each value.
+    kOneValueText,
+    // %PUT 1 writes to the screen, %GET A reads from the keyboard.
+    kPercentNeedsChannelText,
+    // TEXT 1,2,3 draws the number as STR$ writes it.
+    kTextOfNumberText,
+    // EXIT X leaves the loop, whatever X is.
+    kExitValueText,
 };
 
 // The errors of lines the interpreter takes and runs: the compiler reads

@@ -25,6 +25,21 @@ inline constexpr std::string_view kNotBehindOperatorText = "NOT behind an operat
 // that Turbo-BASIC XL reads as a variable of that name ("... reads SIN" and
 // this).
 inline constexpr std::string_view kReadAsVariableText = " here as a variable of that name";
+// A ',' that ends the variables of INPUT, READ or DIM.
+inline constexpr std::string_view kVariableAfterCommaText = " needs a variable after the ','";
+// GET and %GET with more variables, or a ',' after the one.
+inline constexpr std::string_view kOneVariableText = " reads into one variable only";
+// GET and %GET into a string.
+inline constexpr std::string_view kGetIntoStringText =
+    " reads into a numeric variable, not a string";
+// PUT with a channel, and %PUT, with more values.
+inline constexpr std::string_view kOneValueText = " puts one value only";
+// %PUT and %GET without a channel.
+inline constexpr std::string_view kPercentNeedsChannelText = " needs #channel";
+// TEXT with a number where its string goes.
+inline constexpr std::string_view kTextOfNumberText = "TEXT draws a string, not a number";
+// EXIT with a number after it.
+inline constexpr std::string_view kExitValueText = "EXIT takes no value";
 
 // Whether the interpreter of `dialect` refuses a line with this error when
 // the line is entered (and so keeps it as a line that stops with error 17).

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "basic/lexer.h"
@@ -161,6 +162,7 @@ class Parser {
   StmtPtr parseTrap();
   StmtPtr parseRestore();
   StmtPtr parseRun();
+  StmtPtr parseExit();
   // UNTIL (kind 14) and WHILE (kind 15).
   StmtPtr parseCondition(StmtKind kind);
   // PROC (kind 25), EXEC (kind 27) and GO# (kind 24).
@@ -264,11 +266,18 @@ class Parser {
   // After '#': the channel number and the ',' or ';' that must follow it.
   bool readChannelThenSeparator(Stmt& stmt);
   // The variable (the current token is a name) a statement stores a number
-  // into: read, checked to be a number and marked assigned.
-  bool readAnswerVariable(ExprPtr& into);
-  // READ and INPUT: variables separated by ','; `code` and `message` are the
-  // error for a missing name.
-  void parseVariableList(Stmt& stmt, int code, const char* message);
+  // into: read, checked to be a number and marked assigned. `getWord` names
+  // GET or %GET, whose message for a string says what it reads into.
+  bool readAnswerVariable(ExprPtr& into, std::string_view getWord = {});
+  // READ and INPUT: variables separated by ','; `code` is the error for a
+  // missing name and `word` the statement's word in its message.
+  void parseVariableList(Stmt& stmt, int code, const char* word);
+  // GET, %GET (`variables`), PUT with a channel and %PUT after their one
+  // operand: a ',' that Turbo-BASIC XL takes as the start of a list
+  // (variables, or a ',' that ends them; values) is error 17 with `word`
+  // in its text, and the rest of the statement skipped. Any other ',' is
+  // left to the statement list.
+  void refuseTurboList(std::string_view word, bool variables);
 
   // Counts one binary operator node; false, after error 14 and with the rest
   // of the line skipped, when the expression holds too many.

@@ -564,11 +564,38 @@ TEST(ParserQuirks, LinesTurboBasicTakesStayErrors) {
       "error KVL017: SIN needs a value in brackets" + read + "SIN" + asVariable;
   const std::string chrNeeds =
       "error KVL017: CHR$ needs a value in brackets" + read + "CHR$" + asVariable;
+  const std::string afterComma = " needs a variable after the ','";
+  const std::string oneVariable = "error KVL017: GET reads into one variable only";
+  const std::string intoString = " reads into a numeric variable, not a string";
+  const std::string textOfNumber =
+      "error KVL042: TEXT draws a string, not a number (STR$ makes one of it)";
+  const std::string exitValue = "error KVL017: EXIT takes no value";
   const struct {
     const char* line;
     const char* place;
     std::string text;
   } cases[] = {
+      // A ',' that ends the variables.
+      {"10 INPUT A,", "(1,12)", "error KVL008: INPUT" + afterComma},
+      {"10 INPUT \"X\";A,", "(1,16)", "error KVL008: INPUT" + afterComma},
+      {"10 INPUT #1,A,:PRINT", "(1,15)", "error KVL008: INPUT" + afterComma},
+      {"10 READ A,", "(1,11)", "error KVL017: READ" + afterComma},
+      {"10 DIM A(3),", "(1,13)", "error KVL017: DIM" + afterComma},
+      {"10 COM A(3),", "(1,13)", "error KVL017: DIM" + afterComma},
+      // GET of more variables, PUT with a channel of more values.
+      {"10 GET #1,A,B", "(1,12)", oneVariable},
+      {"10 GET A,B", "(1,9)", oneVariable},
+      {"10 GET #1;A,", "(1,12)", oneVariable},
+      {"10 %GET #1,A,B", "(1,13)", "error KVL017: %GET reads into one variable only"},
+      {"10 PUT #1,1,2", "(1,12)", "error KVL017: PUT with a #channel puts one value only"},
+      {"10 %PUT #1;1,2", "(1,13)", "error KVL017: %PUT puts one value only"},
+      // %PUT and %GET without a channel, GET into a string, TEXT of a number.
+      {"10 %PUT 1", "(1,9)", "error KVL017: %PUT needs #channel"},
+      {"10 %GET A", "(1,9)", "error KVL017: %GET needs #channel"},
+      {"10 GET #1,A$", "(1,11)", "error KVL042: GET" + intoString},
+      {"10 %GET #1,A$", "(1,12)", "error KVL042: %GET" + intoString},
+      {"10 TEXT 1,2,3", "(1,13)", textOfNumber},
+      {"10 TEXT 1,2,X+1", "(1,14)", textOfNumber},
       // NOT and a function's name right before the end of the line, ':',
       // ';', '^' or a comparison: a variable of that name.
       {"10 A=NOT", "(1,9)", notNeeds},
@@ -580,6 +607,9 @@ TEST(ParserQuirks, LinesTurboBasicTakesStayErrors) {
       {"10 A=SIN", "(1,9)", sinNeeds},
       {"10 A=SIN^2", "(1,9)", sinNeeds},
       {"10 A$=CHR$", "(1,11)", chrNeeds},
+      // EXIT with a number after it.
+      {"10 EXIT X", "(1,9)", exitValue},
+      {"10 EXIT 1+2:PRINT", "(1,10)", exitValue},
   };
   for (const auto& c : cases)
     expectAnErrorQuirksDoesNotTake({turbo(), c.line, c.place, c.text.c_str()});
@@ -590,6 +620,14 @@ TEST(ParserQuirks, LinesTurboBasicTakesStayErrors) {
 // --quirks each is a line that stops with error 17.
 TEST(ParserQuirks, TheirNeighboursTheInterpreterRefusesKeepTheLine) {
   const LineErrorCase cases[] = {
+      {atari(), "10 INPUT A,", "(1,12)", "INPUT needs a variable after the ','"},
+      {atari(), "10 READ A,:PRINT 1", "(1,11)", "READ needs a variable after the ','"},
+      {atari(), "10 DIM A(3),", "(1,13)", "DIM needs a variable after the ','"},
+      {atari(), "10 COM A$(3),", "(1,14)", "DIM needs a variable after the ','"},
+      {atari(), "10 GET #1,A,B", "(1,12)", "GET reads into one variable only"},
+      {atari(), "10 GET A,", "(1,9)", "GET reads into one variable only"},
+      {atari(), "10 GET #1,A$", "(1,11)", "GET reads into a numeric variable, not a string"},
+      {atari(), "10 PUT #1,1,2", "(1,12)", "PUT with a #channel puts one value only"},
       {atari(), "10 A=NOT", "(1,9)", "expected a value, found end of line"},
       {atari(), "10 A=SIN:B=1", "(1,9)", "SIN needs a value in brackets"},
       {atari(), "10 PRINT NOT;1", "(1,13)", "expected a value, found ';'"},
@@ -599,6 +637,19 @@ TEST(ParserQuirks, TheirNeighboursTheInterpreterRefusesKeepTheLine) {
       {turbo(), "10 A=NOT*2", "(1,9)", "expected a value, found '*'"},
       {turbo(), "10 IF NOT THEN 10", "(1,11)", "expected a value, found THEN"},
       {turbo(), "10 PRINT SIN,1", "(1,13)", "SIN needs a value in brackets"},
+      // A ',' with no variable after it that does not end the list.
+      {turbo(), "10 INPUT A,5", "(1,12)", "INPUT needs a variable to read into"},
+      {turbo(), "10 READ A,,B", "(1,11)", "READ needs a variable to read into"},
+      {turbo(), "10 DIM A(3),,B(2)", "(1,13)", "DIM needs a variable"},
+      {turbo(), "10 GET #1,A,5", "(1,12)", "expected ':' or end of line, found ','"},
+      {turbo(), "10 PUT #1,1,", "(1,12)", "expected ':' or end of line, found ','"},
+      // %PUT of nothing or of a string; EXIT and TEXT with what they do not
+      // take.
+      {turbo(), "10 %PUT", "(1,8)", "expected #channel"},
+      {turbo(), "10 %PUT #1,\"A\"", "(1,12)", "expected a number"},
+      {turbo(), "10 EXIT \"A\"", "(1,9)", "expected a number"},
+      {turbo(), "10 EXIT X Y", "(1,11)", "expected ':' or end of line, found variable Y"},
+      {turbo(), "10 TEXT 1,2,\"A\",3", "(1,16)", "expected ':' or end of line, found ','"},
   };
   for (const LineErrorCase& c : cases) expectKeptAsTheInterpreterKeepsIt(c);
 }

@@ -230,6 +230,29 @@ const std::vector<Case>& cases() {
         "prog.tbas(2,9): error KVL017: SIN needs a value in brackets; Turbo-BASIC XL reads SIN "
         "here as a variable of that name"},
        {"--quirks"}},
+      // Lines Turbo-BASIC XL takes and runs, which the compiler does not
+      // compile: errors, with --quirks too, and no note; Atari BASIC refuses
+      // them.
+      {"lines Turbo-BASIC XL takes",
+       "10 INPUT A,\n20 GET #1,A,B\n30 A=NOT\n40 REPEAT:EXIT X:UNTIL 1\n",
+       {"prog.tbas(1,12): error KVL008: INPUT needs a variable after the ','",
+        "prog.tbas(2,12): error KVL017: GET reads into one variable only",
+        "prog.tbas(3,9): error KVL040: NOT needs a value after it; Turbo-BASIC XL reads NOT here "
+        "as a variable of that name",
+        "prog.tbas(4,16): error KVL017: EXIT takes no value"}},
+      {"lines Turbo-BASIC XL takes, with --quirks",
+       "10 INPUT A,\n20 GET #1,A,B\n30 A=NOT\n40 REPEAT:EXIT X:UNTIL 1\n",
+       {"prog.tbas(1,12): error KVL008: INPUT needs a variable after the ','",
+        "prog.tbas(2,12): error KVL017: GET reads into one variable only",
+        "prog.tbas(3,9): error KVL040: NOT needs a value after it; Turbo-BASIC XL reads NOT here "
+        "as a variable of that name",
+        "prog.tbas(4,16): error KVL017: EXIT takes no value"},
+       {"--quirks"}},
+      {"lines Atari BASIC refuses", "10 INPUT A,\n20 GET #1,A,B\n30 A=NOT\n",
+       {"prog.tbas(1,12): error KVL008: INPUT needs a variable after the ','",
+        "prog.tbas(2,12): error KVL017: GET reads into one variable only",
+        "prog.tbas(3,9): error KVL040: expected a value, found end of line", kQuirksNote},
+       {"--dialect", "atari"}},
       // The interpreter stops with error 9 at a second DIM when it runs it.
       {"a second DIM", "10 DIM A(3)\n20 DIM A(4)\n",
        {"prog.tbas(2,8): error KVL009: A( is DIMensioned twice", kQuirksNote}},
