@@ -257,6 +257,11 @@ inline const std::vector<DialectShape>& enteredShapes() {
        "150 PRINT \"X\";:A=SIN(1:RETURN\n160 PRINT $10000:RETURN\n"
        "900 R$(LEN(R$)+1)=\"E\":R$(LEN(R$)+1)=STR$(PEEK(195)):R$(LEN(R$)+1)=\" \":RETURN\n",
        "E17 E17 E17 E17 E17 E17\nDONE\n", {"--quirks"}},
+      // Turbo-BASIC XL reads SIN as a variable right before the end of the
+      // line; with a blank after it, it refuses the line as Atari BASIC does.
+      {"a function's name and a blank, with --quirks",
+       "10 PRINT \"A\"\n20 A=SIN \n30 PRINT \"B\"\n", "A\n\nERROR-   17 AT LINE 20\n", {"--quirks"},
+       false, false, "A\n\nERROR-   17 GARBAGE  AT LINE 20\n"},
       // Turbo-BASIC XL's remark of dashes, alone and after a ':'. Atari
       // BASIC refuses both lines; they compile as remarks there too, and
       // --strict says that the interpreter refuses them.
