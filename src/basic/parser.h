@@ -2,8 +2,9 @@
 // The parser: turns the tokens of one BASIC program into a Program. It walks
 // the lines and their statement lists, recovers after an error at the next
 // ':' or line, with --quirks keeps a line that the interpreter refuses as
-// it is entered the way the interpreter keeps it, and runs the checks that need the whole program (jump targets,
-// blanks after numbers in DATA, names read as statement words). The
+// it is entered the way the interpreter keeps it, and runs the checks that
+// need the whole program (jump targets, blanks after numbers in DATA, names
+// read as statement words). The
 // expression grammar of both dialects lives in expressions.cpp, the
 // statements in statements.cpp.
 
