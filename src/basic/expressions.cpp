@@ -6,6 +6,7 @@
 #include <charconv>
 #include <optional>
 
+#include "basic/line_errors.h"
 #include "basic/parser.h"
 
 namespace kvl {
@@ -137,6 +138,7 @@ ExprPtr Parser::parseAnd() {
 ExprPtr Parser::parseComparison() {
   checkNotName();
   if (dialect == Dialect::TurboBasic && lexer.current.isKeyword(KeywordCode::Not)) {
+    if (reportNotReadAsVariable()) return nullptr;
     NestingGuard nesting(*this, lexer.current.pos);
     if (!nesting.ok) return nullptr;
     const SourcePos notPos = advance().pos;
@@ -287,11 +289,13 @@ ExprPtr Parser::parseUnary() {
 // --quirks that is refused; with it the lost operands and operators are held
 // back in `pending` and replayed where the interpreter meets them again.
 ExprPtr Parser::parseNotBehindOperator() {
+  if (reportNotReadAsVariable()) return nullptr;
   const SourcePos notPos = lexer.current.pos;
   if (!quirks) {
     diagnostics->quirkError(17, notPos,
-                            "NOT behind an operator: Turbo-BASIC XL loses what stood before it "
-                            "(put the NOT in brackets, or --quirks to compile what it does)");
+                            std::string(kNotBehindOperatorText) +
+                                "Turbo-BASIC XL loses what stood before it (put the NOT in "
+                                "brackets, or --quirks to compile what it does)");
     return nullptr;
   }
   // The NOT and what it applies to, up to the next AND, OR or the end.
@@ -312,6 +316,38 @@ ExprPtr Parser::parseNotBehindOperator() {
                        "interpreter");
   pending.active = true;
   return operand;
+}
+
+bool Parser::turboReadsWordAsVariable(SourcePos word, std::size_t length,
+                                      const Token& follower) const {
+  if (dialect != Dialect::TurboBasic) return false;
+  const SourcePos& next = follower.pos;
+  if (next.file != word.file || next.line != word.line ||
+      next.column != word.column + static_cast<int>(length))
+    return false;
+  if (follower.isEnd()) return true;
+  if (follower.kind != TokenKind::Symbol) return false;
+  switch (follower.symbol) {
+    case TokenSymbol::Colon:
+    case TokenSymbol::Semicolon:
+    case TokenSymbol::Caret:
+    case TokenSymbol::Equal:
+    case TokenSymbol::NotEqual:
+    case TokenSymbol::Less:
+    case TokenSymbol::Greater:
+    case TokenSymbol::LessEqual:
+    case TokenSymbol::GreaterEqual: return true;
+    default: return false;
+  }
+}
+
+bool Parser::reportNotReadAsVariable() {
+  const Token& word = lexer.current;
+  if (!turboReadsWordAsVariable(word.pos, word.text.size(), lexer.next)) return false;
+  diagnostics->error(40, lexer.next.pos,
+                     "NOT needs a value after it; Turbo-BASIC XL reads NOT" +
+                         std::string(kReadAsVariableText));
+  return true;
 }
 
 // ---- Primaries.
@@ -377,6 +413,7 @@ ExprPtr Parser::parseFunction() {
   const Token& wordToken = advance();
   const KeywordCode code = wordToken.keyword;
   const SourcePos wordPos = wordToken.pos;
+  const std::size_t wordLength = wordToken.text.size();
   const Keyword* k = keywordByCode(static_cast<unsigned>(code));
   const auto name = [code] { return keywordName(code); };
   const FunctionShape shape = functionShape(code);
@@ -390,7 +427,10 @@ ExprPtr Parser::parseFunction() {
 
   if (!lexer.current.isSymbol(TokenSymbol::LeftParen)) {
     if (shape.minimum == 0) return node;
-    diagnostics->error(17, lexer.current.pos, name() + " needs a value in brackets");
+    std::string text = name() + std::string(kNeedsBracketsText);
+    if (turboReadsWordAsVariable(wordPos, wordLength, lexer.current))
+      text += "; Turbo-BASIC XL reads " + name() + std::string(kReadAsVariableText);
+    diagnostics->error(17, lexer.current.pos, std::move(text));
     return nullptr;
   }
   NestingGuard nesting(*this, lexer.current.pos);

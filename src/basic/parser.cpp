@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "basic/least_memory.h"
+#include "basic/line_errors.h"
 #include "support/atari_memory.h"
 #include "support/text.h"
 
@@ -219,6 +220,7 @@ void Parser::parseLine(Program& program) {
   // something, so an empty line there deletes nothing.)
   const bool takesOut = lexer.current.isEnd();
   if (quirks) diagnostics->deferring = true;
+  const std::size_t firstMessage = diagnostics->all.size();
   lexer.releaseMessages();
 
   // 3. The statements.
@@ -244,8 +246,12 @@ void Parser::parseLine(Program& program) {
     lexer.lowerCaseWords.erase(lower);
   }
 
-  // 6. The deferred messages.
-  if (quirks) finishDeferral(line);
+  // 6. The deferred messages; without --quirks, what of them --quirks takes.
+  if (quirks) {
+    finishDeferral(line);
+  } else {
+    countErrorsQuirksTakes(firstMessage);
+  }
 
   // 7.
   if (lexer.current.kind == TokenKind::EndOfLine) advance();
@@ -308,28 +314,20 @@ std::uint32_t Parser::settleStatement(const Stmt& stmt, std::uint64_t before) {
   return least;
 }
 
-// A message that --quirks turns into an error line: a syntax error (17), and
-// the '_' that Atari BASIC takes in no statement, since the interpreter keeps
-// a line beginning a statement with it as an error line that stops with 17.
-// Other unexpected characters stay errors.
-static bool isInterpreterSyntaxError(const Diagnostic& d) {
-  return d.code == 17 || (d.code == 49 && d.message == unexpectedCharacterMessage("_"));
-}
-
 void Parser::finishDeferral(BasicLine& line) {
   diagnostics->deferring = false;
   std::vector<Diagnostic> held;
   held.swap(diagnostics->deferred);
 
   const Diagnostic* firstError = nullptr;
-  bool onlySyntaxErrors = true;
+  bool onlyRefusedLines = true;
   for (const Diagnostic& d : held) {
     if (d.severity != Severity::Error && d.severity != Severity::FatalError) continue;
     if (firstError == nullptr) firstError = &d;
-    if (!isInterpreterSyntaxError(d)) onlySyntaxErrors = false;
+    if (!interpreterRefusesLine(d, dialect)) onlyRefusedLines = false;
   }
 
-  if (firstError != nullptr && onlySyntaxErrors) {
+  if (firstError != nullptr && onlyRefusedLines) {
     std::string text = firstError->message.empty() ? diagnosticDescription(17) : firstError->message;
     text += "; the interpreter keeps the line and stops with error 17 there";
     const SourcePos where = firstError->where;
@@ -344,6 +342,17 @@ void Parser::finishDeferral(BasicLine& line) {
   }
   for (Diagnostic& d : held) {
     diagnostics->report(d.severity, d.code, d.where, std::move(d.message));
+  }
+}
+
+// An error the interpreter refuses a line for is one --quirks takes: it
+// keeps the line as the interpreter does. Counted so for the note after the
+// errors; the errors of the line are those reported from `firstMessage` on.
+void Parser::countErrorsQuirksTakes(std::size_t firstMessage) {
+  const std::vector<Diagnostic>& reported = diagnostics->all;
+  for (std::size_t i = firstMessage; i < reported.size(); ++i) {
+    if (reported[i].severity == Severity::Error && interpreterRefusesLine(reported[i], dialect))
+      ++diagnostics->quirkErrors;
   }
 }
 

@@ -1,17 +1,20 @@
 #pragma once
 // The parser: turns the tokens of one BASIC program into a Program. It walks
 // the lines and their statement lists, recovers after an error at the next
-// ':' or line, keeps a line whose only errors are syntax errors with
-// --quirks, and runs the checks that need the whole program (jump targets,
-// blanks after numbers in DATA, names read as statement words). The
+// ':' or line, with --quirks keeps a line that the interpreter refuses as
+// it is entered the way the interpreter keeps it, and runs the checks that
+// need the whole program (jump targets, blanks after numbers in DATA, names
+// read as statement words). The
 // expression grammar of both dialects lives in expressions.cpp, the
 // statements in statements.cpp.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "basic/lexer.h"
@@ -160,6 +163,7 @@ class Parser {
   StmtPtr parseTrap();
   StmtPtr parseRestore();
   StmtPtr parseRun();
+  StmtPtr parseExit();
   // UNTIL (kind 14) and WHILE (kind 15).
   StmtPtr parseCondition(StmtKind kind);
   // PROC (kind 25), EXEC (kind 27) and GO# (kind 24).
@@ -263,20 +267,39 @@ class Parser {
   // After '#': the channel number and the ',' or ';' that must follow it.
   bool readChannelThenSeparator(Stmt& stmt);
   // The variable (the current token is a name) a statement stores a number
-  // into: read, checked to be a number and marked assigned.
-  bool readAnswerVariable(ExprPtr& into);
-  // READ and INPUT: variables separated by ','; `code` and `message` are the
-  // error for a missing name.
-  void parseVariableList(Stmt& stmt, int code, const char* message);
+  // into: read, checked to be a number and marked assigned. `getWord` names
+  // GET or %GET, whose message for a string says what it reads into.
+  bool readAnswerVariable(ExprPtr& into, std::string_view getWord = {});
+  // READ and INPUT: variables separated by ','; `code` is the error for a
+  // missing name and `word` the statement's word in its message.
+  void parseVariableList(Stmt& stmt, int code, const char* word);
+  // GET, %GET (`variables`), PUT with a channel and %PUT after their one
+  // operand: a ',' that Turbo-BASIC XL takes as the start of a list
+  // (variables, or a ',' that ends them; values) is error 17 with `word`
+  // in its text, and the rest of the statement skipped. Any other ',' is
+  // left to the statement list.
+  void refuseTurboList(std::string_view word, bool variables);
 
   // Counts one binary operator node; false, after error 14 and with the rest
   // of the line skipped, when the expression holds too many.
   bool countOperator(SourcePos pos);
   // The NOT behind an operator in Turbo-BASIC XL, with --quirks.
   ExprPtr parseNotBehindOperator();
+  // Whether Turbo-BASIC XL reads a function's name without its brackets, or
+  // a NOT with no value after it, as a variable of that name: it does so
+  // where the word (at `word`, `length` characters) is followed, with no
+  // blank between, by the end of the line, ':', ';', '^' or a comparison.
+  bool turboReadsWordAsVariable(SourcePos word, std::size_t length, const Token& follower) const;
+  // At a NOT (the current token) that Turbo-BASIC XL reads as a variable:
+  // error 40 at what follows it, and true.
+  bool reportNotReadAsVariable();
   // Passes the deferred messages of one line on (or replaces them by the
-  // kind-46 warning), --quirks only.
+  // kind-46 warning when the interpreter refuses the line for each of its
+  // errors), --quirks only.
   void finishDeferral(BasicLine& line);
+  // Without --quirks: counts the line's errors that --quirks takes, those
+  // reported from `firstMessage` on.
+  void countErrorsQuirksTakes(std::size_t firstMessage);
 };
 
 // Holds one level of nesting open for as long as it lives; `ok` is false,

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "basic/least_memory.h"
+#include "basic/line_errors.h"
 
 namespace kvl {
 
@@ -42,6 +43,16 @@ StmtPtr simple(Parser& parser, StmtKind kind) { return parser.simpleStatement(ki
 
 StmtPtr clear(Parser& parser, StmtKind kind) {
   parser.sawClr = true;
+  return parser.simpleStatement(kind);
+}
+
+// Turbo-BASIC XL's remark of dashes, which Atari BASIC refuses: --strict
+// says so there.
+StmtPtr dashes(Parser& parser, StmtKind kind) {
+  if (parser.strict && parser.dialect == Dialect::AtariBasic)
+    parser.diagnostics->warning(219, parser.lexer.current.pos,
+                                "a line of dashes is Turbo-BASIC XL's remark; Atari BASIC "
+                                "refuses it");
   return parser.simpleStatement(kind);
 }
 
@@ -95,7 +106,7 @@ constexpr StatementWord kStatementWords[] = {
     {K::Deg, S::Deg, simple},
     {K::Rad, S::Rad, simple},
     {K::Rem, S::Rem, plain<&Parser::parseRem>},
-    {K::DashDash, S::Rem, simple},
+    {K::DashDash, S::Rem, dashes},
     // The Turbo-BASIC XL blocks, procedures and labels.
     {K::Repeat, S::Repeat, simple},
     {K::Until, S::Until, ofKind<&Parser::parseCondition>},
@@ -103,7 +114,7 @@ constexpr StatementWord kStatementWords[] = {
     {K::Wend, S::Wend, simple},
     {K::Do, S::Do, simple},
     {K::Loop, S::Loop, simple},
-    {K::Exit, S::Exit, simple},
+    {K::Exit, S::Exit, plain<&Parser::parseExit>},
     {K::Else, S::Else, simple},
     {K::Endif, S::Endif, simple},
     {K::Proc, S::Proc, ofKind<&Parser::parseProcedureWord>},
@@ -356,13 +367,19 @@ bool Parser::readChannelThenSeparator(Stmt& stmt) {
   return false;
 }
 
-bool Parser::readAnswerVariable(ExprPtr& into) {
+bool Parser::readAnswerVariable(ExprPtr& into, std::string_view getWord) {
   into = parseVariable();
   if (!into) {
     skipStatement();
     return false;
   }
-  expectType(*into, false);
+  if (into->isString && !getWord.empty()) {
+    // Turbo-BASIC XL takes GET into a string (and writes over memory when
+    // it runs).
+    diagnostics->error(42, into->pos, std::string(getWord) + std::string(kGetIntoStringText));
+  } else {
+    expectType(*into, false);
+  }
   markAssigned(*into);
   return true;
 }
@@ -672,6 +689,24 @@ StmtPtr Parser::parseRun() {
   auto stmt = beginStatement(StmtKind::Run);
   if (statementEnds()) return stmt;
   readString(stmt->value);
+  return stmt;
+}
+
+// Turbo-BASIC XL takes a number after EXIT and leaves the loop whatever it
+// is; the compiler takes EXIT alone. The number is read for the message
+// only; a string or more after it are errors the interpreter makes too.
+StmtPtr Parser::parseExit() {
+  auto stmt = beginStatement(StmtKind::Exit);
+  if (statementEnds()) return stmt;
+  UnweighedScope unweighed(*this);
+  ExprPtr value = parseExpression();
+  if (!value) {
+    skipStatement();
+    return stmt;
+  }
+  if (expectType(*value, false) && statementEnds())
+    diagnostics->error(17, value->pos, std::string(kExitValueText));
+  giveBack(nodes, std::move(value));
   return stmt;
 }
 

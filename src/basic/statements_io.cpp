@@ -12,6 +12,7 @@
 
 #include "basic/dim_facts.h"
 #include "basic/least_memory.h"
+#include "basic/line_errors.h"
 
 namespace kvl {
 
@@ -35,7 +36,11 @@ StmtPtr Parser::parseDim() {
   auto stmt = beginStatement(StmtKind::Dim);
   while (true) {
     if (lexer.current.kind != TokenKind::Name) {
-      reportAndSkip("DIM needs a variable");
+      // Turbo-BASIC XL takes a ',' that ends the list (and stops with
+      // error 9 there when it runs).
+      const bool endsAfterComma = !stmt->dimItems.empty() && statementEnds();
+      reportAndSkip(endsAfterComma ? "DIM" + std::string(kVariableAfterCommaText)
+                                   : "DIM needs a variable");
       return stmt;
     }
     const Token name = advance();
@@ -48,14 +53,14 @@ StmtPtr Parser::parseDim() {
     const bool wasDimensioned = info != nullptr && info->dimensioned;
     if (info != nullptr) {
       if (info->dimensioned) {
-        std::string text = displayName(*info) + " is DIMensioned twice";
+        std::string text = displayName(*info) + std::string(kDimensionedTwiceText);
         if (sawClr) {
           diagnostics->warning(9, name.pos, text + "; CLR forgot the first one");
         } else if (quirks) {
           diagnostics->warning(230, name.pos,
                                text + "; a DIM of it that runs a second time stops with error 9");
         } else {
-          diagnostics->error(9, name.pos, std::move(text));
+          diagnostics->quirkError(9, name.pos, std::move(text));
         }
       }
       info->dimensioned = true;
@@ -110,10 +115,14 @@ StmtPtr Parser::parseData() {
   return stmt;
 }
 
-void Parser::parseVariableList(Stmt& stmt, int code, const char* message) {
+void Parser::parseVariableList(Stmt& stmt, int code, const char* word) {
   while (true) {
     if (lexer.current.kind != TokenKind::Name) {
-      diagnostics->error(code, lexer.current.pos, message);
+      // Turbo-BASIC XL takes a ',' that ends the list.
+      const bool endsAfterComma = !stmt.variables.empty() && statementEnds();
+      std::string text = word;
+      text += endsAfterComma ? kVariableAfterCommaText : " needs a variable to read into";
+      diagnostics->error(code, lexer.current.pos, std::move(text));
       skipStatement();
       return;
     }
@@ -132,7 +141,7 @@ void Parser::parseVariableList(Stmt& stmt, int code, const char* message) {
 
 StmtPtr Parser::parseRead() {
   auto stmt = beginStatement(StmtKind::Read);
-  parseVariableList(*stmt, 17, "READ needs a variable to read into");
+  parseVariableList(*stmt, 17, "READ");
   return stmt;
 }
 
@@ -150,7 +159,7 @@ StmtPtr Parser::parseInput() {
       return stmt;
     }
   }
-  parseVariableList(*stmt, 8, "INPUT needs a variable to read into");
+  parseVariableList(*stmt, 8, "INPUT");
   return stmt;
 }
 
@@ -308,12 +317,15 @@ StmtPtr Parser::parseChannelStatement(StmtKind kind, int operands, int variables
         return stmt;
       }
       ExprPtr v;
-      if (!readAnswerVariable(v)) return stmt;
+      if (!readAnswerVariable(v, kind == StmtKind::Get ? "GET" : "")) return stmt;
       stmt->variables.push_back(std::move(v));
     } else if (!appendNumber(stmt->values)) {
       return stmt;
     }
   }
+
+  if (kind == StmtKind::Get) refuseTurboList("GET", true);
+  if (kind == StmtKind::Put && hasChannel) refuseTurboList("PUT with a #channel", false);
 
   if (kind == StmtKind::Put && turbo && !hasChannel) {
     // A list of values, each put by an operation of its own.
@@ -329,14 +341,17 @@ StmtPtr Parser::parseChannelStatement(StmtKind kind, int operands, int variables
 // ---- %PUT and %GET.
 
 StmtPtr Parser::parsePercentIo(StmtKind kind) {
+  const char* const word = kind == StmtKind::PercentPut ? "%PUT" : "%GET";
   auto stmt = beginStatement(kind);
   if (!acceptSymbol(TokenSymbol::Hash)) {
-    reportAndSkip("expected #channel");
+    // Turbo-BASIC XL takes %PUT and %GET without a channel, as PUT and GET.
+    reportAndSkip(statementEnds() ? std::string("expected #channel")
+                                  : word + std::string(kPercentNeedsChannelText));
     return stmt;
   }
   if (!readChannelThenSeparator(*stmt)) return stmt;
   if (kind == StmtKind::PercentPut) {
-    appendNumber(stmt->values);
+    if (appendNumber(stmt->values)) refuseTurboList(word, false);
     return stmt;
   }
   if (lexer.current.kind != TokenKind::Name) {
@@ -344,8 +359,19 @@ StmtPtr Parser::parsePercentIo(StmtKind kind) {
     return stmt;
   }
   ExprPtr v;
-  if (readAnswerVariable(v)) stmt->variables.push_back(std::move(v));
+  if (!readAnswerVariable(v, word)) return stmt;
+  stmt->variables.push_back(std::move(v));
+  refuseTurboList(word, true);
   return stmt;
+}
+
+void Parser::refuseTurboList(std::string_view word, bool variables) {
+  if (!lexer.current.isSymbol(TokenSymbol::Comma)) return;
+  const Token& after = lexer.next;
+  const bool endsThere = after.isEnd() || after.isSymbol(TokenSymbol::Colon);
+  const bool list = variables ? after.kind == TokenKind::Name || endsThere : !endsThere;
+  if (!list) return;
+  reportAndSkip(std::string(word) + std::string(variables ? kOneVariableText : kOneValueText));
 }
 
 // ---- File commands and CLS.
@@ -384,7 +410,20 @@ StmtPtr Parser::parseValues(StmtKind kind, int count) {
                                            : "XPUT needs a bank, an address and a string");
       return stmt;
     }
-    readString(stmt->value);
+    if (kind == StmtKind::Xput) {
+      readString(stmt->value);
+      return stmt;
+    }
+    stmt->value = parseExpression();
+    if (!stmt->value) {
+      skipStatement();
+    } else if (!stmt->value->isString && statementEnds()) {
+      // Turbo-BASIC XL draws a number there, as STR$ writes it.
+      diagnostics->error(42, stmt->value->pos,
+                         std::string(kTextOfNumberText) + " (STR$ makes one of it)");
+    } else {
+      expectType(*stmt->value, true);
+    }
   }
   return stmt;
 }

@@ -56,8 +56,10 @@ TEST_P(NotBehindOperator, TreeAndMessages) {
 const std::string k14 = lostAt(14);
 const std::string k15 = lostAt(15);
 const std::string kTwo = lostAt(22) + lostAt(14);
+// Turbo-BASIC XL refuses the line as it is entered: it stops with error 17.
 const std::string kStringLost =
-    lostAt(15) + "prog.bas(1,15): error KVL042: a string cannot be used in an arithmetic expression\n";
+    "prog.bas(1,15): warning KVL230: a string cannot be used in an arithmetic expression; the "
+    "interpreter keeps the line and stops with error 17 there\n";
 const std::string kFirstSubscript =
     lostAt(16) +
     "prog.bas(1,16): error KVL099: NOT behind an operator in the first subscript: the "
@@ -94,8 +96,9 @@ const Case kCases[] = {
     {"10 PRINT SIN(A + NOT B)", "(SIN((NOT B)) + (0 * (0 + A)))", lostAt(18)},
     {"10 PRINT C(A + NOT B)", "null", kFirstSubscript},
     {"10 PRINT INSTR(A$, X + NOT B)", "null", kAfterString},
-    // A lost string is an arithmetic operand once it is finished.
-    {"10 PRINT A$ + NOT B", "((NOT B) + (0 * (0 + A$)))", kStringLost},
+    // A lost string is an arithmetic operand once it is finished, which
+    // makes the line one the interpreter keeps with error 17.
+    {"10 PRINT A$ + NOT B", "null", kStringLost},
     {"10 IF A + NOT B THEN 10", "((NOT B) + (0 * (0 + A)))", lostAt(11)},
 };
 INSTANTIATE_TEST_SUITE_P(Quirks, NotBehindOperator, ::testing::ValuesIn(kCases));

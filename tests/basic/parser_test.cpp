@@ -213,7 +213,7 @@ TEST(ParserLines, LowerCaseIsRecordedForEachFileOfItsOwn) {
 TEST(ParserLines, ErrorLimitEndsTheParseAndTheDeferral) {
   ParseSettings s = withQuirks(atari());
   s.maxErrors = 2;
-  ParseRun run("10 X=A$\n20 Y=B$\n30 Z=C$", s);
+  ParseRun run("10 GOTO 1.5\n20 GOTO 2.5\n30 GOTO 3.5", s);
   EXPECT_TRUE(run.aborted);
   EXPECT_EQ(run.diagnostics->errors, 2);
   EXPECT_FALSE(run.diagnostics->deferring);
@@ -412,11 +412,12 @@ TEST(ParserQuirks, ALineWithOnlySyntaxErrorsBecomesKind46) {
   EXPECT_EQ(line.statements[0]->pos.column, 1);
 }
 
+// A line number that is no whole number is a jump the interpreter takes.
 TEST(ParserQuirks, AnotherErrorReportsEverythingAsUsual) {
-  ParseRun run("10 FOR I:X=A$", withQuirks(atari()));
+  ParseRun run("10 FOR I:GOTO 1.5", withQuirks(atari()));
   EXPECT_EQ(run.messages(),
             "prog.bas(1,9): error KVL017: expected '=' in FOR\n"
-            "prog.bas(1,12): error KVL042: expected a number\n");
+            "prog.bas(1,15): error KVL044: a line number must be a whole number in 0..32767\n");
   EXPECT_EQ(run.program.lines[0].statements[0]->kind, StmtKind::For);
 }
 
@@ -433,6 +434,224 @@ TEST(ParserQuirks, LowerCaseInAtariBasicKeepsTheLine) {
             "prog.bas(1,4): warning KVL230: Atari BASIC takes no lower case in \"print\"; the "
             "interpreter keeps the line and stops with error 17 there\n");
   EXPECT_EQ(run.program.lines[0].statements[0]->kind, StmtKind::ErrorLine);
+}
+
+struct LineErrorCase {
+  ParseSettings settings;
+  std::string line;
+  const char* place;  // of the first error, "(line,column)"
+  const char* text;   // of the first error
+};
+
+std::string lineWithNames(int count) {
+  std::string line = "10 ";
+  for (int i = 1; i <= count; ++i) {
+    line += 'V';
+    line += std::to_string(i);
+    line += "=1:";
+  }
+  return line + "FOR I";
+}
+
+std::string lineNestedTooDeeply() {
+  std::string line = "10 A=";
+  line.append(101, '(');
+  line += '1';
+  line.append(101, ')');
+  return line;
+}
+
+// With --quirks the line is kept as a line that stops with error 17, with
+// warning 230 for its first error; without, each of its errors is one that
+// --quirks takes. `text` is the first error's text.
+void expectKeptAsTheInterpreterKeepsIt(const LineErrorCase& c) {
+  SCOPED_TRACE(c.line);
+  const std::string place = std::string("prog.bas") + c.place;
+  const ParseRun kept(c.line, withQuirks(c.settings));
+  EXPECT_EQ(kept.messages(), place + ": warning KVL230: " + c.text +
+                                 "; the interpreter keeps the line and stops with error 17 "
+                                 "there\n");
+  ASSERT_EQ(kept.program.lines.size(), 1u);
+  ASSERT_EQ(kept.program.lines[0].statements.size(), 1u);
+  EXPECT_EQ(kept.program.lines[0].statements[0]->kind, StmtKind::ErrorLine);
+
+  const ParseRun refused(c.line, c.settings);
+  ASSERT_FALSE(refused.printed.empty());
+  EXPECT_TRUE(refused.printed[0].starts_with(place + ": error KVL")) << refused.printed[0];
+  EXPECT_TRUE(refused.printed[0].ends_with(c.text)) << refused.printed[0];
+  EXPECT_GE(refused.diagnostics->errors, 1);
+  EXPECT_EQ(refused.diagnostics->quirkErrors, refused.diagnostics->errors);
+}
+
+// With --quirks as without, the same errors, the line's statements stay,
+// and --quirks does not take every error. `text` is the first message,
+// severity and code included.
+void expectAnErrorQuirksDoesNotTake(const LineErrorCase& c) {
+  SCOPED_TRACE(c.line.substr(0, 40));
+  const ParseRun plain(c.line, c.settings);
+  const ParseRun quirks(c.line, withQuirks(c.settings));
+  ASSERT_FALSE(quirks.printed.empty());
+  EXPECT_EQ(quirks.printed[0], std::string("prog.bas") + c.place + ": " + c.text);
+  EXPECT_EQ(quirks.messages(), plain.messages());
+  ASSERT_FALSE(quirks.program.lines.empty());
+  ASSERT_FALSE(quirks.program.lines[0].statements.empty());
+  EXPECT_NE(quirks.program.lines[0].statements[0]->kind, StmtKind::ErrorLine);
+  EXPECT_LT(plain.diagnostics->quirkErrors, plain.diagnostics->errors);
+}
+
+// Lines the interpreter refuses as they are entered (ENTERed in Turbo-BASIC
+// XL 1.5 and Altirra BASIC 1.59, which list them as error lines or leave
+// them out), of every error that makes it so: with --quirks each is kept as
+// a line that stops with error 17; without, each of its errors is one that
+// --quirks takes.
+TEST(ParserQuirks, EveryErrorTheInterpreterRefusesALineForKeepsTheLine) {
+  const LineErrorCase cases[] = {
+      {turbo(), "10 IF RND(0)> THEN 30", "(1,15)", "expected a value, found THEN"},
+      {atari(), "10 IF 1> THEN 30", "(1,10)", "expected a value, found THEN"},
+      {atari(), "10 A=SIN(1", "(1,11)", "expected ')'"},
+      {turbo(), "10 A=\"X\"+1", "(1,9)", "a string cannot be used in an arithmetic expression"},
+      {atari(), "10 IF \"A\"=1 THEN 30", "(1,10)", "cannot compare a string with a number"},
+      {turbo(), "10 A$=1", "(1,7)", "expected a string"},
+      {atari(), "10 IF 1 PRINT", "(1,9)", "expected THEN"},
+      {turbo(), "10 A=SIN(1,2)", "(1,6)", "SIN takes 1 value(s), not 2"},
+      {turbo(), "10 A=USR()", "(1,6)", "USR takes 9 value(s), not 0"},
+      {atari(), "10 A=SIN", "(1,9)", "SIN needs a value in brackets"},
+      {turbo(), "10 DIM S$(5):A$=S$(1,2,3)", "(1,17)",
+       "a substring is written A$(from) or A$(from,to)"},
+      {atari(), "10 PRINT A(1,2,3)", "(1,10)", "an array has at most two subscripts"},
+      {turbo(), "10 DIM X", "(1,8)", "only strings and arrays can be DIMensioned"},
+      {atari(), "10 DIM A$(5,5)", "(1,13)", "a string has only one size"},
+      {turbo(), "10 INPUT", "(1,9)", "INPUT needs a variable to read into"},
+      {atari(), "10 INPUT \"X\";A", "(1,10)", "INPUT needs a variable to read into"},
+      {atari(), "10 PRINT 1E98", "(1,10)", "constant is too large for the floating point range"},
+      {turbo(), "10 PRINT $10000", "(1,10)", "a hexadecimal constant goes up to $FFFF"},
+      {atari(), "10 A=1:@X=5", "(1,8)", "unexpected character '@'"},
+      {turbo(), "10 A=1 B", "(1,8)", "expected ':' or end of line, found variable B"},
+  };
+  for (const LineErrorCase& c : cases) expectKeptAsTheInterpreterKeepsIt(c);
+}
+
+// Errors of lines the interpreter takes and runs, and of what no line of the
+// interpreter's holds: with --quirks too they are errors, beside a syntax
+// error as well, and --quirks does not take them.
+TEST(ParserQuirks, ErrorsOfLinesTheInterpreterTakesStayErrors) {
+  const LineErrorCase cases[] = {
+      // Turbo-BASIC XL reads SIN here as a variable of that name.
+      {turbo(), "10 A=SIN:FOR I", "(1,9)",
+       "error KVL017: SIN needs a value in brackets; Turbo-BASIC XL reads SIN here as a variable "
+       "of that name"},
+      {atari(), "10 A=USR(1,2,3,4,5,6,7,8,9,10)", "(1,6)",
+       "error KVL017: USR takes 9 value(s), not 10"},
+      {atari(), "10 FOR I:GOTO 1.5", "(1,9)", "error KVL017: expected '=' in FOR"},
+      {atari(), lineNestedTooDeeply(), "(1,106)",
+       "error KVL014: nested too deeply: at most 100 levels of brackets, signs, NOT and IF ... "
+       "THEN IF in a line"},
+      {atari(), lineWithNames(129), "(1,792)", "error KVL004: more than 128 variables"},
+  };
+  for (const LineErrorCase& c : cases) expectAnErrorQuirksDoesNotTake(c);
+}
+
+// Lines Turbo-BASIC XL 1.5 takes as they are ENTERed (and runs), whose
+// errors share their code with lines it refuses: each error says what the
+// compiler does not compile, --quirks does not take it, and no line of them
+// stops with error 17.
+TEST(ParserQuirks, LinesTurboBasicTakesStayErrors) {
+  const std::string read = "; Turbo-BASIC XL reads ";
+  const std::string asVariable = " here as a variable of that name";
+  const std::string notNeeds =
+      "error KVL040: NOT needs a value after it" + read + "NOT" + asVariable;
+  const std::string sinNeeds =
+      "error KVL017: SIN needs a value in brackets" + read + "SIN" + asVariable;
+  const std::string chrNeeds =
+      "error KVL017: CHR$ needs a value in brackets" + read + "CHR$" + asVariable;
+  const std::string afterComma = " needs a variable after the ','";
+  const std::string oneVariable = "error KVL017: GET reads into one variable only";
+  const std::string intoString = " reads into a numeric variable, not a string";
+  const std::string textOfNumber =
+      "error KVL042: TEXT draws a string, not a number (STR$ makes one of it)";
+  const std::string exitValue = "error KVL017: EXIT takes no value";
+  const struct {
+    const char* line;
+    const char* place;
+    std::string text;
+  } cases[] = {
+      // A ',' that ends the variables.
+      {"10 INPUT A,", "(1,12)", "error KVL008: INPUT" + afterComma},
+      {"10 INPUT \"X\";A,", "(1,16)", "error KVL008: INPUT" + afterComma},
+      {"10 INPUT #1,A,:PRINT", "(1,15)", "error KVL008: INPUT" + afterComma},
+      {"10 READ A,", "(1,11)", "error KVL017: READ" + afterComma},
+      {"10 DIM A(3),", "(1,13)", "error KVL017: DIM" + afterComma},
+      {"10 COM A(3),", "(1,13)", "error KVL017: DIM" + afterComma},
+      // GET of more variables, PUT with a channel of more values.
+      {"10 GET #1,A,B", "(1,12)", oneVariable},
+      {"10 GET A,B", "(1,9)", oneVariable},
+      {"10 GET #1;A,", "(1,12)", oneVariable},
+      {"10 %GET #1,A,B", "(1,13)", "error KVL017: %GET reads into one variable only"},
+      {"10 PUT #1,1,2", "(1,12)", "error KVL017: PUT with a #channel puts one value only"},
+      {"10 %PUT #1;1,2", "(1,13)", "error KVL017: %PUT puts one value only"},
+      // %PUT and %GET without a channel, GET into a string, TEXT of a number.
+      {"10 %PUT 1", "(1,9)", "error KVL017: %PUT needs #channel"},
+      {"10 %GET A", "(1,9)", "error KVL017: %GET needs #channel"},
+      {"10 GET #1,A$", "(1,11)", "error KVL042: GET" + intoString},
+      {"10 %GET #1,A$", "(1,12)", "error KVL042: %GET" + intoString},
+      {"10 TEXT 1,2,3", "(1,13)", textOfNumber},
+      {"10 TEXT 1,2,X+1", "(1,14)", textOfNumber},
+      // NOT and a function's name right before the end of the line, ':',
+      // ';', '^' or a comparison: a variable of that name.
+      {"10 A=NOT", "(1,9)", notNeeds},
+      {"10 A=NOT:B=1", "(1,9)", notNeeds},
+      {"10 PRINT NOT;1", "(1,13)", notNeeds},
+      {"10 A=1+NOT", "(1,11)", notNeeds},
+      {"10 A=NOT=1", "(1,9)", notNeeds},
+      {"10 IF NOT:ENDIF", "(1,10)", notNeeds},
+      {"10 A=SIN", "(1,9)", sinNeeds},
+      {"10 A=SIN^2", "(1,9)", sinNeeds},
+      {"10 A$=CHR$", "(1,11)", chrNeeds},
+      // EXIT with a number after it.
+      {"10 EXIT X", "(1,9)", exitValue},
+      {"10 EXIT 1+2:PRINT", "(1,10)", exitValue},
+  };
+  for (const auto& c : cases)
+    expectAnErrorQuirksDoesNotTake({turbo(), c.line, c.place, c.text.c_str()});
+}
+
+// The neighbours of those lines that Turbo-BASIC XL refuses, and the same
+// shapes in Atari BASIC, which refuses each (Altirra BASIC 1.59 does): with
+// --quirks each is a line that stops with error 17.
+TEST(ParserQuirks, TheirNeighboursTheInterpreterRefusesKeepTheLine) {
+  const LineErrorCase cases[] = {
+      {atari(), "10 INPUT A,", "(1,12)", "INPUT needs a variable after the ','"},
+      {atari(), "10 READ A,:PRINT 1", "(1,11)", "READ needs a variable after the ','"},
+      {atari(), "10 DIM A(3),", "(1,13)", "DIM needs a variable after the ','"},
+      {atari(), "10 COM A$(3),", "(1,14)", "DIM needs a variable after the ','"},
+      {atari(), "10 GET #1,A,B", "(1,12)", "GET reads into one variable only"},
+      {atari(), "10 GET A,", "(1,9)", "GET reads into one variable only"},
+      {atari(), "10 GET #1,A$", "(1,11)", "GET reads into a numeric variable, not a string"},
+      {atari(), "10 PUT #1,1,2", "(1,12)", "PUT with a #channel puts one value only"},
+      {atari(), "10 A=NOT", "(1,9)", "expected a value, found end of line"},
+      {atari(), "10 A=SIN:B=1", "(1,9)", "SIN needs a value in brackets"},
+      {atari(), "10 PRINT NOT;1", "(1,13)", "expected a value, found ';'"},
+      // A blank or another token after NOT or a function's name.
+      {turbo(), "10 A=NOT ", "(1,10)", "expected a value, found end of line"},
+      {turbo(), "10 A=SIN :B=1", "(1,10)", "SIN needs a value in brackets"},
+      {turbo(), "10 A=NOT*2", "(1,9)", "expected a value, found '*'"},
+      {turbo(), "10 IF NOT THEN 10", "(1,11)", "expected a value, found THEN"},
+      {turbo(), "10 PRINT SIN,1", "(1,13)", "SIN needs a value in brackets"},
+      // A ',' with no variable after it that does not end the list.
+      {turbo(), "10 INPUT A,5", "(1,12)", "INPUT needs a variable to read into"},
+      {turbo(), "10 READ A,,B", "(1,11)", "READ needs a variable to read into"},
+      {turbo(), "10 DIM A(3),,B(2)", "(1,13)", "DIM needs a variable"},
+      {turbo(), "10 GET #1,A,5", "(1,12)", "expected ':' or end of line, found ','"},
+      {turbo(), "10 PUT #1,1,", "(1,12)", "expected ':' or end of line, found ','"},
+      // %PUT of nothing or of a string; EXIT and TEXT with what they do not
+      // take.
+      {turbo(), "10 %PUT", "(1,8)", "expected #channel"},
+      {turbo(), "10 %PUT #1,\"A\"", "(1,12)", "expected a number"},
+      {turbo(), "10 EXIT \"A\"", "(1,9)", "expected a number"},
+      {turbo(), "10 EXIT X Y", "(1,11)", "expected ':' or end of line, found variable Y"},
+      {turbo(), "10 TEXT 1,2,\"A\",3", "(1,16)", "expected ':' or end of line, found ','"},
+  };
+  for (const LineErrorCase& c : cases) expectKeptAsTheInterpreterKeepsIt(c);
 }
 
 // The lexer reads ahead of the parser; messages of tokens read ahead belong
@@ -465,8 +684,9 @@ TEST(ParserQuirks, MessagesOfTokensReadAheadLandInTheirOwnLine) {
       {"10 FOR I\n20 [",
        "prog.bas(1,9): warning KVL230: expected '=' in FOR; the interpreter keeps the line and "
        "stops with error 17 there\n"
-       "prog.bas(2,4): error KVL049: unexpected character '['\n",
-       {StmtKind::ErrorLine, StmtKind::Rem}},
+       "prog.bas(2,4): warning KVL230: unexpected character '['; the interpreter keeps the line "
+       "and stops with error 17 there\n",
+       {StmtKind::ErrorLine, StmtKind::ErrorLine}},
   };
   for (const Case& c : cases) {
     ParseRun run(c.program, withQuirks(atari()));

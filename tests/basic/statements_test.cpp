@@ -75,6 +75,14 @@ TEST(Statements, Dispatch) {
       // Turbo-BASIC XL words are names in Atari BASIC.
       {atari(), "10 REPEAT", "LET target=REPEAT",
        "prog.bas(1,10): error KVL017: expected '=' after end of line\n"},
+      // Turbo-BASIC XL takes a number after EXIT and leaves the loop
+      // whatever it is; a string or more after the number it refuses.
+      {turbo(), "10 EXIT X", "EXIT", "prog.bas(1,9): error KVL017: EXIT takes no value\n"},
+      {turbo(), "10 EXIT 1+2:PRINT", "EXIT : PRINT code=PRINT",
+       "prog.bas(1,10): error KVL017: EXIT takes no value\n"},
+      {turbo(), "10 EXIT \"A\"", "EXIT", "prog.bas(1,9): error KVL042: expected a number\n"},
+      {turbo(), "10 EXIT X Y", "EXIT",
+       "prog.bas(1,11): error KVL017: expected ':' or end of line, found variable Y\n"},
       {turbo(), "10 #L:X=1", "LABEL name=L : LET target=X value=1", ""},
       {turbo(), "10 X=1:#L", "LET target=X value=1 : LABEL name=L",
        "prog.bas(1,8): error KVL017: a label has to be the first statement of its line\n"},
@@ -337,6 +345,14 @@ TEST(Statements, DimAndCom) {
       {atari(), "10 DIM A(5", "DIM", "prog.bas(1,11): error KVL041: expected ')'\n"},
       {atari(), "10 DIM A(1),B(5", "DIM dim=[A(1)]", "prog.bas(1,16): error KVL041: expected ')'\n"},
       {atari(), "10 DIM 5", "DIM", "prog.bas(1,8): error KVL017: DIM needs a variable\n"},
+      // A ',' that ends the list, which Turbo-BASIC XL takes (and stops at
+      // with error 9), and one that another ',' follows.
+      {turbo(), "10 DIM A(3),", "DIM dim=[A(3)]",
+       "prog.bas(1,13): error KVL017: DIM needs a variable after the ','\n"},
+      {atari(), "10 COM A(3),:X=1", "DIM dim=[A(3)] : LET target=X value=1",
+       "prog.bas(1,13): error KVL017: DIM needs a variable after the ','\n"},
+      {turbo(), "10 DIM A(3),,B(2)", "DIM dim=[A(3)]",
+       "prog.bas(1,13): error KVL017: DIM needs a variable\n"},
       {atari(), "10 DIM A$", "DIM", "prog.bas(1,10): error KVL017: expected '(' after A$\n"},
       {atari(), "10 DIM A$(\"X\")", "DIM dim=[A$(\"X\")]",
        "prog.bas(1,11): error KVL042: expected a number\n"},
@@ -395,7 +411,7 @@ TEST(Statements, DataReadAndInput) {
       {atari(), "10 READ A,B$,C(1)", "READ vars=[A,B$,C(1)]", ""},
       {atari(), "10 READ", "READ", "prog.bas(1,8): error KVL017: READ needs a variable to read into\n"},
       {atari(), "10 READ A,", "READ vars=[A]",
-       "prog.bas(1,11): error KVL017: READ needs a variable to read into\n"},
+       "prog.bas(1,11): error KVL017: READ needs a variable after the ','\n"},
       {turbo(), "10 INPUT \"NAME\";N$", "INPUT vars=[N$] prompt=\"NAME\" ;", ""},
       {turbo(), "10 INPUT \"X\",A", "INPUT vars=[A] prompt=\"X\"", ""},
       {atari(), "10 INPUT \"NAME\";N$", "INPUT",
@@ -403,6 +419,11 @@ TEST(Statements, DataReadAndInput) {
       {atari(), "10 INPUT #1,A,B", "INPUT #=1 vars=[A,B]", ""},
       {atari(), "10 INPUT #1;A", "INPUT #=1 vars=[A]", ""},
       {atari(), "10 INPUT A,", "INPUT vars=[A]",
+       "prog.bas(1,12): error KVL008: INPUT needs a variable after the ','\n"},
+      {turbo(), "10 INPUT \"X\";A,:READ B,", "INPUT vars=[A] prompt=\"X\" ; : READ vars=[B]",
+       "prog.bas(1,16): error KVL008: INPUT needs a variable after the ','\n"
+       "prog.bas(1,24): error KVL017: READ needs a variable after the ','\n"},
+      {turbo(), "10 INPUT A,5", "INPUT vars=[A]",
        "prog.bas(1,12): error KVL008: INPUT needs a variable to read into\n"},
       {turbo(), "10 INPUT \"X\" A", "INPUT prompt=\"X\"",
        "prog.bas(1,14): error KVL017: expected ',' or ';' after the text INPUT shows\n"},
@@ -442,6 +463,22 @@ TEST(Statements, StrictNamesReadAndInputIntoAnElement) {
       {atari(), "10 INPUT Z(I):READ A$(2,3)", "INPUT vars=[Z(I)] : READ vars=[A$(2,3)]", ""},
       {werror, "10 INPUT Z(I)", "INPUT vars=[Z(I)]",
        "prog.bas(1,10): error KVL219: the interpreters refuse INPUT into an array element\n"},
+  };
+  check(cases);
+}
+
+// Atari BASIC refuses Turbo-BASIC XL's remark of dashes, as a line and after
+// a ':': it compiles as a remark in both dialects, and --strict says so in
+// Atari BASIC.
+TEST(Statements, StrictNamesTheDashesInAtariBasic) {
+  const std::string refused =
+      "warning KVL219: a line of dashes is Turbo-BASIC XL's remark; Atari BASIC refuses it\n";
+  const Case cases[] = {
+      {strict(atari()), "20 ------", "REM", "prog.bas(1,4): " + refused},
+      {strict(atari()), "20 PRINT 1:--", "PRINT code=PRINT items=[1] : REM",
+       "prog.bas(1,12): " + refused},
+      {strict(turbo()), "20 ------", "REM", ""},
+      {atari(), "20 ------", "REM", ""},
   };
   check(cases);
 }
@@ -537,7 +574,7 @@ TEST(Statements, OpenXioAndChannels) {
        "prog.bas(1,10): error KVL017: expected another value\n"},
       {atari(), "10 GET A", "GET vars=[A]", ""},
       {atari(), "10 GET #1,A$", "GET #=1 vars=[A$]",
-       "prog.bas(1,11): error KVL042: expected a number\n"},
+       "prog.bas(1,11): error KVL042: GET reads into a numeric variable, not a string\n"},
       {atari(), "10 GET #1,5", "GET #=1",
        "prog.bas(1,11): error KVL017: expected a variable to put the answer in\n"},
       {atari(), "10 PUT 65", "PUT values=[65]", ""},
@@ -546,7 +583,7 @@ TEST(Statements, OpenXioAndChannels) {
       {atari(), "10 PUT 65,66,67", "PUT values=[65]",
        "prog.bas(1,10): error KVL017: expected ':' or end of line, found ','\n"},
       {turbo(), "10 PUT #1,65,66", "PUT #=1 values=[65]",
-       "prog.bas(1,13): error KVL017: expected ':' or end of line, found ','\n"},
+       "prog.bas(1,13): error KVL017: PUT with a #channel puts one value only\n"},
       {turbo(), "10 PUT #1;65", "PUT #=1 values=[65]", ""},
       {atari(), "10 STATUS #1,S", "STATUS #=1 vars=[S]", ""},
       {atari(), "10 STATUS S", "STATUS", "prog.bas(1,11): error KVL017: expected #channel\n"},
@@ -562,11 +599,35 @@ TEST(Statements, OpenXioAndChannels) {
       {extended(), "10 XPRINT 1,2,3:XPRINT #6;1,2,3",
        "XPRINT values=[1,2,3] : XPRINT #=6 values=[1,2,3]", ""},
       {turbo(), "10 %PUT #1,5:%GET #1;X", "%PUT #=1 values=[5] : %GET #=1 vars=[X]", ""},
-      {turbo(), "10 %PUT 5", "%PUT", "prog.bas(1,9): error KVL017: expected #channel\n"},
+      {turbo(), "10 %PUT 5", "%PUT", "prog.bas(1,9): error KVL017: %PUT needs #channel\n"},
       {turbo(), "10 %GET #1 X", "%GET #=1",
        "prog.bas(1,12): error KVL017: expected ',' after the channel\n"},
       {turbo(), "10 %GET #1,5", "%GET #=1",
        "prog.bas(1,12): error KVL017: expected a variable to put the answer in\n"},
+      // What Turbo-BASIC XL takes of GET and PUT and the compiler does not:
+      // lists of variables (and a ',' that ends them) and values after the
+      // one, %PUT and %GET without a channel, GET into a string. A ',' that
+      // no list can have is the statement list's error.
+      {turbo(), "10 GET #1,A,B", "GET #=1 vars=[A]",
+       "prog.bas(1,12): error KVL017: GET reads into one variable only\n"},
+      {atari(), "10 GET A,", "GET vars=[A]",
+       "prog.bas(1,9): error KVL017: GET reads into one variable only\n"},
+      {turbo(), "10 GET #1,A,5", "GET #=1 vars=[A]",
+       "prog.bas(1,12): error KVL017: expected ':' or end of line, found ','\n"},
+      {turbo(), "10 %GET #1;A,B:%PUT #1,1,2",
+       "%GET #=1 vars=[A] : %PUT #=1 values=[1]",
+       "prog.bas(1,13): error KVL017: %GET reads into one variable only\n"
+       "prog.bas(1,25): error KVL017: %PUT puts one value only\n"},
+      {atari(), "10 PUT #1,1,2", "PUT #=1 values=[1]",
+       "prog.bas(1,12): error KVL017: PUT with a #channel puts one value only\n"},
+      {turbo(), "10 PUT #1,1,", "PUT #=1 values=[1]",
+       "prog.bas(1,12): error KVL017: expected ':' or end of line, found ','\n"},
+      {turbo(), "10 %GET A", "%GET", "prog.bas(1,9): error KVL017: %GET needs #channel\n"},
+      {turbo(), "10 %PUT", "%PUT", "prog.bas(1,8): error KVL017: expected #channel\n"},
+      {turbo(), "10 %GET #1,A$", "%GET #=1 vars=[A$]",
+       "prog.bas(1,12): error KVL042: %GET reads into a numeric variable, not a string\n"},
+      {turbo(), "10 STATUS #1,A$", "STATUS #=1 vars=[A$]",
+       "prog.bas(1,14): error KVL042: expected a number\n"},
   };
   check(cases);
 }
@@ -615,6 +676,14 @@ TEST(Statements, FixedCountsOfValues) {
       {turbo(), "10 TEXT 1,2,\"HI\"", "TEXT value=\"HI\" values=[1,2]", ""},
       {turbo(), "10 TEXT 1,2", "TEXT values=[1,2]",
        "prog.bas(1,12): error KVL017: TEXT needs x, y and a string\n"},
+      // Turbo-BASIC XL draws a number there as STR$ writes it; it refuses
+      // anything after the number.
+      {turbo(), "10 TEXT 1,2,X+1", "TEXT value=(X + 1) values=[1,2]",
+       "prog.bas(1,14): error KVL042: TEXT draws a string, not a number (STR$ makes one of "
+       "it)\n"},
+      {turbo(), "10 TEXT 1,2,3,4", "TEXT value=3 values=[1,2]",
+       "prog.bas(1,13): error KVL042: expected a string\n"
+       "prog.bas(1,14): error KVL017: expected ':' or end of line, found ','\n"},
       {extended(), "10 XPOKE 1,2,3:XDPOKE 1,2,3:XMOVE 1,2,3,4,5:XFILL 1,2,3,4",
        "XPOKE values=[1,2,3] : XDPOKE values=[1,2,3] : XMOVE values=[1,2,3,4,5] : "
        "XFILL values=[1,2,3,4]",
@@ -667,8 +736,8 @@ TEST(Statements, LocateAndPlayerShapes) {
   check(cases);
 }
 
-// ---- --quirks keeps a line whose only errors are errors 17 of these
-// statements; any other error reports everything.
+// ---- --quirks keeps a line whose errors the interpreter refuses the line
+// for as it is entered.
 
 TEST(Statements, QuirksKeepLinesWithStatementSyntaxErrors) {
   ParseSettings s = turbo();
@@ -680,8 +749,9 @@ TEST(Statements, QuirksKeepLinesWithStatementSyntaxErrors) {
       {s, "10 TIME$ 5", "ERRORLINE",
        "prog.bas(1,10): warning KVL230: expected '=' after TIME$; the interpreter keeps the line "
        "and stops with error 17 there\n"},
-      {s, "10 DIM A$(1,2)", "DIM dim=[A$(1,2)]",
-       "prog.bas(1,13): error KVL009: a string has only one size\n"},
+      {s, "10 DIM A$(1,2)", "ERRORLINE",
+       "prog.bas(1,13): warning KVL230: a string has only one size; the interpreter keeps the "
+       "line and stops with error 17 there\n"},
   };
   check(cases);
 }
@@ -724,7 +794,8 @@ TEST(Statements, UnderscoreBeginsNoStatementInAtariBasic) {
   }
 
   // With --quirks the line is kept as the interpreter keeps it: an error line
-  // that stops with error 17, announced by warning 230. '@' stays an error.
+  // that stops with error 17, announced by warning 230; so is one with '@',
+  // which the interpreters refuse as well.
   ParseSettings quirks = atari();
   quirks.quirks = true;
   const Case quirksCases[] = {
@@ -737,8 +808,9 @@ TEST(Statements, UnderscoreBeginsNoStatementInAtariBasic) {
       {quirks, "20 _ANYTHING", "ERRORLINE",
        "prog.bas(1,4): warning KVL230: unexpected character '_'; the interpreter keeps the line "
        "and stops with error 17 there\n"},
-      {quirks, "10 PRINT 1:@X=5", "PRINT code=PRINT items=[1] : LET target=X value=5",
-       "prog.bas(1,12): error KVL049: unexpected character '@'\n"},
+      {quirks, "10 PRINT 1:@X=5", "ERRORLINE",
+       "prog.bas(1,12): warning KVL230: unexpected character '@'; the interpreter keeps the line "
+       "and stops with error 17 there\n"},
   };
   check(quirksCases);
 }
@@ -770,6 +842,9 @@ TEST(Statements, RandomStatementSoupEndsCleanly) {
     for (std::size_t w = 0; w < count; ++w) program += " " + words[random(words.size())];
     program += "\n";
   }
+  // With --quirks nearly every line of the soup is one the interpreter
+  // refuses, whose messages give way to error 17's; this one it takes.
+  program += "4010 X=A+NOT B:Y=1\n";
   for (const Dialect dialect : {Dialect::AtariBasic, Dialect::TurboBasic}) {
     for (int quirks = 0; quirks < 2; ++quirks) {
       for (int extensions : {0, 3}) {

@@ -209,8 +209,9 @@ void expectInterpretersScreensOnMachine(const std::vector<ScreenCase>& cases,
 }
 
 // DIM of a string of no characters, lines that hold only their number, PUT
-// after a fill and TRAP to a missing line, at -O0 and -O2 in both dialects:
-// the interpreters' screens on the machine.
+// after a fill, TRAP to a missing line and lines the interpreter refuses as
+// they are entered, at -O0 and -O2 in both dialects: the interpreters'
+// screens on the machine.
 TEST(Emulator, EnteredShapesShowTheInterpretersScreens) {
   if (!shellScriptsRun()) GTEST_SKIP() << kNoShellScripts;
   if (!std::filesystem::exists(kRunXex)) KVL_SKIP_WITHOUT_SHARED(kRunXex << " is absent");

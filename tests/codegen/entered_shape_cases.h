@@ -5,12 +5,14 @@
 // that holds only its number, which takes the line of that number out as
 // ENTER does; PUT and PLOT on a screen channel an XIO left unable to write;
 // a TRAP to a line that does not exist; CHR$ and DIM of numbers out of range
-// (error 3), and a DIM of a string or array that is dimensioned already
-// (error 9 when it runs); and in Turbo-BASIC XL only, END. read as ENDIF,
-// and an ENDIF or ELSE that closes no IF. Each other case runs in both
-// dialects; some also with --int. Shared by the simulator's tests and the
-// runs in atari800; every program ends with the last line of its screen
-// (DONE, or the error that stops it).
+// (error 3), a DIM of a string or array that is dimensioned already
+// (error 9 when it runs), with --quirks lines the interpreter refuses as
+// they are entered (error 17 when they run), and lines of dashes
+// (Turbo-BASIC XL's remark, compiled as one in Atari BASIC too); and in
+// Turbo-BASIC XL only, END. read as ENDIF, and an ENDIF or ELSE that closes
+// no IF. Each other case runs in both dialects; some also with --int.
+// Shared by the simulator's tests and the runs in atari800; every program
+// ends with the last line of its screen (DONE, or the error that stops it).
 
 #include <vector>
 
@@ -234,6 +236,38 @@ inline const std::vector<DialectShape>& enteredShapes() {
                    "30 PRINT \"DONE\":END\n40 ") +
            kTrappedError,
        "7\nDONE\n", {}, true},
+      // ---- Lines the interpreter refuses as they are entered, with --quirks.
+      // ENTER keeps such a line as it was written and RUN stops at it with
+      // error 17, whatever the error (Altirra BASIC leaves the line out
+      // instead, and so runs on or stops with error 12: Atari BASIC keeps
+      // it, as Turbo-BASIC XL does).
+      {"a line the interpreter refuses, reached, with --quirks",
+       "10 PRINT \"A\"\n20 IF 1> THEN 30\n30 PRINT \"B\"\n", "A\n\nERROR-   17 AT LINE 20\n",
+       {"--quirks"}, false, false, "A\n\nERROR-   17 GARBAGE  AT LINE 20\n"},
+      {"a line the interpreter refuses, jumped over, with --quirks",
+       "10 PRINT \"A\":GOTO 30\n20 IF 1> THEN 30\n30 PRINT \"B\"\n", "A\nB\n", {"--quirks"}},
+      // A string in arithmetic, a bracket left open, a DIM of a string with
+      // two sizes, a character no statement takes, a line whose statements
+      // before the error do not run either, and a number past $FFFF.
+      {"lines the interpreter refuses for each kind of error, with --quirks",
+       "10 DIM R$(60):R$=\"\"\n"
+       "20 TRAP 900:GOSUB 110:TRAP 900:GOSUB 120:TRAP 900:GOSUB 130:TRAP 900:GOSUB 140\n"
+       "25 TRAP 900:GOSUB 150:TRAP 900:GOSUB 160\n30 PRINT R$:PRINT \"DONE\":END\n"
+       "110 A=\"X\"+1:RETURN\n120 PRINT (1:RETURN\n130 DIM S$(5,5):RETURN\n140 A=1:@:RETURN\n"
+       "150 PRINT \"X\";:A=SIN(1:RETURN\n160 PRINT $10000:RETURN\n"
+       "900 R$(LEN(R$)+1)=\"E\":R$(LEN(R$)+1)=STR$(PEEK(195)):R$(LEN(R$)+1)=\" \":RETURN\n",
+       "E17 E17 E17 E17 E17 E17\nDONE\n", {"--quirks"}},
+      // Turbo-BASIC XL reads SIN as a variable right before the end of the
+      // line; with a blank after it, it refuses the line as Atari BASIC does.
+      {"a function's name and a blank, with --quirks",
+       "10 PRINT \"A\"\n20 A=SIN \n30 PRINT \"B\"\n", "A\n\nERROR-   17 AT LINE 20\n", {"--quirks"},
+       false, false, "A\n\nERROR-   17 GARBAGE  AT LINE 20\n"},
+      // Turbo-BASIC XL's remark of dashes, alone and after a ':'. Atari
+      // BASIC refuses both lines; they compile as remarks there too, and
+      // --strict says that the interpreter refuses them.
+      {"lines of dashes, with --strict",
+       "10 PRINT \"A\"\n20 ------\n25 PRINT \"C\":-- X\n30 PRINT \"B\"\n", "A\nC\nB\n",
+       {"--strict"}},
   };
   return all;
 }

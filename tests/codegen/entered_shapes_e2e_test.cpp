@@ -1,7 +1,7 @@
 // DIM of a string of no characters, lines that hold only their number, PUT
-// after a fill and TRAP to a line that does not exist, compiled at every
-// level in both dialects and run in the simulator: the screens the
-// interpreters show.
+// after a fill, TRAP to a line that does not exist and lines the
+// interpreter refuses as they are entered, compiled at every level in both
+// dialects and run in the simulator: the screens the interpreters show.
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 // The compile-time checks of blocks, FOR loops and procedures: a word that
 // closes nothing or the wrong thing, EXIT outside a loop, what is still
-// open at the end, and what --quirks accepts with a warning. Each program
+// open at the end, and what --quirks accepts with a warning, lines the
+// interpreter refuses as they are entered among it. Each program
 // is compiled and its messages compared line by line.
 
 #include <gtest/gtest.h>
@@ -204,6 +205,57 @@ const std::vector<Case>& cases() {
        {"prog.tbas(2,4): warning KVL230: NEXT without FOR",
         "prog.tbas(3,4): warning KVL230: FOR I has no NEXT"},
        {"--quirks"}},
+      // A line the interpreter refuses as it is entered, which it keeps and
+      // stops at with error 17; a line it takes and runs is another matter.
+      {"a line the interpreter refuses",
+       "10 PRINT \"A\"\n20 IF 1> THEN 30\n30 PRINT \"B\"\n",
+       {"prog.tbas(2,10): error KVL040: expected a value, found THEN", kQuirksNote}},
+      {"a line the interpreter refuses, with --quirks",
+       "10 PRINT \"A\"\n20 IF 1> THEN 30\n30 PRINT \"B\"\n",
+       {"prog.tbas(2,10): warning KVL230: expected a value, found THEN; the interpreter keeps "
+        "the line and stops with error 17 there"},
+       {"--quirks"}},
+      {"a line Atari BASIC refuses", "10 A=SIN\n",
+       {"prog.tbas(1,9): error KVL017: SIN needs a value in brackets", kQuirksNote},
+       {"--dialect", "atari"}},
+      // Turbo-BASIC XL takes A=SIN: SIN is a variable there.
+      {"a line the interpreter refuses and one it takes", "10 A=\"X\"+1\n20 A=SIN\n",
+       {"prog.tbas(1,9): error KVL042: a string cannot be used in an arithmetic expression",
+        "prog.tbas(2,9): error KVL017: SIN needs a value in brackets; Turbo-BASIC XL reads SIN "
+        "here as a variable of that name"}},
+      {"a line the interpreter refuses and one it takes, with --quirks",
+       "10 A=\"X\"+1\n20 A=SIN\n",
+       {"prog.tbas(1,9): warning KVL230: a string cannot be used in an arithmetic expression; "
+        "the interpreter keeps the line and stops with error 17 there",
+        "prog.tbas(2,9): error KVL017: SIN needs a value in brackets; Turbo-BASIC XL reads SIN "
+        "here as a variable of that name"},
+       {"--quirks"}},
+      // Lines Turbo-BASIC XL takes and runs, which the compiler does not
+      // compile: errors, with --quirks too, and no note; Atari BASIC refuses
+      // them.
+      {"lines Turbo-BASIC XL takes",
+       "10 INPUT A,\n20 GET #1,A,B\n30 A=NOT\n40 REPEAT:EXIT X:UNTIL 1\n",
+       {"prog.tbas(1,12): error KVL008: INPUT needs a variable after the ','",
+        "prog.tbas(2,12): error KVL017: GET reads into one variable only",
+        "prog.tbas(3,9): error KVL040: NOT needs a value after it; Turbo-BASIC XL reads NOT here "
+        "as a variable of that name",
+        "prog.tbas(4,16): error KVL017: EXIT takes no value"}},
+      {"lines Turbo-BASIC XL takes, with --quirks",
+       "10 INPUT A,\n20 GET #1,A,B\n30 A=NOT\n40 REPEAT:EXIT X:UNTIL 1\n",
+       {"prog.tbas(1,12): error KVL008: INPUT needs a variable after the ','",
+        "prog.tbas(2,12): error KVL017: GET reads into one variable only",
+        "prog.tbas(3,9): error KVL040: NOT needs a value after it; Turbo-BASIC XL reads NOT here "
+        "as a variable of that name",
+        "prog.tbas(4,16): error KVL017: EXIT takes no value"},
+       {"--quirks"}},
+      {"lines Atari BASIC refuses", "10 INPUT A,\n20 GET #1,A,B\n30 A=NOT\n",
+       {"prog.tbas(1,12): error KVL008: INPUT needs a variable after the ','",
+        "prog.tbas(2,12): error KVL017: GET reads into one variable only",
+        "prog.tbas(3,9): error KVL040: expected a value, found end of line", kQuirksNote},
+       {"--dialect", "atari"}},
+      // The interpreter stops with error 9 at a second DIM when it runs it.
+      {"a second DIM", "10 DIM A(3)\n20 DIM A(4)\n",
+       {"prog.tbas(2,8): error KVL009: A( is DIMensioned twice", kQuirksNote}},
       {"a jump to a missing line", "10 X=1:GOTO 50\n",
        {"prog.tbas(1,8): error KVL012: line 50 does not exist", "prog.tbas: note: --quirks compiles this program as the interpreter runs it"}},
       {"a subscript past DIM", "10 DIM A(3):A(4)=1\n",
