@@ -579,6 +579,18 @@ bool Parser::parseName(std::string& into, const std::string& word) {
   return false;
 }
 
+// The most targets an ON statement takes: the byte code keeps their number
+// in one byte, and no line of the interpreter holds more.
+constexpr std::size_t kMaxOnTargets = 255;
+
+// Error 14 at a target past the most ON takes (`listed` are already in the
+// list): true when it is.
+static bool refuseOnTargetPastLimit(std::size_t listed, SourcePos pos, Diagnostics* diagnostics) {
+  if (listed < kMaxOnTargets) return false;
+  diagnostics->error(14, pos, "ON takes at most " + std::to_string(kMaxOnTargets) + " targets");
+  return true;
+}
+
 StmtPtr Parser::parseOn() {
   auto stmt = beginStatement(StmtKind::On);
   if (!readNumber(stmt->value)) return stmt;
@@ -603,6 +615,10 @@ StmtPtr Parser::parseOn() {
     while (true) {
       std::string name;
       const SourcePos pos = lexer.current.pos;
+      if (refuseOnTargetPastLimit(stmt->names.size(), pos, diagnostics)) {
+        skipStatement();
+        break;
+      }
       if (!parseName(name, what)) break;
       charge(leastListItemBytes(StmtKind::On), pos);
       stmt->names.push_back(std::move(name));
@@ -619,6 +635,10 @@ StmtPtr Parser::parseOn() {
   }
   std::vector<ExprPtr> targets;
   while (true) {
+    if (refuseOnTargetPastLimit(targets.size(), lexer.current.pos, diagnostics)) {
+      skipStatement();
+      return stmt;
+    }
     if (!appendNumber(targets)) return stmt;
     charge(leastListItemBytes(StmtKind::On), targets.back()->pos);
     if (!acceptSymbol(TokenSymbol::Comma)) break;

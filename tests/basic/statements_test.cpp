@@ -259,6 +259,39 @@ TEST(Statements, OnProceduresAndLabels) {
   check(cases);
 }
 
+// The byte code keeps the number of ON's targets in one byte, and no line
+// of the interpreter holds more than 255 of them: a 256th is refused, not
+// counted round to none. ON ... EXEC and ON ... GO# count their names so.
+TEST(Statements, OnTakesAtMost255Targets) {
+  struct ListCase {
+    ParseSettings settings;
+    const char* head;    // the statement up to its list
+    const char* target;  // an entry of the list
+    int count;
+  };
+  const ListCase cases[] = {
+      {atari(), "10 ON X GOTO ", "10", 255}, {atari(), "10 ON X GOTO ", "10", 256},
+      {atari(), "10 ON X GOSUB ", "10", 300}, {atari(), "10 ON X GOTO ", "Y", 256},
+      {turbo(), "10 ON X EXEC ", "A", 255},   {turbo(), "10 ON X EXEC ", "A", 256},
+      {turbo(), "10 ON X GO# ", "L", 256},
+  };
+  for (const ListCase& c : cases) {
+    std::string source = c.head;
+    std::size_t column256 = 0;
+    for (int i = 1; i <= c.count; ++i) {
+      if (i > 1) source += ',';
+      if (i == 256) column256 = source.size() + 1;
+      source += c.target;
+    }
+    ParseRun run(source, c.settings);
+    const std::string expected =
+        c.count <= 255 ? ""
+                       : "prog.bas(1," + std::to_string(column256) +
+                             "): error KVL014: ON takes at most 255 targets\n";
+    EXPECT_EQ(run.messages(), expected) << c.head << c.target << " x" << c.count;
+  }
+}
+
 // ---- RUN, TIME$=, the editor's commands and the switches.
 
 TEST(Statements, RunTimeEditorCommandsAndSwitches) {
