@@ -333,9 +333,8 @@ TEST(ParserMemory, ALongLineIsRefusedAtTheItemThatCannotFit) {
       // Three variables, two additions and the printing of the sum; the
       // line end after the last.
       {"PRINT of sums", atari(), "10 PRINT ", "A+A+A", ";", 0, 6, 1},
-      // The selector names X; each target is a word of the table.
-      {"ON ... GOTO", atari(), "10 ON X GOTO ", "10", ",", 1, 2, 1},
-      {"ON ... EXEC", turbo(), "10 ON X EXEC ", "P", ",", 1, 2, 1},
+      // (An ON list stops at 255 targets, far below the memory: the
+      // statement tests show a list of any length refused at its 256th.)
       // An assignment and the variable it stores into.
       {"statements", atari(), "10 ", "X=1", ":", 0, 2, 0},
       {"ENDIF", turbo(), "10 ", "ENDIF", ":", 0, 1, 0},

@@ -261,7 +261,9 @@ TEST(Statements, OnProceduresAndLabels) {
 
 // The byte code keeps the number of ON's targets in one byte, and no line
 // of the interpreter holds more than 255 of them: a 256th is refused, not
-// counted round to none. ON ... EXEC and ON ... GO# count their names so.
+// counted round to none, and once however long the list goes on (long
+// before it could pass the memory). ON ... EXEC and ON ... GO# count their
+// names so.
 TEST(Statements, OnTakesAtMost255Targets) {
   struct ListCase {
     ParseSettings settings;
@@ -274,6 +276,8 @@ TEST(Statements, OnTakesAtMost255Targets) {
       {atari(), "10 ON X GOSUB ", "10", 300}, {atari(), "10 ON X GOTO ", "Y", 256},
       {turbo(), "10 ON X EXEC ", "A", 255},   {turbo(), "10 ON X EXEC ", "A", 256},
       {turbo(), "10 ON X GO# ", "L", 256},
+      // A list far past the memory is refused once, at the same place.
+      {atari(), "10 ON X GOTO ", "10", 100000}, {turbo(), "10 ON X EXEC ", "P", 100000},
   };
   for (const ListCase& c : cases) {
     std::string source = c.head;
