@@ -4,9 +4,8 @@
 // ':' or line, with --quirks keeps a line that the interpreter refuses as
 // it is entered the way the interpreter keeps it, and runs the checks that
 // need the whole program (jump targets, blanks after numbers in DATA, names
-// read as statement words). The
-// expression grammar of both dialects lives in expressions.cpp, the
-// statements in statements.cpp.
+// read as statement words). The expression grammar of both dialects lives
+// in expressions.cpp, the statements in statements.cpp.
 
 #include <cstddef>
 #include <cstdint>
