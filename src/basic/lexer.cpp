@@ -108,8 +108,8 @@ bool Lexer::savedVariableAt(std::size_t offset) const {
 // ---------------------------------------------------------------------------
 // Held messages
 
-void Lexer::hold(Severity severity, int code, SourcePos where, std::string text) {
-  held_.push_back({scanCount_, severity, code, where, std::move(text)});
+void Lexer::hold(Severity severity, int code, SourcePos where, std::string text, LineFate fate) {
+  held_.push_back({scanCount_, severity, code, where, std::move(text), fate});
 }
 
 void Lexer::releaseUpTo(std::uint32_t serial) {
@@ -123,7 +123,8 @@ void Lexer::releaseUpTo(std::uint32_t serial) {
     // Reporting may end the compilation (an error that reaches the limit);
     // the queue is consistent by then.
     if (diagnostics)
-      diagnostics->report(message.severity, message.code, message.where, std::move(message.text));
+      diagnostics->report(message.severity, message.code, message.where, std::move(message.text),
+                          message.fate);
   }
 }
 

@@ -192,6 +192,7 @@ class Lexer {
     int code;
     SourcePos where;
     std::string text;
+    LineFate fate;
   };
 
   bool nextLine();
@@ -262,7 +263,8 @@ class Lexer {
   bool endsOperand(const Token& token) const;
   bool available(const Keyword& keyword) const;
 
-  void hold(Severity severity, int code, SourcePos where, std::string text);
+  void hold(Severity severity, int code, SourcePos where, std::string text,
+            LineFate fate = LineFate::Unrelated);
   void releaseUpTo(std::uint32_t serial);
 
   std::uint32_t scanCount_ = 0;      // serial of the token being scanned

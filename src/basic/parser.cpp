@@ -314,23 +314,37 @@ std::uint32_t Parser::settleStatement(const Stmt& stmt, std::uint64_t before) {
   return least;
 }
 
+// What the interpreter does with a line that holds the message, as the
+// place that reported it said.
+LineFate Parser::fateOf(const Diagnostic& d) const {
+  if (d.fate != LineFate::Unrelated) return d.fate;
+  const bool isError = d.severity == Severity::Error || d.severity == Severity::FatalError;
+  return isError && interpreterRefusesLine(d, dialect) ? LineFate::Refused : LineFate::Unrelated;
+}
+
+// A line with any part the interpreter refuses as it is entered is the
+// interpreter's error line, whatever else it holds; but not a line with an
+// error that has nothing to do with the interpreter (the compiler's options
+// and limits), which is reported as it is.
 void Parser::finishDeferral(BasicLine& line) {
   diagnostics->deferring = false;
   std::vector<Diagnostic> held;
   held.swap(diagnostics->deferred);
 
-  const Diagnostic* firstError = nullptr;
-  bool onlyRefusedLines = true;
+  const Diagnostic* firstRefusal = nullptr;
+  bool unrelatedError = false;
   for (const Diagnostic& d : held) {
-    if (d.severity != Severity::Error && d.severity != Severity::FatalError) continue;
-    if (firstError == nullptr) firstError = &d;
-    if (!interpreterRefusesLine(d, dialect)) onlyRefusedLines = false;
+    const LineFate fate = fateOf(d);
+    if (fate == LineFate::Refused && firstRefusal == nullptr) firstRefusal = &d;
+    if (fate == LineFate::Unrelated && (d.severity == Severity::Error || d.severity == Severity::FatalError))
+      unrelatedError = true;
   }
 
-  if (firstError != nullptr && onlyRefusedLines) {
-    std::string text = firstError->message.empty() ? diagnosticDescription(17) : firstError->message;
+  if (firstRefusal != nullptr && !unrelatedError) {
+    std::string text = firstRefusal->message.empty() ? diagnosticDescription(firstRefusal->code)
+                                                     : firstRefusal->message;
     text += "; the interpreter keeps the line and stops with error 17 there";
-    const SourcePos where = firstError->where;
+    const SourcePos where = firstRefusal->where;
     line.statements.clear();
     auto stmt = makeStmt(nodes);
     stmt->kind = StmtKind::ErrorLine;
@@ -341,17 +355,19 @@ void Parser::finishDeferral(BasicLine& line) {
     return;
   }
   for (Diagnostic& d : held) {
-    diagnostics->report(d.severity, d.code, d.where, std::move(d.message));
+    diagnostics->report(d.severity, d.code, d.where, std::move(d.message), d.fate);
   }
 }
 
 // An error the interpreter refuses a line for is one --quirks takes: it
 // keeps the line as the interpreter does. Counted so for the note after the
 // errors; the errors of the line are those reported from `firstMessage` on.
+// The errors whose place said what the interpreter does were counted as
+// they were reported.
 void Parser::countErrorsQuirksTakes(std::size_t firstMessage) {
   const std::vector<Diagnostic>& reported = diagnostics->all;
   for (std::size_t i = firstMessage; i < reported.size(); ++i) {
-    if (reported[i].severity == Severity::Error && interpreterRefusesLine(reported[i], dialect))
+    if (reported[i].fate == LineFate::Unrelated && fateOf(reported[i]) == LineFate::Refused)
       ++diagnostics->quirkErrors;
   }
 }

@@ -296,6 +296,7 @@ class Parser {
   // kind-46 warning when the interpreter refuses the line for each of its
   // errors), --quirks only.
   void finishDeferral(BasicLine& line);
+  LineFate fateOf(const Diagnostic& d) const;
   // Without --quirks: counts the line's errors that --quirks takes, those
   // reported from `firstMessage` on.
   void countErrorsQuirksTakes(std::size_t firstMessage);

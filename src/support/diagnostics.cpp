@@ -112,9 +112,10 @@ std::string diagnosticDescription(int code) {
 Diagnostics::Diagnostics(const std::vector<std::unique_ptr<SourceFile>>* sourceList)
     : sources(sourceList) {}
 
-void Diagnostics::report(Severity severity, int code, const SourcePos& where, std::string text) {
+void Diagnostics::report(Severity severity, int code, const SourcePos& where, std::string text,
+                         LineFate fate) {
   if (deferring && severity != FatalError) {
-    deferred.push_back({severity, code, where, std::move(text)});
+    deferred.push_back({severity, code, where, std::move(text), fate});
     return;
   }
   if (severity == Warning && warningsAsErrors) severity = Error;
@@ -123,7 +124,10 @@ void Diagnostics::report(Severity severity, int code, const SourcePos& where, st
     ++errors;
   else if (severity == Warning)
     ++warnings;
-  all.push_back({severity, code, where, std::move(text)});
+  // Counted before the report may end the compilation at --max-errors.
+  if (severity == Error && (fate == LineFate::Refused || fate == LineFate::RunsAsQuirk))
+    ++quirkErrors;
+  all.push_back({severity, code, where, std::move(text), fate});
   emit(all.back());
   if (severity == FatalError) throw CompilationAborted{};
   if (severity == Error && maxErrors > 0 && errors >= maxErrors) {
@@ -142,9 +146,15 @@ void Diagnostics::warning(int code, SourcePos where, std::string text) {
 }
 
 void Diagnostics::quirkError(int code, SourcePos where, std::string text) {
-  // Counted first: the report may end the compilation at --max-errors.
-  ++quirkErrors;
-  report(Error, code, where, std::move(text));
+  report(Error, code, where, std::move(text), LineFate::RunsAsQuirk);
+}
+
+void Diagnostics::refusal(int code, SourcePos where, std::string text) {
+  report(Error, code, where, std::move(text), LineFate::Refused);
+}
+
+void Diagnostics::notCompiled(int code, SourcePos where, std::string text) {
+  report(Error, code, where, std::move(text), LineFate::NotCompiled);
 }
 
 void Diagnostics::note(SourcePos where, std::string text) {

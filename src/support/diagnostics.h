@@ -3,6 +3,7 @@
 // here, counted, kept, printed through a sink and, for fatal errors or when the
 // error limit is reached, ends the compilation by throwing CompilationAborted.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,11 +21,31 @@ struct SourcePos {
 
 enum Severity : int { Note = 0, Warning = 1, Error = 2, FatalError = 3 };
 
+// What the interpreter does with a line that holds the problem reported. The
+// place that finds the problem knows; --quirks decides by it what becomes of
+// the line, and the note after the errors whether --quirks compiles the
+// program as the interpreter runs it.
+enum class LineFate : std::uint8_t {
+  // Nothing the interpreter does: the compiler's own options and limits, a
+  // line the interpreter cannot hold at all (too long, too many variables).
+  Unrelated = 0,
+  // The interpreter refuses the line as it is entered and keeps it as it was
+  // written: the line stops the program with error 17 where it runs.
+  Refused,
+  // The interpreter takes the line and runs it, failing (if at all) where
+  // the place is reached; --quirks compiles what it does.
+  RunsAsQuirk,
+  // The interpreter takes the line and runs it; the compiler does not
+  // compile what it does there, with --quirks neither.
+  NotCompiled,
+};
+
 struct Diagnostic {
   Severity severity = Error;
   int code = 0;
   SourcePos where;
   std::string message;
+  LineFate fate = LineFate::Unrelated;
 };
 
 // Thrown after a fatal error or when the error count reaches the limit; it
@@ -50,7 +71,8 @@ class Diagnostics {
  public:
   explicit Diagnostics(const std::vector<std::unique_ptr<SourceFile>>* sources = nullptr);
 
-  void report(Severity severity, int code, const SourcePos& where, std::string text);
+  void report(Severity severity, int code, const SourcePos& where, std::string text,
+              LineFate fate = LineFate::Unrelated);
   void error(int code, SourcePos where, std::string text = {});
   void warning(int code, SourcePos where, std::string text = {});
   void note(SourcePos where, std::string text);
@@ -58,6 +80,12 @@ class Diagnostics {
   // interpreter runs the program (failing, if at all, where the place is
   // reached); also counted in quirkErrors.
   void quirkError(int code, SourcePos where, std::string text = {});
+  // An error in a line the interpreter refuses as it is entered: --quirks
+  // keeps the line as one that stops with error 17; counted in quirkErrors.
+  void refusal(int code, SourcePos where, std::string text = {});
+  // An error in a line the interpreter takes and runs, where the compiler
+  // does not compile what it does.
+  void notCompiled(int code, SourcePos where, std::string text = {});
 
   std::string format(const Diagnostic& d) const;
   void emit(const Diagnostic& d) const;
@@ -68,7 +96,9 @@ class Diagnostics {
   bool warningsAsErrors = false;
   int errors = 0;
   int warnings = 0;
-  int quirkErrors = 0;  // the errors that came through quirkError
+  // The errors --quirks takes: those of lines the interpreter refuses as
+  // they are entered, and those it runs (LineFate Refused and RunsAsQuirk).
+  int quirkErrors = 0;
   std::vector<Diagnostic> all;
   bool deferring = false;
   std::vector<Diagnostic> deferred;
