@@ -2,14 +2,17 @@
 // (as in the ROM's FPI) 65535.5 up to 65536 rounds round to 0; in
 // Turbo-BASIC XL it rounds to 65536, which is past 65535 (the carry, error
 // 3 in the program). FPI, rt_fpi_small and, with --rom-fp, kvl_fpi of each
-// dialect, on the values around it, and the generated cases of the model.
+// dialect, on the values around it, on numbers made with POKE whose digits
+// past 9 reach 65535, and on the generated cases of the model.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "helpers/basic_run.h"
 #include "helpers/fp_cases.h"
@@ -101,8 +104,23 @@ const EdgeCase kEdges[] = {
     {"0,00,00 . 50 (a first byte of 0)", {0x42, 0x00, 0x00, 0x00, 0x50}, 1, 1},
 };
 
+// The top of the range from a first whole byte below 6: digits past 9, as
+// POKE makes them, add up to 65535 from 50000 on (4,FF,FF is 56665 at
+// most). (The shared ROM, a replacement OS, sums digits past 9 its own
+// way: 5,EE,CF.5 is 50040 to it, so these are not asked of its FPI.)
+const EdgeCase kPokedDigits[] = {
+    {"5,EE,CF . 50 (digits past 9: 65535.5)", {0x42, 0x05, 0xEE, 0xCF, 0x50}, 0, std::nullopt},
+    {"5,EE,CF . 40 (65535.4)", {0x42, 0x05, 0xEE, 0xCF, 0x40}, 65535, 65535},
+    {"5,EE,CE . 50 (65534.5)", {0x42, 0x05, 0xEE, 0xCE, 0x50}, 65535, 65535},
+    {"5,EE,D6 (65536)", {0x42, 0x05, 0xEE, 0xD6}, std::nullopt, std::nullopt},
+    {"5,FF,FF (66665)", {0x42, 0x05, 0xFF, 0xFF}, std::nullopt, std::nullopt},
+    {"4,FF,FF . 50 (56665.5)", {0x42, 0x04, 0xFF, 0xFF, 0x50}, 56666, 56666},
+};
+
 TEST_F(FpiRounding, TheTopOfTheRangeRoundsAsEachDialectRounds) {
-  for (const EdgeCase& c : kEdges) {
+  std::vector<EdgeCase> cases(std::begin(kEdges), std::end(kEdges));
+  cases.insert(cases.end(), std::begin(kPokedDigits), std::end(kPokedDigits));
+  for (const EdgeCase& c : cases) {
     for (const char* label : {"FPI", "rt_fpi_small"}) {
       for (const bool turbo : {false, true}) {
         SCOPED_TRACE(std::string(c.what) + ", " + label + (turbo ? ", Turbo-BASIC XL" : ", Atari BASIC"));
@@ -127,13 +145,15 @@ TEST_F(FpiRounding, TheTopOfTheRangeRoundsAsEachDialectRounds) {
 
 // With --rom-fp a Turbo-BASIC XL program converts through the ROM's FPI,
 // and only where that wraps at the top does its kvl_fpi answer otherwise.
+// The ROM has wrapped where it gives 0 for a number of three whole bytes
+// from 50000 to 69999: nothing else there is 0. (This asks the ROM's
+// answer, not the model's: the shared ROM sums digits past 9 its own way.)
 TEST_F(FpiRounding, TheRomsFpiInTurboBasicXlStopsWhereItWouldWrap) {
   auto expectRomButTheTop = [this](const FpBytes& value) {
     const Conversion rom = convert(*turboRomFp_, "ROMFPI", value);
     const Conversion got = convert(*turboRomFp_, "kvl_fpi", value);
     ASSERT_TRUE(got.returned);
-    const bool wraps = !fpmodel::toWord(value, fpmodel::Rounding::Wraps).carry &&
-                       fpmodel::toWord(value, fpmodel::Rounding::PastWord).carry;
+    const bool wraps = rom.word == 0 && value[0] == 0x42 && (value[1] == 5 || value[1] == 6);
     EXPECT_EQ(shown(got.word), wraps ? "carry" : shown(rom.word)) << hexBytes(value);
   };
   for (const EdgeCase& c : kEdges) {
@@ -142,6 +162,15 @@ TEST_F(FpiRounding, TheRomsFpiInTurboBasicXlStopsWhereItWouldWrap) {
     if (c.turbo || !c.atari) continue;
     EXPECT_EQ(shown(convert(*turboRomFp_, "ROMFPI", c.value).word), shown(c.atari)) << "the ROM wraps";
   }
+  for (const EdgeCase& c : kPokedDigits) {
+    SCOPED_TRACE(c.what);
+    expectRomButTheTop(c.value);
+  }
+  // Where the shared ROM's own sum of digits past 9 wraps, from a first
+  // whole byte of 5.
+  const FpBytes wrapsFromFive = {0x42, 0x05, 0xAC, 0x9D, 0x50};
+  EXPECT_EQ(shown(convert(*turboRomFp_, "ROMFPI", wrapsFromFive).word), "0");
+  expectRomButTheTop(wrapsFromFive);
   FpCaseMaker maker(7215);
   for (int i = 0; i < 2000; ++i) expectRomButTheTop(maker.next(FpRoutine::Fpi).fr0);
 }
