@@ -89,6 +89,14 @@ const std::vector<RoundingShape>& roundingShapes() {
                                "X=USR(ADR(\"hhh`\"),65535.4)" + ok, "STATUS #V,X" + ok,
                                "X=STICK(V):R$(LEN(R$)+1)=STR$(X)"}),
        "OK OK E9 OK OK E20 15\nDONE\n", "E3 E3 E3 E3 OK E3 E3\nDONE\n"},
+      // A look for 65535 rounded up to 0 must not take a word whose low
+      // byte is 0 for it.
+      {"words from 50000 on whose low byte is 0",
+       collected("DIM X$(5)", {"A=60160:DPOKE 1536,A:R$(LEN(R$)+1)=STR$(DPEEK(1536))",
+                               "A=65280:DPOKE 1536,A:R$(LEN(R$)+1)=STR$(DPEEK(1536))",
+                               "A=51200:DPOKE 1536,A:R$(LEN(R$)+1)=STR$(DPEEK(1536))",
+                               "A=65279.5:X$=HEX$(A):R$(LEN(R$)+1)=X$"}),
+       nullptr, "60160 65280 51200 FF00\nDONE\n"},
       {"Turbo-BASIC XL's words",
        collected("DIM B$(5),X$(5):B$=\"HELLO\":V=65535.5",
                  {"DPOKE V,0" + ok, "DPOKE 1536,V" + ok, "X=DPEEK(V)" + ok,

@@ -82,7 +82,8 @@ struct EdgeCase {
 // Around 65535 and the other places where the sum of the whole bytes
 // changes its way: three whole bytes from 10000, the ten thousands 6, a
 // byte of 255, and a number made with POKE whose digits of 15 add up to
-// 65535.
+// 65535. And words from 50000 on whose low byte is 0, which a look for
+// 65535 rounded up to 0 must not take for it.
 const EdgeCase kEdges[] = {
     {"65535.4", {0x42, 0x06, 0x55, 0x35, 0x40}, 65535, 65535},
     {"65535.5", {0x42, 0x06, 0x55, 0x35, 0x50}, 0, std::nullopt},
@@ -102,6 +103,10 @@ const EdgeCase kEdges[] = {
     {"-0.4", {0xBF, 0x40}, std::nullopt, std::nullopt},
     {"6,55,2F . 50 (digits of 15: 65535.5)", {0x42, 0x06, 0x55, 0x2F, 0x50}, 0, std::nullopt},
     {"0,00,00 . 50 (a first byte of 0)", {0x42, 0x00, 0x00, 0x00, 0x50}, 1, 1},
+    {"60160 ($EB00)", {0x42, 0x06, 0x01, 0x60}, 60160, 60160},
+    {"65280 ($FF00)", {0x42, 0x06, 0x52, 0x80}, 65280, 65280},
+    {"65279.5 (rounded up to $FF00)", {0x42, 0x06, 0x52, 0x79, 0x50}, 65280, 65280},
+    {"51200 ($C800)", {0x42, 0x05, 0x12}, 51200, 51200},
 };
 
 // The top of the range from a first whole byte below 6: digits past 9, as
