@@ -180,6 +180,37 @@ TEST_F(FpiRounding, TheRomsFpiInTurboBasicXlStopsWhereItWouldWrap) {
   for (int i = 0; i < 2000; ++i) expectRomButTheTop(maker.next(FpRoutine::Fpi).fr0);
 }
 
+// Every number of three whole bytes from 40000 to 69999 rounded up, the
+// two bytes after the first being anything from $00 to $FF (digits past 9
+// as POKE makes them): the model's word or carry in each dialect.
+TEST_F(FpiRounding, EveryPokedNumberFrom40000RoundsAsTheModelRounds) {
+  for (RuntimeRoutines* routines : {atari_.get(), turbo_.get()}) {
+    const fpmodel::Rounding rounding =
+        routines->variant().turbo ? fpmodel::Rounding::PastWord : fpmodel::Rounding::Wraps;
+    for (const char* label : {"FPI", "rt_fpi_small"}) {
+      SCOPED_TRACE(std::string(label) +
+                   (routines->variant().turbo ? ", Turbo-BASIC XL" : ", Atari BASIC"));
+      int mismatches = 0;
+      std::string first;
+      for (int tenThousands = 4; tenThousands <= 6; ++tenThousands) {
+        for (int pair = 0; pair < 0x10000; ++pair) {
+          const FpBytes value = {0x42, static_cast<std::uint8_t>(tenThousands),
+                                 static_cast<std::uint8_t>(pair >> 8),
+                                 static_cast<std::uint8_t>(pair), 0x50, 0};
+          const fpmodel::Outcome model = fpmodel::toWord(value, rounding);
+          const Conversion got = convert(*routines, label, value);
+          const bool same = got.word ? !model.carry && got.fr0[0] == model.fr0[0] &&
+                                           got.fr0[1] == model.fr0[1]
+                                     : model.carry;
+          if (same) continue;
+          if (mismatches++ == 0) first = hexBytes(value) + ": " + shown(got.word);
+        }
+      }
+      EXPECT_EQ(mismatches, 0) << "the first: " << first;
+    }
+  }
+}
+
 // The generated numbers of the model's comparison, for each dialect.
 TEST_F(FpiRounding, GeneratedCasesRoundAsTheModelRoundsInEachDialect) {
   for (RuntimeRoutines* routines : {atari_.get(), turbo_.get()}) {
