@@ -452,6 +452,43 @@ TEST(AsmSource, ExpressionForms) {
   EXPECT_EQ(known->items()[1].operand, AsmExpr::of(known->id("A1"), 10));
 }
 
+// A difference of two labels, each with a constant of its own, stays
+// FIN - START plus both constants, whichever side of a bracket they stand
+// on and whether the labels come before the line or after it. FIN is
+// START + 16 in both layouts.
+TEST(AsmSource, ADifferenceOfLabelsKeepsTheConstantsOfBoth) {
+  struct Case {
+    const char* operand;
+    int32_t constant;  // the operand less FIN - START
+  } cases[] = {
+      {"[FIN+5]-[START+2]", 3},
+      {"FIN+5-[START+2]", 3},
+      {"[FIN-2]-[START-7]", 5},
+      {"[FIN+5]-START", 5},
+      {"FIN-[START+2]", -2},
+      {"[FIN+5]-[START+2]+1", 4},
+  };
+  struct Layout {
+    const char* name;
+    const char* before;  // the lines before LDA, and after it
+    const char* after;
+    uint16_t operandAt;
+  } layouts[] = {
+      {"labels after the line", " ORG $2000\nSTART NOP\n", " .DS 13\nFIN NOP\n", 0x2002},
+      {"labels before the line", " ORG $2000\nSTART .DS 16\nFIN NOP\n", "", 0x2012},
+  };
+  for (const Layout& layout : layouts) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(layout.name) + ": " + c.operand);
+      auto p = parse(std::string(layout.before) + " LDA #" + c.operand + "\n" + layout.after);
+      ASSERT_TRUE(p->messages().empty()) << p->onlyMessage();
+      auto image = std::make_unique<MemoryImage>();
+      ASSERT_TRUE(p->assembler.assemble(*image));
+      EXPECT_EQ(image->bytes[layout.operandAt], 16 + c.constant);
+    }
+  }
+}
+
 TEST(AsmSource, ExpressionArithmetic) {
   struct Case {
     const char* expression;

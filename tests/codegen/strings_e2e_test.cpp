@@ -99,6 +99,18 @@ const char* const kAssignLengths =
 const char* const kAssignLengthsScreen =
     "0 1 1 1\n1 1 3 1\n255 1 257 1\n256 1 258 1\n257 1 259 1\n513 1 515 1\n770 1 772 1\n";
 
+// Lengths 256 apart (300 and 44, 256 and 0) share their low byte: only
+// the high byte tells them apart, in PRINT and in IF.
+const char* const kLengthsAPageApart =
+    "10 DIM A$(400),B$(300),E$(5)\n"
+    "20 A$=\"0123456789\":A$(11)=A$:A$(21)=A$:A$(41)=A$:A$(81)=A$:A$(161)=A$:A$=A$(1,300):"
+    "B$=A$(1,44):PRINT LEN(A$);\" \";LEN(B$)\n"
+    "30 PRINT A$=B$;A$>B$;A$<B$;A$<>B$;A$>=B$;A$<=B$;\" \";B$=A$;B$<A$;B$>A$\n"
+    "40 IF A$=B$ THEN PRINT \"WRONG\"\n"
+    "50 IF A$>B$ THEN PRINT \"LONGER\"\n"
+    "60 E$=\"\":PRINT A$(1,256)=E$;A$(1,256)>E$;E$<A$(1,256);A$(1,256)<>E$\n";
+const char* const kLengthsAPageApartScreen = "300 44\n010110 010\nLONGER\n0111\n";
+
 const std::vector<ProgramCase>& cases() {
   static const std::vector<ProgramCase> all = {
       {"substrings and their errors",
@@ -146,6 +158,9 @@ const std::vector<ProgramCase>& cases() {
        "E$<\"A\";\"A\"<=E$\n"
        "60 E$=\"AB\":F$=\"AB\":PRINT E$=F$;E$<>F$;E$>=F$;E$<=F$\n",
        "320\n010 1 10 11300\n10 1111 10\n1011\n"},
+      {"comparisons of lengths 256 apart", kLengthsAPageApart, kLengthsAPageApartScreen},
+      {"comparisons of lengths 256 apart, Turbo-BASIC XL", kLengthsAPageApart,
+       kLengthsAPageApartScreen, "prog.tbas"},
       {"IF on a string against a text",
        "10 DIM A$(5):A$=\"\":IF A$=\"\" THEN PRINT \"EMPTY\";\n"
        "20 A$=\"ABC\":IF A$=\"AB\" THEN PRINT \"NO\";\n"

@@ -8,7 +8,8 @@
 // the simulator. The screens are those Altirra BASIC and Turbo-BASIC XL
 // show for the same programs. (With --int a number with a fraction is made
 // whole by dropping the fraction, before any of these take it: 65535.5 is
-// 65535 there in both dialects.)
+// 65535 there in both dialects.) Then the same top reached by a number
+// made with POKE, whose digits past 9 add up to 65535 from 50000 on.
 
 #include <gtest/gtest.h>
 
@@ -88,6 +89,14 @@ const std::vector<RoundingShape>& roundingShapes() {
                                "X=USR(ADR(\"hhh`\"),65535.4)" + ok, "STATUS #V,X" + ok,
                                "X=STICK(V):R$(LEN(R$)+1)=STR$(X)"}),
        "OK OK E9 OK OK E20 15\nDONE\n", "E3 E3 E3 E3 OK E3 E3\nDONE\n"},
+      // A look for 65535 rounded up to 0 must not take a word whose low
+      // byte is 0 for it.
+      {"words from 50000 on whose low byte is 0",
+       collected("DIM X$(5)", {"A=60160:DPOKE 1536,A:R$(LEN(R$)+1)=STR$(DPEEK(1536))",
+                               "A=65280:DPOKE 1536,A:R$(LEN(R$)+1)=STR$(DPEEK(1536))",
+                               "A=51200:DPOKE 1536,A:R$(LEN(R$)+1)=STR$(DPEEK(1536))",
+                               "A=65279.5:X$=HEX$(A):R$(LEN(R$)+1)=X$"}),
+       nullptr, "60160 65280 51200 FF00\nDONE\n"},
       {"Turbo-BASIC XL's words",
        collected("DIM B$(5),X$(5):B$=\"HELLO\":V=65535.5",
                  {"DPOKE V,0" + ok, "DPOKE 1536,V" + ok, "X=DPEEK(V)" + ok,
@@ -119,6 +128,51 @@ TEST_P(WholeRounding, TopOfTheRangeIsEachInterpretersNumber) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, WholeRounding, ::testing::ValuesIn(roundingShapes()),
+                         NameOfCase());
+
+// V is 65535.5 with its three whole bytes POKEd (through the variable table
+// at VVTP, V being the second variable) to 5, EE and CF: digits past 9 that
+// add up to 65535, so V made whole is 65535 rounded up. Turbo-BASIC XL
+// stops with error 3 wherever it is made whole. In Atari BASIC the ROM's
+// FPI, which counts each digit with its value, wraps to 0, as for
+// 65535.5; Altirra BASIC runs on a replacement OS that sums digits past 9
+// its own way (50040 there), and so does --rom-fp in the simulator.
+const char* const kPokedV =
+    "V=65535.5:P=PEEK(134)+256*PEEK(135)+10:POKE P+1,5:POKE P+2,238:POKE P+3,207:DIM A(3)";
+
+const std::vector<RoundingShape>& pokedShapes() {
+  const std::string ok = kOk;
+  static const std::vector<RoundingShape> all = {
+      {"a number made with POKE as an address, a byte, a subscript and a line",
+       collected(kPokedV, {"X=PEEK(V)" + ok, "POKE V,PEEK(0)" + ok,
+                           "POKE 1536,V:R$(LEN(R$)+1)=STR$(PEEK(1536))", "X=A(V)" + ok,
+                           "X=LEN(R$(V,V))" + ok, "GOTO V", "X=USR(ADR(\"hhh`\"),V)" + ok,
+                           "R$(LEN(R$)+1)=STR$(ASC(CHR$(V)))", "SOUND V,0,0,0" + ok,
+                           "DIM C(V)" + ok, "X=V+0:X=PEEK(X)" + ok}),
+       "OK OK 0 OK E5 E12 OK 0 OK OK OK\nDONE\n",
+       "E3 E3 E3 E3 E3 E3 E3 E3 E3 E3 E3\nDONE\n"},
+      {"a number made with POKE in Turbo-BASIC XL's words",
+       collected(kPokedV, {"DPOKE 1536,V" + ok, "X=DPEEK(V)" + ok, "R$(LEN(R$)+1)=HEX$(V)",
+                           "X=V&1:R$(LEN(R$)+1)=STR$(X)", "MOVE V,1536,0" + ok, "PAUSE V" + ok,
+                           "X=INSTR(R$,\"E\",V)" + ok}),
+       nullptr, "E3 E3 E3 E3 E3 E3 E3\nDONE\n"},
+  };
+  return all;
+}
+
+class PokedRounding : public ::testing::TestWithParam<RoundingShape> {};
+
+TEST_P(PokedRounding, DigitsPastNineRoundAsEachDialectRounds) {
+  const RoundingShape& shape = GetParam();
+  for (const bool turbo : {false, true}) {
+    const char* screen = turbo ? shape.turboScreen : shape.screen;
+    if (!screen) continue;
+    SCOPED_TRACE(turbo ? "Turbo-BASIC XL" : "Atari BASIC");
+    expectScreenAtEveryLevel({shape.name, shape.source, screen, turbo ? "prog.tbas" : "prog.abas"});
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, PokedRounding, ::testing::ValuesIn(pokedShapes()),
                          NameOfCase());
 
 }  // namespace

@@ -212,6 +212,9 @@ SCREENCH    = $60       ; channel 6, where the graphics screen is opened
 EOL         = $9B       ; ATASCII end of line
 TRAPNOLINE  = $0100     ; rt_trap: a TRAP to a line that does not exist (no code lies in page 1)
 RT_BCD_PAST = $9A       ; the first mantissa byte rt_bcd_bin does not hold
+RT_FPS_WRAP_FROM = 5    ; the first ten thousands of a number whose digits
+                        ; (0 to 15 each, as POKE makes them) can add up to
+                        ; 65535, which rounds up past the word: 5,EE,CF.5
 
 ; ---- Errors of the loop words -----------------------------------------------
 

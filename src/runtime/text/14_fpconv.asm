@@ -238,26 +238,32 @@ rt_fpi_last_digits
 ; rt_tb_fps_three: rt_fpi_small's way on in Turbo-BASIC XL from an
 ; exponent of $42 (kvl_fps_long), A the exponent less $40 and Z set for
 ; $42: three whole bytes, 10000 to 999999. The sum starts at the first of
-; them, which leaves out a round of the loop; from 60000 on the loop runs
-; as a subroutine, and a result of 0 then is 65535 rounded up: 65536, past
-; 65535 (carry set, FR0 as it came: $42, $06 ...), where Atari BASIC's
-; rounding wraps to 0. 70000 and more is past 65535, as the sum would
-; find. X kept. Spoils A, Y.
+; them, which leaves out a round of the loop. From the ten thousands
+; RT_FPS_WRAP_FROM on the digits can add up to 65535 (digits past 9, as
+; POKE makes them, reach it from 50000 on: 5,EE,CF), so the loop runs as
+; a subroutine there, and a result of 0 then is 65535 rounded up: 65536,
+; past 65535 (carry set, FR0 as it came), where Atari BASIC's rounding
+; wraps to 0. 70000 and more is past 65535, as the sum would find. X
+; kept. Spoils A, Y.
 rt_tb_fps_three
         BNE rt_tb_fps_past      ; a million and more
         LDY FR0+1               ; the ten thousands
-        CPY #6
-        BCC rt_tb_fps_sum
-        BNE rt_tb_fps_past
-        JSR rt_tb_fps_sum       ; 60000 to 69999
+        CPY #RT_FPS_WRAP_FROM
+        BCC rt_tb_fps_sum       ; (the sum cannot reach 65535)
+        CPY #7
+        BCS rt_tb_fps_past
+        TYA
+        PHA                     ; the ten thousands, to give FR0 back
+        JSR rt_tb_fps_sum       ; 50000 to 69999
+        PLA                     ; (the carry stays)
         BCS rt_tb_fps_done
+        TAY
         LDA FR0
         ORA FR0+1
         BNE rt_tb_fps_done      ; (carry clear)
         LDA #$42
         STA FR0
-        LDA #6
-        STA FR0+1
+        STY FR0+1
 rt_tb_fps_past
         SEC
 rt_tb_fps_done
@@ -404,17 +410,20 @@ rt_fps_add_a_done
 
 ; rt_tb_rom_fpi: kvl_fpi with --rom-fp in a Turbo-BASIC XL program: the
 ; ROM's FPI, whose rounding wraps at 16 bits as Atari BASIC's does (65535.5
-; gives 0); 60000 to 69999 goes through it as a subroutine, and a result
-; of 0 there is 65535 rounded up: 65536, past 65535 (carry set). Spoils
-; what the ROM's FPI spoils, FR0 too when the carry is set.
+; gives 0). A number of three whole bytes from the ten thousands
+; RT_FPS_WRAP_FROM on (50000 to 69999) goes through it as a subroutine,
+; and a result of 0 there is 65535 rounded up: 65536, past 65535 (carry
+; set). Spoils what the ROM's FPI spoils, FR0 too when the carry is set.
 rt_tb_rom_fpi
         LDA FR0+1
-        CMP #6
-        BNE rt_tb_rom_fpi_go    ; (most numbers go on at once)
+        CMP #7
+        BCS rt_tb_rom_fpi_go    ; (most numbers go on at once)
+        CMP #RT_FPS_WRAP_FROM
+        BCC rt_tb_rom_fpi_go
         LDA FR0
         CMP #$42
         BNE rt_tb_rom_fpi_go
-        JSR ROMFPI              ; 60000 to 69999
+        JSR ROMFPI              ; 50000 to 69999
         BCS rt_tb_rom_fpi_done
         LDA FR0
         ORA FR0+1
