@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "basic/line_targets.h"
 #include "codegen/exit_targets.h"
 
 namespace kvl {
@@ -48,16 +49,15 @@ bool leavesTheStackAlone(StmtKind kind) {
   }
 }
 
-// The lines a constant jump of the program goes to (GOTO, GOSUB, ON, TRAP,
-// IF ... THEN with a line), sorted.
+// The lines a jump of the program written with a line number goes to,
+// sorted.
 std::vector<uint32_t> jumpTargets(const Program& program) {
   std::vector<uint32_t> lines;
   for (const BasicLine& line : program.lines)
     forEachStatementInLineOrder(line.statements, [&](const Stmt& stmt) {
-      const bool jumps = stmt.kind == StmtKind::Goto || stmt.kind == StmtKind::Gosub ||
-                         (stmt.kind == StmtKind::Trap && !stmt.labelForm);
-      if (jumps && stmt.lineIsConstant) lines.push_back(stmt.line);
-      lines.insert(lines.end(), stmt.onLines.begin(), stmt.onLines.end());
+      forEachLineTarget(stmt, [&](const LineTarget& target) {
+        if (target.jumps() && target.line) lines.push_back(*target.line);
+      });
     });
   std::sort(lines.begin(), lines.end());
   return lines;
