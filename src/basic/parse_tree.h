@@ -227,6 +227,8 @@ struct Stmt {
   KeywordCode code = KeywordCode::Rem;  // PRINT/LPRINT; an editor command's code
   bool labelForm = false;
   ExprPtr condition;
+  // IF ... THEN: the statements after THEN; after THEN <line>, the jump to
+  // it followed by the rest of the line, which never runs.
   std::vector<StmtPtr> body;
   ExprPtr address;
   std::string name;

@@ -9,6 +9,7 @@
 
 #include "basic/least_memory.h"
 #include "basic/line_errors.h"
+#include "basic/line_targets.h"
 #include "support/atari_memory.h"
 #include "support/text.h"
 
@@ -452,31 +453,26 @@ ExprPtr Parser::parseFirstOperand(std::vector<ExprPtr>& list, const std::string&
   return operand;
 }
 
+// GOTO, GOSUB and ON ... GOTO/GOSUB to a line written as a number that the
+// program does not have. (A TRAP to such a line is taken as a TRAP to no
+// line, and RESTORE takes the DATA after the line it names.)
 void checkJumpTargets(const std::vector<StmtPtr>& statements, const std::vector<bool>& lineExists,
                       bool quirks, Diagnostics* diagnostics) {
   auto exists = [&](std::uint32_t n) { return n < lineExists.size() && lineExists[n]; };
-  for (const auto& stmt : statements) {
-    if (!stmt) continue;
-    for (std::uint32_t n : stmt->onLines) {
-      if (exists(n)) continue;
-      std::string text = "line " + std::to_string(n) + " does not exist";
-      if (quirks) {
-        diagnostics->warning(230, stmt->pos, std::move(text));
+  forEachStatementInLineOrder(statements, [&](const Stmt& stmt) {
+    forEachLineTarget(stmt, [&](const LineTarget& target) {
+      const bool checked = target.use == LineUse::Goto || target.use == LineUse::Gosub;
+      if (!checked || !target.line || exists(*target.line)) return;
+      std::string text = "line " + std::to_string(*target.line) + " does not exist";
+      if (!quirks) {
+        diagnostics->quirkError(12, stmt.pos, std::move(text));
+      } else if (target.chosen) {
+        diagnostics->warning(230, stmt.pos, std::move(text));
       } else {
-        diagnostics->quirkError(12, stmt->pos, std::move(text));
+        diagnostics->warning(230, stmt.pos, text + "; it will fail when the jump is taken");
       }
-    }
-    if ((stmt->kind == StmtKind::Goto || stmt->kind == StmtKind::Gosub) && stmt->lineIsConstant &&
-        !exists(stmt->line)) {
-      std::string text = "line " + std::to_string(stmt->line) + " does not exist";
-      if (quirks) {
-        diagnostics->warning(230, stmt->pos, text + "; it will fail when the jump is taken");
-      } else {
-        diagnostics->quirkError(12, stmt->pos, std::move(text));
-      }
-    }
-    checkJumpTargets(stmt->body, lineExists, quirks, diagnostics);
-  }
+    });
+  });
 }
 
 void Parser::warnDataBlanks(const Program& program) {

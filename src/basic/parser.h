@@ -79,6 +79,7 @@ class Parser {
   VariableTable variableTable;
   bool firstStatement = false;
   int nestingDepth = 0;   // brackets, signs, NOT and IF levels open in this line
+  bool inTailAfterJump = false;  // reading what follows THEN <line>: in this line
   int operatorCount = 0;  // binary operator nodes made in the expression being read
   // The number and place of every line in the order parsed, for the warnings
   // about that order. A line whose number comes again replaces the earlier
@@ -183,6 +184,9 @@ class Parser {
   bool skipNumbers(int count, const std::string& command);
   // The statements of an IF ... THEN body, up to the end of the line.
   void parseBody(std::vector<StmtPtr>& body);
+  // After THEN <line> and ':', the rest of the line, into the IF's body
+  // behind the jump.
+  void parseTailAfterJump(Stmt& ifStmt);
   void parseStatements(std::vector<StmtPtr>& list, bool lineStart);
 
   // ---- Statements that hold data, talk to devices and drive the screen

@@ -449,7 +449,9 @@ StmtPtr Parser::parseIf() {
       auto jump = makeStmt(nodes);
       jump->kind = StmtKind::Goto;
       jump->pos = lexer.current.pos;
-      if (parseLineTarget(*jump)) stmt->body.push_back(std::move(jump));
+      if (!parseLineTarget(*jump)) return stmt;
+      stmt->body.push_back(std::move(jump));
+      if (lexer.current.isSymbol(TokenSymbol::Colon)) parseTailAfterJump(*stmt);
       return stmt;
     }
     parseBody(stmt->body);
@@ -463,6 +465,31 @@ StmtPtr Parser::parseIf() {
   diagnostics->error(43, lexer.current.pos, "expected THEN");
   skipStatement();
   return stmt;
+}
+
+// What follows THEN <line>: up to the end of the line never runs, in
+// either interpreter: when the condition holds the jump is taken, and when
+// it does not the rest of the line is skipped. So those statements belong
+// to the IF, behind its jump, and the code skips them both ways; a DATA
+// among them stays where READ finds it, as the interpreters' READ does.
+// Warning 55 at the first of them that would do something (neither REM
+// nor DATA); an IF that itself stands in such a tail says nothing more.
+void Parser::parseTailAfterJump(Stmt& ifStmt) {
+  const std::size_t first = ifStmt.body.size();
+  const bool nested = inTailAfterJump;
+  inTailAfterJump = true;
+  parseBody(ifStmt.body);
+  inTailAfterJump = nested;
+  if (nested) return;
+  for (std::size_t i = first; i < ifStmt.body.size(); ++i) {
+    const Stmt& dead = *ifStmt.body[i];
+    if (dead.kind == StmtKind::Rem || dead.kind == StmtKind::Data) continue;
+    diagnostics->warning(55, dead.pos,
+                         "this never runs: after THEN and a line number, the jump is taken when "
+                         "the condition holds, and the rest of the line is skipped when it does "
+                         "not");
+    return;
+  }
 }
 
 StmtPtr Parser::parseFor() {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "basic/atari_float.h"
+#include "basic/line_targets.h"
 #include "codegen/expression_predicates.h"
 #include "codegen/program_walk.h"
 
@@ -48,7 +49,7 @@ class FactGatherer {
 
  private:
   void statement(const Stmt& s);
-  void trap(const Stmt& s);
+  void lineTarget(const LineTarget& target);
   void xmem(const Stmt& s);
   void pmGraphics(const Stmt& s);
   // Whether the program has a line of that number (its lines are sorted).
@@ -83,22 +84,13 @@ class FactGatherer {
 };
 
 void FactGatherer::statement(const Stmt& s) {
+  forEachLineTarget(s, [&](const LineTarget& target) { lineTarget(target); });
   switch (s.kind) {
     case StmtKind::StarF: facts_.hasStarF = true; return;
     case StmtKind::Trace: facts_.everyLine = true; return;
-    case StmtKind::Gosub:
-    case StmtKind::Goto:
-      if (!s.lineIsConstant && s.jumpTarget) facts_.computedJumps = true;
-      return;
     case StmtKind::Repeat:
     case StmtKind::While:
     case StmtKind::Do: hasLoops_ = true; return;
-    case StmtKind::On:
-      if (s.value && std::any_of(s.onTargets.begin(), s.onTargets.end(),
-                                 [](const ExprPtr& target) { return target != nullptr; }))
-        facts_.computedJumps = true;
-      return;
-    case StmtKind::Trap: trap(s); return;
     case StmtKind::Poke:
     case StmtKind::Dpoke:
       if ((s.kind == StmtKind::Poke || options_.intMode) && s.address && s.value &&
@@ -110,16 +102,14 @@ void FactGatherer::statement(const Stmt& s) {
   }
 }
 
-void FactGatherer::trap(const Stmt& s) {
-  if (s.labelForm) return;
-  if (s.lineIsConstant) {
-    // Past 32767 TRAP is off.
-    if (s.line <= 32767 && !hasLine(s.line)) facts_.trapToNoLine = true;
-    return;
-  }
-  if (!s.jumpTarget || s.jumpTarget->kind == ExprKind::Number) return;
-  facts_.computedJumps = true;
-  facts_.trapToNoLine = true;
+// A jump to a line worked out as the program runs goes through the line
+// table; a TRAP may be set to a line the program does not have. RESTORE
+// jumps nowhere.
+void FactGatherer::lineTarget(const LineTarget& target) {
+  if (!target.jumps()) return;
+  if (target.workedOut) facts_.computedJumps = true;
+  if (target.use == LineUse::Trap && (target.workedOut || !hasLine(*target.line)))
+    facts_.trapToNoLine = true;
 }
 
 void FactGatherer::xmem(const Stmt& s) {

@@ -4,8 +4,10 @@
 // *B, and the lines made of nothing but a GOTO, through which jumps are
 // threaded.
 
+#include <optional>
 #include <string>
 
+#include "basic/line_targets.h"
 #include "codegen/code_generator.h"
 #include "codegen/folding.h"
 
@@ -235,9 +237,8 @@ void CodeGenerator::collectGotoOnlyLines(const Program& parsed) {
     if (line.statements.size() != 1 || !line.statements[0]) continue;
     // A line that --line-delay paces keeps its code, where the delay is.
     if (options.lineDelay(static_cast<int>(line.number)) != 0) continue;
-    const Stmt& stmt = *line.statements[0];
-    if (stmt.kind == StmtKind::Goto && stmt.lineIsConstant && lineNumbers.contains(stmt.line))
-      gotoOnly.emplace(line.number, stmt.line);
+    const std::optional<uint32_t> to = alwaysGoesTo(*line.statements[0]);
+    if (to && lineNumbers.contains(*to)) gotoOnly.emplace(line.number, *to);
   }
 }
 

@@ -78,5 +78,30 @@ TEST(SealedLoops, OnlyWhereNothingChangesTheStackOrJumpsIn) {
   }
 }
 
+// What follows THEN <line> stands in the IF's body (and never runs): an
+// opening word there is one an IF can jump past.
+TEST(SealedLoops, NotALoopBegunAfterThenAndALineNumber) {
+  ParseRun run("10 IF I THEN 20:REPEAT:UNTIL 1\n20 END", turbo());
+  ASSERT_NE(run.messages().find("warning KVL055"), std::string::npos) << run.messages();
+  SealedLoops sealed;
+  sealed.find(run.program, false);
+  EXPECT_EQ(closersOf(run.program, sealed), "10 checked");
+}
+
+// The rule knows the kinds that leave the stack alone; a kind it does not
+// know (one added later) breaks the seal until someone decides otherwise.
+TEST(SealedLoops, AKindTheRuleDoesNotKnowBreaksTheSeal) {
+  ParseRun run("10 REPEAT:X=1:UNTIL 1", turbo());
+  ASSERT_EQ(run.messages(), "");
+  Stmt& assignment = *run.program.lines[0].statements[1];
+  SealedLoops before;
+  before.find(run.program, false);
+  EXPECT_EQ(closersOf(run.program, before), "10 sealed");
+  assignment.kind = static_cast<StmtKind>(static_cast<int>(StmtKind::Stop) + 1);
+  SealedLoops after;
+  after.find(run.program, false);
+  EXPECT_EQ(closersOf(run.program, after), "10 checked");
+}
+
 }  // namespace
 }  // namespace kvl::test

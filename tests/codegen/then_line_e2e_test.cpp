@@ -1,0 +1,137 @@
+// IF ... THEN <line>:<more statements>. Neither interpreter ever runs what
+// follows the line number: when the condition holds the jump is taken, and
+// when it does not the rest of the line is skipped. A DATA there is still
+// read, as the interpreters' READ goes through every statement; a false
+// WHILE of Turbo-BASIC XL finds a WEND there as its search finds it.
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+#include "codegen/line_verdict.h"
+#include "helpers/test_files.h"
+
+namespace kvl::test {
+namespace {
+
+using enum VerdictDialect;
+using enum Interpreter;
+
+constexpr const char* kNeverRuns = "warning KVL055: this never runs";
+
+// Both issue programs, in both dialects, with a false and a true
+// condition, with --int, and with a loop word after the jump.
+const LineVerdict kThenLineRows[] = {
+    {"a false condition skips the rest", "10 IF 0 THEN 20:PRINT \"X\"\n20 PRINT \"DONE\"\n",
+     AtariBasic, Runs, {}, "DONE\n", {"(1,17): " + std::string(kNeverRuns)}},
+    {"a false condition skips the rest", "10 IF 0 THEN 20:PRINT \"X\"\n20 PRINT \"DONE\"\n",
+     TurboBasic, Runs, {}, "DONE\n", {"(1,17): " + std::string(kNeverRuns)}},
+    {"a true condition jumps", "10 IF 1 THEN 30:PRINT \"X\"\n20 PRINT \"NOT\"\n30 PRINT \"DONE\"\n",
+     AtariBasic, Runs, {}, "DONE\n", {kNeverRuns}},
+    {"a true condition jumps", "10 IF 1 THEN 30:PRINT \"X\"\n20 PRINT \"NOT\"\n30 PRINT \"DONE\"\n",
+     TurboBasic, Runs, {}, "DONE\n", {kNeverRuns}},
+    {"a false condition with --int", "10 IF 0 THEN 20:PRINT \"X\"\n20 PRINT \"DONE\"\n",
+     AtariBasic, Runs, {"--int"}, "DONE\n", {kNeverRuns}},
+    {"a false condition with --int", "10 IF 0 THEN 20:PRINT \"X\"\n20 PRINT \"DONE\"\n",
+     TurboBasic, Runs, {"--int"}, "DONE\n", {kNeverRuns}},
+    {"a false condition with --quirks", "10 IF 0 THEN 20:PRINT \"X\"\n20 PRINT \"DONE\"\n",
+     TurboBasic, Runs, {"--quirks"}, "DONE\n", {kNeverRuns}},
+    {"a false condition with --strict", "10 IF 0 THEN 20:PRINT \"X\"\n20 PRINT \"DONE\"\n",
+     AtariBasic, Runs, {"--strict"}, "DONE\n", {kNeverRuns}},
+    // The WEND never runs, so the loop goes round once.
+    {"a WEND after the jump",
+     "10 C=0:N=4\n20 WHILE C<N:C=C+1\n30 IF 0 THEN 40:WEND\n40 PRINT C\n", TurboBasic, Runs, {},
+     "1\n", {"(3,17): " + std::string(kNeverRuns)}},
+    {"a WEND after the jump with --int",
+     "10 C=0:N=4\n20 WHILE C<N:C=C+1\n30 IF 0 THEN 40:WEND\n40 PRINT C\n", TurboBasic, Runs,
+     {"--int"}, "1\n", {kNeverRuns}},
+    {"a NEXT after the jump", "10 FOR I=1 TO 4\n20 C=C+1\n30 IF 0 THEN 40:NEXT I\n40 PRINT C\n",
+     AtariBasic, Runs, {}, "1\n", {kNeverRuns}},
+    {"a NEXT after the jump", "10 FOR I=1 TO 4\n20 C=C+1\n30 IF 0 THEN 40:NEXT I\n40 PRINT C\n",
+     TurboBasic, Runs, {}, "1\n", {kNeverRuns}},
+    // The ELSE never runs, so the block's first part goes on to its ENDIF.
+    {"an ELSE after the jump",
+     "10 A=1:B=0\n20 IF A\n30 IF B THEN 50:ELSE\n40 PRINT \"X\";\n50 PRINT \"Y\";\n60 ENDIF\n"
+     "70 PRINT \"Z\"\n",
+     TurboBasic, Runs, {}, "XYZ\n", {kNeverRuns}},
+    // A false WHILE looks for its WEND from behind itself: it finds the one
+    // after the jump and goes on behind it, at line 40; the WEND of line 50
+    // then has no WHILE.
+    {"a false WHILE finds the WEND after the jump",
+     "10 WHILE C<1\n20 C=C+1:PRINT C;\n30 IF 0 THEN 40:WEND\n40 PRINT \"E\";\n50 WEND\n"
+     "60 PRINT \"F\"\n",
+     TurboBasic, Runs, {"--quirks"}, "1EE\nERROR-   24 ?REPEAT  AT LINE 50\n", {kNeverRuns}},
+    // The shape of real programs: the blank line is never printed.
+    {"a PRINT after a jump back",
+     "100 T6=-1\n110 T6=T6+1:PRINT T6;\n120 IF T6<1 THEN 110:PRINT\n130 PRINT \"DONE\"\n",
+     AtariBasic, Runs, {}, "01DONE\n", {"(3,22): " + std::string(kNeverRuns)}},
+    {"a PRINT after a jump back",
+     "100 T6=-1\n110 T6=T6+1:PRINT T6;\n120 IF T6<1 THEN 110:PRINT\n130 PRINT \"DONE\"\n",
+     TurboBasic, Runs, {}, "01DONE\n", {kNeverRuns}},
+    {"a PRINT after a jump back with --int",
+     "100 T6=-1\n110 T6=T6+1:PRINT T6;\n120 IF T6<1 THEN 110:PRINT\n130 PRINT \"DONE\"\n",
+     TurboBasic, Runs, {"--int"}, "01DONE\n", {kNeverRuns}},
+    // DATA and REM after the jump do nothing and do not warn; READ finds
+    // the DATA in its place, RESTORE to its line too. The assignment after
+    // the jump never runs.
+    {"DATA and REM after the jump",
+     "10 IF 0 THEN 20:DATA 5\n20 IF 0 THEN 30:REM 6\n30 IF 0 THEN 40:A=9\n"
+     "40 READ B:RESTORE 10:READ C:PRINT A;B;C\n",
+     AtariBasic, Runs, {}, "055\n", {"(3,17): " + std::string(kNeverRuns)}, {"(1,", "(2,"}},
+    {"DATA and REM after the jump",
+     "10 IF 0 THEN 20:DATA 5\n20 IF 0 THEN 30:REM 6\n30 IF 0 THEN 40:A=9\n"
+     "40 READ B:RESTORE 10:READ C:PRINT A;B;C\n",
+     TurboBasic, Runs, {"--int"}, "055\n", {"(3,17): " + std::string(kNeverRuns)}, {"(1,", "(2,"}},
+};
+
+class ThenLine : public ::testing::TestWithParam<LineVerdict> {};
+
+TEST_P(ThenLine, NeverRunsWhatFollowsTheLineNumber) {
+  expectVerdictAtLevels(GetParam(), {"-O0", "-O2"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, ThenLine, ::testing::ValuesIn(kThenLineRows), lineVerdictName);
+
+// A row whose program reads the keyboard, and the lines typed.
+struct AnsweredRow {
+  LineVerdict row;
+  const char* typed;
+};
+
+inline void PrintTo(const AnsweredRow& r, std::ostream* os) { *os << r.row.name; }
+
+// INPUT again while the answer is out of range: a second check after the
+// jump would never let 0 through.
+const AnsweredRow kAnsweredRows[] = {
+    {{"a second check after the jump",
+      "760 PRINT \"S\";\n770 INPUT S:IF S>4 THEN 770:IF S<1 THEN 770\n780 PRINT \"GOT \";S\n",
+      AtariBasic, Runs, {}, "S?9\n?0\nGOT 0\n", {kNeverRuns}},
+     "9\n0\n"},
+    {{"a second check after the jump",
+      "760 PRINT \"S\";\n770 INPUT S:IF S>4 THEN 770:IF S<1 THEN 770\n780 PRINT \"GOT \";S\n",
+      TurboBasic, Runs, {}, "S?9\n?0\nGOT 0\n", {kNeverRuns}},
+     "9\n0\n"},
+    {{"a second check after the jump with --int",
+      "760 PRINT \"S\";\n770 INPUT S:IF S>4 THEN 770:IF S<1 THEN 770\n780 PRINT \"GOT \";S\n",
+      TurboBasic, Runs, {"--int"}, "S?9\n?0\nGOT 0\n", {kNeverRuns}},
+     "9\n0\n"},
+};
+
+class ThenLineAnswered : public ::testing::TestWithParam<AnsweredRow> {};
+
+TEST_P(ThenLineAnswered, NeverRunsWhatFollowsTheLineNumber) {
+  const TempDir dir("kvl-then-line");
+  LineVerdict row = GetParam().row;
+  row.options.push_back("--sim-input");
+  row.options.push_back(dir.write("input.txt", GetParam().typed).string());
+  expectVerdictAtLevels(row, {"-O0", "-O2"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, ThenLineAnswered, ::testing::ValuesIn(kAnsweredRows),
+                         [](const ::testing::TestParamInfo<AnsweredRow>& info) {
+                           return lineVerdictName({info.param.row, info.index});
+                         });
+
+}  // namespace
+}  // namespace kvl::test
