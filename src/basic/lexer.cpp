@@ -299,7 +299,7 @@ void Lexer::scanNumber(Token& t) {
     t.status = parsed->status;
   }
   if (t.status == 1)
-    hold(Error, 11, t.pos, "constant is too large for the floating point range");
+    hold(Error, 11, t.pos, "constant is too large for the floating point range", LineFate::Refused);
 }
 
 void Lexer::scanHex(Token& t) {
@@ -320,7 +320,8 @@ void Lexer::scanHex(Token& t) {
   }
   t.text.assign(lineText, pos, p - pos);
   pos = p;
-  if (overflow) hold(Error, 7, t.pos, "a hexadecimal constant goes up to $FFFF");
+  if (overflow)
+    hold(Error, 7, t.pos, "a hexadecimal constant goes up to $FFFF", LineFate::Refused);
   t.value = atariFloatFromInt(static_cast<std::int32_t>(v));
 }
 
@@ -419,7 +420,7 @@ void Lexer::scanSymbol(Token& t) {
     length = utf8Length(std::string_view(lineText).substr(pos));
     shown.assign(lineText, pos, length);
   }
-  hold(Error, 49, t.pos, unexpectedCharacterMessage(shown));
+  hold(Error, 49, t.pos, unexpectedCharacterMessage(shown), LineFate::Refused);
   t.symbol = TokenSymbol::Colon;
   pos += length;
   atStatementStart = false;

@@ -5,6 +5,7 @@
 #include "basic/parser.h"
 
 #include <algorithm>
+#include <span>
 #include <string_view>
 
 #include "basic/least_memory.h"
@@ -241,8 +242,8 @@ void Parser::parseLine(Program& program) {
   auto lower = lexer.lowerCaseWords.find(
       FileLineKey{static_cast<std::uint32_t>(line.pos.file), static_cast<std::uint32_t>(line.pos.line)});
   if (lower != lexer.lowerCaseWords.end()) {
-    diagnostics->error(17, lower->second.pos,
-                       "Atari BASIC takes no lower case in \"" + lower->second.word + "\"");
+    diagnostics->refusal(17, lower->second.pos,
+                         "Atari BASIC takes no lower case in \"" + lower->second.word + "\"");
     lexer.lowerCaseWords.erase(lower);
   }
 
@@ -314,37 +315,21 @@ std::uint32_t Parser::settleStatement(const Stmt& stmt, std::uint64_t before) {
   return least;
 }
 
-// What the interpreter does with a line that holds the message, as the
-// place that reported it said.
-LineFate Parser::fateOf(const Diagnostic& d) const {
-  if (d.fate != LineFate::Unrelated) return d.fate;
-  const bool isError = d.severity == Severity::Error || d.severity == Severity::FatalError;
-  return isError && interpreterRefusesLine(d, dialect) ? LineFate::Refused : LineFate::Unrelated;
-}
-
-// A line with any part the interpreter refuses as it is entered is the
-// interpreter's error line, whatever else it holds; but not a line with an
-// error that has nothing to do with the interpreter (the compiler's options
-// and limits), which is reported as it is.
+// The interpreter's error line (line_errors.h) becomes one statement that
+// stops with error 17, announced by warning 230 with the text of the first
+// report the interpreter refuses the line for; any other line has its
+// messages reported as they were.
 void Parser::finishDeferral(BasicLine& line) {
   diagnostics->deferring = false;
   std::vector<Diagnostic> held;
   held.swap(diagnostics->deferred);
 
-  const Diagnostic* firstRefusal = nullptr;
-  bool unrelatedError = false;
-  for (const Diagnostic& d : held) {
-    const LineFate fate = fateOf(d);
-    if (fate == LineFate::Refused && firstRefusal == nullptr) firstRefusal = &d;
-    if (fate == LineFate::Unrelated && (d.severity == Severity::Error || d.severity == Severity::FatalError))
-      unrelatedError = true;
-  }
-
-  if (firstRefusal != nullptr && !unrelatedError) {
-    std::string text = firstRefusal->message.empty() ? diagnosticDescription(firstRefusal->code)
-                                                     : firstRefusal->message;
+  if (isInterpretersErrorLine(held)) {
+    const Diagnostic& refusal = *firstRefusal(held);
+    std::string text =
+        refusal.message.empty() ? diagnosticDescription(refusal.code) : refusal.message;
     text += "; the interpreter keeps the line and stops with error 17 there";
-    const SourcePos where = firstRefusal->where;
+    const SourcePos where = refusal.where;
     line.statements.clear();
     auto stmt = makeStmt(nodes);
     stmt->kind = StmtKind::ErrorLine;
@@ -359,15 +344,18 @@ void Parser::finishDeferral(BasicLine& line) {
   }
 }
 
-// An error the interpreter refuses a line for is one --quirks takes: it
-// keeps the line as the interpreter does. Counted so for the note after the
+// The errors of a line that --quirks would keep as the interpreter's error
+// line are all ones --quirks takes, those of parts the interpreter runs and
+// the compiler does not compile too. Counted so for the note after the
 // errors; the errors of the line are those reported from `firstMessage` on.
-// The errors whose place said what the interpreter does were counted as
-// they were reported.
+// Those of the fates --quirks takes anywhere were counted as they were
+// reported.
 void Parser::countErrorsQuirksTakes(std::size_t firstMessage) {
-  const std::vector<Diagnostic>& reported = diagnostics->all;
-  for (std::size_t i = firstMessage; i < reported.size(); ++i) {
-    if (reported[i].fate == LineFate::Unrelated && fateOf(reported[i]) == LineFate::Refused)
+  const std::span<const Diagnostic> reported(diagnostics->all.begin() + firstMessage,
+                                             diagnostics->all.end());
+  if (!isInterpretersErrorLine(reported)) return;
+  for (const Diagnostic& d : reported) {
+    if (d.severity == Severity::Error && d.fate == LineFate::NotCompiled)
       ++diagnostics->quirkErrors;
   }
 }
@@ -399,8 +387,8 @@ void Parser::parseStatements(std::vector<StmtPtr>& list, bool lineStart) {
     if (lexer.current.isEnd()) break;
     if (acceptSymbol(TokenSymbol::Colon)) continue;
     if (acceptTrailingRem()) continue;
-    diagnostics->error(17, lexer.current.pos,
-                       "expected ':' or end of line, found " + describeToken(lexer.current));
+    diagnostics->refusal(17, lexer.current.pos,
+                         "expected ':' or end of line, found " + describeToken(lexer.current));
     skipLine();
     break;
   }
@@ -441,9 +429,9 @@ ExprPtr Parser::parseFirstOperand(std::vector<ExprPtr>& list, const std::string&
     if (!list.empty() && list.back() && !list.back()->isString) {
       list.back() = replayPending(std::move(list.back()));
     } else {
-      diagnostics->error(99, operand ? operand->pos : lexer.current.pos,
-                         "NOT behind an operator in the first " + what +
-                             ": the interpreter works on what stands before it there");
+      diagnostics->notCompiled(99, operand ? operand->pos : lexer.current.pos,
+                               "NOT behind an operator in the first " + what +
+                                   ": the interpreter works on what stands before it there");
       operand.reset();
     }
     pending = PendingOperators{};

@@ -252,8 +252,12 @@ class Parser {
   // false, with the rest of the statement skipped, when it could not read.
   // A statement of the given kind at the current word, with the word taken.
   StmtPtr beginStatement(StmtKind kind);
-  // Error 17 at the current token, and the rest of the statement skipped.
-  void reportAndSkip(std::string text);
+  // Error 17 at the current token, and the rest of the statement skipped;
+  // `fate` says what the interpreter does with the line (it refuses most).
+  void reportAndSkip(std::string text, LineFate fate = LineFate::Refused);
+  // The fate of an error in a form Turbo-BASIC XL takes and runs, where the
+  // compiler does not compile what it does; Atari BASIC refuses the line.
+  LineFate fateWhereTurboBasicRuns() const;
   // One number (or string) expression into `into`.
   bool readNumber(ExprPtr& into);
   bool readString(ExprPtr& into);
@@ -292,13 +296,13 @@ class Parser {
   // At a NOT (the current token) that Turbo-BASIC XL reads as a variable:
   // error 40 at what follows it, and true.
   bool reportNotReadAsVariable();
-  // Passes the deferred messages of one line on (or replaces them by the
-  // kind-46 warning when the interpreter refuses the line for each of its
-  // errors), --quirks only.
+  // Passes the deferred messages of one line on, or replaces them by the
+  // kind-46 warning when their fates make the line the interpreter's error
+  // line; --quirks only.
   void finishDeferral(BasicLine& line);
-  LineFate fateOf(const Diagnostic& d) const;
-  // Without --quirks: counts the line's errors that --quirks takes, those
-  // reported from `firstMessage` on.
+  // Without --quirks: counts the errors of a line that --quirks would keep
+  // as the interpreter's error line, those reported from `firstMessage`
+  // on, among the ones --quirks takes.
   void countErrorsQuirksTakes(std::size_t firstMessage);
 };
 

@@ -12,7 +12,6 @@
 #include <optional>
 
 #include "basic/least_memory.h"
-#include "basic/line_errors.h"
 
 namespace kvl {
 
@@ -259,7 +258,7 @@ StmtPtr Parser::parseStatement() {
   if (t.kind == TokenKind::Label) return parseLabel();
   const StatementWord* word = t.kind == TokenKind::Keyword ? statementWordOf(t.keyword) : nullptr;
   if (!word) {
-    diagnostics->error(17, t.pos, "a statement cannot start with " + describeToken(t));
+    diagnostics->refusal(17, t.pos, "a statement cannot start with " + describeToken(t));
     skipStatement();
     return nullptr;
   }
@@ -269,7 +268,7 @@ StmtPtr Parser::parseStatement() {
 StmtPtr Parser::parseLabel() {
   const Token& t = lexer.current;
   if (!firstStatement) {
-    diagnostics->error(17, t.pos, "a label has to be the first statement of its line");
+    diagnostics->refusal(17, t.pos, "a label has to be the first statement of its line");
   }
   auto stmt = makeStmt(nodes);
   stmt->kind = StmtKind::Label;
@@ -319,10 +318,15 @@ StmtPtr Parser::beginStatement(StmtKind kind) {
   return stmt;
 }
 
-void Parser::reportAndSkip(std::string text) {
-  diagnostics->error(17, lexer.current.pos, std::move(text));
+void Parser::reportAndSkip(std::string text, LineFate fate) {
+  diagnostics->report(Error, 17, lexer.current.pos, std::move(text), fate);
   skipStatement();
 }
+
+LineFate Parser::fateWhereTurboBasicRuns() const {
+  return dialect == Dialect::TurboBasic ? LineFate::NotCompiled : LineFate::Refused;
+}
+
 
 bool Parser::readNumber(ExprPtr& into) {
   into = parseNumber();
@@ -376,7 +380,9 @@ bool Parser::readAnswerVariable(ExprPtr& into, std::string_view getWord) {
   if (into->isString && !getWord.empty()) {
     // Turbo-BASIC XL takes GET into a string (and writes over memory when
     // it runs).
-    diagnostics->error(42, into->pos, std::string(getWord) + std::string(kGetIntoStringText));
+    diagnostics->report(Error, 42, into->pos,
+                        std::string(getWord) + " reads into a numeric variable, not a string",
+                        fateWhereTurboBasicRuns());
   } else {
     expectType(*into, false);
   }
@@ -460,7 +466,7 @@ StmtPtr Parser::parseIf() {
     stmt->kind = StmtKind::BlockIf;
     return stmt;
   }
-  diagnostics->error(43, lexer.current.pos, "expected THEN");
+  diagnostics->refusal(43, lexer.current.pos, "expected THEN");
   skipStatement();
   return stmt;
 }
@@ -469,7 +475,7 @@ StmtPtr Parser::parseFor() {
   auto stmt = beginStatement(StmtKind::For);
   const Token& name = lexer.current;
   if (name.kind != TokenKind::Name || name.nameKind != VariableKind::Number) {
-    diagnostics->error(17, name.pos, "FOR needs a numeric variable");
+    diagnostics->refusal(17, name.pos, "FOR needs a numeric variable");
     skipStatement();
     return nullptr;
   }
@@ -503,7 +509,7 @@ StmtPtr Parser::parseNext() {
   auto stmt = beginStatement(StmtKind::Next);
   const Token& name = lexer.current;
   if (name.kind != TokenKind::Name || name.nameKind != VariableKind::Number) {
-    diagnostics->error(17, name.pos, "NEXT needs the loop variable");
+    diagnostics->refusal(17, name.pos, "NEXT needs the loop variable");
     skipStatement();
     return nullptr;
   }
@@ -530,9 +536,11 @@ bool Parser::parseLineTarget(Stmt& stmt, bool quirksWorkItOut) {
     stmt.lineIsConstant = true;
     return true;
   }
+  // The interpreter takes the line, and fails where the jump is made (error
+  // 12 or 7 there); the compiler does not compile such a jump.
   const std::string text = "a line number must be a whole number in 0..32767";
   if (!quirksWorkItOut) {
-    diagnostics->error(44, stmt.jumpTarget->pos, text);
+    diagnostics->notCompiled(44, stmt.jumpTarget->pos, text);
     return false;
   }
   // The interpreter takes any number and works the line out as it runs
@@ -574,7 +582,7 @@ bool Parser::parseName(std::string& into, const std::string& word) {
       return true;
     }
   }
-  diagnostics->error(17, t.pos, word + " needs a name");
+  diagnostics->refusal(17, t.pos, word + " needs a name");
   skipStatement();
   return false;
 }
@@ -604,7 +612,7 @@ StmtPtr Parser::parseOn() {
   } else if (word.isKeyword(KeywordCode::GoSharp)) {
     stmt->onGoLabel = true;
   } else {
-    diagnostics->error(17, word.pos, "expected GOTO, GOSUB, EXEC or GO# after ON");
+    diagnostics->refusal(17, word.pos, "expected GOTO, GOSUB, EXEC or GO# after ON");
     skipStatement();
     return stmt;
   }
@@ -656,7 +664,7 @@ StmtPtr Parser::parseOn() {
     if (isWholeLine(*target, line)) {
       stmt->onLines.push_back(line);
     } else {
-      diagnostics->error(44, target->pos, "a line number must be a whole number in 0..32767");
+      diagnostics->notCompiled(44, target->pos, "a line number must be a whole number in 0..32767");
     }
   }
   return stmt;
@@ -725,7 +733,7 @@ StmtPtr Parser::parseExit() {
     return stmt;
   }
   if (expectType(*value, false) && statementEnds())
-    diagnostics->error(17, value->pos, std::string(kExitValueText));
+    diagnostics->report(Error, 17, value->pos, "EXIT takes no value", fateWhereTurboBasicRuns());
   giveBack(nodes, std::move(value));
   return stmt;
 }

@@ -38,9 +38,11 @@ StmtPtr Parser::parseDim() {
     if (lexer.current.kind != TokenKind::Name) {
       // Turbo-BASIC XL takes a ',' that ends the list (and stops with
       // error 9 there when it runs).
-      const bool endsAfterComma = !stmt->dimItems.empty() && statementEnds();
-      reportAndSkip(endsAfterComma ? "DIM" + std::string(kVariableAfterCommaText)
-                                   : "DIM needs a variable");
+      if (!stmt->dimItems.empty() && statementEnds()) {
+        reportAndSkip("DIM" + std::string(kVariableAfterCommaText), fateWhereTurboBasicRuns());
+      } else {
+        reportAndSkip("DIM needs a variable");
+      }
       return stmt;
     }
     const Token name = advance();
@@ -53,7 +55,7 @@ StmtPtr Parser::parseDim() {
     const bool wasDimensioned = info != nullptr && info->dimensioned;
     if (info != nullptr) {
       if (info->dimensioned) {
-        std::string text = displayName(*info) + std::string(kDimensionedTwiceText);
+        std::string text = displayName(*info) + " is DIMensioned twice";
         if (sawClr) {
           diagnostics->warning(9, name.pos, text + "; CLR forgot the first one");
         } else if (quirks) {
@@ -67,7 +69,7 @@ StmtPtr Parser::parseDim() {
       info->dimPos = name.pos;
     }
     if (name.nameKind == VariableKind::Number) {
-      diagnostics->error(9, name.pos, "only strings and arrays can be DIMensioned");
+      diagnostics->refusal(9, name.pos, "only strings and arrays can be DIMensioned");
       skipStatement();
       return stmt;
     }
@@ -78,12 +80,12 @@ StmtPtr Parser::parseDim() {
     if (!readNumber(item.size1)) return stmt;
     if (acceptSymbol(TokenSymbol::Comma)) {
       if (name.nameKind == VariableKind::String) {
-        diagnostics->error(9, lexer.current.pos, "a string has only one size");
+        diagnostics->refusal(9, lexer.current.pos, "a string has only one size");
       }
       if (!readNumber(item.size2)) return stmt;
     }
     if (!acceptSymbol(TokenSymbol::RightParen)) {
-      diagnostics->error(41, lexer.current.pos, "expected ')'");
+      diagnostics->refusal(41, lexer.current.pos, "expected ')'");
       skipStatement();
       return stmt;
     }
@@ -122,7 +124,8 @@ void Parser::parseVariableList(Stmt& stmt, int code, const char* word) {
       const bool endsAfterComma = !stmt.variables.empty() && statementEnds();
       std::string text = word;
       text += endsAfterComma ? kVariableAfterCommaText : " needs a variable to read into";
-      diagnostics->error(code, lexer.current.pos, std::move(text));
+      diagnostics->report(Error, code, lexer.current.pos, std::move(text),
+                          endsAfterComma ? fateWhereTurboBasicRuns() : LineFate::Refused);
       skipStatement();
       return;
     }
@@ -345,8 +348,11 @@ StmtPtr Parser::parsePercentIo(StmtKind kind) {
   auto stmt = beginStatement(kind);
   if (!acceptSymbol(TokenSymbol::Hash)) {
     // Turbo-BASIC XL takes %PUT and %GET without a channel, as PUT and GET.
-    reportAndSkip(statementEnds() ? std::string("expected #channel")
-                                  : word + std::string(kPercentNeedsChannelText));
+    if (statementEnds()) {
+      reportAndSkip("expected #channel");
+    } else {
+      reportAndSkip(word + std::string(" needs #channel"), fateWhereTurboBasicRuns());
+    }
     return stmt;
   }
   if (!readChannelThenSeparator(*stmt)) return stmt;
@@ -371,7 +377,9 @@ void Parser::refuseTurboList(std::string_view word, bool variables) {
   const bool endsThere = after.isEnd() || after.isSymbol(TokenSymbol::Colon);
   const bool list = variables ? after.kind == TokenKind::Name || endsThere : !endsThere;
   if (!list) return;
-  reportAndSkip(std::string(word) + std::string(variables ? kOneVariableText : kOneValueText));
+  reportAndSkip(std::string(word) +
+                    (variables ? " reads into one variable only" : " puts one value only"),
+                fateWhereTurboBasicRuns());
 }
 
 // ---- File commands and CLS.
@@ -419,8 +427,9 @@ StmtPtr Parser::parseValues(StmtKind kind, int count) {
       skipStatement();
     } else if (!stmt->value->isString && statementEnds()) {
       // Turbo-BASIC XL draws a number there, as STR$ writes it.
-      diagnostics->error(42, stmt->value->pos,
-                         std::string(kTextOfNumberText) + " (STR$ makes one of it)");
+      diagnostics->report(Error, 42, stmt->value->pos,
+                          "TEXT draws a string, not a number (STR$ makes one of it)",
+                          fateWhereTurboBasicRuns());
     } else {
       expectType(*stmt->value, true);
     }
