@@ -84,6 +84,18 @@ ExprPtr makeMinus(NodePools& nodes, SourcePos pos, ExprPtr operand) {
   return node;
 }
 
+// What stands for a word Turbo-BASIC XL reads as a variable of that name, so
+// that the rest of the statement is read as the interpreter reads it. The
+// line holds an error the compiler does not compile past, so nothing ever
+// makes code of it.
+ExprPtr makeStandIn(NodePools& nodes, SourcePos pos, bool isString) {
+  auto node = makeExpr(nodes);
+  node->kind = isString ? ExprKind::String : ExprKind::Number;
+  node->pos = pos;
+  node->isString = isString;
+  return node;
+}
+
 }  // namespace
 
 std::optional<std::int64_t> constantValue(const Expr& expr) {
@@ -137,8 +149,8 @@ ExprPtr Parser::parseAnd() {
 
 ExprPtr Parser::parseComparison() {
   checkNotName();
-  if (dialect == Dialect::TurboBasic && lexer.current.isKeyword(KeywordCode::Not)) {
-    if (reportNotReadAsVariable()) return nullptr;
+  if (dialect == Dialect::TurboBasic && lexer.current.isKeyword(KeywordCode::Not) &&
+      !notReadAsVariable()) {
     NestingGuard nesting(*this, lexer.current.pos);
     if (!nesting.ok) return nullptr;
     const SourcePos notPos = advance().pos;
@@ -222,17 +234,15 @@ ExprPtr Parser::parseUnary() {
   checkNotName();
   const Token& t = lexer.current;
 
-  if (t.isKeyword(KeywordCode::Not)) {
+  if (t.isKeyword(KeywordCode::Not) && !notReadAsVariable()) {
     if (dialect == Dialect::TurboBasic) return parseNotBehindOperator();
     NestingGuard nesting(*this, t.pos);
     if (!nesting.ok) return nullptr;
     const SourcePos notPos = advance().pos;
     // The interpreter takes NOT NOT and works it out; the compiler does
-    // not.
-    if (lexer.current.isKeyword(KeywordCode::Not)) {
+    // not. The second NOT is read on as a NOT of its own.
+    if (lexer.current.isKeyword(KeywordCode::Not))
       diagnostics->notCompiled(17, lexer.current.pos, "NOT cannot follow NOT");
-      return nullptr;
-    }
     // NOT binds looser than the comparisons (NOT A=B is NOT (A=B), NOT 0+1
     // is NOT 1) and tighter than AND and OR, as the interpreter evaluates it.
     auto operand = parseComparison();
@@ -255,11 +265,10 @@ ExprPtr Parser::parseUnary() {
   if (!nesting.ok) return nullptr;
   const Token sign = advance();
   const bool minus = sign.symbol == TokenSymbol::Minus;
-  // As NOT NOT: the interpreter takes it, the compiler does not.
-  if (dialect == Dialect::AtariBasic && minus && lexer.current.isKeyword(KeywordCode::Not)) {
+  // As NOT NOT: the interpreter takes it, the compiler does not; the NOT
+  // is read on.
+  if (dialect == Dialect::AtariBasic && minus && lexer.current.isKeyword(KeywordCode::Not))
     diagnostics->notCompiled(17, lexer.current.pos, "NOT cannot follow a minus");
-    return nullptr;
-  }
   auto operand = parseUnary();
   if (!operand) return nullptr;
   if (!minus) return operand;
@@ -292,7 +301,6 @@ ExprPtr Parser::parseUnary() {
 // --quirks that is refused; with it the lost operands and operators are held
 // back in `pending` and replayed where the interpreter meets them again.
 ExprPtr Parser::parseNotBehindOperator() {
-  if (reportNotReadAsVariable()) return nullptr;
   const SourcePos notPos = lexer.current.pos;
   if (!quirks) {
     diagnostics->quirkError(17, notPos,
@@ -343,13 +351,17 @@ bool Parser::turboReadsWordAsVariable(SourcePos word, std::size_t length,
   }
 }
 
-bool Parser::reportNotReadAsVariable() {
+bool Parser::notReadAsVariable() const {
   const Token& word = lexer.current;
-  if (!turboReadsWordAsVariable(word.pos, word.text.size(), lexer.next)) return false;
+  return word.isKeyword(KeywordCode::Not) &&
+         turboReadsWordAsVariable(word.pos, word.text.size(), lexer.next);
+}
+
+ExprPtr Parser::readNotAsVariable() {
   diagnostics->notCompiled(40, lexer.next.pos,
                            "NOT needs a value after it; Turbo-BASIC XL reads NOT" +
                                std::string(kReadAsVariableText));
-  return true;
+  return makeStandIn(nodes, advance().pos, false);
 }
 
 // ---- Primaries.
@@ -385,6 +397,7 @@ ExprPtr Parser::parsePrimary() {
     case TokenKind::Keyword: {
       const Keyword* k = keywordByCode(static_cast<unsigned>(t.keyword));
       if (k != nullptr && k->keywordClass == KeywordClass::Function) return parseFunction();
+      if (notReadAsVariable()) return readNotAsVariable();
       break;
     }
     case TokenKind::Symbol: {
@@ -434,10 +447,14 @@ ExprPtr Parser::parseFunction() {
       diagnostics->refusal(17, lexer.current.pos, std::move(text));
       return nullptr;
     }
+    // Read on with the variable of that name, as the interpreter reads the
+    // statement.
     diagnostics->notCompiled(17, lexer.current.pos,
                              text + "; Turbo-BASIC XL reads " + name() +
                                  std::string(kReadAsVariableText));
-    return nullptr;
+    const bool isString = node->isString;
+    giveBack(nodes, std::move(node));
+    return makeStandIn(nodes, wordPos, isString);
   }
   NestingGuard nesting(*this, lexer.current.pos);
   if (!nesting.ok) return nullptr;

@@ -258,6 +258,11 @@ class Parser {
   // The fate of an error in a form Turbo-BASIC XL takes and runs, where the
   // compiler does not compile what it does; Atari BASIC refuses the line.
   LineFate fateWhereTurboBasicRuns() const;
+  // Error 17 at the current token for such a form. In Turbo-BASIC XL true:
+  // the statement is read on as the interpreter reads it, so that a part of
+  // it the interpreter refuses is found too. In Atari BASIC false, with the
+  // rest of the statement skipped.
+  bool reportTurboForm(std::string text);
   // One number (or string) expression into `into`.
   bool readNumber(ExprPtr& into);
   bool readString(ExprPtr& into);
@@ -279,9 +284,14 @@ class Parser {
   // GET, %GET (`variables`), PUT with a channel and %PUT after their one
   // operand: a ',' that Turbo-BASIC XL takes as the start of a list
   // (variables, or a ',' that ends them; values) is error 17 with `word`
-  // in its text, and the rest of the statement skipped. Any other ',' is
-  // left to the statement list.
+  // in its text; in Turbo-BASIC XL the rest of the list is read as the
+  // interpreter reads it, and dropped. Any other ',' is left to the
+  // statement list.
   void refuseTurboList(std::string_view word, bool variables);
+  // After the channel of %PUT (one number) or %GET (one numeric variable):
+  // the operand into the statement, and what follows it as refuseTurboList
+  // reads it; `word` names the statement in messages.
+  void readPercentOperand(Stmt& stmt, const char* word);
 
   // Counts one binary operator node; false, after error 14 and with the rest
   // of the line skipped, when the expression holds too many.
@@ -293,9 +303,11 @@ class Parser {
   // where the word (at `word`, `length` characters) is followed, with no
   // blank between, by the end of the line, ':', ';', '^' or a comparison.
   bool turboReadsWordAsVariable(SourcePos word, std::size_t length, const Token& follower) const;
-  // At a NOT (the current token) that Turbo-BASIC XL reads as a variable:
-  // error 40 at what follows it, and true.
-  bool reportNotReadAsVariable();
+  // The current token is a NOT that Turbo-BASIC XL reads as a variable.
+  bool notReadAsVariable() const;
+  // At such a NOT: error 40 at what follows it, which the compiler does not
+  // compile; the NOT is taken, and what stands for the variable given.
+  ExprPtr readNotAsVariable();
   // Passes the deferred messages of one line on, or replaces them by the
   // kind-46 warning when their fates make the line the interpreter's error
   // line; --quirks only.

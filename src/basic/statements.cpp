@@ -327,6 +327,14 @@ LineFate Parser::fateWhereTurboBasicRuns() const {
   return dialect == Dialect::TurboBasic ? LineFate::NotCompiled : LineFate::Refused;
 }
 
+bool Parser::reportTurboForm(std::string text) {
+  if (dialect != Dialect::TurboBasic) {
+    reportAndSkip(std::move(text));
+    return false;
+  }
+  diagnostics->notCompiled(17, lexer.current.pos, std::move(text));
+  return true;
+}
 
 bool Parser::readNumber(ExprPtr& into) {
   into = parseNumber();
@@ -562,7 +570,9 @@ StmtPtr Parser::parseGoto(StmtKind kind) {
     skipStatement();
     return stmt;
   }
-  if (!parseLineTarget(*stmt)) skipStatement();
+  // A target that is no line was read whole: what follows it is the
+  // statement list's to check.
+  if (!parseLineTarget(*stmt) && !stmt->jumpTarget) skipStatement();
   return stmt;
 }
 
@@ -709,7 +719,7 @@ StmtPtr Parser::parseRestore() {
     skipStatement();
     return stmt;
   }
-  if (!parseLineTarget(*stmt, true)) skipStatement();
+  if (!parseLineTarget(*stmt, true) && !stmt->jumpTarget) skipStatement();
   return stmt;
 }
 

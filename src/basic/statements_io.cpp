@@ -346,29 +346,41 @@ StmtPtr Parser::parseChannelStatement(StmtKind kind, int operands, int variables
 StmtPtr Parser::parsePercentIo(StmtKind kind) {
   const char* const word = kind == StmtKind::PercentPut ? "%PUT" : "%GET";
   auto stmt = beginStatement(kind);
-  if (!acceptSymbol(TokenSymbol::Hash)) {
-    // Turbo-BASIC XL takes %PUT and %GET without a channel, as PUT and GET.
-    if (statementEnds()) {
-      reportAndSkip("expected #channel");
-    } else {
-      reportAndSkip(word + std::string(" needs #channel"), fateWhereTurboBasicRuns());
-    }
+  if (acceptSymbol(TokenSymbol::Hash)) {
+    if (readChannelThenSeparator(*stmt)) readPercentOperand(*stmt, word);
     return stmt;
   }
-  if (!readChannelThenSeparator(*stmt)) return stmt;
-  if (kind == StmtKind::PercentPut) {
-    if (appendNumber(stmt->values)) refuseTurboList(word, false);
+  if (statementEnds()) {
+    reportAndSkip("expected #channel");
     return stmt;
+  }
+  // Turbo-BASIC XL takes %PUT and %GET without a channel, as PUT and GET:
+  // what follows is read as it reads it, for what it makes of the line, and
+  // dropped.
+  if (reportTurboForm(word + std::string(" needs #channel"))) {
+    UnweighedScope dropped(*this);
+    readPercentOperand(*stmt, word);
+    for (ExprPtr& value : stmt->values) giveBack(nodes, std::move(value));
+    for (ExprPtr& variable : stmt->variables) giveBack(nodes, std::move(variable));
+    stmt->values.clear();
+    stmt->variables.clear();
+  }
+  return stmt;
+}
+
+void Parser::readPercentOperand(Stmt& stmt, const char* word) {
+  if (stmt.kind == StmtKind::PercentPut) {
+    if (appendNumber(stmt.values)) refuseTurboList(word, false);
+    return;
   }
   if (lexer.current.kind != TokenKind::Name) {
     reportAndSkip("expected a variable to put the answer in");
-    return stmt;
+    return;
   }
   ExprPtr v;
-  if (!readAnswerVariable(v, word)) return stmt;
-  stmt->variables.push_back(std::move(v));
+  if (!readAnswerVariable(v, word)) return;
+  stmt.variables.push_back(std::move(v));
   refuseTurboList(word, true);
-  return stmt;
 }
 
 void Parser::refuseTurboList(std::string_view word, bool variables) {
@@ -377,9 +389,26 @@ void Parser::refuseTurboList(std::string_view word, bool variables) {
   const bool endsThere = after.isEnd() || after.isSymbol(TokenSymbol::Colon);
   const bool list = variables ? after.kind == TokenKind::Name || endsThere : !endsThere;
   if (!list) return;
-  reportAndSkip(std::string(word) +
-                    (variables ? " reads into one variable only" : " puts one value only"),
-                fateWhereTurboBasicRuns());
+  if (!reportTurboForm(std::string(word) +
+                       (variables ? " reads into one variable only" : " puts one value only")))
+    return;
+  // The rest of the list, read as Turbo-BASIC XL reads it, for what it
+  // makes of the line, and dropped.
+  UnweighedScope dropped(*this);
+  while (acceptSymbol(TokenSymbol::Comma)) {
+    ExprPtr item;
+    if (!variables) {
+      if (!readNumber(item)) return;
+    } else if (statementEnds()) {
+      return;  // a ',' after the last variable changes nothing
+    } else if (lexer.current.kind != TokenKind::Name) {
+      reportAndSkip("expected a variable to put the answer in");
+      return;
+    } else if (!readAnswerVariable(item, word)) {
+      return;
+    }
+    giveBack(nodes, std::move(item));
+  }
 }
 
 // ---- File commands and CLS.

@@ -663,7 +663,8 @@ TEST(ParserQuirks, TheirNeighboursTheInterpreterRefusesKeepTheLine) {
 
 // A line with a part the interpreter refuses as it is entered is the
 // interpreter's error line, even where another part of it is one the
-// compiler does not compile, before the refused part or after it. Without --quirks both are errors, and --quirks
+// compiler does not compile, before the refused part or after it, in its
+// statement or in another. Without --quirks both are errors, and --quirks
 // takes each; with it the line stops with error 17, announced by warning
 // 230 with the refused part's text.
 TEST(ParserQuirks, ARefusedPartKeepsTheLineWhateverElseItHolds) {
@@ -678,6 +679,31 @@ TEST(ParserQuirks, ARefusedPartKeepsTheLineWhateverElseItHolds) {
     const char* keptPlace;  // warning 230 with --quirks
     const char* keptText;
   } cases[] = {
+      // The refused part in the same statement, after the part not compiled:
+      // it is read on as the interpreter reads it.
+      {turbo(), "20 X=STICK=11?", "(1,11)", stick, "(1,14)",
+       "expected ':' or end of line, found PRINT"},
+      {turbo(), "20 X=NOT=1?", "(1,9)",
+       "error KVL040: NOT needs a value after it; Turbo-BASIC XL reads NOT here as a variable of "
+       "that name",
+       "(1,11)", "expected ':' or end of line, found PRINT"},
+      {turbo(), "20 %PUT \"x\"", "(1,9)", "error KVL017: %PUT needs #channel", "(1,9)",
+       "expected a number"},
+      {turbo(), "20 print INKEY$:%put \"x\"", "(1,22)", "error KVL017: %PUT needs #channel",
+       "(1,22)", "expected a number"},
+      {turbo(), "20 %PUT 1,\"x\"", "(1,9)", "error KVL017: %PUT needs #channel", "(1,11)",
+       "expected a number"},
+      {turbo(), "20 %GET A,B$,5", "(1,9)", "error KVL017: %GET needs #channel", "(1,14)",
+       "expected a variable to put the answer in"},
+      {turbo(), "20 GET #1,A,B,5", "(1,12)", "error KVL017: GET reads into one variable only",
+       "(1,15)", "expected a variable to put the answer in"},
+      {turbo(), "20 PUT #1,1,2,\"x\"", "(1,12)",
+       "error KVL017: PUT with a #channel puts one value only", "(1,15)", "expected a number"},
+      {atari(), "20 X=NOT NOT 1?", "(1,10)", "error KVL017: NOT cannot follow NOT", "(1,15)",
+       "expected ':' or end of line, found PRINT"},
+      {atari(), "20 GOTO 1.5?", "(1,9)",
+       "error KVL044: a line number must be a whole number in 0..32767", "(1,12)",
+       "expected ':' or end of line, found PRINT"},
       // In another statement.
       {turbo(), "20 PRINT 1?:X=STICK", "(1,11)", "error KVL040: expected a value, found PRINT",
        "(1,11)", "expected a value, found PRINT"},
