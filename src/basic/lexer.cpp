@@ -422,6 +422,7 @@ void Lexer::scanSymbol(Token& t) {
   }
   hold(Error, 49, t.pos, unexpectedCharacterMessage(shown), LineFate::Refused);
   t.symbol = TokenSymbol::Colon;
+  t.text = std::move(shown);
   pos += length;
   atStatementStart = false;
 }

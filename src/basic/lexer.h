@@ -101,6 +101,9 @@ struct Token {
   bool isKeyword(KeywordCode code) const { return kind == TokenKind::Keyword && keyword == code; }
   bool isSymbol(TokenSymbol s) const { return kind == TokenKind::Symbol && symbol == s; }
   bool isEnd() const { return kind == TokenKind::EndOfLine || kind == TokenKind::EndOfProgram; }
+  // A ':' written in the line, not the one that stands for a character no
+  // token begins with (error 49), whose text is that character.
+  bool isWrittenColon() const { return isSymbol(TokenSymbol::Colon) && text.empty(); }
 };
 
 // A statement word cut off the front of a longer word at the start of a

@@ -226,6 +226,7 @@ void Parser::parseLine(Program& program) {
 
   // 3. The statements.
   nestingDepth = 0;
+  refusedFormInLine = false;
   lineCodeBytes = 0;
   parseStatementList(line);
 
@@ -353,7 +354,7 @@ void Parser::finishDeferral(BasicLine& line) {
 void Parser::countErrorsQuirksTakes(std::size_t firstMessage) {
   const std::span<const Diagnostic> reported(diagnostics->all.begin() + firstMessage,
                                              diagnostics->all.end());
-  if (!isInterpretersErrorLine(reported)) return;
+  if (!isInterpretersErrorLine(reported, refusedFormInLine)) return;
   for (const Diagnostic& d : reported) {
     if (d.severity == Severity::Error && d.fate == LineFate::NotCompiled)
       ++diagnostics->quirkErrors;
@@ -366,10 +367,14 @@ void Parser::parseBody(std::vector<StmtPtr>& body) { parseStatements(body, false
 
 // Statements separated by ':' up to the end of the line; only a line's own
 // list begins with its first statement (which PROC and labels look at).
+// Empty statements compile to nothing; the interpreter refuses them.
 void Parser::parseStatements(std::vector<StmtPtr>& list, bool lineStart) {
   firstStatement = lineStart;
   while (!lexer.current.isEnd()) {
-    if (acceptSymbol(TokenSymbol::Colon)) {
+    if (lexer.current.isSymbol(TokenSymbol::Colon)) {
+      if (lexer.current.isWrittenColon())
+        reportRefusedForm(lexer.current.pos, "empty statement: a ':' with no statement before it");
+      advance();
       firstStatement = false;
       continue;
     }
@@ -385,13 +390,27 @@ void Parser::parseStatements(std::vector<StmtPtr>& list, bool lineStart) {
       list.push_back(std::move(stmt));
     }
     if (lexer.current.isEnd()) break;
-    if (acceptSymbol(TokenSymbol::Colon)) continue;
+    if (lexer.current.isSymbol(TokenSymbol::Colon)) {
+      const bool written = lexer.current.isWrittenColon();
+      const SourcePos colon = lexer.current.pos;
+      advance();
+      if (written && lexer.current.isEnd())
+        reportRefusedForm(colon, "empty statement: a ':' that ends the line");
+      continue;
+    }
     if (acceptTrailingRem()) continue;
     diagnostics->refusal(17, lexer.current.pos,
                          "expected ':' or end of line, found " + describeToken(lexer.current));
     skipLine();
     break;
   }
+}
+
+void Parser::reportRefusedForm(SourcePos pos, std::string text) {
+  refusedFormInLine = true;
+  if (strict || quirks)
+    diagnostics->report(Warning, 219, pos, std::move(text),
+                        quirks ? LineFate::Refused : LineFate::Unrelated);
 }
 
 bool Parser::acceptTrailingRem() {

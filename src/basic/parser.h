@@ -113,6 +113,9 @@ class Parser {
   // The nodes made for the line being parsed; parseLine hands them to the
   // line it keeps.
   NodePools nodes;
+  // The line being parsed holds a form the interpreter refuses
+  // (reportRefusedForm), said or not.
+  bool refusedFormInLine = false;
 
   // ---- Program and lines.
   Program parseProgram();
@@ -138,6 +141,12 @@ class Parser {
   // statement's least code.
   std::uint32_t settleStatement(const Stmt& stmt, std::uint64_t before);
   void parseStatementList(BasicLine& line);
+  // A form that compiles as written and that the interpreter refuses as the
+  // line is entered (an empty statement, PRINT items with nothing between
+  // them ...): --strict warns (219); --quirks keeps the line as the
+  // interpreter keeps it, one that stops with error 17 (a report of fate
+  // Refused); without either, nothing is said.
+  void reportRefusedForm(SourcePos pos, std::string text);
   bool acceptTrailingRem();
   void parseFloatDirective(const std::string& text, SourcePos pos);
   ExprPtr parseExpression();

@@ -463,9 +463,14 @@ StmtPtr Parser::parseIf() {
       auto jump = makeStmt(nodes);
       jump->kind = StmtKind::Goto;
       jump->pos = lexer.current.pos;
+      const SourcePos afterNumber = lexer.next.pos;
       if (parseLineTarget(*jump)) stmt->body.push_back(std::move(jump));
+      if (lexer.current.pos != afterNumber)
+        reportRefusedForm(afterNumber, "THEN takes a line number, not an expression");
       return stmt;
     }
+    if (dialect == Dialect::TurboBasic && lexer.current.isEnd())
+      reportRefusedForm(lexer.current.pos, "THEN with nothing after it");
     parseBody(stmt->body);
     return stmt;
   }

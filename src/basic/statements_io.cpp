@@ -212,11 +212,17 @@ StmtPtr Parser::parsePrint() {
       appendPrintItem(*stmt, std::move(item), pos);
       continue;
     }
+    const bool followsItem = !stmt->printItems.empty() && stmt->printItems.back().expr &&
+                             stmt->printItems.back().separator == 0;
     item.expr = parseExpression();
     if (!item.expr) {
       skipStatement();
       return stmt;
     }
+    // Printed one after the other, as ';' would; the interpreter wants the
+    // ';' or ',' between them.
+    if (followsItem)
+      reportRefusedForm(pos, "two " + keywordName(word) + " items with nothing between them");
     if (acceptSymbol(TokenSymbol::Semicolon)) {
       item.separator = 1;
     } else if (acceptSymbol(TokenSymbol::Comma)) {
