@@ -45,13 +45,11 @@ StmtPtr clear(Parser& parser, StmtKind kind) {
   return parser.simpleStatement(kind);
 }
 
-// Turbo-BASIC XL's remark of dashes, which Atari BASIC refuses: --strict
-// says so there.
+// Turbo-BASIC XL's remark of dashes, a form Atari BASIC refuses.
 StmtPtr dashes(Parser& parser, StmtKind kind) {
-  if (parser.strict && parser.dialect == Dialect::AtariBasic)
-    parser.diagnostics->warning(219, parser.lexer.current.pos,
-                                "a line of dashes is Turbo-BASIC XL's remark; Atari BASIC "
-                                "refuses it");
+  if (parser.dialect == Dialect::AtariBasic)
+    parser.reportRefusedForm(parser.lexer.current.pos,
+                             "a line of dashes is Turbo-BASIC XL's remark; Atari BASIC refuses it");
   return parser.simpleStatement(kind);
 }
 

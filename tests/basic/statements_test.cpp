@@ -505,17 +505,25 @@ TEST(Statements, StrictNamesReadAndInputIntoAnElement) {
 }
 
 // Atari BASIC refuses Turbo-BASIC XL's remark of dashes, as a line and after
-// a ':': it compiles as a remark in both dialects, and --strict says so in
-// Atari BASIC.
+// a ':': it compiles as a remark in both dialects, --strict says so in
+// Atari BASIC, and --quirks keeps the line there as Atari BASIC keeps it.
 TEST(Statements, StrictNamesTheDashesInAtariBasic) {
   const std::string refused =
-      "warning KVL219: a line of dashes is Turbo-BASIC XL's remark; Atari BASIC refuses it\n";
+      "a line of dashes is Turbo-BASIC XL's remark; Atari BASIC refuses it";
+  ParseSettings quirks = atari();
+  quirks.quirks = true;
+  ParseSettings turboQuirks = turbo();
+  turboQuirks.quirks = true;
   const Case cases[] = {
-      {strict(atari()), "20 ------", "REM", "prog.bas(1,4): " + refused},
+      {strict(atari()), "20 ------", "REM", "prog.bas(1,4): warning KVL219: " + refused + "\n"},
       {strict(atari()), "20 PRINT 1:--", "PRINT code=PRINT items=[1] : REM",
-       "prog.bas(1,12): " + refused},
+       "prog.bas(1,12): warning KVL219: " + refused + "\n"},
       {strict(turbo()), "20 ------", "REM", ""},
       {atari(), "20 ------", "REM", ""},
+      {quirks, "20 PRINT 1:--", "ERRORLINE",
+       "prog.bas(1,12): warning KVL230: " + refused +
+           "; the interpreter keeps the line and stops with error 17 there\n"},
+      {turboQuirks, "20 PRINT 1:--", "PRINT code=PRINT items=[1] : REM", ""},
   };
   check(cases);
 }
