@@ -209,6 +209,14 @@ void Parser::parseLine(Program& program) {
     return;
   }
 
+  // A number the interpreter enters no line by (error 44): the line is none
+  // of the program's, and nothing of it is read.
+  if (lexer.current.notEntered) {
+    skipLine();
+    if (lexer.current.kind == TokenKind::EndOfLine) advance();
+    return;
+  }
+
   // 2. The number. The lexer holds the messages of the tokens it has read
   // ahead until they become current, so with deferral switched on here every
   // message of this line's tokens lands in this line's deferral.

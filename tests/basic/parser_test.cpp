@@ -133,6 +133,52 @@ TEST(ParserLines, LinesWithoutANumber) {
   }
 }
 
+// A line number is rounded as ENTER rounds it. A number no line can have
+// enters none (error 44): nothing of the line is read, and no line of the
+// program is replaced. In Atari BASIC 65535.5 up to 65536 goes round to 0,
+// and the line is line 0.
+TEST(ParserLines, LineNumbersAsTheInterpreterEntersThem) {
+  const std::string notEntered =
+      "prog.bas(2,1): error KVL044: line number must be a whole number in 0..32767\n";
+  const std::string lineZero =
+      "prog.bas(2,1): warning KVL230: line 0 comes after line 10; ENTER puts it in its place, "
+      "the last one of a number counts\n";
+  const struct {
+    ParseSettings settings;
+    const char* program;
+    std::vector<std::uint32_t> lines;
+    std::string messages;
+  } cases[] = {
+      {atari(), "10 X=1\n65535.5 X=2", {0, 10},
+       "prog.bas(2,1): warning KVL230: line number 65535.5 is line 0: Atari BASIC rounds it to "
+       "65536, which goes round to 0\n" +
+           lineZero},
+      {atari(), "10 X=1\n65535.99 X=2", {0, 10},
+       "prog.bas(2,1): warning KVL230: line number 65535.99 is line 0: Atari BASIC rounds it "
+       "to 65536, which goes round to 0\n" +
+           lineZero},
+      {turbo(), "10 X=1\n65535.5 X=2", {10}, notEntered},
+      {atari(), "10 X=1\n65535.4 X=2", {10}, notEntered},
+      {turbo(), "10 X=1\n32767.5 X=2", {10}, notEntered},
+      {atari(), "10 X=1\n32768 X=2", {10}, notEntered},
+      {atari(), "10 X=1\n65536 X=2", {10}, notEntered},
+      {atari(), "10 X=1\n32767.4 X=2", {10, 32767}, ""},
+      {atari(), "10 X=1\n0.4 X=2", {0, 10}, lineZero},
+      // Its statements are not the interpreter's: no message of theirs.
+      {withQuirks(atari()), "10 X=1\n40000 FOR I", {10}, notEntered},
+      {turbo(), "10 X=1\n40000 X=", {10}, notEntered},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program);
+    const ParseRun run(c.program, c.settings);
+    EXPECT_EQ(numbers(run.program), c.lines);
+    EXPECT_EQ(run.messages(), c.messages);
+  }
+  const ParseRun kept("0 X=1\n40000 X=2");
+  ASSERT_EQ(kept.program.lines.size(), 1u);
+  EXPECT_EQ(dump(kept.program.lines[0].statements[0]->value), "1");
+}
+
 // ---- Statement lists and recovery.
 
 TEST(ParserLines, ATokenAfterAStatementEndsTheLine) {
@@ -849,14 +895,13 @@ TEST(ParserQuirks, MessagesOfTokensReadAheadLandInTheirOwnLine) {
        "prog.bas(2,4): warning KVL230: no statement starts with \"XY\"; the interpreter keeps "
        "the line and stops with error 17 there\n",
        {StmtKind::Let, StmtKind::ErrorLine}},
-      // The next line's number is read while this line's end is current.
+      // The next line's number is read while this line's end is current;
+      // no line is entered by that number.
       {"10 FOR I\n40000 X=1",
        "prog.bas(1,9): warning KVL230: expected '=' in FOR; the interpreter keeps the line and "
        "stops with error 17 there\n"
-       "prog.bas(2,1): error KVL044: line number must be a whole number in 0..32767\n"
-       "prog.bas(2,1): warning KVL230: line 0 comes after line 10; ENTER puts it in its place, "
-       "the last one of a number counts\n",
-       {StmtKind::ErrorLine, StmtKind::Let}},
+       "prog.bas(2,1): error KVL044: line number must be a whole number in 0..32767\n",
+       {StmtKind::ErrorLine}},
       {"10 FOR I\n20 [",
        "prog.bas(1,9): warning KVL230: expected '=' in FOR; the interpreter keeps the line and "
        "stops with error 17 there\n"
