@@ -826,6 +826,8 @@ TEST(Statements, FormsTheInterpreterRefuses) {
        "two PRINT items with nothing between them"},
       {true, true, "10 LPRINT 1;2 3", "PRINT code=LPRINT items=[1; 2 3]", "(1,15)",
        "two LPRINT items with nothing between them"},
+      {true, true, "30 IF A THEN 10+20", "IF if=A {GOTO jump=30 line=30}", "(1,16)",
+       "THEN takes a line number, not an expression"},
       {true, true, "10 IF A THEN 5+5", "IF if=A {GOTO jump=10 line=10}", "(1,15)",
        "THEN takes a line number, not an expression"},
       {true, true, "10 IF A THEN 10*B", "IF if=A {GOTO jump=(10 * B)}", "(1,16)",
