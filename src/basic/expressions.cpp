@@ -84,6 +84,18 @@ ExprPtr makeMinus(NodePools& nodes, SourcePos pos, ExprPtr operand) {
   return node;
 }
 
+// What stands for a word Turbo-BASIC XL reads as a variable of that name, so
+// that the rest of the statement is read as the interpreter reads it. The
+// line holds an error the compiler does not compile past, so nothing ever
+// makes code of it.
+ExprPtr makeStandIn(NodePools& nodes, SourcePos pos, bool isString) {
+  auto node = makeExpr(nodes);
+  node->kind = isString ? ExprKind::String : ExprKind::Number;
+  node->pos = pos;
+  node->isString = isString;
+  return node;
+}
+
 }  // namespace
 
 std::optional<std::int64_t> constantValue(const Expr& expr) {
@@ -137,8 +149,8 @@ ExprPtr Parser::parseAnd() {
 
 ExprPtr Parser::parseComparison() {
   checkNotName();
-  if (dialect == Dialect::TurboBasic && lexer.current.isKeyword(KeywordCode::Not)) {
-    if (reportNotReadAsVariable()) return nullptr;
+  if (dialect == Dialect::TurboBasic && lexer.current.isKeyword(KeywordCode::Not) &&
+      !notReadAsVariable()) {
     NestingGuard nesting(*this, lexer.current.pos);
     if (!nesting.ok) return nullptr;
     const SourcePos notPos = advance().pos;
@@ -222,15 +234,15 @@ ExprPtr Parser::parseUnary() {
   checkNotName();
   const Token& t = lexer.current;
 
-  if (t.isKeyword(KeywordCode::Not)) {
+  if (t.isKeyword(KeywordCode::Not) && !notReadAsVariable()) {
     if (dialect == Dialect::TurboBasic) return parseNotBehindOperator();
     NestingGuard nesting(*this, t.pos);
     if (!nesting.ok) return nullptr;
     const SourcePos notPos = advance().pos;
-    if (lexer.current.isKeyword(KeywordCode::Not)) {
-      diagnostics->error(17, lexer.current.pos, "NOT cannot follow NOT");
-      return nullptr;
-    }
+    // The interpreter takes NOT NOT and works it out; the compiler does
+    // not. The second NOT is read on as a NOT of its own.
+    if (lexer.current.isKeyword(KeywordCode::Not))
+      diagnostics->notCompiled(17, lexer.current.pos, "NOT cannot follow NOT");
     // NOT binds looser than the comparisons (NOT A=B is NOT (A=B), NOT 0+1
     // is NOT 1) and tighter than AND and OR, as the interpreter evaluates it.
     auto operand = parseComparison();
@@ -253,10 +265,10 @@ ExprPtr Parser::parseUnary() {
   if (!nesting.ok) return nullptr;
   const Token sign = advance();
   const bool minus = sign.symbol == TokenSymbol::Minus;
-  if (dialect == Dialect::AtariBasic && minus && lexer.current.isKeyword(KeywordCode::Not)) {
-    diagnostics->error(17, lexer.current.pos, "NOT cannot follow a minus");
-    return nullptr;
-  }
+  // As NOT NOT: the interpreter takes it, the compiler does not; the NOT
+  // is read on.
+  if (dialect == Dialect::AtariBasic && minus && lexer.current.isKeyword(KeywordCode::Not))
+    diagnostics->notCompiled(17, lexer.current.pos, "NOT cannot follow a minus");
   auto operand = parseUnary();
   if (!operand) return nullptr;
   if (!minus) return operand;
@@ -289,13 +301,11 @@ ExprPtr Parser::parseUnary() {
 // --quirks that is refused; with it the lost operands and operators are held
 // back in `pending` and replayed where the interpreter meets them again.
 ExprPtr Parser::parseNotBehindOperator() {
-  if (reportNotReadAsVariable()) return nullptr;
   const SourcePos notPos = lexer.current.pos;
   if (!quirks) {
     diagnostics->quirkError(17, notPos,
-                            std::string(kNotBehindOperatorText) +
-                                "Turbo-BASIC XL loses what stood before it (put the NOT in "
-                                "brackets, or --quirks to compile what it does)");
+                            "NOT behind an operator: Turbo-BASIC XL loses what stood before it "
+                            "(put the NOT in brackets, or --quirks to compile what it does)");
     return nullptr;
   }
   // The NOT and what it applies to, up to the next AND, OR or the end.
@@ -341,13 +351,17 @@ bool Parser::turboReadsWordAsVariable(SourcePos word, std::size_t length,
   }
 }
 
-bool Parser::reportNotReadAsVariable() {
+bool Parser::notReadAsVariable() const {
   const Token& word = lexer.current;
-  if (!turboReadsWordAsVariable(word.pos, word.text.size(), lexer.next)) return false;
-  diagnostics->error(40, lexer.next.pos,
-                     "NOT needs a value after it; Turbo-BASIC XL reads NOT" +
-                         std::string(kReadAsVariableText));
-  return true;
+  return word.isKeyword(KeywordCode::Not) &&
+         turboReadsWordAsVariable(word.pos, word.text.size(), lexer.next);
+}
+
+ExprPtr Parser::readNotAsVariable() {
+  diagnostics->notCompiled(40, lexer.next.pos,
+                           "NOT needs a value after it; Turbo-BASIC XL reads NOT" +
+                               std::string(kReadAsVariableText));
+  return makeStandIn(nodes, advance().pos, false);
 }
 
 // ---- Primaries.
@@ -383,6 +397,7 @@ ExprPtr Parser::parsePrimary() {
     case TokenKind::Keyword: {
       const Keyword* k = keywordByCode(static_cast<unsigned>(t.keyword));
       if (k != nullptr && k->keywordClass == KeywordClass::Function) return parseFunction();
+      if (notReadAsVariable()) return readNotAsVariable();
       break;
     }
     case TokenKind::Symbol: {
@@ -396,14 +411,14 @@ ExprPtr Parser::parsePrimary() {
       if (lexer.current.isSymbol(TokenSymbol::RightParen)) {
         advance();
       } else {
-        diagnostics->error(41, lexer.current.pos, "expected ')'");
+        diagnostics->refusal(41, lexer.current.pos, "expected ')'");
       }
       return e;
     }
     default:
       break;
   }
-  diagnostics->error(40, t.pos, "expected a value, found " + describeToken(t));
+  diagnostics->refusal(40, t.pos, "expected a value, found " + describeToken(t));
   return nullptr;
 }
 
@@ -427,11 +442,19 @@ ExprPtr Parser::parseFunction() {
 
   if (!lexer.current.isSymbol(TokenSymbol::LeftParen)) {
     if (shape.minimum == 0) return node;
-    std::string text = name() + std::string(kNeedsBracketsText);
-    if (turboReadsWordAsVariable(wordPos, wordLength, lexer.current))
-      text += "; Turbo-BASIC XL reads " + name() + std::string(kReadAsVariableText);
-    diagnostics->error(17, lexer.current.pos, std::move(text));
-    return nullptr;
+    std::string text = name() + " needs a value in brackets";
+    if (!turboReadsWordAsVariable(wordPos, wordLength, lexer.current)) {
+      diagnostics->refusal(17, lexer.current.pos, std::move(text));
+      return nullptr;
+    }
+    // Read on with the variable of that name, as the interpreter reads the
+    // statement.
+    diagnostics->notCompiled(17, lexer.current.pos,
+                             text + "; Turbo-BASIC XL reads " + name() +
+                                 std::string(kReadAsVariableText));
+    const bool isString = node->isString;
+    giveBack(nodes, std::move(node));
+    return makeStandIn(nodes, wordPos, isString);
   }
   NestingGuard nesting(*this, lexer.current.pos);
   if (!nesting.ok) return nullptr;
@@ -462,7 +485,7 @@ ExprPtr Parser::parseFunction() {
       }
       if (acceptSymbol(TokenSymbol::Comma)) continue;
       if (lexer.current.isSymbol(TokenSymbol::RightParen)) break;
-      diagnostics->error(41, lexer.current.pos, "expected ')'");
+      diagnostics->refusal(41, lexer.current.pos, "expected ')'");
       return node;
     }
   }
@@ -480,9 +503,15 @@ ExprPtr Parser::parseFunction() {
   const std::size_t count = node->args.size() + dropped;
   if (count < static_cast<std::size_t>(shape.minimum) ||
       count > static_cast<std::size_t>(shape.maximum)) {
-    diagnostics->error(17, wordPos,
-                       name() + " takes " + std::to_string(shape.maximum) + " value(s), not " +
-                           std::to_string(count));
+    // Both interpreters take USR with more values than the compiler's
+    // nine, and pass them all; empty brackets they refuse, as every other
+    // wrong count.
+    const bool usrTaken =
+        code == KeywordCode::Usr && count > static_cast<std::size_t>(shape.maximum);
+    diagnostics->report(Error, 17, wordPos,
+                        name() + " takes " + std::to_string(shape.maximum) + " value(s), not " +
+                            std::to_string(count),
+                        usrTaken ? LineFate::NotCompiled : LineFate::Refused);
   }
   return node;
 }
@@ -522,22 +551,22 @@ ExprPtr Parser::parseVariable() {
       if (!acceptSymbol(TokenSymbol::Comma)) break;
     }
     if (!lexer.current.isSymbol(TokenSymbol::RightParen)) {
-      diagnostics->error(41, lexer.current.pos, "expected ')'");
+      diagnostics->refusal(41, lexer.current.pos, "expected ')'");
       return node;
     }
     advance();
     if (node->args.size() > kMaxSubscripts) {
       if (kind == VariableKind::Array) {
-        diagnostics->error(9, node->pos, "an array has at most two subscripts");
+        diagnostics->refusal(9, node->pos, "an array has at most two subscripts");
       } else {
-        diagnostics->error(5, node->pos, "a substring is written A$(from) or A$(from,to)");
+        diagnostics->refusal(5, node->pos, "a substring is written A$(from) or A$(from,to)");
       }
     }
     return node;
   }
 
   if (kind == VariableKind::String) return node;
-  diagnostics->error(17, node->pos, "array " + node->text + " needs a subscript");
+  diagnostics->refusal(17, node->pos, "array " + node->text + " needs a subscript");
   return nullptr;
 }
 
@@ -545,7 +574,7 @@ ExprPtr Parser::parseVariable() {
 
 bool Parser::expectType(const Expr& expr, bool string) {
   if (expr.isString == string) return true;
-  diagnostics->error(42, expr.pos, string ? "expected a string" : "expected a number");
+  diagnostics->refusal(42, expr.pos, string ? "expected a string" : "expected a number");
   return false;
 }
 
@@ -583,10 +612,10 @@ ExprPtr Parser::makeBinary(ExprPtr left, const Token& op, ExprPtr right) {
 
   if (!word && isComparison(op.symbol)) {
     if (left->isString != right->isString) {
-      diagnostics->error(42, op.pos, "cannot compare a string with a number");
+      diagnostics->refusal(42, op.pos, "cannot compare a string with a number");
     }
   } else if (left->isString || right->isString) {
-    diagnostics->error(42, op.pos, "a string cannot be used in an arithmetic expression");
+    diagnostics->refusal(42, op.pos, "a string cannot be used in an arithmetic expression");
   }
 
   if (!word && op.symbol <= TokenSymbol::Slash) {

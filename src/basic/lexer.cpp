@@ -282,15 +282,23 @@ void Lexer::scanNumber(Token& t) {
   atStatementStart = lineStart;
   if (lineStart) {
     t.kind = TokenKind::LineNumber;
-    // ENTER rounds the number, as any whole-number argument is rounded.
+    // ENTER rounds the number, as any whole-number argument is rounded: in
+    // Atari BASIC 65535.5 up to 65536 goes round to 0, as in PEEK and TRAP.
+    // A number it cannot make a line of enters no line.
+    const bool wraps = dialect == Dialect::AtariBasic;
     std::optional<std::uint16_t> word;
-    if (parsed && parsed->status == 0) word = atariFloatToRoundedWord(parsed->value);
+    if (parsed && parsed->status == 0) word = atariFloatToRoundedWord(parsed->value, wraps);
     if (!word || *word > 32767) {
       hold(Error, 44, t.pos, "line number must be a whole number in 0..32767");
       t.lineNumber = 0;
-    } else {
-      t.lineNumber = *word;
+      t.notEntered = true;
+      return;
     }
+    t.lineNumber = *word;
+    if (*word == 0 && wraps && !atariFloatToRoundedWord(parsed->value))
+      hold(Warning, 230, t.pos,
+           "line number " + t.text +
+               " is line 0: Atari BASIC rounds it to 65536, which goes round to 0");
     return;
   }
   t.kind = TokenKind::Number;
@@ -299,7 +307,7 @@ void Lexer::scanNumber(Token& t) {
     t.status = parsed->status;
   }
   if (t.status == 1)
-    hold(Error, 11, t.pos, "constant is too large for the floating point range");
+    hold(Error, 11, t.pos, "constant is too large for the floating point range", LineFate::Refused);
 }
 
 void Lexer::scanHex(Token& t) {
@@ -320,7 +328,8 @@ void Lexer::scanHex(Token& t) {
   }
   t.text.assign(lineText, pos, p - pos);
   pos = p;
-  if (overflow) hold(Error, 7, t.pos, "a hexadecimal constant goes up to $FFFF");
+  if (overflow)
+    hold(Error, 7, t.pos, "a hexadecimal constant goes up to $FFFF", LineFate::Refused);
   t.value = atariFloatFromInt(static_cast<std::int32_t>(v));
 }
 
@@ -419,8 +428,9 @@ void Lexer::scanSymbol(Token& t) {
     length = utf8Length(std::string_view(lineText).substr(pos));
     shown.assign(lineText, pos, length);
   }
-  hold(Error, 49, t.pos, unexpectedCharacterMessage(shown));
+  hold(Error, 49, t.pos, unexpectedCharacterMessage(shown), LineFate::Refused);
   t.symbol = TokenSymbol::Colon;
+  t.text = std::move(shown);
   pos += length;
   atStatementStart = false;
 }

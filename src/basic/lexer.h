@@ -94,6 +94,7 @@ struct Token {
   std::string text;
   VariableKind nameKind = VariableKind::Number;  // names: String for '$', Array when '(' follows
   std::uint32_t lineNumber = 0;                  // line-number tokens
+  bool notEntered = false;  // line-number tokens: no line can be entered by it (error 44)
   KeywordCode keyword = KeywordCode::Rem;        // keyword tokens
   TokenSymbol symbol = TokenSymbol::Plus;        // symbol tokens
   bool savedVariable = false;                    // names: a SAVEd program's variable token
@@ -101,6 +102,9 @@ struct Token {
   bool isKeyword(KeywordCode code) const { return kind == TokenKind::Keyword && keyword == code; }
   bool isSymbol(TokenSymbol s) const { return kind == TokenKind::Symbol && symbol == s; }
   bool isEnd() const { return kind == TokenKind::EndOfLine || kind == TokenKind::EndOfProgram; }
+  // A ':' written in the line, not the one that stands for a character no
+  // token begins with (error 49), whose text is that character.
+  bool isWrittenColon() const { return isSymbol(TokenSymbol::Colon) && text.empty(); }
 };
 
 // A statement word cut off the front of a longer word at the start of a

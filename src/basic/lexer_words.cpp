@@ -280,7 +280,8 @@ bool Lexer::scanAbbreviation(Token& t, const Word& word) {
   if (word.string) return false;
   if (!found) {
     pos = word.end + 1;
-    hold(Error, 17, t.pos, "no statement starts with \"" + std::string(word.text) + "\"");
+    hold(Error, 17, t.pos, "no statement starts with \"" + std::string(word.text) + "\"",
+         LineFate::Refused);
     t.kind = TokenKind::Keyword;
     t.keyword = KeywordCode::Rem;
     return true;

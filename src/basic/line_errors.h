@@ -1,48 +1,36 @@
 #pragma once
-// Which errors of a line the interpreter's own syntax check makes too. The
-// interpreter checks each line as it is entered; a line it refuses is kept
-// as it was written and stops the program with error 17 when it runs. With
-// --quirks such a line compiles to that; without, its errors are ones that
-// --quirks takes.
+// What the interpreter makes of a line, told by the reports of its errors.
+// The interpreter checks each line as it is entered; a line it refuses is
+// kept as it was written and stops the program with error 17 when it runs.
+// Every report says what the interpreter does with its line (its LineFate,
+// given where the error is found); the verdict of the line follows from
+// those alone, never from the texts.
 
+#include <span>
 #include <string_view>
 
 #include "support/diagnostics.h"
-#include "support/dialect.h"
 
 namespace kvl {
 
-// The texts that tell errors of one code apart, where the interpreter
-// refuses the one and runs the other. The reporters build their messages
-// with them.
-inline constexpr std::string_view kDimensionedTwiceText = " is DIMensioned twice";
-inline constexpr std::string_view kNeedsBracketsText = " needs a value in brackets";
-inline constexpr std::string_view kNotBehindOperatorText = "NOT behind an operator: ";
-
-// The texts of errors in lines that Turbo-BASIC XL takes and runs and Atari
-// BASIC refuses; the compiler compiles them in neither dialect.
+// The texts that several report sites share.
 // A function's name without its brackets, or a NOT with nothing after it,
 // that Turbo-BASIC XL reads as a variable of that name ("... reads SIN" and
 // this).
 inline constexpr std::string_view kReadAsVariableText = " here as a variable of that name";
 // A ',' that ends the variables of INPUT, READ or DIM.
 inline constexpr std::string_view kVariableAfterCommaText = " needs a variable after the ','";
-// GET and %GET with more variables, or a ',' after the one.
-inline constexpr std::string_view kOneVariableText = " reads into one variable only";
-// GET and %GET into a string.
-inline constexpr std::string_view kGetIntoStringText =
-    " reads into a numeric variable, not a string";
-// PUT with a channel, and %PUT, with more values.
-inline constexpr std::string_view kOneValueText = " puts one value only";
-// %PUT and %GET without a channel.
-inline constexpr std::string_view kPercentNeedsChannelText = " needs #channel";
-// TEXT with a number where its string goes.
-inline constexpr std::string_view kTextOfNumberText = "TEXT draws a string, not a number";
-// EXIT with a number after it.
-inline constexpr std::string_view kExitValueText = "EXIT takes no value";
 
-// Whether the interpreter of `dialect` refuses a line with this error when
-// the line is entered (and so keeps it as a line that stops with error 17).
-bool interpreterRefusesLine(const Diagnostic& error, Dialect dialect);
+// The first of the reports whose line the interpreter refuses as it is
+// entered (fate Refused); null when there is none.
+const Diagnostic* firstRefusal(std::span<const Diagnostic> reports);
+
+// Whether a line with these reports is the interpreter's error line, which
+// --quirks keeps as a line that stops with error 17: a part of it is one
+// the interpreter refuses (a report of fate Refused, or `refusedUnreported`,
+// a form it refuses that nothing reported), whatever else the line holds,
+// unless an error of it has nothing to do with the interpreter (the
+// compiler's own options and limits): that line is reported as it is.
+bool isInterpretersErrorLine(std::span<const Diagnostic> reports, bool refusedUnreported = false);
 
 }  // namespace kvl

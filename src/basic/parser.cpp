@@ -5,6 +5,7 @@
 #include "basic/parser.h"
 
 #include <algorithm>
+#include <span>
 #include <string_view>
 
 #include "basic/least_memory.h"
@@ -209,6 +210,14 @@ void Parser::parseLine(Program& program) {
     return;
   }
 
+  // A number the interpreter enters no line by (error 44): the line is none
+  // of the program's, and nothing of it is read.
+  if (lexer.current.notEntered) {
+    skipLine();
+    if (lexer.current.kind == TokenKind::EndOfLine) advance();
+    return;
+  }
+
   // 2. The number. The lexer holds the messages of the tokens it has read
   // ahead until they become current, so with deferral switched on here every
   // message of this line's tokens lands in this line's deferral.
@@ -226,6 +235,7 @@ void Parser::parseLine(Program& program) {
 
   // 3. The statements.
   nestingDepth = 0;
+  refusedFormInLine = false;
   lineCodeBytes = 0;
   parseStatementList(line);
 
@@ -242,8 +252,8 @@ void Parser::parseLine(Program& program) {
   auto lower = lexer.lowerCaseWords.find(
       FileLineKey{static_cast<std::uint32_t>(line.pos.file), static_cast<std::uint32_t>(line.pos.line)});
   if (lower != lexer.lowerCaseWords.end()) {
-    diagnostics->error(17, lower->second.pos,
-                       "Atari BASIC takes no lower case in \"" + lower->second.word + "\"");
+    diagnostics->refusal(17, lower->second.pos,
+                         "Atari BASIC takes no lower case in \"" + lower->second.word + "\"");
     lexer.lowerCaseWords.erase(lower);
   }
 
@@ -315,37 +325,21 @@ std::uint32_t Parser::settleStatement(const Stmt& stmt, std::uint64_t before) {
   return least;
 }
 
-// What the interpreter does with a line that holds the message, as the
-// place that reported it said.
-LineFate Parser::fateOf(const Diagnostic& d) const {
-  if (d.fate != LineFate::Unrelated) return d.fate;
-  const bool isError = d.severity == Severity::Error || d.severity == Severity::FatalError;
-  return isError && interpreterRefusesLine(d, dialect) ? LineFate::Refused : LineFate::Unrelated;
-}
-
-// A line with any part the interpreter refuses as it is entered is the
-// interpreter's error line, whatever else it holds; but not a line with an
-// error that has nothing to do with the interpreter (the compiler's options
-// and limits), which is reported as it is.
+// The interpreter's error line (line_errors.h) becomes one statement that
+// stops with error 17, announced by warning 230 with the text of the first
+// report the interpreter refuses the line for; any other line has its
+// messages reported as they were.
 void Parser::finishDeferral(BasicLine& line) {
   diagnostics->deferring = false;
   std::vector<Diagnostic> held;
   held.swap(diagnostics->deferred);
 
-  const Diagnostic* firstRefusal = nullptr;
-  bool unrelatedError = false;
-  for (const Diagnostic& d : held) {
-    const LineFate fate = fateOf(d);
-    if (fate == LineFate::Refused && firstRefusal == nullptr) firstRefusal = &d;
-    if (fate == LineFate::Unrelated && (d.severity == Severity::Error || d.severity == Severity::FatalError))
-      unrelatedError = true;
-  }
-
-  if (firstRefusal != nullptr && !unrelatedError) {
-    std::string text = firstRefusal->message.empty() ? diagnosticDescription(firstRefusal->code)
-                                                     : firstRefusal->message;
+  if (isInterpretersErrorLine(held)) {
+    const Diagnostic& refusal = *firstRefusal(held);
+    std::string text =
+        refusal.message.empty() ? diagnosticDescription(refusal.code) : refusal.message;
     text += "; the interpreter keeps the line and stops with error 17 there";
-    const SourcePos where = firstRefusal->where;
+    const SourcePos where = refusal.where;
     line.statements.clear();
     auto stmt = makeStmt(nodes);
     stmt->kind = StmtKind::ErrorLine;
@@ -360,15 +354,18 @@ void Parser::finishDeferral(BasicLine& line) {
   }
 }
 
-// An error the interpreter refuses a line for is one --quirks takes: it
-// keeps the line as the interpreter does. Counted so for the note after the
+// The errors of a line that --quirks would keep as the interpreter's error
+// line are all ones --quirks takes, those of parts the interpreter runs and
+// the compiler does not compile too. Counted so for the note after the
 // errors; the errors of the line are those reported from `firstMessage` on.
-// The errors whose place said what the interpreter does were counted as
-// they were reported.
+// Those of the fates --quirks takes anywhere were counted as they were
+// reported.
 void Parser::countErrorsQuirksTakes(std::size_t firstMessage) {
-  const std::vector<Diagnostic>& reported = diagnostics->all;
-  for (std::size_t i = firstMessage; i < reported.size(); ++i) {
-    if (reported[i].fate == LineFate::Unrelated && fateOf(reported[i]) == LineFate::Refused)
+  const std::span<const Diagnostic> reported(diagnostics->all.begin() + firstMessage,
+                                             diagnostics->all.end());
+  if (!isInterpretersErrorLine(reported, refusedFormInLine)) return;
+  for (const Diagnostic& d : reported) {
+    if (d.severity == Severity::Error && d.fate == LineFate::NotCompiled)
       ++diagnostics->quirkErrors;
   }
 }
@@ -379,10 +376,14 @@ void Parser::parseBody(std::vector<StmtPtr>& body) { parseStatements(body, false
 
 // Statements separated by ':' up to the end of the line; only a line's own
 // list begins with its first statement (which PROC and labels look at).
+// Empty statements compile to nothing; the interpreter refuses them.
 void Parser::parseStatements(std::vector<StmtPtr>& list, bool lineStart) {
   firstStatement = lineStart;
   while (!lexer.current.isEnd()) {
-    if (acceptSymbol(TokenSymbol::Colon)) {
+    if (lexer.current.isSymbol(TokenSymbol::Colon)) {
+      if (lexer.current.isWrittenColon())
+        reportRefusedForm(lexer.current.pos, "empty statement: a ':' with no statement before it");
+      advance();
       firstStatement = false;
       continue;
     }
@@ -398,13 +399,31 @@ void Parser::parseStatements(std::vector<StmtPtr>& list, bool lineStart) {
       list.push_back(std::move(stmt));
     }
     if (lexer.current.isEnd()) break;
-    if (acceptSymbol(TokenSymbol::Colon)) continue;
+    if (lexer.current.isSymbol(TokenSymbol::Colon)) {
+      takeColonAfterStatement();
+      continue;
+    }
     if (acceptTrailingRem()) continue;
-    diagnostics->error(17, lexer.current.pos,
-                       "expected ':' or end of line, found " + describeToken(lexer.current));
+    diagnostics->refusal(17, lexer.current.pos,
+                         "expected ':' or end of line, found " + describeToken(lexer.current));
     skipLine();
     break;
   }
+}
+
+void Parser::takeColonAfterStatement() {
+  const bool written = lexer.current.isWrittenColon();
+  const SourcePos colon = lexer.current.pos;
+  advance();
+  if (written && lexer.current.isEnd())
+    reportRefusedForm(colon, "empty statement: a ':' that ends the line");
+}
+
+void Parser::reportRefusedForm(SourcePos pos, std::string text) {
+  refusedFormInLine = true;
+  if (strict || quirks)
+    diagnostics->report(Warning, 219, pos, std::move(text),
+                        quirks ? LineFate::Refused : LineFate::Unrelated);
 }
 
 bool Parser::acceptTrailingRem() {
@@ -442,9 +461,9 @@ ExprPtr Parser::parseFirstOperand(std::vector<ExprPtr>& list, const std::string&
     if (!list.empty() && list.back() && !list.back()->isString) {
       list.back() = replayPending(std::move(list.back()));
     } else {
-      diagnostics->error(99, operand ? operand->pos : lexer.current.pos,
-                         "NOT behind an operator in the first " + what +
-                             ": the interpreter works on what stands before it there");
+      diagnostics->notCompiled(99, operand ? operand->pos : lexer.current.pos,
+                               "NOT behind an operator in the first " + what +
+                                   ": the interpreter works on what stands before it there");
       operand.reset();
     }
     pending = PendingOperators{};

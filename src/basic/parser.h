@@ -114,6 +114,9 @@ class Parser {
   // The nodes made for the line being parsed; parseLine hands them to the
   // line it keeps.
   NodePools nodes;
+  // The line being parsed holds a form the interpreter refuses
+  // (reportRefusedForm), said or not.
+  bool refusedFormInLine = false;
 
   // ---- Program and lines.
   Program parseProgram();
@@ -139,6 +142,15 @@ class Parser {
   // statement's least code.
   std::uint32_t settleStatement(const Stmt& stmt, std::uint64_t before);
   void parseStatementList(BasicLine& line);
+  // A form that compiles as written and that the interpreter refuses as the
+  // line is entered (an empty statement, PRINT items with nothing between
+  // them ...): --strict warns (219); --quirks keeps the line as the
+  // interpreter keeps it, one that stops with error 17 (a report of fate
+  // Refused); without either, nothing is said.
+  void reportRefusedForm(SourcePos pos, std::string text);
+  // Takes the ':' (the current token) that follows a statement; one that
+  // ends the line is an empty statement the interpreter refuses.
+  void takeColonAfterStatement();
   bool acceptTrailingRem();
   void parseFloatDirective(const std::string& text, SourcePos pos);
   ExprPtr parseExpression();
@@ -184,7 +196,7 @@ class Parser {
   bool skipNumbers(int count, const std::string& command);
   // The statements of an IF ... THEN body, up to the end of the line.
   void parseBody(std::vector<StmtPtr>& body);
-  // After THEN <line> and ':', the rest of the line, into the IF's body
+  // At the ':' after THEN <line>: the rest of the line, into the IF's body
   // behind the jump.
   void parseTailAfterJump(Stmt& ifStmt);
   void parseStatements(std::vector<StmtPtr>& list, bool lineStart);
@@ -256,8 +268,17 @@ class Parser {
   // false, with the rest of the statement skipped, when it could not read.
   // A statement of the given kind at the current word, with the word taken.
   StmtPtr beginStatement(StmtKind kind);
-  // Error 17 at the current token, and the rest of the statement skipped.
-  void reportAndSkip(std::string text);
+  // Error 17 at the current token, and the rest of the statement skipped;
+  // `fate` says what the interpreter does with the line (it refuses most).
+  void reportAndSkip(std::string text, LineFate fate = LineFate::Refused);
+  // The fate of an error in a form Turbo-BASIC XL takes and runs, where the
+  // compiler does not compile what it does; Atari BASIC refuses the line.
+  LineFate fateWhereTurboBasicRuns() const;
+  // Error 17 at the current token for such a form. In Turbo-BASIC XL true:
+  // the statement is read on as the interpreter reads it, so that a part of
+  // it the interpreter refuses is found too. In Atari BASIC false, with the
+  // rest of the statement skipped.
+  bool reportTurboForm(std::string text);
   // One number (or string) expression into `into`.
   bool readNumber(ExprPtr& into);
   bool readString(ExprPtr& into);
@@ -279,9 +300,14 @@ class Parser {
   // GET, %GET (`variables`), PUT with a channel and %PUT after their one
   // operand: a ',' that Turbo-BASIC XL takes as the start of a list
   // (variables, or a ',' that ends them; values) is error 17 with `word`
-  // in its text, and the rest of the statement skipped. Any other ',' is
-  // left to the statement list.
+  // in its text; in Turbo-BASIC XL the rest of the list is read as the
+  // interpreter reads it, and dropped. Any other ',' is left to the
+  // statement list.
   void refuseTurboList(std::string_view word, bool variables);
+  // After the channel of %PUT (one number) or %GET (one numeric variable):
+  // the operand into the statement, and what follows it as refuseTurboList
+  // reads it; `word` names the statement in messages.
+  void readPercentOperand(Stmt& stmt, const char* word);
 
   // Counts one binary operator node; false, after error 14 and with the rest
   // of the line skipped, when the expression holds too many.
@@ -293,16 +319,18 @@ class Parser {
   // where the word (at `word`, `length` characters) is followed, with no
   // blank between, by the end of the line, ':', ';', '^' or a comparison.
   bool turboReadsWordAsVariable(SourcePos word, std::size_t length, const Token& follower) const;
-  // At a NOT (the current token) that Turbo-BASIC XL reads as a variable:
-  // error 40 at what follows it, and true.
-  bool reportNotReadAsVariable();
-  // Passes the deferred messages of one line on (or replaces them by the
-  // kind-46 warning when the interpreter refuses the line for each of its
-  // errors), --quirks only.
+  // The current token is a NOT that Turbo-BASIC XL reads as a variable.
+  bool notReadAsVariable() const;
+  // At such a NOT: error 40 at what follows it, which the compiler does not
+  // compile; the NOT is taken, and what stands for the variable given.
+  ExprPtr readNotAsVariable();
+  // Passes the deferred messages of one line on, or replaces them by the
+  // kind-46 warning when their fates make the line the interpreter's error
+  // line; --quirks only.
   void finishDeferral(BasicLine& line);
-  LineFate fateOf(const Diagnostic& d) const;
-  // Without --quirks: counts the line's errors that --quirks takes, those
-  // reported from `firstMessage` on.
+  // Without --quirks: counts the errors of a line that --quirks would keep
+  // as the interpreter's error line, those reported from `firstMessage`
+  // on, among the ones --quirks takes.
   void countErrorsQuirksTakes(std::size_t firstMessage);
 };
 

@@ -12,7 +12,6 @@
 #include <optional>
 
 #include "basic/least_memory.h"
-#include "basic/line_errors.h"
 
 namespace kvl {
 
@@ -46,13 +45,11 @@ StmtPtr clear(Parser& parser, StmtKind kind) {
   return parser.simpleStatement(kind);
 }
 
-// Turbo-BASIC XL's remark of dashes, which Atari BASIC refuses: --strict
-// says so there.
+// Turbo-BASIC XL's remark of dashes, a form Atari BASIC refuses.
 StmtPtr dashes(Parser& parser, StmtKind kind) {
-  if (parser.strict && parser.dialect == Dialect::AtariBasic)
-    parser.diagnostics->warning(219, parser.lexer.current.pos,
-                                "a line of dashes is Turbo-BASIC XL's remark; Atari BASIC "
-                                "refuses it");
+  if (parser.dialect == Dialect::AtariBasic)
+    parser.reportRefusedForm(parser.lexer.current.pos,
+                             "a line of dashes is Turbo-BASIC XL's remark; Atari BASIC refuses it");
   return parser.simpleStatement(kind);
 }
 
@@ -259,7 +256,7 @@ StmtPtr Parser::parseStatement() {
   if (t.kind == TokenKind::Label) return parseLabel();
   const StatementWord* word = t.kind == TokenKind::Keyword ? statementWordOf(t.keyword) : nullptr;
   if (!word) {
-    diagnostics->error(17, t.pos, "a statement cannot start with " + describeToken(t));
+    diagnostics->refusal(17, t.pos, "a statement cannot start with " + describeToken(t));
     skipStatement();
     return nullptr;
   }
@@ -269,7 +266,7 @@ StmtPtr Parser::parseStatement() {
 StmtPtr Parser::parseLabel() {
   const Token& t = lexer.current;
   if (!firstStatement) {
-    diagnostics->error(17, t.pos, "a label has to be the first statement of its line");
+    diagnostics->refusal(17, t.pos, "a label has to be the first statement of its line");
   }
   auto stmt = makeStmt(nodes);
   stmt->kind = StmtKind::Label;
@@ -319,9 +316,22 @@ StmtPtr Parser::beginStatement(StmtKind kind) {
   return stmt;
 }
 
-void Parser::reportAndSkip(std::string text) {
-  diagnostics->error(17, lexer.current.pos, std::move(text));
+void Parser::reportAndSkip(std::string text, LineFate fate) {
+  diagnostics->report(Error, 17, lexer.current.pos, std::move(text), fate);
   skipStatement();
+}
+
+LineFate Parser::fateWhereTurboBasicRuns() const {
+  return dialect == Dialect::TurboBasic ? LineFate::NotCompiled : LineFate::Refused;
+}
+
+bool Parser::reportTurboForm(std::string text) {
+  if (dialect != Dialect::TurboBasic) {
+    reportAndSkip(std::move(text));
+    return false;
+  }
+  diagnostics->notCompiled(17, lexer.current.pos, std::move(text));
+  return true;
 }
 
 bool Parser::readNumber(ExprPtr& into) {
@@ -376,7 +386,9 @@ bool Parser::readAnswerVariable(ExprPtr& into, std::string_view getWord) {
   if (into->isString && !getWord.empty()) {
     // Turbo-BASIC XL takes GET into a string (and writes over memory when
     // it runs).
-    diagnostics->error(42, into->pos, std::string(getWord) + std::string(kGetIntoStringText));
+    diagnostics->report(Error, 42, into->pos,
+                        std::string(getWord) + " reads into a numeric variable, not a string",
+                        fateWhereTurboBasicRuns());
   } else {
     expectType(*into, false);
   }
@@ -449,11 +461,16 @@ StmtPtr Parser::parseIf() {
       auto jump = makeStmt(nodes);
       jump->kind = StmtKind::Goto;
       jump->pos = lexer.current.pos;
+      const SourcePos afterNumber = lexer.next.pos;
       if (!parseLineTarget(*jump)) return stmt;
+      if (lexer.current.pos != afterNumber)
+        reportRefusedForm(afterNumber, "THEN takes a line number, not an expression");
       stmt->body.push_back(std::move(jump));
       if (lexer.current.isSymbol(TokenSymbol::Colon)) parseTailAfterJump(*stmt);
       return stmt;
     }
+    if (dialect == Dialect::TurboBasic && lexer.current.isEnd())
+      reportRefusedForm(lexer.current.pos, "THEN with nothing after it");
     parseBody(stmt->body);
     return stmt;
   }
@@ -462,7 +479,7 @@ StmtPtr Parser::parseIf() {
     stmt->kind = StmtKind::BlockIf;
     return stmt;
   }
-  diagnostics->error(43, lexer.current.pos, "expected THEN");
+  diagnostics->refusal(43, lexer.current.pos, "expected THEN");
   skipStatement();
   return stmt;
 }
@@ -475,6 +492,7 @@ StmtPtr Parser::parseIf() {
 // Warning 55 at the first of them that would do something (neither REM
 // nor DATA); an IF that itself stands in such a tail says nothing more.
 void Parser::parseTailAfterJump(Stmt& ifStmt) {
+  takeColonAfterStatement();
   const std::size_t first = ifStmt.body.size();
   const bool nested = inTailAfterJump;
   inTailAfterJump = true;
@@ -496,7 +514,7 @@ StmtPtr Parser::parseFor() {
   auto stmt = beginStatement(StmtKind::For);
   const Token& name = lexer.current;
   if (name.kind != TokenKind::Name || name.nameKind != VariableKind::Number) {
-    diagnostics->error(17, name.pos, "FOR needs a numeric variable");
+    diagnostics->refusal(17, name.pos, "FOR needs a numeric variable");
     skipStatement();
     return nullptr;
   }
@@ -530,7 +548,7 @@ StmtPtr Parser::parseNext() {
   auto stmt = beginStatement(StmtKind::Next);
   const Token& name = lexer.current;
   if (name.kind != TokenKind::Name || name.nameKind != VariableKind::Number) {
-    diagnostics->error(17, name.pos, "NEXT needs the loop variable");
+    diagnostics->refusal(17, name.pos, "NEXT needs the loop variable");
     skipStatement();
     return nullptr;
   }
@@ -557,9 +575,11 @@ bool Parser::parseLineTarget(Stmt& stmt, bool quirksWorkItOut) {
     stmt.lineIsConstant = true;
     return true;
   }
+  // The interpreter takes the line, and fails where the jump is made (error
+  // 12 or 7 there); the compiler does not compile such a jump.
   const std::string text = "a line number must be a whole number in 0..32767";
   if (!quirksWorkItOut) {
-    diagnostics->error(44, stmt.jumpTarget->pos, text);
+    diagnostics->notCompiled(44, stmt.jumpTarget->pos, text);
     return false;
   }
   // The interpreter takes any number and works the line out as it runs
@@ -581,7 +601,9 @@ StmtPtr Parser::parseGoto(StmtKind kind) {
     skipStatement();
     return stmt;
   }
-  if (!parseLineTarget(*stmt)) skipStatement();
+  // A target that is no line was read whole: what follows it is the
+  // statement list's to check.
+  if (!parseLineTarget(*stmt) && !stmt->jumpTarget) skipStatement();
   return stmt;
 }
 
@@ -601,7 +623,7 @@ bool Parser::parseName(std::string& into, const std::string& word) {
       return true;
     }
   }
-  diagnostics->error(17, t.pos, word + " needs a name");
+  diagnostics->refusal(17, t.pos, word + " needs a name");
   skipStatement();
   return false;
 }
@@ -631,7 +653,7 @@ StmtPtr Parser::parseOn() {
   } else if (word.isKeyword(KeywordCode::GoSharp)) {
     stmt->onGoLabel = true;
   } else {
-    diagnostics->error(17, word.pos, "expected GOTO, GOSUB, EXEC or GO# after ON");
+    diagnostics->refusal(17, word.pos, "expected GOTO, GOSUB, EXEC or GO# after ON");
     skipStatement();
     return stmt;
   }
@@ -683,7 +705,7 @@ StmtPtr Parser::parseOn() {
     if (isWholeLine(*target, line)) {
       stmt->onLines.push_back(line);
     } else {
-      diagnostics->error(44, target->pos, "a line number must be a whole number in 0..32767");
+      diagnostics->notCompiled(44, target->pos, "a line number must be a whole number in 0..32767");
     }
   }
   return stmt;
@@ -728,7 +750,7 @@ StmtPtr Parser::parseRestore() {
     skipStatement();
     return stmt;
   }
-  if (!parseLineTarget(*stmt, true)) skipStatement();
+  if (!parseLineTarget(*stmt, true) && !stmt->jumpTarget) skipStatement();
   return stmt;
 }
 
@@ -752,7 +774,7 @@ StmtPtr Parser::parseExit() {
     return stmt;
   }
   if (expectType(*value, false) && statementEnds())
-    diagnostics->error(17, value->pos, std::string(kExitValueText));
+    diagnostics->report(Error, 17, value->pos, "EXIT takes no value", fateWhereTurboBasicRuns());
   giveBack(nodes, std::move(value));
   return stmt;
 }

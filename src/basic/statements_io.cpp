@@ -38,9 +38,11 @@ StmtPtr Parser::parseDim() {
     if (lexer.current.kind != TokenKind::Name) {
       // Turbo-BASIC XL takes a ',' that ends the list (and stops with
       // error 9 there when it runs).
-      const bool endsAfterComma = !stmt->dimItems.empty() && statementEnds();
-      reportAndSkip(endsAfterComma ? "DIM" + std::string(kVariableAfterCommaText)
-                                   : "DIM needs a variable");
+      if (!stmt->dimItems.empty() && statementEnds()) {
+        reportAndSkip("DIM" + std::string(kVariableAfterCommaText), fateWhereTurboBasicRuns());
+      } else {
+        reportAndSkip("DIM needs a variable");
+      }
       return stmt;
     }
     const Token name = advance();
@@ -53,7 +55,7 @@ StmtPtr Parser::parseDim() {
     const bool wasDimensioned = info != nullptr && info->dimensioned;
     if (info != nullptr) {
       if (info->dimensioned) {
-        std::string text = displayName(*info) + std::string(kDimensionedTwiceText);
+        std::string text = displayName(*info) + " is DIMensioned twice";
         if (sawClr) {
           diagnostics->warning(9, name.pos, text + "; CLR forgot the first one");
         } else if (quirks) {
@@ -67,7 +69,7 @@ StmtPtr Parser::parseDim() {
       info->dimPos = name.pos;
     }
     if (name.nameKind == VariableKind::Number) {
-      diagnostics->error(9, name.pos, "only strings and arrays can be DIMensioned");
+      diagnostics->refusal(9, name.pos, "only strings and arrays can be DIMensioned");
       skipStatement();
       return stmt;
     }
@@ -78,12 +80,12 @@ StmtPtr Parser::parseDim() {
     if (!readNumber(item.size1)) return stmt;
     if (acceptSymbol(TokenSymbol::Comma)) {
       if (name.nameKind == VariableKind::String) {
-        diagnostics->error(9, lexer.current.pos, "a string has only one size");
+        diagnostics->refusal(9, lexer.current.pos, "a string has only one size");
       }
       if (!readNumber(item.size2)) return stmt;
     }
     if (!acceptSymbol(TokenSymbol::RightParen)) {
-      diagnostics->error(41, lexer.current.pos, "expected ')'");
+      diagnostics->refusal(41, lexer.current.pos, "expected ')'");
       skipStatement();
       return stmt;
     }
@@ -122,7 +124,8 @@ void Parser::parseVariableList(Stmt& stmt, int code, const char* word) {
       const bool endsAfterComma = !stmt.variables.empty() && statementEnds();
       std::string text = word;
       text += endsAfterComma ? kVariableAfterCommaText : " needs a variable to read into";
-      diagnostics->error(code, lexer.current.pos, std::move(text));
+      diagnostics->report(Error, code, lexer.current.pos, std::move(text),
+                          endsAfterComma ? fateWhereTurboBasicRuns() : LineFate::Refused);
       skipStatement();
       return;
     }
@@ -209,11 +212,17 @@ StmtPtr Parser::parsePrint() {
       appendPrintItem(*stmt, std::move(item), pos);
       continue;
     }
+    const bool followsItem = !stmt->printItems.empty() && stmt->printItems.back().expr &&
+                             stmt->printItems.back().separator == 0;
     item.expr = parseExpression();
     if (!item.expr) {
       skipStatement();
       return stmt;
     }
+    // Printed one after the other, as ';' would; the interpreter wants the
+    // ';' or ',' between them.
+    if (followsItem)
+      reportRefusedForm(pos, "two " + keywordName(word) + " items with nothing between them");
     if (acceptSymbol(TokenSymbol::Semicolon)) {
       item.separator = 1;
     } else if (acceptSymbol(TokenSymbol::Comma)) {
@@ -343,26 +352,41 @@ StmtPtr Parser::parseChannelStatement(StmtKind kind, int operands, int variables
 StmtPtr Parser::parsePercentIo(StmtKind kind) {
   const char* const word = kind == StmtKind::PercentPut ? "%PUT" : "%GET";
   auto stmt = beginStatement(kind);
-  if (!acceptSymbol(TokenSymbol::Hash)) {
-    // Turbo-BASIC XL takes %PUT and %GET without a channel, as PUT and GET.
-    reportAndSkip(statementEnds() ? std::string("expected #channel")
-                                  : word + std::string(kPercentNeedsChannelText));
+  if (acceptSymbol(TokenSymbol::Hash)) {
+    if (readChannelThenSeparator(*stmt)) readPercentOperand(*stmt, word);
     return stmt;
   }
-  if (!readChannelThenSeparator(*stmt)) return stmt;
-  if (kind == StmtKind::PercentPut) {
-    if (appendNumber(stmt->values)) refuseTurboList(word, false);
+  if (statementEnds()) {
+    reportAndSkip("expected #channel");
     return stmt;
+  }
+  // Turbo-BASIC XL takes %PUT and %GET without a channel, as PUT and GET:
+  // what follows is read as it reads it, for what it makes of the line, and
+  // dropped.
+  if (reportTurboForm(word + std::string(" needs #channel"))) {
+    UnweighedScope dropped(*this);
+    readPercentOperand(*stmt, word);
+    for (ExprPtr& value : stmt->values) giveBack(nodes, std::move(value));
+    for (ExprPtr& variable : stmt->variables) giveBack(nodes, std::move(variable));
+    stmt->values.clear();
+    stmt->variables.clear();
+  }
+  return stmt;
+}
+
+void Parser::readPercentOperand(Stmt& stmt, const char* word) {
+  if (stmt.kind == StmtKind::PercentPut) {
+    if (appendNumber(stmt.values)) refuseTurboList(word, false);
+    return;
   }
   if (lexer.current.kind != TokenKind::Name) {
     reportAndSkip("expected a variable to put the answer in");
-    return stmt;
+    return;
   }
   ExprPtr v;
-  if (!readAnswerVariable(v, word)) return stmt;
-  stmt->variables.push_back(std::move(v));
+  if (!readAnswerVariable(v, word)) return;
+  stmt.variables.push_back(std::move(v));
   refuseTurboList(word, true);
-  return stmt;
 }
 
 void Parser::refuseTurboList(std::string_view word, bool variables) {
@@ -371,7 +395,26 @@ void Parser::refuseTurboList(std::string_view word, bool variables) {
   const bool endsThere = after.isEnd() || after.isSymbol(TokenSymbol::Colon);
   const bool list = variables ? after.kind == TokenKind::Name || endsThere : !endsThere;
   if (!list) return;
-  reportAndSkip(std::string(word) + std::string(variables ? kOneVariableText : kOneValueText));
+  if (!reportTurboForm(std::string(word) +
+                       (variables ? " reads into one variable only" : " puts one value only")))
+    return;
+  // The rest of the list, read as Turbo-BASIC XL reads it, for what it
+  // makes of the line, and dropped.
+  UnweighedScope dropped(*this);
+  while (acceptSymbol(TokenSymbol::Comma)) {
+    ExprPtr item;
+    if (!variables) {
+      if (!readNumber(item)) return;
+    } else if (statementEnds()) {
+      return;  // a ',' after the last variable changes nothing
+    } else if (lexer.current.kind != TokenKind::Name) {
+      reportAndSkip("expected a variable to put the answer in");
+      return;
+    } else if (!readAnswerVariable(item, word)) {
+      return;
+    }
+    giveBack(nodes, std::move(item));
+  }
 }
 
 // ---- File commands and CLS.
@@ -419,8 +462,9 @@ StmtPtr Parser::parseValues(StmtKind kind, int count) {
       skipStatement();
     } else if (!stmt->value->isString && statementEnds()) {
       // Turbo-BASIC XL draws a number there, as STR$ writes it.
-      diagnostics->error(42, stmt->value->pos,
-                         std::string(kTextOfNumberText) + " (STR$ makes one of it)");
+      diagnostics->report(Error, 42, stmt->value->pos,
+                          "TEXT draws a string, not a number (STR$ makes one of it)",
+                          fateWhereTurboBasicRuns());
     } else {
       expectType(*stmt->value, true);
     }

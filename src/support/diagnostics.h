@@ -17,6 +17,7 @@ struct SourcePos {
   int file = 0;
   int line = 0;
   int column = 0;
+  bool operator==(const SourcePos&) const = default;
 };
 
 enum Severity : int { Note = 0, Warning = 1, Error = 2, FatalError = 3 };

@@ -118,9 +118,11 @@ const TreeCase kNot[] = {
     {kTurbo, "NOT A+1", "(NOT (A + 1))", ""},
     {kAtari, "NOT A AND B", "((NOT A) AND B)", ""},
     {kTurbo, "NOT A AND B", "((NOT A) AND B)", ""},
-    {kAtari, "NOT NOT A", "null", "prog.bas(1,14): error KVL017: NOT cannot follow NOT\n"},
+    // Atari BASIC takes these; the compiler reads them on and does not
+    // compile them.
+    {kAtari, "NOT NOT A", "(NOT (NOT A))", "prog.bas(1,14): error KVL017: NOT cannot follow NOT\n"},
     {kTurbo, "NOT NOT A", "(NOT (NOT A))", ""},
-    {kAtari, "-NOT A", "null", "prog.bas(1,11): error KVL017: NOT cannot follow a minus\n"},
+    {kAtari, "-NOT A", "(-(NOT A))", "prog.bas(1,11): error KVL017: NOT cannot follow a minus\n"},
     {kAtari, "A+NOT B", "(A + (NOT B))", ""},
     {kAtari, "A+NOT B=C", "(A + (NOT (B = C)))", ""},
     {kTurbo, "A+NOT B", "null",
@@ -336,6 +338,13 @@ TEST(ExpressionLimits, NestingIsBounded) {
   const std::string tooDeep =
       "error KVL014: nested too deeply: at most 100 levels of brackets, signs, NOT and IF ... "
       "THEN IF in a line\n";
+  auto minusesBeforeNots = [](int count) {
+    std::string messages;
+    for (int i = 0; i < count; ++i)
+      messages += "prog.bas(1," + std::to_string(15 + 5 * i) +
+                  "): error KVL017: NOT cannot follow a minus\n";
+    return messages;
+  };
   struct Case {
     Dialect dialect;
     std::string program;
@@ -348,8 +357,10 @@ TEST(ExpressionLimits, NestingIsBounded) {
       {kAtari, "10 PRINT " + repeat("-", 101) + "A", "prog.bas(1,110): " + tooDeep},
       {kAtari, "10 PRINT " + repeat("+", 5000) + "A", "prog.bas(1,110): " + tooDeep},
       {kTurbo, "10 PRINT " + repeat("NOT ", 101) + "A", "prog.bas(1,410): " + tooDeep},
+      // Each minus before a NOT is an error of its own, up to the deepest
+      // level.
       {kAtari, "10 PRINT " + repeat("NOT -", 60) + "A",
-       "prog.bas(1,15): error KVL017: NOT cannot follow a minus\n"},
+       minusesBeforeNots(50) + "prog.bas(1,260): " + tooDeep},
       {kAtari, "10 PRINT " + repeat("SIN(", 101) + "1", "prog.bas(1,413): " + tooDeep},
       {kAtari, "10 PRINT " + repeat("A(", 101) + "1", "prog.bas(1,211): " + tooDeep},
       {kAtari, "10 " + repeat("IF 1 THEN ", 100) + "X=1", ""},

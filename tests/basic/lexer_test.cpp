@@ -433,8 +433,28 @@ TEST(Lexer, NumbersAndLineNumbers) {
        {"32767.5 PRINT"},
        "L0 PRINT EOL",
        {"t.bas(1,1): error KVL044: line number must be a whole number in 0..32767"}},
+      // Atari BASIC rounds 65535.5 up to 65536 to 0, as every whole number it
+      // works out; Turbo-BASIC XL's is past 65535, no line number.
       {kAtari,
        {"65535.6 PRINT"},
+       "L0 PRINT EOL",
+       {"t.bas(1,1): warning KVL230: line number 65535.6 is line 0: Atari BASIC rounds it to "
+        "65536, which goes round to 0"}},
+      {kAtari,
+       {"65535.5 PRINT"},
+       "L0 PRINT EOL",
+       {"t.bas(1,1): warning KVL230: line number 65535.5 is line 0: Atari BASIC rounds it to "
+        "65536, which goes round to 0"}},
+      {kTurbo,
+       {"65535.5 PRINT"},
+       "L0 PRINT EOL",
+       {"t.bas(1,1): error KVL044: line number must be a whole number in 0..32767"}},
+      {kAtari,
+       {"65535.4 PRINT"},
+       "L0 PRINT EOL",
+       {"t.bas(1,1): error KVL044: line number must be a whole number in 0..32767"}},
+      {kAtari,
+       {"65536 PRINT"},
        "L0 PRINT EOL",
        {"t.bas(1,1): error KVL044: line number must be a whole number in 0..32767"}},
       // A '+' with a blank after it is no part of the number.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "helpers/run_program.h"
 #include "parse_test_support.h"
 
@@ -129,6 +131,52 @@ TEST(ParserLines, LinesWithoutANumber) {
     EXPECT_EQ(run.messages(), c.messages) << c.program;
     EXPECT_EQ(numbers(run.program), (std::vector<std::uint32_t>{10})) << c.program;
   }
+}
+
+// A line number is rounded as ENTER rounds it. A number no line can have
+// enters none (error 44): nothing of the line is read, and no line of the
+// program is replaced. In Atari BASIC 65535.5 up to 65536 goes round to 0,
+// and the line is line 0.
+TEST(ParserLines, LineNumbersAsTheInterpreterEntersThem) {
+  const std::string notEntered =
+      "prog.bas(2,1): error KVL044: line number must be a whole number in 0..32767\n";
+  const std::string lineZero =
+      "prog.bas(2,1): warning KVL230: line 0 comes after line 10; ENTER puts it in its place, "
+      "the last one of a number counts\n";
+  const struct {
+    ParseSettings settings;
+    const char* program;
+    std::vector<std::uint32_t> lines;
+    std::string messages;
+  } cases[] = {
+      {atari(), "10 X=1\n65535.5 X=2", {0, 10},
+       "prog.bas(2,1): warning KVL230: line number 65535.5 is line 0: Atari BASIC rounds it to "
+       "65536, which goes round to 0\n" +
+           lineZero},
+      {atari(), "10 X=1\n65535.99 X=2", {0, 10},
+       "prog.bas(2,1): warning KVL230: line number 65535.99 is line 0: Atari BASIC rounds it "
+       "to 65536, which goes round to 0\n" +
+           lineZero},
+      {turbo(), "10 X=1\n65535.5 X=2", {10}, notEntered},
+      {atari(), "10 X=1\n65535.4 X=2", {10}, notEntered},
+      {turbo(), "10 X=1\n32767.5 X=2", {10}, notEntered},
+      {atari(), "10 X=1\n32768 X=2", {10}, notEntered},
+      {atari(), "10 X=1\n65536 X=2", {10}, notEntered},
+      {atari(), "10 X=1\n32767.4 X=2", {10, 32767}, ""},
+      {atari(), "10 X=1\n0.4 X=2", {0, 10}, lineZero},
+      // Its statements are not the interpreter's: no message of theirs.
+      {withQuirks(atari()), "10 X=1\n40000 FOR I", {10}, notEntered},
+      {turbo(), "10 X=1\n40000 X=", {10}, notEntered},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program);
+    const ParseRun run(c.program, c.settings);
+    EXPECT_EQ(numbers(run.program), c.lines);
+    EXPECT_EQ(run.messages(), c.messages);
+  }
+  const ParseRun kept("0 X=1\n40000 X=2");
+  ASSERT_EQ(kept.program.lines.size(), 1u);
+  EXPECT_EQ(dump(kept.program.lines[0].statements[0]->value), "1");
 }
 
 // ---- Statement lists and recovery.
@@ -411,12 +459,16 @@ TEST(ParserQuirks, ALineWithOnlySyntaxErrorsBecomesKind46) {
   EXPECT_EQ(line.statements[0]->pos.column, 1);
 }
 
-// A line number that is no whole number is a jump the interpreter takes.
+// An error of the compiler's own options or limits has nothing to do with
+// the interpreter: the line's messages are reported as they are.
 TEST(ParserQuirks, AnotherErrorReportsEverythingAsUsual) {
-  ParseRun run("10 FOR I:GOTO 1.5", withQuirks(atari()));
+  ParseSettings numberless = withQuirks(atari());
+  numberless.noLineNumbers = true;
+  ParseRun run("FOR I:GOTO 10", numberless);
   EXPECT_EQ(run.messages(),
-            "prog.bas(1,9): error KVL017: expected '=' in FOR\n"
-            "prog.bas(1,15): error KVL044: a line number must be a whole number in 0..32767\n");
+            "prog.bas(1,6): error KVL017: expected '=' in FOR\n"
+            "prog.bas(1,7): error KVL044: this program has no line numbers to go by "
+            "(--no-line-numbers): GOTO is GO# with a label (# NAME)\n");
   EXPECT_EQ(run.program.lines[0].statements[0]->kind, StmtKind::For);
 }
 
@@ -532,16 +584,18 @@ TEST(ParserQuirks, EveryErrorTheInterpreterRefusesALineForKeepsTheLine) {
 
 // Errors of lines the interpreter takes and runs, and of what no line of the
 // interpreter's holds: with --quirks too they are errors, beside a syntax
-// error as well, and --quirks does not take them.
+// error of the line as well when that line cannot be the interpreter's,
+// and --quirks does not take them.
 TEST(ParserQuirks, ErrorsOfLinesTheInterpreterTakesStayErrors) {
   const LineErrorCase cases[] = {
       // Turbo-BASIC XL reads SIN here as a variable of that name.
-      {turbo(), "10 A=SIN:FOR I", "(1,9)",
+      {turbo(), "10 A=SIN:B=1", "(1,9)",
        "error KVL017: SIN needs a value in brackets; Turbo-BASIC XL reads SIN here as a variable "
        "of that name"},
       {atari(), "10 A=USR(1,2,3,4,5,6,7,8,9,10)", "(1,6)",
        "error KVL017: USR takes 9 value(s), not 10"},
-      {atari(), "10 FOR I:GOTO 1.5", "(1,9)", "error KVL017: expected '=' in FOR"},
+      {atari(), "10 GOTO 1.5", "(1,9)",
+       "error KVL044: a line number must be a whole number in 0..32767"},
       {atari(), lineNestedTooDeeply(), "(1,106)",
        "error KVL014: nested too deeply: at most 100 levels of brackets, signs, NOT and IF ... "
        "THEN IF in a line"},
@@ -653,6 +707,175 @@ TEST(ParserQuirks, TheirNeighboursTheInterpreterRefusesKeepTheLine) {
   for (const LineErrorCase& c : cases) expectKeptAsTheInterpreterKeepsIt(c);
 }
 
+// A line with a part the interpreter refuses as it is entered is the
+// interpreter's error line, even where another part of it is one the
+// compiler does not compile, before the refused part or after it, in its
+// statement or in another. Without --quirks both are errors, and --quirks
+// takes each; with it the line stops with error 17, announced by warning
+// 230 with the refused part's text.
+TEST(ParserQuirks, ARefusedPartKeepsTheLineWhateverElseItHolds) {
+  const std::string stick =
+      "error KVL017: STICK needs a value in brackets; Turbo-BASIC XL reads STICK here as a "
+      "variable of that name";
+  const struct {
+    ParseSettings settings;
+    const char* line;
+    const char* firstPlace;  // the first error without --quirks
+    std::string firstText;
+    const char* keptPlace;  // warning 230 with --quirks
+    const char* keptText;
+  } cases[] = {
+      // The refused part in the same statement, after the part not compiled:
+      // it is read on as the interpreter reads it.
+      {turbo(), "20 X=STICK=11?", "(1,11)", stick, "(1,14)",
+       "expected ':' or end of line, found PRINT"},
+      {turbo(), "20 X=NOT=1?", "(1,9)",
+       "error KVL040: NOT needs a value after it; Turbo-BASIC XL reads NOT here as a variable of "
+       "that name",
+       "(1,11)", "expected ':' or end of line, found PRINT"},
+      {turbo(), "20 %PUT \"x\"", "(1,9)", "error KVL017: %PUT needs #channel", "(1,9)",
+       "expected a number"},
+      {turbo(), "20 print INKEY$:%put \"x\"", "(1,22)", "error KVL017: %PUT needs #channel",
+       "(1,22)", "expected a number"},
+      {turbo(), "20 %PUT 1,\"x\"", "(1,9)", "error KVL017: %PUT needs #channel", "(1,11)",
+       "expected a number"},
+      {turbo(), "20 %GET A,B$,5", "(1,9)", "error KVL017: %GET needs #channel", "(1,14)",
+       "expected a variable to put the answer in"},
+      {turbo(), "20 GET #1,A,B,5", "(1,12)", "error KVL017: GET reads into one variable only",
+       "(1,15)", "expected a variable to put the answer in"},
+      {turbo(), "20 PUT #1,1,2,\"x\"", "(1,12)",
+       "error KVL017: PUT with a #channel puts one value only", "(1,15)", "expected a number"},
+      {atari(), "20 X=NOT NOT 1?", "(1,10)", "error KVL017: NOT cannot follow NOT", "(1,15)",
+       "expected ':' or end of line, found PRINT"},
+      {atari(), "20 GOTO 1.5?", "(1,9)",
+       "error KVL044: a line number must be a whole number in 0..32767", "(1,12)",
+       "expected ':' or end of line, found PRINT"},
+      // In another statement.
+      {turbo(), "20 PRINT 1?:X=STICK", "(1,11)", "error KVL040: expected a value, found PRINT",
+       "(1,11)", "expected a value, found PRINT"},
+      {turbo(), "20 ?1?:X=STICK", "(1,6)", "error KVL040: expected a value, found PRINT", "(1,6)",
+       "expected a value, found PRINT"},
+      {turbo(), "20 X=STICK:PRINT 1?", "(1,11)", stick, "(1,19)",
+       "expected a value, found PRINT"},
+      {turbo(), "20 X$=CHR$:PRINT 1?", "(1,11)",
+       "error KVL017: CHR$ needs a value in brackets; Turbo-BASIC XL reads CHR$ here as a "
+       "variable of that name",
+       "(1,19)", "expected a value, found PRINT"},
+      {turbo(), "10 A=SIN:FOR I", "(1,9)",
+       "error KVL017: SIN needs a value in brackets; Turbo-BASIC XL reads SIN here as a variable "
+       "of that name",
+       "(1,15)", "expected '=' in FOR"},
+      {atari(), "10 FOR I:GOTO 1.5", "(1,9)", "error KVL017: expected '=' in FOR", "(1,9)",
+       "expected '=' in FOR"},
+      {atari(), "10 A=USR(1,2,3,4,5,6,7,8,9,10):A=", "(1,6)",
+       "error KVL017: USR takes 9 value(s), not 10", "(1,34)", "expected a value, found end of line"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const ParseRun plain(c.line, c.settings);
+    ASSERT_GE(plain.printed.size(), 2u);
+    EXPECT_EQ(plain.printed[0], std::string("prog.bas") + c.firstPlace + ": " + c.firstText);
+    EXPECT_EQ(plain.diagnostics->quirkErrors, plain.diagnostics->errors);
+
+    const ParseRun kept(c.line, withQuirks(c.settings));
+    EXPECT_EQ(kept.messages(), std::string("prog.bas") + c.keptPlace + ": warning KVL230: " +
+                                   c.keptText +
+                                   "; the interpreter keeps the line and stops with error 17 "
+                                   "there\n");
+    ASSERT_EQ(kept.program.lines.size(), 1u);
+    ASSERT_EQ(kept.program.lines[0].statements.size(), 1u);
+    EXPECT_EQ(kept.program.lines[0].statements[0]->kind, StmtKind::ErrorLine);
+  }
+}
+
+// Each report says what the interpreter does with its line, by dialect
+// where the dialects differ; the line's verdict is made of that alone.
+TEST(ParserQuirks, EachErrorSaysWhatTheInterpreterDoesWithItsLine) {
+  using enum LineFate;
+  ParseSettings numberless = atari();
+  numberless.noLineNumbers = true;
+  const struct {
+    ParseSettings settings;
+    std::string line;
+    int code;  // of the line's first error
+    LineFate fate;
+  } cases[] = {
+      // Refused as the line is entered.
+      {atari(), "10 A=SIN(1", 41, Refused},
+      {turbo(), "10 A=\"X\"+1", 42, Refused},
+      {turbo(), "10 A$=1", 42, Refused},
+      {atari(), "10 IF 1 PRINT", 43, Refused},
+      {turbo(), "10 A=SIN(1,2)", 17, Refused},
+      {turbo(), "10 A=USR()", 17, Refused},
+      {atari(), "10 A=SIN", 17, Refused},
+      {turbo(), "10 A=SIN :B=1", 17, Refused},
+      {atari(), "10 PRINT A(1,2,3)", 9, Refused},
+      {turbo(), "10 DIM S$(5):A$=S$(1,2,3)", 5, Refused},
+      {turbo(), "10 DIM X", 9, Refused},
+      {turbo(), "10 INPUT", 8, Refused},
+      {atari(), "10 PRINT 1E98", 11, Refused},
+      {turbo(), "10 PRINT $10000", 7, Refused},
+      {atari(), "10 A=1:@X=5", 49, Refused},
+      {atari(), "10 XY.", 17, Refused},
+      {atari(), "10 print 1", 17, Refused},
+      {turbo(), "10 A=1 B", 17, Refused},
+      {turbo(), "10 THEN", 17, Refused},
+      {turbo(), "10 FOR I", 17, Refused},
+      {turbo(), "10 NEXT", 17, Refused},
+      {turbo(), "10 PRINT 1:#L", 17, Refused},
+      {turbo(), "10 PRINT 1:PROC A", 17, Refused},
+      {turbo(), "10 EXEC 5", 17, Refused},
+      {turbo(), "10 ON X PRINT", 17, Refused},
+      {turbo(), "10 OPEN 1,4,0,\"K:\"", 17, Refused},
+      {turbo(), "10 SOUND 0,100", 17, Refused},
+      {turbo(), "10 A=NOT*2", 40, Refused},
+      // Turbo-BASIC XL takes these and runs them; Atari BASIC refuses them.
+      {turbo(), "10 A=SIN", 17, NotCompiled},
+      {turbo(), "10 A=NOT", 40, NotCompiled},
+      {turbo(), "10 INPUT A,", 8, NotCompiled},
+      {atari(), "10 INPUT A,", 8, Refused},
+      {turbo(), "10 READ A,", 17, NotCompiled},
+      {turbo(), "10 DIM A(3),", 17, NotCompiled},
+      {atari(), "10 DIM A(3),", 17, Refused},
+      {turbo(), "10 GET #1,A,B", 17, NotCompiled},
+      {atari(), "10 GET #1,A,B", 17, Refused},
+      {turbo(), "10 GET #1,A$", 42, NotCompiled},
+      {atari(), "10 GET #1,A$", 42, Refused},
+      {turbo(), "10 PUT #1,1,2", 17, NotCompiled},
+      {turbo(), "10 %PUT 1", 17, NotCompiled},
+      {atari(), "10 %PUT 1", 17, Refused},
+      {turbo(), "10 %GET A", 17, NotCompiled},
+      {turbo(), "10 TEXT 1,2,3", 42, NotCompiled},
+      {turbo(), "10 EXIT X", 17, NotCompiled},
+      // Both take these and run them.
+      {atari(), "10 A=USR(1,2,3,4,5,6,7,8,9,10)", 17, NotCompiled},
+      {turbo(), "10 GOTO 1.5", 44, NotCompiled},
+      {atari(), "10 ON X GOTO 1.5", 44, NotCompiled},
+      {atari(), "10 A=NOT NOT 1", 17, NotCompiled},
+      {atari(), "10 A=-NOT 1", 17, NotCompiled},
+      // --quirks compiles what the interpreter does with these.
+      {turbo(), "10 A=1+NOT B", 17, RunsAsQuirk},
+      {atari(), "10 DIM A(1):DIM A(2)", 9, RunsAsQuirk},
+      {atari(), "10 RESTORE 1.5", 44, RunsAsQuirk},
+      {atari(), "10 GOTO 50", 12, RunsAsQuirk},
+      // The compiler's own options and limits.
+      {atari(), lineWithNames(129), 4, Unrelated},
+      {atari(), lineNestedTooDeeply(), 14, Unrelated},
+      {numberless, "GOTO 10", 44, Unrelated},
+      {atari(), "40000 PRINT", 44, Unrelated},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line.substr(0, 40));
+    const ParseRun run(c.line, c.settings);
+    const auto& all = run.diagnostics->all;
+    const auto first = std::find_if(all.begin(), all.end(),
+                                    [](const Diagnostic& d) { return d.severity == Error; });
+    ASSERT_NE(first, all.end()) << run.messages();
+    EXPECT_EQ(first->code, c.code) << run.messages();
+    EXPECT_EQ(static_cast<int>(first->fate), static_cast<int>(c.fate)) << run.messages();
+  }
+}
+
 // The lexer reads ahead of the parser; messages of tokens read ahead belong
 // to the line that holds the token, not to the line being parsed.
 TEST(ParserQuirks, MessagesOfTokensReadAheadLandInTheirOwnLine) {
@@ -672,14 +895,13 @@ TEST(ParserQuirks, MessagesOfTokensReadAheadLandInTheirOwnLine) {
        "prog.bas(2,4): warning KVL230: no statement starts with \"XY\"; the interpreter keeps "
        "the line and stops with error 17 there\n",
        {StmtKind::Let, StmtKind::ErrorLine}},
-      // The next line's number is read while this line's end is current.
+      // The next line's number is read while this line's end is current;
+      // no line is entered by that number.
       {"10 FOR I\n40000 X=1",
        "prog.bas(1,9): warning KVL230: expected '=' in FOR; the interpreter keeps the line and "
        "stops with error 17 there\n"
-       "prog.bas(2,1): error KVL044: line number must be a whole number in 0..32767\n"
-       "prog.bas(2,1): warning KVL230: line 0 comes after line 10; ENTER puts it in its place, "
-       "the last one of a number counts\n",
-       {StmtKind::ErrorLine, StmtKind::Let}},
+       "prog.bas(2,1): error KVL044: line number must be a whole number in 0..32767\n",
+       {StmtKind::ErrorLine}},
       {"10 FOR I\n20 [",
        "prog.bas(1,9): warning KVL230: expected '=' in FOR; the interpreter keeps the line and "
        "stops with error 17 there\n"

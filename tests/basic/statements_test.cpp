@@ -551,17 +551,25 @@ TEST(Statements, StrictNamesReadAndInputIntoAnElement) {
 }
 
 // Atari BASIC refuses Turbo-BASIC XL's remark of dashes, as a line and after
-// a ':': it compiles as a remark in both dialects, and --strict says so in
-// Atari BASIC.
+// a ':': it compiles as a remark in both dialects, --strict says so in
+// Atari BASIC, and --quirks keeps the line there as Atari BASIC keeps it.
 TEST(Statements, StrictNamesTheDashesInAtariBasic) {
   const std::string refused =
-      "warning KVL219: a line of dashes is Turbo-BASIC XL's remark; Atari BASIC refuses it\n";
+      "a line of dashes is Turbo-BASIC XL's remark; Atari BASIC refuses it";
+  ParseSettings quirks = atari();
+  quirks.quirks = true;
+  ParseSettings turboQuirks = turbo();
+  turboQuirks.quirks = true;
   const Case cases[] = {
-      {strict(atari()), "20 ------", "REM", "prog.bas(1,4): " + refused},
+      {strict(atari()), "20 ------", "REM", "prog.bas(1,4): warning KVL219: " + refused + "\n"},
       {strict(atari()), "20 PRINT 1:--", "PRINT code=PRINT items=[1] : REM",
-       "prog.bas(1,12): " + refused},
+       "prog.bas(1,12): warning KVL219: " + refused + "\n"},
       {strict(turbo()), "20 ------", "REM", ""},
       {atari(), "20 ------", "REM", ""},
+      {quirks, "20 PRINT 1:--", "ERRORLINE",
+       "prog.bas(1,12): warning KVL230: " + refused +
+           "; the interpreter keeps the line and stops with error 17 there\n"},
+      {turboQuirks, "20 PRINT 1:--", "PRINT code=PRINT items=[1] : REM", ""},
   };
   check(cases);
 }
@@ -817,6 +825,118 @@ TEST(Statements, LocateAndPlayerShapes) {
        "prog.bas(1,14): error KVL042: expected a string\n"},
   };
   check(cases);
+}
+
+// ---- Forms the interpreter refuses as the line is entered and that
+// compile as written.
+
+// Empty statements, a ':' that ends a line, PRINT items with nothing between
+// them, THEN with a number that is not the whole target, and in Turbo-BASIC
+// XL THEN with nothing after it: without options they compile as written,
+// --strict warns at each (219), and --quirks keeps the line as the
+// interpreter keeps it, one that stops with error 17.
+TEST(Statements, FormsTheInterpreterRefuses) {
+  const struct {
+    bool atari;
+    bool turbo;
+    const char* source;
+    const char* tree;   // without --quirks
+    const char* place;  // of the form
+    const char* text;
+  } cases[] = {
+      {true, true, "10 PRINT 1::PRINT 2",
+       "PRINT code=PRINT items=[1] : PRINT code=PRINT items=[2]", "(1,12)",
+       "empty statement: a ':' with no statement before it"},
+      {true, true, "10 :PRINT 1", "PRINT code=PRINT items=[1]", "(1,4)",
+       "empty statement: a ':' with no statement before it"},
+      {true, true, "10 :", "", "(1,4)", "empty statement: a ':' with no statement before it"},
+      {true, true, "10 PRINT 3:", "PRINT code=PRINT items=[3]", "(1,11)",
+       "empty statement: a ':' that ends the line"},
+      {true, true, "10 PRINT 3: ", "PRINT code=PRINT items=[3]", "(1,11)",
+       "empty statement: a ':' that ends the line"},
+      {true, true, "10 IF A THEN :?\"X\"", "IF if=A {PRINT code=PRINT items=[\"X\"]}", "(1,14)",
+       "empty statement: a ':' with no statement before it"},
+      {true, true, "10 IF A THEN PRINT 1:", "IF if=A {PRINT code=PRINT items=[1]}", "(1,21)",
+       "empty statement: a ':' that ends the line"},
+      {true, true, "10 PRINT 1 2", "PRINT code=PRINT items=[1 2]", "(1,12)",
+       "two PRINT items with nothing between them"},
+      {true, true, "10 PRINT \"A\"1", "PRINT code=PRINT items=[\"A\" 1]", "(1,13)",
+       "two PRINT items with nothing between them"},
+      {true, true, "10 PRINT A\"B\"", "PRINT code=PRINT items=[A \"B\"]", "(1,11)",
+       "two PRINT items with nothing between them"},
+      {true, true, "10 PRINT (1)(2)", "PRINT code=PRINT items=[1 2]", "(1,13)",
+       "two PRINT items with nothing between them"},
+      {true, true, "10 PRINT 1.5E-2.5", "PRINT code=PRINT items=[0.015 0.5]", "(1,16)",
+       "two PRINT items with nothing between them"},
+      {true, true, "10 ? #6;1 2;", "PRINT code=PRINT #=6 items=[1 2;]", "(1,11)",
+       "two PRINT items with nothing between them"},
+      {true, true, "10 LPRINT 1;2 3", "PRINT code=LPRINT items=[1; 2 3]", "(1,15)",
+       "two LPRINT items with nothing between them"},
+      {true, true, "30 IF A THEN 10+20", "IF if=A {GOTO jump=30 line=30}", "(1,16)",
+       "THEN takes a line number, not an expression"},
+      {true, true, "10 IF A THEN 5+5", "IF if=A {GOTO jump=10 line=10}", "(1,15)",
+       "THEN takes a line number, not an expression"},
+      {true, true, "10 IF A THEN 10*B", "IF if=A {GOTO jump=(10 * B)}", "(1,16)",
+       "THEN takes a line number, not an expression"},
+      // Atari BASIC (Altirra BASIC 1.59) takes THEN with nothing after it.
+      {false, true, "10 IF A THEN", "IF if=A", "(1,13)", "THEN with nothing after it"},
+  };
+  for (const auto& c : cases) {
+    for (const bool turboBasic : {false, true}) {
+      if (!(turboBasic ? c.turbo : c.atari)) continue;
+      SCOPED_TRACE(std::string(c.source) + (turboBasic ? " (Turbo-BASIC XL)" : " (Atari BASIC)"));
+      const ParseSettings plain = turboBasic ? turbo() : atari();
+      const ParseRun compiled(c.source, plain);
+      EXPECT_EQ(treeOf(compiled), c.tree);
+      EXPECT_EQ(compiled.messages(), "");
+
+      const ParseRun warned(c.source, strict(plain));
+      EXPECT_EQ(treeOf(warned), c.tree);
+      EXPECT_EQ(warned.messages(),
+                std::string("prog.bas") + c.place + ": warning KVL219: " + c.text + "\n");
+
+      ParseSettings quirks = plain;
+      quirks.quirks = true;
+      const ParseRun kept(c.source, quirks);
+      EXPECT_EQ(treeOf(kept), "ERRORLINE");
+      EXPECT_EQ(kept.messages(), std::string("prog.bas") + c.place + ": warning KVL230: " +
+                                     c.text +
+                                     "; the interpreter keeps the line and stops with error 17 "
+                                     "there\n");
+    }
+  }
+
+  // Their neighbours that the interpreters take: nothing is said, with any
+  // option, and --quirks compiles them as written.
+  const struct {
+    ParseSettings settings;
+    const char* source;
+    const char* tree;
+  } neighbours[] = {
+      {atari(), "10 PRINT 1;2", "PRINT code=PRINT items=[1; 2]"},
+      {turbo(), "10 PRINT 1,,2", "PRINT code=PRINT items=[1, _, 2]"},
+      {atari(), "10 PRINT 1;;2", "PRINT code=PRINT items=[1; 2]"},
+      {turbo(), "10 PRINT 1:REM X", "PRINT code=PRINT items=[1] : REM text=\" X\""},
+      {atari(), "10 IF A THEN REM X", "IF if=A {REM text=\" X\"}"},
+      {turbo(), "10 IF A THEN 10", "IF if=A {GOTO jump=10 line=10}"},
+      {atari(), "10 IF A THEN", "IF if=A"},
+  };
+  for (const auto& c : neighbours) {
+    for (const bool option : {false, true}) {
+      ParseSettings s = c.settings;
+      (option ? s.quirks : s.strict) = true;
+      SCOPED_TRACE(std::string(c.source) + (option ? " --quirks" : " --strict"));
+      const ParseRun run(c.source, s);
+      EXPECT_EQ(treeOf(run), c.tree);
+      EXPECT_EQ(run.messages(), "");
+    }
+  }
+  // A ':' that stands for a character no token begins with is no empty
+  // statement: the character is the line's one error.
+  const ParseRun other("10 PRINT 1:@", strict(atari()));
+  EXPECT_EQ(other.messages(), "prog.bas(1,12): error KVL049: unexpected character '@'\n");
+  const ParseRun atEnd("10 PRINT 1@", strict(atari()));
+  EXPECT_EQ(atEnd.messages(), "prog.bas(1,11): error KVL049: unexpected character '@'\n");
 }
 
 // ---- --quirks keeps a line whose errors the interpreter refuses the line

@@ -23,6 +23,7 @@ enum class VerdictDialect { AtariBasic, TurboBasic };
 enum class Interpreter {
   Runs,       // takes the line and runs it
   ErrorLine,  // refuses it as it is entered and keeps it: ERROR- 17 where it runs
+  NoLine,     // enters no line by its number: the program runs without it
 };
 
 struct LineVerdict {

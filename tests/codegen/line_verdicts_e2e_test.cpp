@@ -1,7 +1,14 @@
 // Lines the interpreter refuses as they are entered: --quirks keeps each as
 // a line that stops with error 17 where it runs, whatever else it holds.
+// Forms the interpreter refuses that compile as written, and line numbers
+// as the interpreter enters them.
 
 #include <gtest/gtest.h>
+
+#include <deque>
+#include <ostream>
+#include <string>
+#include <vector>
 
 #include "codegen/line_verdict.h"
 
@@ -29,6 +36,180 @@ TEST_P(RefusedLines, AreKeptAsTheInterpreterKeepsThem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, RefusedLines, ::testing::ValuesIn(kRefusedLines), lineVerdictName);
+
+// The texts the rows are built of, kept for as long as the rows are.
+const char* kept(std::string text) {
+  static std::deque<std::string> texts;
+  return texts.emplace_back(std::move(text)).c_str();
+}
+
+const char* errorLineScreen(VerdictDialect dialect) {
+  return dialect == TurboBasic ? "A\n\nERROR-   17 GARBAGE  AT LINE 20\n"
+                               : "A\n\nERROR-   17 AT LINE 20\n";
+}
+
+constexpr const char* kKeptText = "; the interpreter keeps the line and stops with error 17 there";
+constexpr const char* kQuirksNote = "--quirks compiles this program as the interpreter runs it";
+
+// The rows of one line or form: each dialect, with and without the options.
+struct VerdictGroup {
+  const char* name;
+  std::vector<LineVerdict> rows;
+};
+
+void PrintTo(const VerdictGroup& group, std::ostream* os) { *os << group.name; }
+
+class LineVerdictGroups : public ::testing::TestWithParam<VerdictGroup> {};
+
+TEST_P(LineVerdictGroups, ShowWhatTheInterpreterDoesWithTheLine) {
+  for (const LineVerdict& row : GetParam().rows) {
+    SCOPED_TRACE(std::string(row.dialect == TurboBasic ? "Turbo-BASIC XL " : "Atari BASIC ") +
+                 row.name);
+    expectVerdictAtLevels(row, {"-O0", "-O2"});
+  }
+}
+
+// A part the interpreter refuses, beside a part the compiler does not
+// compile (Turbo-BASIC XL reads STICK and CHR$ there as variables of those
+// names, and takes %PUT without a channel), in line 20 between two lines
+// that print: Turbo-BASIC XL 1.5 keeps each line and stops with ERROR- 17
+// at it, Altirra BASIC refuses each.
+const char* const kLinesWithARefusedPart[] = {
+    "X=STICK=11?",       "%PUT \"x\"",       "PRINT 1?:X=STICK",      "?1?:X=STICK",
+    "X=STICK:PRINT 1?",  "X$=CHR$:PRINT 1?", "print INKEY$:%put \"x\"",
+};
+
+std::vector<VerdictGroup> linesWithARefusedPart() {
+  std::vector<VerdictGroup> groups;
+  for (const char* line : kLinesWithARefusedPart) {
+    const char* program = kept("10 PRINT \"A\"\n20 " + std::string(line) + "\n30 PRINT \"B\"\n");
+    VerdictGroup& group = groups.emplace_back(VerdictGroup{line, {}});
+    for (const VerdictDialect dialect : {TurboBasic, AtariBasic}) {
+      group.rows.push_back({"with --quirks", program, dialect, ErrorLine, {"--quirks"},
+                            errorLineScreen(dialect), {kKeptText}, {"error KVL"}});
+      group.rows.push_back({"without", program, dialect, ErrorLine, {}, nullptr, {kQuirksNote}});
+    }
+  }
+  return groups;
+}
+
+INSTANTIATE_TEST_SUITE_P(LinesWithARefusedPart, LineVerdictGroups,
+                         ::testing::ValuesIn(linesWithARefusedPart()), NameOfCase{});
+
+// Forms the interpreters refuse as the line is entered (Turbo-BASIC XL 1.5
+// keeps the line and stops with ERROR- 17 at it, Altirra BASIC refuses it)
+// that compile as written: without options the program runs them, --strict
+// warns, --quirks keeps the line as an error line. Where the other
+// interpreter takes the line, no option says anything.
+enum class RefusedBy { Both, TurboBasicOnly, AtariBasicOnly };
+
+struct RefusedForm {
+  const char* name;
+  const char* line;    // line 20, between lines that print A and B
+  const char* screen;  // compiled as written
+  const char* text;    // of the warning
+  RefusedBy refusedBy = RefusedBy::Both;
+};
+
+const RefusedForm kRefusedForms[] = {
+    {"an empty statement", "PRINT 1::PRINT 2", "A\n1\n2\nB\n",
+     "empty statement: a ':' with no statement before it"},
+    {"a colon first", ":PRINT 1", "A\n1\nB\n", "empty statement: a ':' with no statement before it"},
+    {"a colon that ends the line", "PRINT 3:", "A\n3\nB\n",
+     "empty statement: a ':' that ends the line"},
+    {"two numbers", "PRINT 1 2", "A\n12\nB\n", "two PRINT items with nothing between them"},
+    {"a string and a number", "PRINT \"A\"1", "A\nA1\nB\n",
+     "two PRINT items with nothing between them"},
+    {"a number and a string", "B=5:PRINT B\"C\"", "A\n5C\nB\n",
+     "two PRINT items with nothing between them"},
+    {"two brackets", "PRINT (1)(2)", "A\n12\nB\n", "two PRINT items with nothing between them"},
+    {"a fraction after an exponent", "PRINT 1.5E-2.5", "A\n0.0150.5\nB\n",
+     "two PRINT items with nothing between them"},
+    {"a colon after THEN", "A=1:IF A THEN :?\"X\"", "A\nX\nB\n",
+     "empty statement: a ':' with no statement before it"},
+    {"a colon that ends a THEN", "A=1:IF A THEN ?\"X\":", "A\nX\nB\n",
+     "empty statement: a ':' that ends the line"},
+    {"a colon that ends THEN and a line", "A=1:IF A THEN 30:", "A\nB\n",
+     "empty statement: a ':' that ends the line"},
+    {"two colons after THEN and a line", "A=0:IF A THEN 30::PRINT 2", "A\nB\n",
+     "empty statement: a ':' with no statement before it"},
+    // The jump goes over line 30 to line 40.
+    {"a sum after THEN", "A=1:IF A THEN 10+30", "A\nC\n",
+     "THEN takes a line number, not an expression"},
+    {"nothing after THEN", "A=1:IF A THEN", "A\nB\n", "THEN with nothing after it",
+     RefusedBy::TurboBasicOnly},
+    {"dashes", "PRINT 1:--", "A\n1\nB\n",
+     "a line of dashes is Turbo-BASIC XL's remark; Atari BASIC refuses it",
+     RefusedBy::AtariBasicOnly},
+};
+
+bool refusedIn(const RefusedForm& form, VerdictDialect dialect) {
+  return form.refusedBy == RefusedBy::Both ||
+         form.refusedBy ==
+             (dialect == TurboBasic ? RefusedBy::TurboBasicOnly : RefusedBy::AtariBasicOnly);
+}
+
+std::vector<VerdictGroup> refusedForms() {
+  std::vector<VerdictGroup> groups;
+  for (const RefusedForm& form : kRefusedForms) {
+    // Line 40 is there for the jump over line 30.
+    const std::string tail = std::string(form.line).ends_with("10+30")
+                                 ? "30 PRINT \"B\"\n35 END\n40 PRINT \"C\"\n"
+                                 : "30 PRINT \"B\"\n";
+    const char* program = kept("10 PRINT \"A\"\n20 " + std::string(form.line) + "\n" + tail);
+    VerdictGroup& group = groups.emplace_back(VerdictGroup{form.name, {}});
+    for (const VerdictDialect dialect : {TurboBasic, AtariBasic}) {
+      const Interpreter verdict = refusedIn(form, dialect) ? ErrorLine : Runs;
+      group.rows.push_back({"without options", program, dialect, verdict, {}, form.screen, {},
+                            {"KVL219", "KVL230"}});
+      if (verdict == Runs) {
+        for (const char* option : {"--strict", "--quirks"})
+          group.rows.push_back({option, program, dialect, Runs, {option}, form.screen, {},
+                                {"KVL219", "KVL230"}});
+        continue;
+      }
+      group.rows.push_back({"--strict", program, dialect, ErrorLine, {"--strict"}, form.screen,
+                            {std::string("warning KVL219: ") + form.text}});
+      group.rows.push_back({"--quirks", program, dialect, ErrorLine, {"--quirks"},
+                            errorLineScreen(dialect),
+                            {std::string("warning KVL230: ") + form.text + kKeptText}});
+    }
+  }
+  return groups;
+}
+
+INSTANTIATE_TEST_SUITE_P(RefusedForms, LineVerdictGroups, ::testing::ValuesIn(refusedForms()),
+                         NameOfCase{});
+
+// Line numbers as ENTER takes them: Altirra BASIC rounds 65535.5 to 65536,
+// which goes round to 0, and runs the line as line 0; a number that rounds
+// past 32767 enters no line, in both interpreters.
+const LineVerdict kLineNumbers[] = {
+    {"65535.5", "10 PRINT \"A\"\n65535.5 PRINT \"B\"\n20 PRINT \"C\"\n", AtariBasic, Runs, {},
+     "B\nA\nC\n", {"warning KVL230: line number 65535.5 is line 0"}, {"error KVL"}},
+    {"65535.5 with --quirks", "10 PRINT \"A\"\n65535.5 PRINT \"B\"\n20 PRINT \"C\"\n", AtariBasic,
+     Runs, {"--quirks"}, "B\nA\nC\n", {"warning KVL230: line number 65535.5 is line 0"},
+     {"error KVL"}},
+    {"65535.5", "10 PRINT \"A\"\n65535.5 PRINT \"B\"\n20 PRINT \"C\"\n", TurboBasic, NoLine, {},
+     nullptr, {"error KVL044: line number must be a whole number in 0..32767"}, {"line 0"}},
+    {"65535.4", "10 PRINT \"A\"\n65535.4 PRINT \"B\"\n20 PRINT \"C\"\n", AtariBasic, NoLine, {},
+     nullptr, {"error KVL044: line number must be a whole number in 0..32767"}, {"line 0"}},
+    {"32767.5", "10 PRINT \"A\"\n32767.5 PRINT \"B\"\n20 PRINT \"C\"\n", TurboBasic, NoLine,
+     {"--quirks"}, nullptr, {"error KVL044: line number must be a whole number in 0..32767"},
+     {"line 0"}},
+    {"32768", "10 PRINT \"A\"\n32768 PRINT \"B\"\n20 PRINT \"C\"\n", AtariBasic, NoLine, {},
+     nullptr, {"error KVL044: line number must be a whole number in 0..32767"}, {"line 0"}},
+    {"65536", "10 PRINT \"A\"\n65536 PRINT \"B\"\n20 PRINT \"C\"\n", AtariBasic, NoLine, {},
+     nullptr, {"error KVL044: line number must be a whole number in 0..32767"}, {"line 0"}},
+};
+
+class LineNumbers : public ::testing::TestWithParam<LineVerdict> {};
+
+TEST_P(LineNumbers, AreTheOnesTheInterpreterEnters) {
+  expectVerdictAtLevels(GetParam(), {"-O0", "-O2"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, LineNumbers, ::testing::ValuesIn(kLineNumbers), lineVerdictName);
 
 }  // namespace
 }  // namespace kvl::test

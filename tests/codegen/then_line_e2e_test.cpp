@@ -38,7 +38,7 @@ const LineVerdict kThenLineRows[] = {
     {"a false condition with --quirks", "10 IF 0 THEN 20:PRINT \"X\"\n20 PRINT \"DONE\"\n",
      TurboBasic, Runs, {"--quirks"}, "DONE\n", {kNeverRuns}},
     {"a false condition with --strict", "10 IF 0 THEN 20:PRINT \"X\"\n20 PRINT \"DONE\"\n",
-     AtariBasic, Runs, {"--strict"}, "DONE\n", {kNeverRuns}},
+     AtariBasic, Runs, {"--strict"}, "DONE\n", {kNeverRuns}, {"KVL219"}},
     // The WEND never runs, so the loop goes round once.
     {"a WEND after the jump",
      "10 C=0:N=4\n20 WHILE C<N:C=C+1\n30 IF 0 THEN 40:WEND\n40 PRINT C\n", TurboBasic, Runs, {},
