@@ -191,7 +191,9 @@ INSTANTIATE_TEST_SUITE_P(
         LongLine{"READ A,A,...", "read.bas", "10 READ ", "A", ",", "", kBasicRefusal},
         LongLine{"INPUT B,B,...", "input.bas", "10 INPUT ", "B", ",", "", kBasicRefusal},
         LongLine{"PRINT ,,,,...", "print.bas", "10 PRINT ", ",", "", "", kBasicRefusal},
-        LongLine{"ON X GOTO 10,10,...", "on.bas", "10 ON X GOTO ", "10", ",", "", kBasicRefusal},
+        // The 256th target is error 14.
+        LongLine{"ON X GOTO 10,10,...", "on.bas", "10 ON X GOTO ", "10", ",", "",
+                 "error KVL014: ON takes at most 255 targets"},
         LongLine{"X=1:X=1:...", "lets.bas", "10 ", "X=1", ":", "", kBasicRefusal},
         LongLine{"PRINT A+A+A;A+A+A;...", "sums.bas", "10 PRINT ", "A+A+A", ";", "", kBasicRefusal},
         LongLine{"PRINT X*1*1;X*1*1;...", "products.bas", "10 PRINT ", "X*1*1", ";", "",
