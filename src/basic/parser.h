@@ -171,9 +171,14 @@ class Parser {
   StmtPtr parseEditorCommand(KeywordCode code, SourcePos pos);
   StmtPtr parseSwitch(StmtKind kind, bool on);
   bool refuseLineNumber(SourcePos pos, const std::string& hint);
-  // The line of GOTO, GOSUB, RESTORE and THEN; with quirksWorkItOut (RESTORE)
-  // --quirks keeps a constant that is no line as a line worked out.
-  bool parseLineTarget(Stmt& stmt, bool quirksWorkItOut = false);
+  // The line of GOTO, GOSUB, RESTORE and THEN.
+  bool parseLineTarget(Stmt& stmt);
+  // A constant line target that is no whole number in 0..32767 (29.6,
+  // 40000, -1): the interpreters work it out when the jump is taken (they
+  // round it; past 32767 is error 7, past 65535 or below 0 error 3). With
+  // --quirks it is kept to be worked out so (warning 230, and true);
+  // without, error 44, one --quirks takes.
+  bool keepsConstantThatIsNoLine(const Expr& target);
   bool parseName(std::string& into, const std::string& word);
   // One expression of the given type, read, checked and dropped; false when
   // it could not be read.

@@ -519,7 +519,7 @@ bool Parser::refuseLineNumber(SourcePos pos, const std::string& hint) {
   return true;
 }
 
-bool Parser::parseLineTarget(Stmt& stmt, bool quirksWorkItOut) {
+bool Parser::parseLineTarget(Stmt& stmt) {
   stmt.jumpTarget = parseExpression();
   if (!stmt.jumpTarget) return false;
   expectType(*stmt.jumpTarget, false);
@@ -530,19 +530,16 @@ bool Parser::parseLineTarget(Stmt& stmt, bool quirksWorkItOut) {
     stmt.lineIsConstant = true;
     return true;
   }
+  return keepsConstantThatIsNoLine(*stmt.jumpTarget);
+}
+
+bool Parser::keepsConstantThatIsNoLine(const Expr& target) {
   const std::string text = "a line number must be a whole number in 0..32767";
-  if (!quirksWorkItOut) {
-    diagnostics->error(44, stmt.jumpTarget->pos, text);
-    return false;
-  }
-  // The interpreter takes any number and works the line out as it runs
-  // (RESTORE -1 is error 3 there): --quirks keeps the number as one worked
-  // out.
   if (!quirks) {
-    diagnostics->quirkError(44, stmt.jumpTarget->pos, text);
+    diagnostics->quirkError(44, target.pos, text);
     return false;
   }
-  diagnostics->warning(230, stmt.jumpTarget->pos,
+  diagnostics->warning(230, target.pos,
                        text + "; it is worked out when the program runs, as in the interpreter");
   return true;
 }
@@ -651,13 +648,20 @@ StmtPtr Parser::parseOn() {
     stmt->onTargets = std::move(targets);
     return stmt;
   }
+  // All constant: a list of lines, unless --quirks keeps one that is no
+  // line, to be worked out as the others are worked out then.
+  bool workedOut = false;
   for (const auto& target : targets) {
     std::uint32_t line = 0;
     if (isWholeLine(*target, line)) {
       stmt->onLines.push_back(line);
-    } else {
-      diagnostics->error(44, target->pos, "a line number must be a whole number in 0..32767");
+    } else if (keepsConstantThatIsNoLine(*target)) {
+      workedOut = true;
     }
+  }
+  if (workedOut) {
+    stmt->onLines.clear();
+    stmt->onTargets = std::move(targets);
   }
   return stmt;
 }
@@ -701,7 +705,7 @@ StmtPtr Parser::parseRestore() {
     skipStatement();
     return stmt;
   }
-  if (!parseLineTarget(*stmt, true)) skipStatement();
+  if (!parseLineTarget(*stmt)) skipStatement();
   return stmt;
 }
 

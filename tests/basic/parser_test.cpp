@@ -213,7 +213,8 @@ TEST(ParserLines, LowerCaseIsRecordedForEachFileOfItsOwn) {
 TEST(ParserLines, ErrorLimitEndsTheParseAndTheDeferral) {
   ParseSettings s = withQuirks(atari());
   s.maxErrors = 2;
-  ParseRun run("10 GOTO 1.5\n20 GOTO 2.5\n30 GOTO 3.5", s);
+  const std::string call = " A=USR(1,2,3,4,5,6,7,8,9,10)";
+  ParseRun run("10" + call + "\n20" + call + "\n30" + call, s);
   EXPECT_TRUE(run.aborted);
   EXPECT_EQ(run.diagnostics->errors, 2);
   EXPECT_FALSE(run.diagnostics->deferring);
@@ -411,12 +412,12 @@ TEST(ParserQuirks, ALineWithOnlySyntaxErrorsBecomesKind46) {
   EXPECT_EQ(line.statements[0]->pos.column, 1);
 }
 
-// A line number that is no whole number is a jump the interpreter takes.
+// USR with ten values is a call the interpreter makes.
 TEST(ParserQuirks, AnotherErrorReportsEverythingAsUsual) {
-  ParseRun run("10 FOR I:GOTO 1.5", withQuirks(atari()));
+  ParseRun run("10 FOR I:A=USR(1,2,3,4,5,6,7,8,9,10)", withQuirks(atari()));
   EXPECT_EQ(run.messages(),
             "prog.bas(1,9): error KVL017: expected '=' in FOR\n"
-            "prog.bas(1,15): error KVL044: a line number must be a whole number in 0..32767\n");
+            "prog.bas(1,12): error KVL017: USR takes 9 value(s), not 10\n");
   EXPECT_EQ(run.program.lines[0].statements[0]->kind, StmtKind::For);
 }
 
@@ -541,7 +542,8 @@ TEST(ParserQuirks, ErrorsOfLinesTheInterpreterTakesStayErrors) {
        "of that name"},
       {atari(), "10 A=USR(1,2,3,4,5,6,7,8,9,10)", "(1,6)",
        "error KVL017: USR takes 9 value(s), not 10"},
-      {atari(), "10 FOR I:GOTO 1.5", "(1,9)", "error KVL017: expected '=' in FOR"},
+      {atari(), "10 FOR I:A=USR(1,2,3,4,5,6,7,8,9,10)", "(1,9)",
+       "error KVL017: expected '=' in FOR"},
       {atari(), lineNestedTooDeeply(), "(1,106)",
        "error KVL014: nested too deeply: at most 100 levels of brackets, signs, NOT and IF ... "
        "THEN IF in a line"},

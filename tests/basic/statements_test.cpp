@@ -411,10 +411,45 @@ TEST(Statements, QuirksWorkOutARestoreOfNoLine) {
       {s, "10 RESTORE 40000", "RESTORE jump=40000", "prog.bas(1,12): warning KVL230: " + worked},
       {s, "10 RESTORE 1.5", "RESTORE jump=1.5", "prog.bas(1,12): warning KVL230: " + worked},
       {s, "10 RESTORE 100", "RESTORE jump=100 line=100", ""},
-      {s, "10 GOTO -1", "GOTO jump=-1", "prog.bas(1,9): error KVL044: " + line + "\n"},
+      {s, "10 GOTO -1", "GOTO jump=-1", "prog.bas(1,9): warning KVL230: " + worked},
       {atari(), "10 RESTORE -1", "RESTORE jump=-1", "prog.bas(1,12): error KVL044: " + line + "\n"},
   };
   check(cases);
+}
+
+// The interpreters work a line number out when the jump is taken: they
+// round it, and past 32767 it is error 7, below 0 or past 65535 error 3.
+// --quirks keeps a constant that is no line as a target worked out so;
+// without, it is error 44, one that --quirks takes.
+TEST(Statements, QuirksWorkOutAJumpToNoLine) {
+  const std::string line = "a line number must be a whole number in 0..32767";
+  const std::string worked = "warning KVL230: " + line +
+                             "; it is worked out when the program runs, as in the "
+                             "interpreter\n";
+  const struct {
+    const char* source;
+    const char* tree;
+    std::string messages;  // with --quirks
+  } cases[] = {
+      {"10 GOTO 29.6", "GOTO jump=29.6", "prog.bas(1,9): " + worked},
+      {"10 GOSUB 40000", "GOSUB jump=40000", "prog.bas(1,10): " + worked},
+      {"10 IF A THEN 65535.5", "IF if=A {GOTO jump=65535.5}", "prog.bas(1,14): " + worked},
+      {"10 ON X GOTO 10,29.6", "ON value=X targets=[10,29.6]", "prog.bas(1,17): " + worked},
+      {"10 ON X GOSUB 40000,-1", "ON value=X targets=[40000,-1] gosub",
+       "prog.bas(1,15): " + worked + "prog.bas(1,21): " + worked},
+  };
+  for (const auto& c : cases) {
+    for (const ParseSettings& dialect : {atari(), turbo()}) {
+      ParseSettings quirks = dialect;
+      quirks.quirks = true;
+      ParseRun kept(c.source, quirks);
+      EXPECT_EQ(treeOf(kept), c.tree) << c.source;
+      EXPECT_EQ(kept.messages(), c.messages) << c.source;
+      ParseRun refused(c.source, dialect);
+      EXPECT_NE(refused.messages().find("error KVL044: " + line), std::string::npos) << c.source;
+      EXPECT_EQ(refused.diagnostics->quirkErrors, refused.diagnostics->errors) << c.source;
+    }
+  }
 }
 
 // With --quirks a second DIM of one name compiles: the interpreter stops

@@ -1,0 +1,117 @@
+// Lines both interpreters take and run, compiled as they run them: a
+// line number that is no whole line is worked out when the jump is
+// taken (--quirks). Each row was watched in Turbo-BASIC XL 1.5 and, for
+// Atari BASIC, Altirra BASIC 1.59 (atari800).
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "codegen/line_verdict.h"
+
+namespace kvl::test {
+namespace {
+
+using enum VerdictDialect;
+using enum Interpreter;
+
+const char* const kNote = "--quirks compiles this program as the interpreter runs it";
+const char* const kNoLine = "error KVL044: a line number must be a whole number in 0..32767";
+
+// Every row of both dialects that shows the same screen in each.
+std::vector<LineVerdict> inBoth(const LineVerdict& row) {
+  LineVerdict turbo = row;
+  turbo.dialect = TurboBasic;
+  LineVerdict atari = row;
+  atari.dialect = AtariBasic;
+  return {atari, turbo};
+}
+
+// ---- A line number that is no whole line, worked out when the jump is
+// taken: rounded, error 7 past 32767, error 3 below 0 or past 65535 (in
+// Atari BASIC 65535.5 goes round to line 0).
+
+const char* const kThirty = "20 ? \"L20\"\n30 ? \"L30\"\n";
+const char* const kSubroutine = "20 ? \"L20\":RETURN\n30 ? \"L30\":RETURN\n";
+
+std::vector<LineVerdict> roundedLines() {
+  static const std::string jumps[][2] = {
+      {"GOTO 29.6", std::string("10 GOTO 29.6\n") + kThirty},
+      {"IF THEN 29.6", std::string("10 IF 1 THEN 29.6\n") + kThirty},
+      {"ON GOTO 29.6", std::string("10 ON 2 GOTO 20,29.6\n") + kThirty},
+      {"GOSUB 29.6", std::string("10 GOSUB 29.6:? \"BACK\":END\n") + kSubroutine},
+      {"ON GOSUB 29.6", std::string("10 ON 2 GOSUB 20,29.6:? \"BACK\":END\n") + kSubroutine},
+  };
+  std::vector<LineVerdict> all;
+  for (const auto& jump : jumps) {
+    const bool gosub = jump[0].find("GOSUB") != std::string::npos;
+    const LineVerdict row{jump[0].c_str(), jump[1].c_str(), AtariBasic, Runs, {"--quirks"},
+                          gosub ? "L30\nBACK\n" : "L30\n"};
+    for (const LineVerdict& one : inBoth(row)) all.push_back(one);
+  }
+  return all;
+}
+
+// Each error caught by TRAP, its number printed, and the program going on
+// behind the line (ERL is kept at 186).
+const char* const kJumpErrors =
+    "10 TRAP 100:GOTO 32768\n20 TRAP 100:GOTO 65535.5\n30 TRAP 100:GOTO 65536\n"
+    "40 TRAP 100:GOTO -0.4\n50 TRAP 100:GOSUB 40000\n60 TRAP 100:IF 1 THEN 40000\n70 END\n"
+    "100 ? PEEK(195);\" \";:GOTO PEEK(186)+256*PEEK(187)+10\n";
+const char* const kWholeJumpErrors =
+    "10 TRAP 100:GOTO 32768\n20 TRAP 100:GOTO 65536\n30 TRAP 100:GOTO -1\n"
+    "40 TRAP 100:GOSUB 40000\n50 TRAP 100:IF 1 THEN 40000\n60 END\n"
+    "100 ? PEEK(195);\" \";:GOTO PEEK(186)+256*PEEK(187)+10\n";
+
+// Atari BASIC works out every target of ON up to the one chosen (all of
+// them for a choice past the list); Turbo-BASIC XL only the one chosen.
+const char* const kOnErrors =
+    "10 TRAP 100:ON 2 GOTO 40000,20\n20 ? \"B\";:TRAP 100:ON 3 GOTO 40000,30\n25 ? \"C\";\n"
+    "30 ? \"D\";:TRAP 100:ON 2 GOTO -1,40\n40 ? \"E\";:TRAP 100:ON 2 GOTO 65535.5,50\n"
+    "50 ? \"F\":END\n100 ? PEEK(195);:GOTO PEEK(186)+256*PEEK(187)+10\n";
+const char* const kWholeOnErrors =
+    "10 TRAP 100:ON 2 GOTO 40000,20\n20 ? \"B\";:TRAP 100:ON 3 GOTO 40000,30\n25 ? \"C\";\n"
+    "30 ? \"D\";:TRAP 100:ON 2 GOTO -1,40\n40 ? \"E\":END\n"
+    "100 ? PEEK(195);:GOTO PEEK(186)+256*PEEK(187)+10\n";
+
+const LineVerdict kJumpsToNoLine[] = {
+    {"jumps past 32767, past 65535 and below 0", kJumpErrors, AtariBasic, Runs, {"--quirks"},
+     "7 12 3 3 7 7\n"},
+    {"jumps past 32767, past 65535 and below 0", kJumpErrors, TurboBasic, Runs, {"--quirks"},
+     "7 3 3 3 7 7\n"},
+    {"jumps to whole numbers past 32767 and below 0, with --int", kWholeJumpErrors, AtariBasic,
+     Runs, {"--quirks", "--int"}, "7 3 3 7 7\n"},
+    {"jumps to whole numbers past 32767 and below 0, with --int", kWholeJumpErrors, TurboBasic,
+     Runs, {"--quirks", "--int"}, "7 3 3 7 7\n"},
+    {"ON with targets that are no line", kOnErrors, AtariBasic, Runs, {"--quirks"},
+     "7B7D3EF\n"},
+    {"ON with targets that are no line", kOnErrors, TurboBasic, Runs, {"--quirks"}, "BCDEF\n"},
+    {"ON with whole targets that are no line, with --int", kWholeOnErrors, AtariBasic, Runs,
+     {"--quirks", "--int"}, "7B7D3E\n"},
+    {"ON with whole targets that are no line, with --int", kWholeOnErrors, TurboBasic, Runs,
+     {"--quirks", "--int"}, "BCDE\n"},
+    // Without --quirks: an error that --quirks takes.
+    {"GOTO 29.6 without --quirks", "10 GOTO 29.6\n30 ? 1\n", AtariBasic, Runs, {}, nullptr,
+     {kNoLine, kNote}},
+    {"GOTO 29.6 without --quirks", "10 GOTO 29.6\n30 ? 1\n", TurboBasic, Runs, {}, nullptr,
+     {kNoLine, kNote}},
+    {"ON GOSUB 40000 without --quirks", "10 ON X GOSUB 10,40000\n", AtariBasic, Runs, {},
+     nullptr, {kNoLine, kNote}},
+    {"ON GOSUB 40000 without --quirks", "10 ON X GOSUB 10,40000\n", TurboBasic, Runs, {},
+     nullptr, {kNoLine, kNote}},
+};
+
+class LinesInterpretersRun : public ::testing::TestWithParam<LineVerdict> {};
+
+TEST_P(LinesInterpretersRun, CompileAsTheInterpretersRunThem) {
+  expectVerdictAtLevels(GetParam(), {"-O0", "-O2"});
+}
+
+INSTANTIATE_TEST_SUITE_P(RoundedLines, LinesInterpretersRun, ::testing::ValuesIn(roundedLines()),
+                         lineVerdictName);
+INSTANTIATE_TEST_SUITE_P(JumpsToNoLine, LinesInterpretersRun,
+                         ::testing::ValuesIn(kJumpsToNoLine), lineVerdictName);
+
+}  // namespace
+}  // namespace kvl::test
