@@ -199,6 +199,11 @@ class Parser {
   StmtPtr parsePrint();
   // Appends a PRINT item and charges what it makes.
   void appendPrintItem(Stmt& stmt, PrintItem item, SourcePos pos);
+  // Turbo-BASIC XL: a '#' right after a number of PRINT (or after such a
+  // '#' and its channel) switches the channel for the rest of the
+  // statement. Reads it, at the '#', into an item; false when the rest of
+  // the statement has been skipped after an error.
+  bool parseChannelSwitch(Stmt& stmt);
   StmtPtr parsePoke();
   // OPEN (kind 31) and XIO (kind 35).
   StmtPtr parseOpen(StmtKind kind);

@@ -28,6 +28,17 @@ std::string displayName(const VariableInfo& info) {
   }
 }
 
+// Turbo-BASIC XL takes a '#' in PRINT right after a number, or after a
+// '#' and its channel, with no separator between: PRINT 1#0;2, PRINT
+// T#1;"X". It refuses one after a string or a separator, as Atari BASIC
+// refuses any.
+bool switchesChannel(const Stmt& stmt, Dialect dialect) {
+  if (dialect != Dialect::TurboBasic || stmt.printItems.empty()) return false;
+  const PrintItem& last = stmt.printItems.back();
+  if (last.separator != 0) return false;
+  return last.channel || (last.expr && !last.expr->isString);
+}
+
 }  // namespace
 
 // ---- DIM and COM.
@@ -199,6 +210,10 @@ StmtPtr Parser::parsePrint() {
   while (!statementEnds()) {
     PrintItem item;
     const SourcePos pos = lexer.current.pos;
+    if (lexer.current.isSymbol(TokenSymbol::Hash) && switchesChannel(*stmt, dialect)) {
+      if (!parseChannelSwitch(*stmt)) return stmt;
+      continue;
+    }
     if (lexer.current.isSymbol(TokenSymbol::Semicolon) || lexer.current.isSymbol(TokenSymbol::Comma)) {
       item.separator = lexer.current.isSymbol(TokenSymbol::Semicolon) ? 1 : 2;
       advance();
@@ -227,6 +242,26 @@ StmtPtr Parser::parsePrint() {
 void Parser::appendPrintItem(Stmt& stmt, PrintItem item, SourcePos pos) {
   charge(leastPrintItemBytes(item), pos);
   stmt.printItems.push_back(std::move(item));
+}
+
+bool Parser::parseChannelSwitch(Stmt& stmt) {
+  const SourcePos pos = advance().pos;
+  PrintItem item;
+  if (!readNumber(item.channel)) return false;
+  // As after the channel at the start: a ',' moves to the next tab stop
+  // (counted from the start of the statement, whatever the channel), a ';'
+  // keeps the line end away when nothing follows it. Another '#' may
+  // follow at once.
+  if (acceptSymbol(TokenSymbol::Semicolon)) {
+    item.separator = 1;
+  } else if (acceptSymbol(TokenSymbol::Comma)) {
+    item.separator = 2;
+  } else if (!statementEnds() && !lexer.current.isSymbol(TokenSymbol::Hash)) {
+    reportAndSkip("expected ',' or ';' after the channel");
+    return false;
+  }
+  appendPrintItem(stmt, std::move(item), pos);
+  return true;
 }
 
 // ---- POKE and DPOKE.

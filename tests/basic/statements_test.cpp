@@ -613,6 +613,32 @@ TEST(Statements, PrintAndPoke) {
   check(cases);
 }
 
+// Turbo-BASIC XL switches the channel at a '#' right after a number of
+// PRINT: the items after it, its separator and the line end go there.
+// After a string or a separator it refuses the '#', as Atari BASIC refuses
+// any.
+TEST(Statements, TurboSwitchesTheChannelInPrint) {
+  const Case cases[] = {
+      {turbo(), "10 PRINT 1#0;2", "PRINT code=PRINT items=[1 #0; 2]", ""},
+      {turbo(), "10 ? T#1;\"X\"", "PRINT code=PRINT items=[T #1; \"X\"]", ""},
+      {turbo(), "10 ? 1#1,2:? 1#1",
+       "PRINT code=PRINT items=[1 #1, 2] : PRINT code=PRINT items=[1 #1]", ""},
+      {turbo(), "10 ? 1#1;;2;", "PRINT code=PRINT items=[1 #1; 2;]", ""},
+      {turbo(), "10 ? 1#1#0;2", "PRINT code=PRINT items=[1 #1 #0; 2]", ""},
+      {turbo(), "10 ? #6;(1)#C+1;2", "PRINT code=PRINT #=6 items=[1 #(C + 1); 2]", ""},
+      {turbo(), "10 LPRINT 1#0;2", "PRINT code=LPRINT items=[1 #0; 2]", ""},
+      {turbo(), "10 ? \"A\"#1;2", "PRINT code=PRINT items=[\"A\"]",
+       "prog.bas(1,9): error KVL040: expected a value, found '#'\n"},
+      {turbo(), "10 ? 1;#1;2", "PRINT code=PRINT items=[1;]",
+       "prog.bas(1,8): error KVL040: expected a value, found '#'\n"},
+      {turbo(), "10 ? 1#1 2", "PRINT code=PRINT items=[1]",
+       "prog.bas(1,10): error KVL017: expected ',' or ';' after the channel\n"},
+      {atari(), "10 PRINT 1#0;2", "PRINT code=PRINT items=[1]",
+       "prog.bas(1,11): error KVL040: expected a value, found '#'\n"},
+  };
+  check(cases);
+}
+
 TEST(Statements, PeeksInsideAPokeAddressDoNotReadTheStatementPointer) {
   ParseRun inAddress("10 POKE PEEK(138),0");
   EXPECT_FALSE(inAddress.program.readsStatementPointer);

@@ -1,10 +1,12 @@
-// Lines both interpreters take and run, compiled as they run them: a
-// line number that is no whole line is worked out when the jump is
+// Lines both interpreters take and run, compiled as they run them:
+// Turbo-BASIC XL's '#' in the middle of PRINT switches the channel, and
+// a line number that is no whole line is worked out when the jump is
 // taken (--quirks). Each row was watched in Turbo-BASIC XL 1.5 and, for
 // Atari BASIC, Altirra BASIC 1.59 (atari800).
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,50 @@ std::vector<LineVerdict> inBoth(const LineVerdict& row) {
   LineVerdict atari = row;
   atari.dialect = AtariBasic;
   return {atari, turbo};
+}
+
+// ---- Turbo-BASIC XL: a '#' right after a number of PRINT switches the
+// channel for the rest of the statement. The file written is read back,
+// its bytes printed.
+
+const char* const kReadBack =
+    "20 PRINT :OPEN #1,4,0,\"H:X\":TRAP 40\n30 GET #1,B:PRINT B;\" \";:GOTO 30\n"
+    "40 PRINT :PRINT \"END\"\n";
+
+std::string printedToFile(const std::string& statement) {
+  return "10 OPEN #1,8,0,\"H:X\":" + statement + ":CLOSE #1\n" + kReadBack;
+}
+
+std::vector<LineVerdict> channelSwitches() {
+  struct Switch {
+    const char* name;
+    const char* statement;
+    const char* screen;
+  };
+  const Switch switches[] = {
+      {"T on the screen and X to channel 1", "T=5:PRINT T#1;\"X\"", "5\n88 155\nEND\n"},
+      // The tab stops count from the start of the statement on any channel.
+      {"a ',' after the channel", "PRINT 12345#1;2,3", "12345\n50 32 32 32 32 51 155\nEND\n"},
+      {"a ',' right after the channel", "PRINT 1#1,2",
+       "1\n32 32 32 32 32 32 32 32 32 50 155\nEND\n"},
+      // The line end goes to the channel in force at the end.
+      {"back to the screen", "PRINT 1#1;2#0;3", "13\n\n50\nEND\n"},
+      {"from channel 1 to the screen", "PRINT #1;1#0;2", "2\n\n49\nEND\n"},
+      {"a ';' that ends the statement", "PRINT 1#1;", "1\n\nEND\n"},
+      {"a '#' after a channel", "PRINT 1#1#0;2", "12\n\n\nEND\n"},
+      {"after a ','", "PRINT 1,2#1;3", "1         2\n51 155\nEND\n"},
+      {"a channel that is not open", "PRINT 1#1+1;2", "1\nERROR-   133 NOT OPEN  AT LINE 10\n"},
+  };
+  static std::deque<std::string> programs;  // (the rows point into it)
+  std::vector<LineVerdict> all;
+  for (const Switch& s : switches) {
+    programs.push_back(printedToFile(s.statement));
+    all.push_back({s.name, programs.back().c_str(), TurboBasic, Runs, {}, s.screen});
+  }
+  all.push_back({"1#0;2", "10 PRINT 1#0;2\n", TurboBasic, Runs, {}, "12\n"});
+  all.push_back({"1#0;2, with --int", "10 PRINT 1#0;2\n", TurboBasic, Runs, {"--int"}, "12\n"});
+  all.push_back({"LPRINT 1#0;2", "10 LPRINT 1#0;2\n", TurboBasic, Runs, {}, "2\n"});
+  return all;
 }
 
 // ---- A line number that is no whole line, worked out when the jump is
@@ -108,6 +154,8 @@ TEST_P(LinesInterpretersRun, CompileAsTheInterpretersRunThem) {
   expectVerdictAtLevels(GetParam(), {"-O0", "-O2"});
 }
 
+INSTANTIATE_TEST_SUITE_P(ChannelSwitches, LinesInterpretersRun,
+                         ::testing::ValuesIn(channelSwitches()), lineVerdictName);
 INSTANTIATE_TEST_SUITE_P(RoundedLines, LinesInterpretersRun, ::testing::ValuesIn(roundedLines()),
                          lineVerdictName);
 INSTANTIATE_TEST_SUITE_P(JumpsToNoLine, LinesInterpretersRun,
