@@ -55,6 +55,23 @@ FunctionShape functionShape(KeywordCode code) {
   }
 }
 
+// A function's name, or NOT: the words the interpreters read as a variable
+// of that name in some places.
+bool canBeAName(const Token& t) {
+  if (t.kind != TokenKind::Keyword) return false;
+  if (t.keyword == KeywordCode::Not) return true;
+  const Keyword* k = keywordByCode(static_cast<unsigned>(t.keyword));
+  return k != nullptr && k->keywordClass == KeywordClass::Function;
+}
+
+// The token stands right after the word (at `word`, `length` characters),
+// with no blank between.
+bool standsRightAfter(SourcePos word, std::size_t length, const Token& follower) {
+  const SourcePos& next = follower.pos;
+  return next.file == word.file && next.line == word.line &&
+         next.column == word.column + static_cast<int>(length);
+}
+
 // An array has one or two subscripts, a substring one or two bounds.
 constexpr std::size_t kMaxSubscripts = 2;
 
@@ -320,11 +337,7 @@ ExprPtr Parser::parseNotBehindOperator() {
 
 bool Parser::turboReadsWordAsVariable(SourcePos word, std::size_t length,
                                       const Token& follower) const {
-  if (dialect != Dialect::TurboBasic) return false;
-  const SourcePos& next = follower.pos;
-  if (next.file != word.file || next.line != word.line ||
-      next.column != word.column + static_cast<int>(length))
-    return false;
+  if (dialect != Dialect::TurboBasic || !standsRightAfter(word, length, follower)) return false;
   if (follower.isEnd()) return true;
   if (follower.kind != TokenKind::Symbol) return false;
   switch (follower.symbol) {
@@ -348,6 +361,33 @@ bool Parser::reportNotReadAsVariable() {
                      "NOT needs a value after it; Turbo-BASIC XL reads NOT" +
                          std::string(kReadAsVariableText));
   return true;
+}
+
+bool Parser::storesIntoName(bool element) {
+  const Token& word = lexer.current;
+  if (word.kind == TokenKind::Name) return true;
+  if (!canBeAName(word)) return false;
+  if (dialect == Dialect::TurboBasic) {
+    if (!turboReadsWordAsVariable(word.pos, word.text.size(), lexer.next)) return false;
+  } else if (!element && lexer.next.isSymbol(TokenSymbol::LeftParen) &&
+             standsRightAfter(word.pos, word.text.size(), lexer.next)) {
+    // Atari BASIC takes an element or a substring in an assignment only.
+    return false;
+  }
+  nameCurrentWord();
+  return true;
+}
+
+void Parser::nameCurrentWord() {
+  Token& word = lexer.current;
+  const std::size_t length = word.text.size();
+  word.kind = TokenKind::Name;
+  word.text = keywordName(word.keyword);
+  const bool bracket =
+      lexer.next.isSymbol(TokenSymbol::LeftParen) && standsRightAfter(word.pos, length, lexer.next);
+  word.nameKind = word.text.ends_with('$') ? VariableKind::String
+                  : bracket                ? VariableKind::Array
+                                           : VariableKind::Number;
 }
 
 // ---- Primaries.

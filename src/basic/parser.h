@@ -294,14 +294,24 @@ class Parser {
   bool countOperator(SourcePos pos);
   // The NOT behind an operator in Turbo-BASIC XL, with --quirks.
   ExprPtr parseNotBehindOperator();
-  // Whether Turbo-BASIC XL reads a function's name without its brackets, or
-  // a NOT with no value after it, as a variable of that name: it does so
-  // where the word (at `word`, `length` characters) is followed, with no
-  // blank between, by the end of the line, ':', ';', '^' or a comparison.
+  // Whether Turbo-BASIC XL reads the word (at `word`, `length` characters)
+  // as a variable of its name rather than as the function or the NOT it
+  // spells: it does so where the word is followed, with no blank between,
+  // by the end of the line, ':', ';', '^' or a comparison.
   bool turboReadsWordAsVariable(SourcePos word, std::size_t length, const Token& follower) const;
   // At a NOT (the current token) that Turbo-BASIC XL reads as a variable:
   // error 40 at what follows it, and true.
   bool reportNotReadAsVariable();
+  // Where a statement stores into a variable: the current token is a name,
+  // or a function's name or NOT that the interpreters read as a variable of
+  // that name there, which becomes the name. Atari BASIC reads it so
+  // wherever a variable stands, Turbo-BASIC XL where
+  // turboReadsWordAsVariable says. `element`: an element or a substring may
+  // follow (SIN(1)=2 in Atari BASIC: an array that no DIM can give a size).
+  bool storesIntoName(bool element);
+  // The current token, a function's name or NOT, made the name of a
+  // variable of that name.
+  void nameCurrentWord();
   // Passes the deferred messages of one line on (or replaces them by the
   // kind-46 warning when the interpreter refuses the line for each of its
   // errors), --quirks only.

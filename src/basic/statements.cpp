@@ -259,6 +259,8 @@ StmtPtr Parser::parseStatement() {
   if (t.kind == TokenKind::Label) return parseLabel();
   const StatementWord* word = t.kind == TokenKind::Keyword ? statementWordOf(t.keyword) : nullptr;
   if (!word) {
+    // SIN=2: an assignment to a variable named as a function.
+    if (storesIntoName(true)) return parseLet(false);
     diagnostics->error(17, t.pos, "a statement cannot start with " + describeToken(t));
     skipStatement();
     return nullptr;
@@ -397,7 +399,7 @@ StmtPtr Parser::parseRem() {
 }
 
 StmtPtr Parser::parseLet(bool /*wordWritten*/) {
-  if (lexer.current.kind != TokenKind::Name) {
+  if (!storesIntoName(true)) {
     reportAndSkip("LET needs a variable");
     return nullptr;
   }
@@ -468,7 +470,7 @@ StmtPtr Parser::parseIf() {
 StmtPtr Parser::parseFor() {
   auto stmt = beginStatement(StmtKind::For);
   const Token& name = lexer.current;
-  if (name.kind != TokenKind::Name || name.nameKind != VariableKind::Number) {
+  if (!storesIntoName(false) || name.nameKind != VariableKind::Number) {
     diagnostics->error(17, name.pos, "FOR needs a numeric variable");
     skipStatement();
     return nullptr;
@@ -502,7 +504,7 @@ StmtPtr Parser::parseFor() {
 StmtPtr Parser::parseNext() {
   auto stmt = beginStatement(StmtKind::Next);
   const Token& name = lexer.current;
-  if (name.kind != TokenKind::Name || name.nameKind != VariableKind::Number) {
+  if (!storesIntoName(false) || name.nameKind != VariableKind::Number) {
     diagnostics->error(17, name.pos, "NEXT needs the loop variable");
     skipStatement();
     return nullptr;

@@ -128,7 +128,7 @@ StmtPtr Parser::parseData() {
 
 void Parser::parseVariableList(Stmt& stmt, int code, const char* word) {
   while (true) {
-    if (lexer.current.kind != TokenKind::Name) {
+    if (!storesIntoName(false)) {
       // Turbo-BASIC XL takes a ',' that ends the list.
       const bool endsAfterComma = !stmt.variables.empty() && statementEnds();
       std::string text = word;
@@ -347,7 +347,7 @@ StmtPtr Parser::parseChannelStatement(StmtKind kind, int operands, int variables
       }
     }
     if (i >= operands - variables) {
-      if (lexer.current.kind != TokenKind::Name) {
+      if (!storesIntoName(false)) {
         reportAndSkip("expected a variable to put the answer in");
         return stmt;
       }
@@ -389,7 +389,7 @@ StmtPtr Parser::parsePercentIo(StmtKind kind) {
     if (appendNumber(stmt->values)) refuseTurboList(word, false);
     return stmt;
   }
-  if (lexer.current.kind != TokenKind::Name) {
+  if (!storesIntoName(false)) {
     reportAndSkip("expected a variable to put the answer in");
     return stmt;
   }
@@ -471,7 +471,7 @@ StmtPtr Parser::parseLocate() {
                      [] { return std::string("LOCATE needs x, y and a variable"); })) {
     return stmt;
   }
-  if (!acceptSymbol(TokenSymbol::Comma) || lexer.current.kind != TokenKind::Name) {
+  if (!acceptSymbol(TokenSymbol::Comma) || !storesIntoName(false)) {
     reportAndSkip("LOCATE needs a variable to read into");
     return stmt;
   }

@@ -64,7 +64,11 @@ void check(const Case (&cases)[N]) {
 TEST(Statements, Dispatch) {
   const Case cases[] = {
       {atari(), "10 THEN", "", "prog.bas(1,4): error KVL017: a statement cannot start with THEN\n"},
-      {atari(), "10 SIN(1)", "", "prog.bas(1,4): error KVL017: a statement cannot start with SIN\n"},
+      {turbo(), "10 SIN(1)", "",
+       "prog.bas(1,4): error KVL017: a statement cannot start with SIN\n"},
+      // Atari BASIC reads an element of an array named SIN there.
+      {atari(), "10 SIN(1)", "LET target=SIN(1)",
+       "prog.bas(1,10): error KVL017: expected '=' after end of line\n"},
       {atari(), "10 =5", "", "prog.bas(1,4): error KVL017: a statement cannot start with '='\n"},
       {atari(), "10 BYE:DEG:RAD:END:RETURN:STOP:POP:CLR",
        "BYE : DEG : RAD : END : RETURN : STOP : POP : CLR", ""},
@@ -186,8 +190,51 @@ TEST(Statements, StatementWordsAsVariables) {
        "a name that begins with NOT is one only where a value is stored\n"},
       {turbo(), "10 A=GOTO+1", "LET target=A",
        "prog.bas(1,6): error KVL040: expected a value, found GOTO\n"},
-      // Functions after LET stay functions.
-      {atari(), "10 LET SIN=1", "", "prog.bas(1,8): error KVL017: LET needs a variable\n"},
+      // A function's name after LET is a variable of that name.
+      {atari(), "10 LET SIN=1", "LET target=SIN value=1", ""},
+  };
+  check(cases);
+}
+
+// Where a statement stores into a variable, both interpreters read a
+// function's name (and NOT) as a variable of that name: Atari BASIC
+// wherever a variable stands (an element only in an assignment), Turbo-BASIC
+// XL where the name is followed, with no blank between, by the end of the
+// line, ':', ';', '^' or a comparison. DIM of one both refuse.
+TEST(Statements, FunctionNamesWhereAVariableIsStored) {
+  const char* readNeeds = "error KVL017: READ needs a variable to read into\n";
+  const Case cases[] = {
+      {atari(), "10 SIN=3:CHR$=\"A\"", "LET target=SIN value=3 : LET target=CHR$ value=\"A\"", ""},
+      {atari(), "10 SIN(1)=3:CHR$(2)=\"A\"",
+       "LET target=SIN(1) value=3 : LET target=CHR$(2) value=\"A\"", ""},
+      {atari(), "10 FOR SIN = 1 TO 3:NEXT SIN", "FOR var=SIN start=1 limit=3 : NEXT var=SIN", ""},
+      {atari(), "10 READ PEEK,COS,STR$", "READ vars=[PEEK,COS,STR$]", ""},
+      {atari(), "10 INPUT #1,RND,ASC", "INPUT #=1 vars=[RND,ASC]", ""},
+      {atari(), "10 GET #1,ASC:STATUS #1,SIN:NOTE #1,SIN,COS",
+       "GET #=1 vars=[ASC] : STATUS #=1 vars=[SIN] : NOTE #=1 vars=[SIN,COS]", ""},
+      {atari(), "10 LOCATE 1,1,SIN", "LOCATE target=SIN values=[1,1]", ""},
+      {atari(), "10 NOT=5:READ NOT", "LET target=NOT value=5 : READ vars=[NOT]", ""},
+      {atari(), "10 READ SIN(1)", "READ", std::string("prog.bas(1,9): ") + readNeeds},
+      {atari(), "10 DIM SIN(3)", "DIM", "prog.bas(1,8): error KVL017: DIM needs a variable\n"},
+      {turbo(), "10 SIN=3:DPEEK=1:RND=2",
+       "LET target=SIN value=3 : LET target=DPEEK value=1 : "
+       "LET target=RND value=2",
+       ""},
+      {turbo(), "10 FOR SIN=1 TO 3:NEXT SIN", "FOR var=SIN start=1 limit=3 : NEXT var=SIN", ""},
+      {turbo(), "10 READ A,PEEK:INPUT INKEY$", "READ vars=[A,PEEK] : INPUT vars=[INKEY$]", ""},
+      {turbo(), "10 GET ASC:%GET #1,SIN:LOCATE 1,1,COS",
+       "GET vars=[ASC] : %GET #=1 vars=[SIN] : LOCATE target=COS values=[1,1]", ""},
+      {turbo(), "10 READ NOT:NOT=1", "READ vars=[NOT] : LET target=NOT value=1", ""},
+      // Followed by a ',', a blank or a bracket, Turbo-BASIC XL refuses it.
+      {turbo(), "10 READ SIN,COS", "READ", std::string("prog.bas(1,9): ") + readNeeds},
+      {turbo(), "10 READ RND ", "READ", std::string("prog.bas(1,9): ") + readNeeds},
+      {turbo(), "10 SIN =3", "",
+       "prog.bas(1,4): error KVL017: a statement cannot start with SIN\n"},
+      {turbo(), "10 LET SIN(1)=3", "", "prog.bas(1,8): error KVL017: LET needs a variable\n"},
+      {turbo(), "10 NOTE #1,SIN,B", "NOTE #=1",
+       "prog.bas(1,12): error KVL017: expected a variable to put the answer in\n"},
+      {turbo(), "10 FOR SIN =1 TO 2", "",
+       "prog.bas(1,8): error KVL017: FOR needs a numeric variable\n"},
   };
   check(cases);
 }

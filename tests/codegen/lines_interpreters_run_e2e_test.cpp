@@ -1,6 +1,7 @@
-// Lines both interpreters take and run, compiled as they run them:
-// Turbo-BASIC XL's '#' in the middle of PRINT switches the channel, and
-// a line number that is no whole line is worked out when the jump is
+// Lines both interpreters take and run, compiled as they run them: a
+// function's name (or NOT) where a variable stands is a variable of that
+// name, Turbo-BASIC XL's '#' in the middle of PRINT switches the channel,
+// and a line number that is no whole line is worked out when the jump is
 // taken (--quirks). Each row was watched in Turbo-BASIC XL 1.5 and, for
 // Atari BASIC, Altirra BASIC 1.59 (atari800).
 
@@ -19,6 +20,7 @@ using enum VerdictDialect;
 using enum Interpreter;
 
 const char* const kNote = "--quirks compiles this program as the interpreter runs it";
+const char* const kErrorLine = "the interpreter keeps the line and stops with error 17 there";
 const char* const kNoLine = "error KVL044: a line number must be a whole number in 0..32767";
 
 // Every row of both dialects that shows the same screen in each.
@@ -29,6 +31,74 @@ std::vector<LineVerdict> inBoth(const LineVerdict& row) {
   atari.dialect = AtariBasic;
   return {atari, turbo};
 }
+
+// ---- A function's name where a statement stores into a variable.
+
+const char* const kLoopAndRead =
+    "10 FOR SIN=1 TO 3:NEXT SIN:? \"F\"\n20 READ PEEK:? \"R\"\n30 ? \"DONE\"\n40 DATA 5\n";
+
+// The value stored is the loop variable's: one X where the loop would
+// print three.
+const char* const kReadIntoTheLoop =
+    "10 FOR SIN=1 TO 3:READ SIN:PRINT \"X\";:NEXT SIN:PRINT\n20 DATA 3\n";
+
+std::vector<LineVerdict> namesInBothDialects() {
+  const LineVerdict rows[] = {
+      {"FOR, NEXT and READ of a function's name", kLoopAndRead, AtariBasic, Runs, {},
+       "F\nR\nDONE\n", {}, {kNote}},
+      {"FOR, NEXT and READ of a function's name, with --quirks", kLoopAndRead, AtariBasic, Runs,
+       {"--quirks"}, "F\nR\nDONE\n", {}, {kErrorLine}},
+      {"FOR, NEXT and READ of a function's name, with --int", kLoopAndRead, AtariBasic, Runs,
+       {"--int"}, "F\nR\nDONE\n"},
+      {"READ into a loop variable named SIN", kReadIntoTheLoop, AtariBasic, Runs, {}, "X\n"},
+      {"READ into a loop variable named SIN, with --int", kReadIntoTheLoop, AtariBasic, Runs,
+       {"--int"}, "X\n"},
+      {"LET with and without the word into a loop variable named COS",
+       "10 FOR COS=1 TO 9:COS=5:LET COS=9:PRINT \"X\";:NEXT COS:PRINT\n", AtariBasic, Runs, {},
+       "X\n"},
+      {"INPUT into a loop variable named RND",
+       "10 OPEN #1,8,0,\"H:N\":PRINT #1;3:CLOSE #1:OPEN #1,4,0,\"H:N\"\n"
+       "20 FOR RND=1 TO 3:INPUT #1,RND:PRINT \"X\";:NEXT RND:PRINT\n",
+       AtariBasic, Runs, {}, "X\n"},
+      {"GET into a loop variable named ASC",
+       "10 OPEN #1,8,0,\"H:N\":PUT #1,3:CLOSE #1:OPEN #1,4,0,\"H:N\"\n"
+       "20 FOR ASC=1 TO 3:GET #1,ASC:PRINT \"X\";:NEXT ASC:PRINT\n",
+       AtariBasic, Runs, {}, "X\n"},
+      {"STATUS into a loop variable named SIN",
+       "10 OPEN #1,4,0,\"K:\":FOR SIN=0 TO 1:STATUS #1,SIN:PRINT \"X\";:NEXT SIN:PRINT\n",
+       AtariBasic, Runs, {}, "X\n"},
+      // (The count is printed on a cleared screen, away from the character
+      // LOCATE read.)
+      {"LOCATE into a loop variable named SIN",
+       "10 GRAPHICS 0:PRINT \"AB\":FOR SIN=1 TO 65:LOCATE 2,0,SIN:N=N+1:NEXT SIN\n"
+       "20 GRAPHICS 0:PRINT N\n",
+       AtariBasic, Runs, {}, "1\n"},
+      {"READ into a loop variable named NOT",
+       "10 NOT=1:FOR NOT=1 TO 3:READ NOT:PRINT \"X\";:NEXT NOT:PRINT\n20 DATA 3\n", AtariBasic,
+       Runs, {}, "X\n"},
+  };
+  std::vector<LineVerdict> all;
+  for (const LineVerdict& row : rows)
+    for (const LineVerdict& one : inBoth(row)) all.push_back(one);
+  return all;
+}
+
+// A string named as a function has no DIM (both refuse DIM CHR$(3)): it
+// stops with error 9 as the interpreters stop.
+const LineVerdict kStringNames[] = {
+    {"an assignment to CHR$", "10 CHR$=\"A\"\n", AtariBasic, Runs, {}, "\nERROR-   9 AT LINE 10\n"},
+    {"an assignment to CHR$", "10 CHR$=\"A\"\n", TurboBasic, Runs, {},
+     "\nERROR-   9 DIM  AT LINE 10\n"},
+    {"READ into STR$", "10 READ STR$\n20 DATA X\n", AtariBasic, Runs, {},
+     "\nERROR-   9 AT LINE 10\n"},
+    {"READ into STR$", "10 READ STR$\n20 DATA X\n", TurboBasic, Runs, {},
+     "\nERROR-   9 DIM  AT LINE 10\n"},
+    // Atari BASIC takes an element or a substring there; Turbo-BASIC XL
+    // refuses the line.
+    {"an element of SIN( and a substring of CHR$",
+     "10 TRAP 20:SIN(1)=3\n20 PRINT PEEK(195):CHR$(1)=\"A\"\n", AtariBasic, Runs, {},
+     "9\n\nERROR-   9 AT LINE 20\n"},
+};
 
 // ---- Turbo-BASIC XL: a '#' right after a number of PRINT switches the
 // channel for the rest of the statement. The file written is read back,
@@ -154,6 +224,10 @@ TEST_P(LinesInterpretersRun, CompileAsTheInterpretersRunThem) {
   expectVerdictAtLevels(GetParam(), {"-O0", "-O2"});
 }
 
+INSTANTIATE_TEST_SUITE_P(FunctionNames, LinesInterpretersRun,
+                         ::testing::ValuesIn(namesInBothDialects()), lineVerdictName);
+INSTANTIATE_TEST_SUITE_P(StringNames, LinesInterpretersRun, ::testing::ValuesIn(kStringNames),
+                         lineVerdictName);
 INSTANTIATE_TEST_SUITE_P(ChannelSwitches, LinesInterpretersRun,
                          ::testing::ValuesIn(channelSwitches()), lineVerdictName);
 INSTANTIATE_TEST_SUITE_P(RoundedLines, LinesInterpretersRun, ::testing::ValuesIn(roundedLines()),
