@@ -154,8 +154,8 @@ ExprPtr Parser::parseAnd() {
 
 ExprPtr Parser::parseComparison() {
   checkNotName();
+  nameWordReadAsVariable();
   if (dialect == Dialect::TurboBasic && lexer.current.isKeyword(KeywordCode::Not)) {
-    if (reportNotReadAsVariable()) return nullptr;
     NestingGuard nesting(*this, lexer.current.pos);
     if (!nesting.ok) return nullptr;
     const SourcePos notPos = advance().pos;
@@ -237,6 +237,7 @@ bool Parser::countOperator(SourcePos pos) {
 
 ExprPtr Parser::parseUnary() {
   checkNotName();
+  nameWordReadAsVariable();
   const Token& t = lexer.current;
 
   if (t.isKeyword(KeywordCode::Not)) {
@@ -306,7 +307,6 @@ ExprPtr Parser::parseUnary() {
 // --quirks that is refused; with it the lost operands and operators are held
 // back in `pending` and replayed where the interpreter meets them again.
 ExprPtr Parser::parseNotBehindOperator() {
-  if (reportNotReadAsVariable()) return nullptr;
   const SourcePos notPos = lexer.current.pos;
   if (!quirks) {
     diagnostics->quirkError(17, notPos,
@@ -354,13 +354,13 @@ bool Parser::turboReadsWordAsVariable(SourcePos word, std::size_t length,
   }
 }
 
-bool Parser::reportNotReadAsVariable() {
+void Parser::nameWordReadAsVariable() {
   const Token& word = lexer.current;
-  if (!turboReadsWordAsVariable(word.pos, word.text.size(), lexer.next)) return false;
-  diagnostics->error(40, lexer.next.pos,
-                     "NOT needs a value after it; Turbo-BASIC XL reads NOT" +
-                         std::string(kReadAsVariableText));
-  return true;
+  if (dialect != Dialect::TurboBasic || !canBeAName(word)) return;
+  // RND, TIME and the other functions that take no value are the function
+  // without brackets too.
+  if (!word.isKeyword(KeywordCode::Not) && functionShape(word.keyword).minimum == 0) return;
+  if (turboReadsWordAsVariable(word.pos, word.text.size(), lexer.next)) nameCurrentWord();
 }
 
 bool Parser::storesIntoName(bool element) {
@@ -393,6 +393,7 @@ void Parser::nameCurrentWord() {
 // ---- Primaries.
 
 ExprPtr Parser::parsePrimary() {
+  nameWordReadAsVariable();
   const Token& t = lexer.current;
   switch (t.kind) {
     case TokenKind::Number: {
@@ -453,7 +454,6 @@ ExprPtr Parser::parseFunction() {
   const Token& wordToken = advance();
   const KeywordCode code = wordToken.keyword;
   const SourcePos wordPos = wordToken.pos;
-  const std::size_t wordLength = wordToken.text.size();
   const Keyword* k = keywordByCode(static_cast<unsigned>(code));
   const auto name = [code] { return keywordName(code); };
   const FunctionShape shape = functionShape(code);
@@ -467,10 +467,7 @@ ExprPtr Parser::parseFunction() {
 
   if (!lexer.current.isSymbol(TokenSymbol::LeftParen)) {
     if (shape.minimum == 0) return node;
-    std::string text = name() + std::string(kNeedsBracketsText);
-    if (turboReadsWordAsVariable(wordPos, wordLength, lexer.current))
-      text += "; Turbo-BASIC XL reads " + name() + std::string(kReadAsVariableText);
-    diagnostics->error(17, lexer.current.pos, std::move(text));
+    diagnostics->error(17, lexer.current.pos, name() + std::string(kNeedsBracketsText));
     return nullptr;
   }
   NestingGuard nesting(*this, lexer.current.pos);

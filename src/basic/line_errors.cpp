@@ -11,8 +11,6 @@ namespace {
 // what it does there. Atari BASIC refuses each of these lines as it is
 // entered.
 constexpr std::string_view kTurboBasicTakes[] = {
-    // A=SIN, A=NOT, PRINT NOT;1: a variable named SIN or NOT.
-    kReadAsVariableText,
     // INPUT A, and READ A, read A alone; DIM A(3), stops with error 9.
     kVariableAfterCommaText,
     // GET #1,A,B reads a byte into each variable, %GET six bytes; a ','

@@ -21,10 +21,6 @@ inline constexpr std::string_view kNotBehindOperatorText = "NOT behind an operat
 
 // The texts of errors in lines that Turbo-BASIC XL takes and runs and Atari
 // BASIC refuses; the compiler compiles them in neither dialect.
-// A function's name without its brackets, or a NOT with nothing after it,
-// that Turbo-BASIC XL reads as a variable of that name ("... reads SIN" and
-// this).
-inline constexpr std::string_view kReadAsVariableText = " here as a variable of that name";
 // A ',' that ends the variables of INPUT, READ or DIM.
 inline constexpr std::string_view kVariableAfterCommaText = " needs a variable after the ','";
 // GET and %GET with more variables, or a ',' after the one.

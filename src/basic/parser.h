@@ -299,9 +299,11 @@ class Parser {
   // spells: it does so where the word is followed, with no blank between,
   // by the end of the line, ':', ';', '^' or a comparison.
   bool turboReadsWordAsVariable(SourcePos word, std::size_t length, const Token& follower) const;
-  // At a NOT (the current token) that Turbo-BASIC XL reads as a variable:
-  // error 40 at what follows it, and true.
-  bool reportNotReadAsVariable();
+  // Where a value is read, in Turbo-BASIC XL: a function's name without its
+  // brackets (of a function that needs them), or a NOT with no value after
+  // it, that the interpreter reads as a variable of that name becomes the
+  // name (the current token).
+  void nameWordReadAsVariable();
   // Where a statement stores into a variable: the current token is a name,
   // or a function's name or NOT that the interpreters read as a variable of
   // that name there, which becomes the name. Atari BASIC reads it so

@@ -536,10 +536,9 @@ TEST(ParserQuirks, EveryErrorTheInterpreterRefusesALineForKeepsTheLine) {
 // error as well, and --quirks does not take them.
 TEST(ParserQuirks, ErrorsOfLinesTheInterpreterTakesStayErrors) {
   const LineErrorCase cases[] = {
-      // Turbo-BASIC XL reads SIN here as a variable of that name.
-      {turbo(), "10 A=SIN:FOR I", "(1,9)",
-       "error KVL017: SIN needs a value in brackets; Turbo-BASIC XL reads SIN here as a variable "
-       "of that name"},
+      // Turbo-BASIC XL reads A alone.
+      {turbo(), "10 INPUT A,:FOR I", "(1,12)",
+       "error KVL008: INPUT needs a variable after the ','"},
       {atari(), "10 A=USR(1,2,3,4,5,6,7,8,9,10)", "(1,6)",
        "error KVL017: USR takes 9 value(s), not 10"},
       {atari(), "10 FOR I:A=USR(1,2,3,4,5,6,7,8,9,10)", "(1,9)",
@@ -557,14 +556,6 @@ TEST(ParserQuirks, ErrorsOfLinesTheInterpreterTakesStayErrors) {
 // compiler does not compile, --quirks does not take it, and no line of them
 // stops with error 17.
 TEST(ParserQuirks, LinesTurboBasicTakesStayErrors) {
-  const std::string read = "; Turbo-BASIC XL reads ";
-  const std::string asVariable = " here as a variable of that name";
-  const std::string notNeeds =
-      "error KVL040: NOT needs a value after it" + read + "NOT" + asVariable;
-  const std::string sinNeeds =
-      "error KVL017: SIN needs a value in brackets" + read + "SIN" + asVariable;
-  const std::string chrNeeds =
-      "error KVL017: CHR$ needs a value in brackets" + read + "CHR$" + asVariable;
   const std::string afterComma = " needs a variable after the ','";
   const std::string oneVariable = "error KVL017: GET reads into one variable only";
   const std::string intoString = " reads into a numeric variable, not a string";
@@ -597,17 +588,6 @@ TEST(ParserQuirks, LinesTurboBasicTakesStayErrors) {
       {"10 %GET #1,A$", "(1,12)", "error KVL042: %GET" + intoString},
       {"10 TEXT 1,2,3", "(1,13)", textOfNumber},
       {"10 TEXT 1,2,X+1", "(1,14)", textOfNumber},
-      // NOT and a function's name right before the end of the line, ':',
-      // ';', '^' or a comparison: a variable of that name.
-      {"10 A=NOT", "(1,9)", notNeeds},
-      {"10 A=NOT:B=1", "(1,9)", notNeeds},
-      {"10 PRINT NOT;1", "(1,13)", notNeeds},
-      {"10 A=1+NOT", "(1,11)", notNeeds},
-      {"10 A=NOT=1", "(1,9)", notNeeds},
-      {"10 IF NOT:ENDIF", "(1,10)", notNeeds},
-      {"10 A=SIN", "(1,9)", sinNeeds},
-      {"10 A=SIN^2", "(1,9)", sinNeeds},
-      {"10 A$=CHR$", "(1,11)", chrNeeds},
       // EXIT with a number after it.
       {"10 EXIT X", "(1,9)", exitValue},
       {"10 EXIT 1+2:PRINT", "(1,10)", exitValue},

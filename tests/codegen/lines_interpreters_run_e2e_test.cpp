@@ -100,6 +100,24 @@ const LineVerdict kStringNames[] = {
      "9\n\nERROR-   9 AT LINE 20\n"},
 };
 
+// Turbo-BASIC XL reads the name as a variable where it is followed, with
+// no blank between, by the end of the line, ':', ';', '^' or a comparison:
+// it reads and stores it so.
+const LineVerdict kTurboNames[] = {
+    {"SIN and NOT read as variables",
+     "10 SIN=4:? SIN;SIN^2:IF SIN=4 THEN ? \"Y\"\n20 NOT=2:? 1+NOT:? NOT;SIN(0)\n", TurboBasic,
+     Runs, {}, "416\nY\n3\n20\n"},
+    {"SIN and NOT read as variables, with --int",
+     "10 SIN=4:? SIN;SIN^2:IF SIN=4 THEN ? \"Y\"\n20 NOT=2:? 1+NOT:? NOT;SIN(0)\n", TurboBasic,
+     Runs, {"--int"}, "416\nY\n3\n20\n"},
+    {"CHR$ read as a string", "10 DIM A$(1):A$=CHR$\n", TurboBasic, Runs, {},
+     "\nERROR-   9 DIM  AT LINE 10\n"},
+    {"DPEEK as a variable", "10 DPEEK=5:? DPEEK\n", TurboBasic, Runs, {}, "5\n"},
+    {"%GET into SIN",
+     "10 OPEN #1,8,0,\"H:N\":%PUT #1;3:CLOSE #1:OPEN #1,4,0,\"H:N\":%GET #1,SIN:? SIN\n",
+     TurboBasic, Runs, {}, "3\n"},
+};
+
 // ---- Turbo-BASIC XL: a '#' right after a number of PRINT switches the
 // channel for the rest of the statement. The file written is read back,
 // its bytes printed.
@@ -227,6 +245,8 @@ TEST_P(LinesInterpretersRun, CompileAsTheInterpretersRunThem) {
 INSTANTIATE_TEST_SUITE_P(FunctionNames, LinesInterpretersRun,
                          ::testing::ValuesIn(namesInBothDialects()), lineVerdictName);
 INSTANTIATE_TEST_SUITE_P(StringNames, LinesInterpretersRun, ::testing::ValuesIn(kStringNames),
+                         lineVerdictName);
+INSTANTIATE_TEST_SUITE_P(TurboNames, LinesInterpretersRun, ::testing::ValuesIn(kTurboNames),
                          lineVerdictName);
 INSTANTIATE_TEST_SUITE_P(ChannelSwitches, LinesInterpretersRun,
                          ::testing::ValuesIn(channelSwitches()), lineVerdictName);
