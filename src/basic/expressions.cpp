@@ -55,6 +55,23 @@ FunctionShape functionShape(KeywordCode code) {
   }
 }
 
+// A function's name, or NOT: the words the interpreters read as a variable
+// of that name in some places.
+bool canBeAName(const Token& t) {
+  if (t.kind != TokenKind::Keyword) return false;
+  if (t.keyword == KeywordCode::Not) return true;
+  const Keyword* k = keywordByCode(static_cast<unsigned>(t.keyword));
+  return k != nullptr && k->keywordClass == KeywordClass::Function;
+}
+
+// The token stands right after the word (at `word`, `length` characters),
+// with no blank between.
+bool standsRightAfter(SourcePos word, std::size_t length, const Token& follower) {
+  const SourcePos& next = follower.pos;
+  return next.file == word.file && next.line == word.line &&
+         next.column == word.column + static_cast<int>(length);
+}
+
 // An array has one or two subscripts, a substring one or two bounds.
 constexpr std::size_t kMaxSubscripts = 2;
 
@@ -81,18 +98,6 @@ ExprPtr makeNot(NodePools& nodes, SourcePos pos, ExprPtr operand) {
 ExprPtr makeMinus(NodePools& nodes, SourcePos pos, ExprPtr operand) {
   auto node = makeUnary(nodes, pos, std::move(operand));
   node->symbol = TokenSymbol::Minus;
-  return node;
-}
-
-// What stands for a word Turbo-BASIC XL reads as a variable of that name, so
-// that the rest of the statement is read as the interpreter reads it. The
-// line holds an error the compiler does not compile past, so nothing ever
-// makes code of it.
-ExprPtr makeStandIn(NodePools& nodes, SourcePos pos, bool isString) {
-  auto node = makeExpr(nodes);
-  node->kind = isString ? ExprKind::String : ExprKind::Number;
-  node->pos = pos;
-  node->isString = isString;
   return node;
 }
 
@@ -149,8 +154,8 @@ ExprPtr Parser::parseAnd() {
 
 ExprPtr Parser::parseComparison() {
   checkNotName();
-  if (dialect == Dialect::TurboBasic && lexer.current.isKeyword(KeywordCode::Not) &&
-      !notReadAsVariable()) {
+  nameWordReadAsVariable();
+  if (dialect == Dialect::TurboBasic && lexer.current.isKeyword(KeywordCode::Not)) {
     NestingGuard nesting(*this, lexer.current.pos);
     if (!nesting.ok) return nullptr;
     const SourcePos notPos = advance().pos;
@@ -232,9 +237,10 @@ bool Parser::countOperator(SourcePos pos) {
 
 ExprPtr Parser::parseUnary() {
   checkNotName();
+  nameWordReadAsVariable();
   const Token& t = lexer.current;
 
-  if (t.isKeyword(KeywordCode::Not) && !notReadAsVariable()) {
+  if (t.isKeyword(KeywordCode::Not)) {
     if (dialect == Dialect::TurboBasic) return parseNotBehindOperator();
     NestingGuard nesting(*this, t.pos);
     if (!nesting.ok) return nullptr;
@@ -330,11 +336,7 @@ ExprPtr Parser::parseNotBehindOperator() {
 
 bool Parser::turboReadsWordAsVariable(SourcePos word, std::size_t length,
                                       const Token& follower) const {
-  if (dialect != Dialect::TurboBasic) return false;
-  const SourcePos& next = follower.pos;
-  if (next.file != word.file || next.line != word.line ||
-      next.column != word.column + static_cast<int>(length))
-    return false;
+  if (dialect != Dialect::TurboBasic || !standsRightAfter(word, length, follower)) return false;
   if (follower.isEnd()) return true;
   if (follower.kind != TokenKind::Symbol) return false;
   switch (follower.symbol) {
@@ -351,22 +353,46 @@ bool Parser::turboReadsWordAsVariable(SourcePos word, std::size_t length,
   }
 }
 
-bool Parser::notReadAsVariable() const {
+void Parser::nameWordReadAsVariable() {
   const Token& word = lexer.current;
-  return word.isKeyword(KeywordCode::Not) &&
-         turboReadsWordAsVariable(word.pos, word.text.size(), lexer.next);
+  if (dialect != Dialect::TurboBasic || !canBeAName(word)) return;
+  // RND, TIME and the other functions that take no value are the function
+  // without brackets too.
+  if (!word.isKeyword(KeywordCode::Not) && functionShape(word.keyword).minimum == 0) return;
+  if (turboReadsWordAsVariable(word.pos, word.text.size(), lexer.next)) nameCurrentWord();
 }
 
-ExprPtr Parser::readNotAsVariable() {
-  diagnostics->notCompiled(40, lexer.next.pos,
-                           "NOT needs a value after it; Turbo-BASIC XL reads NOT" +
-                               std::string(kReadAsVariableText));
-  return makeStandIn(nodes, advance().pos, false);
+bool Parser::storesIntoName(bool element) {
+  const Token& word = lexer.current;
+  if (word.kind == TokenKind::Name) return true;
+  if (!canBeAName(word)) return false;
+  if (dialect == Dialect::TurboBasic) {
+    if (!turboReadsWordAsVariable(word.pos, word.text.size(), lexer.next)) return false;
+  } else if (!element && lexer.next.isSymbol(TokenSymbol::LeftParen) &&
+             standsRightAfter(word.pos, word.text.size(), lexer.next)) {
+    // Atari BASIC takes an element or a substring in an assignment only.
+    return false;
+  }
+  nameCurrentWord();
+  return true;
+}
+
+void Parser::nameCurrentWord() {
+  Token& word = lexer.current;
+  const std::size_t length = word.text.size();
+  word.kind = TokenKind::Name;
+  word.text = keywordName(word.keyword);
+  const bool bracket =
+      lexer.next.isSymbol(TokenSymbol::LeftParen) && standsRightAfter(word.pos, length, lexer.next);
+  word.nameKind = word.text.ends_with('$') ? VariableKind::String
+                  : bracket                ? VariableKind::Array
+                                           : VariableKind::Number;
 }
 
 // ---- Primaries.
 
 ExprPtr Parser::parsePrimary() {
+  nameWordReadAsVariable();
   const Token& t = lexer.current;
   switch (t.kind) {
     case TokenKind::Number: {
@@ -397,7 +423,6 @@ ExprPtr Parser::parsePrimary() {
     case TokenKind::Keyword: {
       const Keyword* k = keywordByCode(static_cast<unsigned>(t.keyword));
       if (k != nullptr && k->keywordClass == KeywordClass::Function) return parseFunction();
-      if (notReadAsVariable()) return readNotAsVariable();
       break;
     }
     case TokenKind::Symbol: {
@@ -428,7 +453,6 @@ ExprPtr Parser::parseFunction() {
   const Token& wordToken = advance();
   const KeywordCode code = wordToken.keyword;
   const SourcePos wordPos = wordToken.pos;
-  const std::size_t wordLength = wordToken.text.size();
   const Keyword* k = keywordByCode(static_cast<unsigned>(code));
   const auto name = [code] { return keywordName(code); };
   const FunctionShape shape = functionShape(code);
@@ -442,19 +466,8 @@ ExprPtr Parser::parseFunction() {
 
   if (!lexer.current.isSymbol(TokenSymbol::LeftParen)) {
     if (shape.minimum == 0) return node;
-    std::string text = name() + " needs a value in brackets";
-    if (!turboReadsWordAsVariable(wordPos, wordLength, lexer.current)) {
-      diagnostics->refusal(17, lexer.current.pos, std::move(text));
-      return nullptr;
-    }
-    // Read on with the variable of that name, as the interpreter reads the
-    // statement.
-    diagnostics->notCompiled(17, lexer.current.pos,
-                             text + "; Turbo-BASIC XL reads " + name() +
-                                 std::string(kReadAsVariableText));
-    const bool isString = node->isString;
-    giveBack(nodes, std::move(node));
-    return makeStandIn(nodes, wordPos, isString);
+    diagnostics->refusal(17, lexer.current.pos, name() + " needs a value in brackets");
+    return nullptr;
   }
   NestingGuard nesting(*this, lexer.current.pos);
   if (!nesting.ok) return nullptr;

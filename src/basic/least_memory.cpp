@@ -83,7 +83,10 @@ void forEachExpression(const Stmt& stmt, Visit&& visit) {
     for (const auto& e : list) one(e);
   };
   if (!(stmt.kind == StmtKind::Print && stmt.code == KeywordCode::Lprint)) one(stmt.channel);
-  for (const PrintItem& item : stmt.printItems) one(item.expr);
+  for (const PrintItem& item : stmt.printItems) {
+    one(item.expr);
+    one(item.channel);
+  }
   for (const DimItem& item : stmt.dimItems) {
     one(item.size1);
     one(item.size2);
@@ -128,7 +131,8 @@ std::uint32_t leastListItemBytes(StmtKind kind) {
 }
 
 std::uint32_t leastPrintItemBytes(const PrintItem& item) {
-  return (item.expr ? 1 : 0) + (item.separator == 2 ? 1 : 0);
+  // The print of the value, or the switch to the channel; the tab stop.
+  return (item.expr || item.channel ? 1 : 0) + (item.separator == 2 ? 1 : 0);
 }
 
 std::uint32_t leastCodeBytes(const Stmt& stmt, bool intMode) {

@@ -32,7 +32,8 @@ std::uint32_t leastExprBytes(const Expr& expr, bool intMode);
 std::uint32_t leastListItemBytes(StmtKind kind);
 
 // What one PRINT item makes besides its expression: the operation that
-// prints its value, and the tab of a ','. A ';' makes nothing.
+// prints its value or switches to its channel, and the tab of a ','. A ';'
+// makes nothing.
 std::uint32_t leastPrintItemBytes(const PrintItem& item);
 
 // The bytes of the code the statement is sure to make, its expressions,

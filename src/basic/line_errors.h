@@ -14,10 +14,6 @@
 namespace kvl {
 
 // The texts that several report sites share.
-// A function's name without its brackets, or a NOT with nothing after it,
-// that Turbo-BASIC XL reads as a variable of that name ("... reads SIN" and
-// this).
-inline constexpr std::string_view kReadAsVariableText = " here as a variable of that name";
 // A ',' that ends the variables of INPUT, READ or DIM.
 inline constexpr std::string_view kVariableAfterCommaText = " needs a variable after the ','";
 

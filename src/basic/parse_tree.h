@@ -183,6 +183,10 @@ struct Expr {
 struct PrintItem {
   ExprPtr expr;                // none for a separator that stands alone
   std::uint8_t separator = 0;  // 0 none, 1 ';', 2 ','
+  // A '#' after an item (Turbo-BASIC XL): the channel the items after it,
+  // the separator after it and the line end go to. An item with a channel
+  // has no expression.
+  ExprPtr channel;
 };
 
 // One variable of DIM or COM.

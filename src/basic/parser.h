@@ -184,9 +184,14 @@ class Parser {
   StmtPtr parseEditorCommand(KeywordCode code, SourcePos pos);
   StmtPtr parseSwitch(StmtKind kind, bool on);
   bool refuseLineNumber(SourcePos pos, const std::string& hint);
-  // The line of GOTO, GOSUB, RESTORE and THEN; with quirksWorkItOut (RESTORE)
-  // --quirks keeps a constant that is no line as a line worked out.
-  bool parseLineTarget(Stmt& stmt, bool quirksWorkItOut = false);
+  // The line of GOTO, GOSUB, RESTORE and THEN.
+  bool parseLineTarget(Stmt& stmt);
+  // A constant line target that is no whole number in 0..32767 (29.6,
+  // 40000, -1): the interpreters work it out when the jump is taken (they
+  // round it; past 32767 is error 7, past 65535 or below 0 error 3). With
+  // --quirks it is kept to be worked out so (warning 230, and true);
+  // without, error 44, one --quirks takes.
+  bool keepsConstantThatIsNoLine(const Expr& target);
   bool parseName(std::string& into, const std::string& word);
   // One expression of the given type, read, checked and dropped; false when
   // it could not be read.
@@ -210,6 +215,11 @@ class Parser {
   StmtPtr parsePrint();
   // Appends a PRINT item and charges what it makes.
   void appendPrintItem(Stmt& stmt, PrintItem item, SourcePos pos);
+  // Turbo-BASIC XL: a '#' right after a number of PRINT (or after such a
+  // '#' and its channel) switches the channel for the rest of the
+  // statement. Reads it, at the '#', into an item; false when the rest of
+  // the statement has been skipped after an error.
+  bool parseChannelSwitch(Stmt& stmt);
   StmtPtr parsePoke();
   // OPEN (kind 31) and XIO (kind 35).
   StmtPtr parseOpen(StmtKind kind);
@@ -314,16 +324,26 @@ class Parser {
   bool countOperator(SourcePos pos);
   // The NOT behind an operator in Turbo-BASIC XL, with --quirks.
   ExprPtr parseNotBehindOperator();
-  // Whether Turbo-BASIC XL reads a function's name without its brackets, or
-  // a NOT with no value after it, as a variable of that name: it does so
-  // where the word (at `word`, `length` characters) is followed, with no
-  // blank between, by the end of the line, ':', ';', '^' or a comparison.
+  // Whether Turbo-BASIC XL reads the word (at `word`, `length` characters)
+  // as a variable of its name rather than as the function or the NOT it
+  // spells: it does so where the word is followed, with no blank between,
+  // by the end of the line, ':', ';', '^' or a comparison.
   bool turboReadsWordAsVariable(SourcePos word, std::size_t length, const Token& follower) const;
-  // The current token is a NOT that Turbo-BASIC XL reads as a variable.
-  bool notReadAsVariable() const;
-  // At such a NOT: error 40 at what follows it, which the compiler does not
-  // compile; the NOT is taken, and what stands for the variable given.
-  ExprPtr readNotAsVariable();
+  // Where a value is read, in Turbo-BASIC XL: a function's name without its
+  // brackets (of a function that needs them), or a NOT with no value after
+  // it, that the interpreter reads as a variable of that name becomes the
+  // name (the current token).
+  void nameWordReadAsVariable();
+  // Where a statement stores into a variable: the current token is a name,
+  // or a function's name or NOT that the interpreters read as a variable of
+  // that name there, which becomes the name. Atari BASIC reads it so
+  // wherever a variable stands, Turbo-BASIC XL where
+  // turboReadsWordAsVariable says. `element`: an element or a substring may
+  // follow (SIN(1)=2 in Atari BASIC: an array that no DIM can give a size).
+  bool storesIntoName(bool element);
+  // The current token, a function's name or NOT, made the name of a
+  // variable of that name.
+  void nameCurrentWord();
   // Passes the deferred messages of one line on, or replaces them by the
   // kind-46 warning when their fates make the line the interpreter's error
   // line; --quirks only.

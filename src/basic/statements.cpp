@@ -256,6 +256,8 @@ StmtPtr Parser::parseStatement() {
   if (t.kind == TokenKind::Label) return parseLabel();
   const StatementWord* word = t.kind == TokenKind::Keyword ? statementWordOf(t.keyword) : nullptr;
   if (!word) {
+    // SIN=2: an assignment to a variable named as a function.
+    if (storesIntoName(true)) return parseLet(false);
     diagnostics->refusal(17, t.pos, "a statement cannot start with " + describeToken(t));
     skipStatement();
     return nullptr;
@@ -409,7 +411,7 @@ StmtPtr Parser::parseRem() {
 }
 
 StmtPtr Parser::parseLet(bool /*wordWritten*/) {
-  if (lexer.current.kind != TokenKind::Name) {
+  if (!storesIntoName(true)) {
     reportAndSkip("LET needs a variable");
     return nullptr;
   }
@@ -513,7 +515,7 @@ void Parser::parseTailAfterJump(Stmt& ifStmt) {
 StmtPtr Parser::parseFor() {
   auto stmt = beginStatement(StmtKind::For);
   const Token& name = lexer.current;
-  if (name.kind != TokenKind::Name || name.nameKind != VariableKind::Number) {
+  if (!storesIntoName(false) || name.nameKind != VariableKind::Number) {
     diagnostics->refusal(17, name.pos, "FOR needs a numeric variable");
     skipStatement();
     return nullptr;
@@ -547,7 +549,7 @@ StmtPtr Parser::parseFor() {
 StmtPtr Parser::parseNext() {
   auto stmt = beginStatement(StmtKind::Next);
   const Token& name = lexer.current;
-  if (name.kind != TokenKind::Name || name.nameKind != VariableKind::Number) {
+  if (!storesIntoName(false) || name.nameKind != VariableKind::Number) {
     diagnostics->refusal(17, name.pos, "NEXT needs the loop variable");
     skipStatement();
     return nullptr;
@@ -564,7 +566,7 @@ bool Parser::refuseLineNumber(SourcePos pos, const std::string& hint) {
   return true;
 }
 
-bool Parser::parseLineTarget(Stmt& stmt, bool quirksWorkItOut) {
+bool Parser::parseLineTarget(Stmt& stmt) {
   stmt.jumpTarget = parseExpression();
   if (!stmt.jumpTarget) return false;
   expectType(*stmt.jumpTarget, false);
@@ -575,21 +577,16 @@ bool Parser::parseLineTarget(Stmt& stmt, bool quirksWorkItOut) {
     stmt.lineIsConstant = true;
     return true;
   }
-  // The interpreter takes the line, and fails where the jump is made (error
-  // 12 or 7 there); the compiler does not compile such a jump.
+  return keepsConstantThatIsNoLine(*stmt.jumpTarget);
+}
+
+bool Parser::keepsConstantThatIsNoLine(const Expr& target) {
   const std::string text = "a line number must be a whole number in 0..32767";
-  if (!quirksWorkItOut) {
-    diagnostics->notCompiled(44, stmt.jumpTarget->pos, text);
-    return false;
-  }
-  // The interpreter takes any number and works the line out as it runs
-  // (RESTORE -1 is error 3 there): --quirks keeps the number as one worked
-  // out.
   if (!quirks) {
-    diagnostics->quirkError(44, stmt.jumpTarget->pos, text);
+    diagnostics->quirkError(44, target.pos, text);
     return false;
   }
-  diagnostics->warning(230, stmt.jumpTarget->pos,
+  diagnostics->warning(230, target.pos,
                        text + "; it is worked out when the program runs, as in the interpreter");
   return true;
 }
@@ -700,13 +697,20 @@ StmtPtr Parser::parseOn() {
     stmt->onTargets = std::move(targets);
     return stmt;
   }
+  // All constant: a list of lines, unless --quirks keeps one that is no
+  // line, to be worked out as the others are worked out then.
+  bool workedOut = false;
   for (const auto& target : targets) {
     std::uint32_t line = 0;
     if (isWholeLine(*target, line)) {
       stmt->onLines.push_back(line);
-    } else {
-      diagnostics->notCompiled(44, target->pos, "a line number must be a whole number in 0..32767");
+    } else if (keepsConstantThatIsNoLine(*target)) {
+      workedOut = true;
     }
+  }
+  if (workedOut) {
+    stmt->onLines.clear();
+    stmt->onTargets = std::move(targets);
   }
   return stmt;
 }
@@ -750,7 +754,7 @@ StmtPtr Parser::parseRestore() {
     skipStatement();
     return stmt;
   }
-  if (!parseLineTarget(*stmt, true) && !stmt->jumpTarget) skipStatement();
+  if (!parseLineTarget(*stmt) && !stmt->jumpTarget) skipStatement();
   return stmt;
 }
 

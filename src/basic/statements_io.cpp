@@ -28,6 +28,17 @@ std::string displayName(const VariableInfo& info) {
   }
 }
 
+// Turbo-BASIC XL takes a '#' in PRINT right after a number, or after a
+// '#' and its channel, with no separator between: PRINT 1#0;2, PRINT
+// T#1;"X". It refuses one after a string or a separator, as Atari BASIC
+// refuses any.
+bool switchesChannel(const Stmt& stmt, Dialect dialect) {
+  if (dialect != Dialect::TurboBasic || stmt.printItems.empty()) return false;
+  const PrintItem& last = stmt.printItems.back();
+  if (last.separator != 0) return false;
+  return last.channel || (last.expr && !last.expr->isString);
+}
+
 }  // namespace
 
 // ---- DIM and COM.
@@ -119,7 +130,7 @@ StmtPtr Parser::parseData() {
 
 void Parser::parseVariableList(Stmt& stmt, int code, const char* word) {
   while (true) {
-    if (lexer.current.kind != TokenKind::Name) {
+    if (!storesIntoName(false)) {
       // Turbo-BASIC XL takes a ',' that ends the list.
       const bool endsAfterComma = !stmt.variables.empty() && statementEnds();
       std::string text = word;
@@ -202,6 +213,10 @@ StmtPtr Parser::parsePrint() {
   while (!statementEnds()) {
     PrintItem item;
     const SourcePos pos = lexer.current.pos;
+    if (lexer.current.isSymbol(TokenSymbol::Hash) && switchesChannel(*stmt, dialect)) {
+      if (!parseChannelSwitch(*stmt)) return stmt;
+      continue;
+    }
     if (lexer.current.isSymbol(TokenSymbol::Semicolon) || lexer.current.isSymbol(TokenSymbol::Comma)) {
       item.separator = lexer.current.isSymbol(TokenSymbol::Semicolon) ? 1 : 2;
       advance();
@@ -236,6 +251,26 @@ StmtPtr Parser::parsePrint() {
 void Parser::appendPrintItem(Stmt& stmt, PrintItem item, SourcePos pos) {
   charge(leastPrintItemBytes(item), pos);
   stmt.printItems.push_back(std::move(item));
+}
+
+bool Parser::parseChannelSwitch(Stmt& stmt) {
+  const SourcePos pos = advance().pos;
+  PrintItem item;
+  if (!readNumber(item.channel)) return false;
+  // As after the channel at the start: a ',' moves to the next tab stop
+  // (counted from the start of the statement, whatever the channel), a ';'
+  // keeps the line end away when nothing follows it. Another '#' may
+  // follow at once.
+  if (acceptSymbol(TokenSymbol::Semicolon)) {
+    item.separator = 1;
+  } else if (acceptSymbol(TokenSymbol::Comma)) {
+    item.separator = 2;
+  } else if (!statementEnds() && !lexer.current.isSymbol(TokenSymbol::Hash)) {
+    reportAndSkip("expected ',' or ';' after the channel");
+    return false;
+  }
+  appendPrintItem(stmt, std::move(item), pos);
+  return true;
 }
 
 // ---- POKE and DPOKE.
@@ -321,7 +356,7 @@ StmtPtr Parser::parseChannelStatement(StmtKind kind, int operands, int variables
       }
     }
     if (i >= operands - variables) {
-      if (lexer.current.kind != TokenKind::Name) {
+      if (!storesIntoName(false)) {
         reportAndSkip("expected a variable to put the answer in");
         return stmt;
       }
@@ -379,7 +414,7 @@ void Parser::readPercentOperand(Stmt& stmt, const char* word) {
     if (appendNumber(stmt.values)) refuseTurboList(word, false);
     return;
   }
-  if (lexer.current.kind != TokenKind::Name) {
+  if (!storesIntoName(false)) {
     reportAndSkip("expected a variable to put the answer in");
     return;
   }
@@ -407,7 +442,7 @@ void Parser::refuseTurboList(std::string_view word, bool variables) {
       if (!readNumber(item)) return;
     } else if (statementEnds()) {
       return;  // a ',' after the last variable changes nothing
-    } else if (lexer.current.kind != TokenKind::Name) {
+    } else if (!storesIntoName(false)) {
       reportAndSkip("expected a variable to put the answer in");
       return;
     } else if (!readAnswerVariable(item, word)) {
@@ -480,7 +515,7 @@ StmtPtr Parser::parseLocate() {
                      [] { return std::string("LOCATE needs x, y and a variable"); })) {
     return stmt;
   }
-  if (!acceptSymbol(TokenSymbol::Comma) || lexer.current.kind != TokenKind::Name) {
+  if (!acceptSymbol(TokenSymbol::Comma) || !storesIntoName(false)) {
     reportAndSkip("LOCATE needs a variable to read into");
     return stmt;
   }

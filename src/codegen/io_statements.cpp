@@ -34,7 +34,14 @@ void CodeGenerator::generatePrint(const Stmt& stmt) {
   for (const PrintItem& item : stmt.printItems)
     if (item.separator == 2) anyComma = true;
   if (anyComma) emitOperation(rt_print_start, pos);
+  bool switched = false;
   for (const PrintItem& item : stmt.printItems) {
+    if (item.channel) {
+      // The column of the tab stops goes on counting on the new channel.
+      storeWhole(*item.channel, rt_from);
+      emitOperation(rt_setchan, item.channel->pos);
+      switched = true;
+    }
     if (item.expr) {
       const Expr& e = *item.expr;
       if (e.isString) {
@@ -53,7 +60,7 @@ void CodeGenerator::generatePrint(const Stmt& stmt) {
     emitOperation(rt_print_eol, pos);
   if (lprint)
     emitOperation(rt_lprint_close, pos);
-  else if (stmt.channel)
+  else if (stmt.channel || switched)
     emitChannel0(pos);
 }
 

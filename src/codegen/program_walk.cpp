@@ -8,7 +8,10 @@ void forEachExpression(const Stmt& stmt, const std::function<void(const Expr&)>&
   auto one = [&](const ExprPtr& e) {
     if (e) visit(*e);
   };
-  for (const PrintItem& item : stmt.printItems) one(item.expr);
+  for (const PrintItem& item : stmt.printItems) {
+    one(item.expr);
+    one(item.channel);
+  }
   for (const DimItem& item : stmt.dimItems) {
     one(item.size1);
     one(item.size2);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "basic/atari_float.h"
 #include "basic/line_targets.h"
 #include "codegen/code_generator.h"
 #include "codegen/folding.h"
@@ -409,17 +410,44 @@ bool CodeGenerator::referToPlace(const std::string& name, NamedPlaces::Kind kind
   return true;
 }
 
+namespace {
+
+// The most entries ON's list can have: the byte code keeps their number in
+// one byte.
+constexpr size_t kMaxOnEntries = 255;
+
+// Atari BASIC works out every target before the one chosen on its way to
+// it, and all of them for a choice past the list: the first constant
+// target that fails so (past 32767 is error 7, below 0 or past 65535 error
+// 3) fails every choice from its own on. Its place; none in Turbo-BASIC XL,
+// which works out the chosen target only.
+std::optional<size_t> firstFailingTarget(const Stmt& stmt, bool turbo) {
+  if (turbo) return std::nullopt;
+  for (size_t i = 0; i < stmt.onTargets.size(); ++i) {
+    const Expr* target = stmt.onTargets[i].get();
+    if (!target || target->kind != ExprKind::Number) continue;
+    const std::optional<uint16_t> line = atariFloatToRoundedWord(target->value, true);
+    if (!line || *line > 32767) return i;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 void CodeGenerator::generateOnComputed(const Stmt& stmt) {
   const SourcePos& pos = stmt.pos;
+  const std::optional<size_t> failing = firstFailingTarget(stmt, turbo());
   generateNumericExpr(*stmt.value);
   const int32_t table = assembler.newLabel("");
   const int32_t end = assembler.newLabel("");
   emitOperation(rt_op_on_goto, pos);
   emitWord(AsmExpr::of(table), pos);
-  emitByte(static_cast<int>(stmt.onTargets.size()), pos);
+  emitByte(static_cast<int>(failing ? kMaxOnEntries : stmt.onTargets.size()), pos);
   emitJump(end, pos);
   OnTargetList list{table, {}, {}, -1, pos};
-  for (const auto& target : stmt.onTargets) {
+  const size_t stubs = failing ? *failing + 1 : stmt.onTargets.size();
+  for (size_t i = 0; i < stubs; ++i) {
+    const Expr* target = stmt.onTargets[i].get();
     const int32_t stub = assembler.newLabel("");
     list.stubs.push_back(stub);
     assembler.defineLabel(stub, pos);
@@ -428,6 +456,15 @@ void CodeGenerator::generateOnComputed(const Stmt& stmt) {
       emitOperation(stmt.onGosub ? rt_gosub_line : rt_goto_line, pos);
     }
     if (stmt.onGosub) emitJump(end, pos);
+  }
+  if (failing) {
+    // Every later choice, up to the most the list can have, fails on the
+    // way at the failing target, before anything is pushed.
+    const int32_t onTheWay = assembler.newLabel("");
+    assembler.defineLabel(onTheWay, pos);
+    storeWhole(*stmt.onTargets[*failing], rt_tmp16);
+    emitOperation(rt_goto_line, pos);
+    list.stubs.resize(kMaxOnEntries, onTheWay);
   }
   onTargetLists.push_back(std::move(list));
   assembler.defineLabel(end, pos);

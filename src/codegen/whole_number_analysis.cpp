@@ -144,7 +144,10 @@ void CopyReads::whole(const Expr& e) {
 }
 
 void CopyReads::statement(const Stmt& s) {
-  for (const PrintItem& item : s.printItems) floatingOne(item.expr);
+  for (const PrintItem& item : s.printItems) {
+    floatingOne(item.expr);
+    floatingOne(item.channel);
+  }
   for (const DimItem& item : s.dimItems) {
     floatingOne(item.size1);
     floatingOne(item.size2);

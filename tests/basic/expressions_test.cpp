@@ -192,6 +192,26 @@ const TreeCase kFunctions[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Functions, ExpressionTree, ::testing::ValuesIn(kFunctions));
 
+// Turbo-BASIC XL reads a function's name without its brackets, and a NOT
+// with no value after it, as a variable of that name where the word is
+// followed, with no blank between, by the end of the line, ':', ';', '^'
+// or a comparison. A function that takes no value stays the function.
+const TreeCase kWordsReadAsVariables[] = {
+    {kTurbo, "SIN", "SIN", ""},
+    {kTurbo, "SIN^2", "(SIN ^ 2)", ""},
+    {kTurbo, "1+SIN;", "(1 + SIN)", ""},
+    {kTurbo, "-SIN<>1", "((-SIN) <> 1)", ""},
+    {kTurbo, "CHR$", "CHR$", ""},
+    {kTurbo, "NOT", "NOT", ""},
+    {kTurbo, "NOT;1", "NOT", ""},
+    {kTurbo, "1+NOT", "(1 + NOT)", ""},
+    {kTurbo, "NOT=1", "(NOT = 1)", ""},
+    {kTurbo, "RND+SIN", "(RND() + SIN)", ""},
+    {kTurbo, "SIN^SIN+1", "null", "prog.bas(1,17): error KVL017: SIN needs a value in brackets\n"},
+};
+INSTANTIATE_TEST_SUITE_P(WordsReadAsVariables, ExpressionTree,
+                         ::testing::ValuesIn(kWordsReadAsVariables));
+
 const TreeCase kVariables[] = {
     {kAtari, "A(1,2,3)", "A(1,2,3)",
      "prog.bas(1,10): error KVL009: an array has at most two subscripts\n"},

@@ -156,7 +156,7 @@ inline std::string dumpList(const std::vector<ExprPtr>& list) {
 
 // A statement as its kind's name followed by every field that differs from
 // its default, in the order of the fields:
-//   text="..." code=NAME #=channel items=[x; y, _,] target=.. value=..
+//   text="..." code=NAME #=channel items=[x; y, _, #ch;] target=.. value=..
 //   dim=[A(10) S$(5)] vars=[..] data=[a|b] prompt=.. ; jump=.. line=N
 //   lines=[..] targets=[..] gosub exec go# on label if=.. {body} addr=..
 //   name=.. names=[..] values=[..] var=I start=.. limit=.. step=..
@@ -177,7 +177,9 @@ inline std::string dumpStmt(const Stmt& st, const std::vector<VariableInfo>* var
     s += " items=[";
     for (std::size_t i = 0; i < st.printItems.size(); ++i) {
       const PrintItem& item = st.printItems[i];
-      s += (i ? " " : "") + (item.expr ? dump(item.expr) : std::string("_"));
+      s += (i ? " " : "") + (item.channel ? "#" + dump(item.channel)
+                             : item.expr  ? dump(item.expr)
+                                          : std::string("_"));
       if (item.separator == 1) s += ";";
       if (item.separator == 2) s += ",";
     }

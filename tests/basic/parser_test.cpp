@@ -261,7 +261,8 @@ TEST(ParserLines, LowerCaseIsRecordedForEachFileOfItsOwn) {
 TEST(ParserLines, ErrorLimitEndsTheParseAndTheDeferral) {
   ParseSettings s = withQuirks(atari());
   s.maxErrors = 2;
-  ParseRun run("10 GOTO 1.5\n20 GOTO 2.5\n30 GOTO 3.5", s);
+  const std::string call = " A=USR(1,2,3,4,5,6,7,8,9,10)";
+  ParseRun run("10" + call + "\n20" + call + "\n30" + call, s);
   EXPECT_TRUE(run.aborted);
   EXPECT_EQ(run.diagnostics->errors, 2);
   EXPECT_FALSE(run.diagnostics->deferring);
@@ -588,14 +589,10 @@ TEST(ParserQuirks, EveryErrorTheInterpreterRefusesALineForKeepsTheLine) {
 // and --quirks does not take them.
 TEST(ParserQuirks, ErrorsOfLinesTheInterpreterTakesStayErrors) {
   const LineErrorCase cases[] = {
-      // Turbo-BASIC XL reads SIN here as a variable of that name.
-      {turbo(), "10 A=SIN:B=1", "(1,9)",
-       "error KVL017: SIN needs a value in brackets; Turbo-BASIC XL reads SIN here as a variable "
-       "of that name"},
+      // Turbo-BASIC XL reads A alone.
+      {turbo(), "10 INPUT A,", "(1,12)", "error KVL008: INPUT needs a variable after the ','"},
       {atari(), "10 A=USR(1,2,3,4,5,6,7,8,9,10)", "(1,6)",
        "error KVL017: USR takes 9 value(s), not 10"},
-      {atari(), "10 GOTO 1.5", "(1,9)",
-       "error KVL044: a line number must be a whole number in 0..32767"},
       {atari(), lineNestedTooDeeply(), "(1,106)",
        "error KVL014: nested too deeply: at most 100 levels of brackets, signs, NOT and IF ... "
        "THEN IF in a line"},
@@ -609,14 +606,6 @@ TEST(ParserQuirks, ErrorsOfLinesTheInterpreterTakesStayErrors) {
 // compiler does not compile, --quirks does not take it, and no line of them
 // stops with error 17.
 TEST(ParserQuirks, LinesTurboBasicTakesStayErrors) {
-  const std::string read = "; Turbo-BASIC XL reads ";
-  const std::string asVariable = " here as a variable of that name";
-  const std::string notNeeds =
-      "error KVL040: NOT needs a value after it" + read + "NOT" + asVariable;
-  const std::string sinNeeds =
-      "error KVL017: SIN needs a value in brackets" + read + "SIN" + asVariable;
-  const std::string chrNeeds =
-      "error KVL017: CHR$ needs a value in brackets" + read + "CHR$" + asVariable;
   const std::string afterComma = " needs a variable after the ','";
   const std::string oneVariable = "error KVL017: GET reads into one variable only";
   const std::string intoString = " reads into a numeric variable, not a string";
@@ -649,17 +638,6 @@ TEST(ParserQuirks, LinesTurboBasicTakesStayErrors) {
       {"10 %GET #1,A$", "(1,12)", "error KVL042: %GET" + intoString},
       {"10 TEXT 1,2,3", "(1,13)", textOfNumber},
       {"10 TEXT 1,2,X+1", "(1,14)", textOfNumber},
-      // NOT and a function's name right before the end of the line, ':',
-      // ';', '^' or a comparison: a variable of that name.
-      {"10 A=NOT", "(1,9)", notNeeds},
-      {"10 A=NOT:B=1", "(1,9)", notNeeds},
-      {"10 PRINT NOT;1", "(1,13)", notNeeds},
-      {"10 A=1+NOT", "(1,11)", notNeeds},
-      {"10 A=NOT=1", "(1,9)", notNeeds},
-      {"10 IF NOT:ENDIF", "(1,10)", notNeeds},
-      {"10 A=SIN", "(1,9)", sinNeeds},
-      {"10 A=SIN^2", "(1,9)", sinNeeds},
-      {"10 A$=CHR$", "(1,11)", chrNeeds},
       // EXIT with a number after it.
       {"10 EXIT X", "(1,9)", exitValue},
       {"10 EXIT 1+2:PRINT", "(1,10)", exitValue},
@@ -710,13 +688,13 @@ TEST(ParserQuirks, TheirNeighboursTheInterpreterRefusesKeepTheLine) {
 // A line with a part the interpreter refuses as it is entered is the
 // interpreter's error line, even where another part of it is one the
 // compiler does not compile, before the refused part or after it, in its
-// statement or in another. Without --quirks both are errors, and --quirks
-// takes each; with it the line stops with error 17, announced by warning
-// 230 with the refused part's text.
+// statement or in another; a function's name that Turbo-BASIC XL reads as
+// a variable there is one. Without --quirks each is an error --quirks
+// takes; with it the line stops with error 17, announced by warning 230
+// with the refused part's text.
 TEST(ParserQuirks, ARefusedPartKeepsTheLineWhateverElseItHolds) {
-  const std::string stick =
-      "error KVL017: STICK needs a value in brackets; Turbo-BASIC XL reads STICK here as a "
-      "variable of that name";
+  const std::string afterStick = "error KVL017: expected ':' or end of line, found PRINT";
+  const std::string afterPrint = "error KVL040: expected a value, found PRINT";
   const struct {
     ParseSettings settings;
     const char* line;
@@ -727,12 +705,10 @@ TEST(ParserQuirks, ARefusedPartKeepsTheLineWhateverElseItHolds) {
   } cases[] = {
       // The refused part in the same statement, after the part not compiled:
       // it is read on as the interpreter reads it.
-      {turbo(), "20 X=STICK=11?", "(1,11)", stick, "(1,14)",
+      {turbo(), "20 X=STICK=11?", "(1,14)", afterStick, "(1,14)",
        "expected ':' or end of line, found PRINT"},
-      {turbo(), "20 X=NOT=1?", "(1,9)",
-       "error KVL040: NOT needs a value after it; Turbo-BASIC XL reads NOT here as a variable of "
-       "that name",
-       "(1,11)", "expected ':' or end of line, found PRINT"},
+      {turbo(), "20 X=NOT=1?", "(1,11)", afterStick, "(1,11)",
+       "expected ':' or end of line, found PRINT"},
       {turbo(), "20 %PUT \"x\"", "(1,9)", "error KVL017: %PUT needs #channel", "(1,9)",
        "expected a number"},
       {turbo(), "20 print INKEY$:%put \"x\"", "(1,22)", "error KVL017: %PUT needs #channel",
@@ -755,16 +731,12 @@ TEST(ParserQuirks, ARefusedPartKeepsTheLineWhateverElseItHolds) {
        "(1,11)", "expected a value, found PRINT"},
       {turbo(), "20 ?1?:X=STICK", "(1,6)", "error KVL040: expected a value, found PRINT", "(1,6)",
        "expected a value, found PRINT"},
-      {turbo(), "20 X=STICK:PRINT 1?", "(1,11)", stick, "(1,19)",
+      {turbo(), "20 X=STICK:PRINT 1?", "(1,19)", afterPrint, "(1,19)",
        "expected a value, found PRINT"},
-      {turbo(), "20 X$=CHR$:PRINT 1?", "(1,11)",
-       "error KVL017: CHR$ needs a value in brackets; Turbo-BASIC XL reads CHR$ here as a "
-       "variable of that name",
-       "(1,19)", "expected a value, found PRINT"},
-      {turbo(), "10 A=SIN:FOR I", "(1,9)",
-       "error KVL017: SIN needs a value in brackets; Turbo-BASIC XL reads SIN here as a variable "
-       "of that name",
-       "(1,15)", "expected '=' in FOR"},
+      {turbo(), "20 X$=CHR$:PRINT 1?", "(1,19)", afterPrint, "(1,19)",
+       "expected a value, found PRINT"},
+      {turbo(), "10 A=SIN:FOR I", "(1,15)", "error KVL017: expected '=' in FOR", "(1,15)",
+       "expected '=' in FOR"},
       {atari(), "10 FOR I:GOTO 1.5", "(1,9)", "error KVL017: expected '=' in FOR", "(1,9)",
        "expected '=' in FOR"},
       {atari(), "10 A=USR(1,2,3,4,5,6,7,8,9,10):A=", "(1,6)",
@@ -773,7 +745,7 @@ TEST(ParserQuirks, ARefusedPartKeepsTheLineWhateverElseItHolds) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     const ParseRun plain(c.line, c.settings);
-    ASSERT_GE(plain.printed.size(), 2u);
+    ASSERT_GE(plain.printed.size(), 1u);
     EXPECT_EQ(plain.printed[0], std::string("prog.bas") + c.firstPlace + ": " + c.firstText);
     EXPECT_EQ(plain.diagnostics->quirkErrors, plain.diagnostics->errors);
 
@@ -830,8 +802,6 @@ TEST(ParserQuirks, EachErrorSaysWhatTheInterpreterDoesWithItsLine) {
       {turbo(), "10 SOUND 0,100", 17, Refused},
       {turbo(), "10 A=NOT*2", 40, Refused},
       // Turbo-BASIC XL takes these and runs them; Atari BASIC refuses them.
-      {turbo(), "10 A=SIN", 17, NotCompiled},
-      {turbo(), "10 A=NOT", 40, NotCompiled},
       {turbo(), "10 INPUT A,", 8, NotCompiled},
       {atari(), "10 INPUT A,", 8, Refused},
       {turbo(), "10 READ A,", 17, NotCompiled},
@@ -849,14 +819,14 @@ TEST(ParserQuirks, EachErrorSaysWhatTheInterpreterDoesWithItsLine) {
       {turbo(), "10 EXIT X", 17, NotCompiled},
       // Both take these and run them.
       {atari(), "10 A=USR(1,2,3,4,5,6,7,8,9,10)", 17, NotCompiled},
-      {turbo(), "10 GOTO 1.5", 44, NotCompiled},
-      {atari(), "10 ON X GOTO 1.5", 44, NotCompiled},
       {atari(), "10 A=NOT NOT 1", 17, NotCompiled},
       {atari(), "10 A=-NOT 1", 17, NotCompiled},
       // --quirks compiles what the interpreter does with these.
       {turbo(), "10 A=1+NOT B", 17, RunsAsQuirk},
       {atari(), "10 DIM A(1):DIM A(2)", 9, RunsAsQuirk},
       {atari(), "10 RESTORE 1.5", 44, RunsAsQuirk},
+      {turbo(), "10 GOTO 1.5", 44, RunsAsQuirk},
+      {atari(), "10 ON X GOTO 1.5", 44, RunsAsQuirk},
       {atari(), "10 GOTO 50", 12, RunsAsQuirk},
       // The compiler's own options and limits.
       {atari(), lineWithNames(129), 4, Unrelated},

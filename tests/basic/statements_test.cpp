@@ -64,7 +64,11 @@ void check(const Case (&cases)[N]) {
 TEST(Statements, Dispatch) {
   const Case cases[] = {
       {atari(), "10 THEN", "", "prog.bas(1,4): error KVL017: a statement cannot start with THEN\n"},
-      {atari(), "10 SIN(1)", "", "prog.bas(1,4): error KVL017: a statement cannot start with SIN\n"},
+      {turbo(), "10 SIN(1)", "",
+       "prog.bas(1,4): error KVL017: a statement cannot start with SIN\n"},
+      // Atari BASIC reads an element of an array named SIN there.
+      {atari(), "10 SIN(1)", "LET target=SIN(1)",
+       "prog.bas(1,10): error KVL017: expected '=' after end of line\n"},
       {atari(), "10 =5", "", "prog.bas(1,4): error KVL017: a statement cannot start with '='\n"},
       {atari(), "10 BYE:DEG:RAD:END:RETURN:STOP:POP:CLR",
        "BYE : DEG : RAD : END : RETURN : STOP : POP : CLR", ""},
@@ -232,8 +236,51 @@ TEST(Statements, StatementWordsAsVariables) {
        "a name that begins with NOT is one only where a value is stored\n"},
       {turbo(), "10 A=GOTO+1", "LET target=A",
        "prog.bas(1,6): error KVL040: expected a value, found GOTO\n"},
-      // Functions after LET stay functions.
-      {atari(), "10 LET SIN=1", "", "prog.bas(1,8): error KVL017: LET needs a variable\n"},
+      // A function's name after LET is a variable of that name.
+      {atari(), "10 LET SIN=1", "LET target=SIN value=1", ""},
+  };
+  check(cases);
+}
+
+// Where a statement stores into a variable, both interpreters read a
+// function's name (and NOT) as a variable of that name: Atari BASIC
+// wherever a variable stands (an element only in an assignment), Turbo-BASIC
+// XL where the name is followed, with no blank between, by the end of the
+// line, ':', ';', '^' or a comparison. DIM of one both refuse.
+TEST(Statements, FunctionNamesWhereAVariableIsStored) {
+  const char* readNeeds = "error KVL017: READ needs a variable to read into\n";
+  const Case cases[] = {
+      {atari(), "10 SIN=3:CHR$=\"A\"", "LET target=SIN value=3 : LET target=CHR$ value=\"A\"", ""},
+      {atari(), "10 SIN(1)=3:CHR$(2)=\"A\"",
+       "LET target=SIN(1) value=3 : LET target=CHR$(2) value=\"A\"", ""},
+      {atari(), "10 FOR SIN = 1 TO 3:NEXT SIN", "FOR var=SIN start=1 limit=3 : NEXT var=SIN", ""},
+      {atari(), "10 READ PEEK,COS,STR$", "READ vars=[PEEK,COS,STR$]", ""},
+      {atari(), "10 INPUT #1,RND,ASC", "INPUT #=1 vars=[RND,ASC]", ""},
+      {atari(), "10 GET #1,ASC:STATUS #1,SIN:NOTE #1,SIN,COS",
+       "GET #=1 vars=[ASC] : STATUS #=1 vars=[SIN] : NOTE #=1 vars=[SIN,COS]", ""},
+      {atari(), "10 LOCATE 1,1,SIN", "LOCATE target=SIN values=[1,1]", ""},
+      {atari(), "10 NOT=5:READ NOT", "LET target=NOT value=5 : READ vars=[NOT]", ""},
+      {atari(), "10 READ SIN(1)", "READ", std::string("prog.bas(1,9): ") + readNeeds},
+      {atari(), "10 DIM SIN(3)", "DIM", "prog.bas(1,8): error KVL017: DIM needs a variable\n"},
+      {turbo(), "10 SIN=3:DPEEK=1:RND=2",
+       "LET target=SIN value=3 : LET target=DPEEK value=1 : "
+       "LET target=RND value=2",
+       ""},
+      {turbo(), "10 FOR SIN=1 TO 3:NEXT SIN", "FOR var=SIN start=1 limit=3 : NEXT var=SIN", ""},
+      {turbo(), "10 READ A,PEEK:INPUT INKEY$", "READ vars=[A,PEEK] : INPUT vars=[INKEY$]", ""},
+      {turbo(), "10 GET ASC:%GET #1,SIN:LOCATE 1,1,COS",
+       "GET vars=[ASC] : %GET #=1 vars=[SIN] : LOCATE target=COS values=[1,1]", ""},
+      {turbo(), "10 READ NOT:NOT=1", "READ vars=[NOT] : LET target=NOT value=1", ""},
+      // Followed by a ',', a blank or a bracket, Turbo-BASIC XL refuses it.
+      {turbo(), "10 READ SIN,COS", "READ", std::string("prog.bas(1,9): ") + readNeeds},
+      {turbo(), "10 READ RND ", "READ", std::string("prog.bas(1,9): ") + readNeeds},
+      {turbo(), "10 SIN =3", "",
+       "prog.bas(1,4): error KVL017: a statement cannot start with SIN\n"},
+      {turbo(), "10 LET SIN(1)=3", "", "prog.bas(1,8): error KVL017: LET needs a variable\n"},
+      {turbo(), "10 NOTE #1,SIN,B", "NOTE #=1",
+       "prog.bas(1,12): error KVL017: expected a variable to put the answer in\n"},
+      {turbo(), "10 FOR SIN =1 TO 2", "",
+       "prog.bas(1,8): error KVL017: FOR needs a numeric variable\n"},
   };
   check(cases);
 }
@@ -457,10 +504,45 @@ TEST(Statements, QuirksWorkOutARestoreOfNoLine) {
       {s, "10 RESTORE 40000", "RESTORE jump=40000", "prog.bas(1,12): warning KVL230: " + worked},
       {s, "10 RESTORE 1.5", "RESTORE jump=1.5", "prog.bas(1,12): warning KVL230: " + worked},
       {s, "10 RESTORE 100", "RESTORE jump=100 line=100", ""},
-      {s, "10 GOTO -1", "GOTO jump=-1", "prog.bas(1,9): error KVL044: " + line + "\n"},
+      {s, "10 GOTO -1", "GOTO jump=-1", "prog.bas(1,9): warning KVL230: " + worked},
       {atari(), "10 RESTORE -1", "RESTORE jump=-1", "prog.bas(1,12): error KVL044: " + line + "\n"},
   };
   check(cases);
+}
+
+// The interpreters work a line number out when the jump is taken: they
+// round it, and past 32767 it is error 7, below 0 or past 65535 error 3.
+// --quirks keeps a constant that is no line as a target worked out so;
+// without, it is error 44, one that --quirks takes.
+TEST(Statements, QuirksWorkOutAJumpToNoLine) {
+  const std::string line = "a line number must be a whole number in 0..32767";
+  const std::string worked = "warning KVL230: " + line +
+                             "; it is worked out when the program runs, as in the "
+                             "interpreter\n";
+  const struct {
+    const char* source;
+    const char* tree;
+    std::string messages;  // with --quirks
+  } cases[] = {
+      {"10 GOTO 29.6", "GOTO jump=29.6", "prog.bas(1,9): " + worked},
+      {"10 GOSUB 40000", "GOSUB jump=40000", "prog.bas(1,10): " + worked},
+      {"10 IF A THEN 65535.5", "IF if=A {GOTO jump=65535.5}", "prog.bas(1,14): " + worked},
+      {"10 ON X GOTO 10,29.6", "ON value=X targets=[10,29.6]", "prog.bas(1,17): " + worked},
+      {"10 ON X GOSUB 40000,-1", "ON value=X targets=[40000,-1] gosub",
+       "prog.bas(1,15): " + worked + "prog.bas(1,21): " + worked},
+  };
+  for (const auto& c : cases) {
+    for (const ParseSettings& dialect : {atari(), turbo()}) {
+      ParseSettings quirks = dialect;
+      quirks.quirks = true;
+      ParseRun kept(c.source, quirks);
+      EXPECT_EQ(treeOf(kept), c.tree) << c.source;
+      EXPECT_EQ(kept.messages(), c.messages) << c.source;
+      ParseRun refused(c.source, dialect);
+      EXPECT_NE(refused.messages().find("error KVL044: " + line), std::string::npos) << c.source;
+      EXPECT_EQ(refused.diagnostics->quirkErrors, refused.diagnostics->errors) << c.source;
+    }
+  }
 }
 
 // With --quirks a second DIM of one name compiles: the interpreter stops
@@ -628,6 +710,32 @@ TEST(Statements, PrintAndPoke) {
        "prog.bas(1,11): error KVL017: POKE needs an address and a value\n"},
       {atari(), "10 POKE 1,\"A\"", "POKE value=\"A\" addr=1",
        "prog.bas(1,11): error KVL042: expected a number\n"},
+  };
+  check(cases);
+}
+
+// Turbo-BASIC XL switches the channel at a '#' right after a number of
+// PRINT: the items after it, its separator and the line end go there.
+// After a string or a separator it refuses the '#', as Atari BASIC refuses
+// any.
+TEST(Statements, TurboSwitchesTheChannelInPrint) {
+  const Case cases[] = {
+      {turbo(), "10 PRINT 1#0;2", "PRINT code=PRINT items=[1 #0; 2]", ""},
+      {turbo(), "10 ? T#1;\"X\"", "PRINT code=PRINT items=[T #1; \"X\"]", ""},
+      {turbo(), "10 ? 1#1,2:? 1#1",
+       "PRINT code=PRINT items=[1 #1, 2] : PRINT code=PRINT items=[1 #1]", ""},
+      {turbo(), "10 ? 1#1;;2;", "PRINT code=PRINT items=[1 #1; 2;]", ""},
+      {turbo(), "10 ? 1#1#0;2", "PRINT code=PRINT items=[1 #1 #0; 2]", ""},
+      {turbo(), "10 ? #6;(1)#C+1;2", "PRINT code=PRINT #=6 items=[1 #(C + 1); 2]", ""},
+      {turbo(), "10 LPRINT 1#0;2", "PRINT code=LPRINT items=[1 #0; 2]", ""},
+      {turbo(), "10 ? \"A\"#1;2", "PRINT code=PRINT items=[\"A\"]",
+       "prog.bas(1,9): error KVL040: expected a value, found '#'\n"},
+      {turbo(), "10 ? 1;#1;2", "PRINT code=PRINT items=[1;]",
+       "prog.bas(1,8): error KVL040: expected a value, found '#'\n"},
+      {turbo(), "10 ? 1#1 2", "PRINT code=PRINT items=[1]",
+       "prog.bas(1,10): error KVL017: expected ',' or ';' after the channel\n"},
+      {atari(), "10 PRINT 1#0;2", "PRINT code=PRINT items=[1]",
+       "prog.bas(1,11): error KVL040: expected a value, found '#'\n"},
   };
   check(cases);
 }

@@ -1,0 +1,259 @@
+// Lines both interpreters take and run, compiled as they run them: a
+// function's name (or NOT) where a variable stands is a variable of that
+// name, Turbo-BASIC XL's '#' in the middle of PRINT switches the channel,
+// and a line number that is no whole line is worked out when the jump is
+// taken (--quirks). Each row was watched in Turbo-BASIC XL 1.5 and, for
+// Atari BASIC, Altirra BASIC 1.59 (atari800).
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "codegen/line_verdict.h"
+
+namespace kvl::test {
+namespace {
+
+using enum VerdictDialect;
+using enum Interpreter;
+
+const char* const kNote = "--quirks compiles this program as the interpreter runs it";
+const char* const kErrorLine = "the interpreter keeps the line and stops with error 17 there";
+const char* const kNoLine = "error KVL044: a line number must be a whole number in 0..32767";
+
+// Every row of both dialects that shows the same screen in each.
+std::vector<LineVerdict> inBoth(const LineVerdict& row) {
+  LineVerdict turbo = row;
+  turbo.dialect = TurboBasic;
+  LineVerdict atari = row;
+  atari.dialect = AtariBasic;
+  return {atari, turbo};
+}
+
+// ---- A function's name where a statement stores into a variable.
+
+const char* const kLoopAndRead =
+    "10 FOR SIN=1 TO 3:NEXT SIN:? \"F\"\n20 READ PEEK:? \"R\"\n30 ? \"DONE\"\n40 DATA 5\n";
+
+// The value stored is the loop variable's: one X where the loop would
+// print three.
+const char* const kReadIntoTheLoop =
+    "10 FOR SIN=1 TO 3:READ SIN:PRINT \"X\";:NEXT SIN:PRINT\n20 DATA 3\n";
+
+std::vector<LineVerdict> namesInBothDialects() {
+  const LineVerdict rows[] = {
+      {"FOR, NEXT and READ of a function's name", kLoopAndRead, AtariBasic, Runs, {},
+       "F\nR\nDONE\n", {}, {kNote}},
+      {"FOR, NEXT and READ of a function's name, with --quirks", kLoopAndRead, AtariBasic, Runs,
+       {"--quirks"}, "F\nR\nDONE\n", {}, {kErrorLine}},
+      {"FOR, NEXT and READ of a function's name, with --int", kLoopAndRead, AtariBasic, Runs,
+       {"--int"}, "F\nR\nDONE\n"},
+      {"READ into a loop variable named SIN", kReadIntoTheLoop, AtariBasic, Runs, {}, "X\n"},
+      {"READ into a loop variable named SIN, with --int", kReadIntoTheLoop, AtariBasic, Runs,
+       {"--int"}, "X\n"},
+      {"LET with and without the word into a loop variable named COS",
+       "10 FOR COS=1 TO 9:COS=5:LET COS=9:PRINT \"X\";:NEXT COS:PRINT\n", AtariBasic, Runs, {},
+       "X\n"},
+      {"INPUT into a loop variable named RND",
+       "10 OPEN #1,8,0,\"H:N\":PRINT #1;3:CLOSE #1:OPEN #1,4,0,\"H:N\"\n"
+       "20 FOR RND=1 TO 3:INPUT #1,RND:PRINT \"X\";:NEXT RND:PRINT\n",
+       AtariBasic, Runs, {}, "X\n"},
+      {"GET into a loop variable named ASC",
+       "10 OPEN #1,8,0,\"H:N\":PUT #1,3:CLOSE #1:OPEN #1,4,0,\"H:N\"\n"
+       "20 FOR ASC=1 TO 3:GET #1,ASC:PRINT \"X\";:NEXT ASC:PRINT\n",
+       AtariBasic, Runs, {}, "X\n"},
+      {"STATUS into a loop variable named SIN",
+       "10 OPEN #1,4,0,\"K:\":FOR SIN=0 TO 1:STATUS #1,SIN:PRINT \"X\";:NEXT SIN:PRINT\n",
+       AtariBasic, Runs, {}, "X\n"},
+      // (The count is printed on a cleared screen, away from the character
+      // LOCATE read.)
+      {"LOCATE into a loop variable named SIN",
+       "10 GRAPHICS 0:PRINT \"AB\":FOR SIN=1 TO 65:LOCATE 2,0,SIN:N=N+1:NEXT SIN\n"
+       "20 GRAPHICS 0:PRINT N\n",
+       AtariBasic, Runs, {}, "1\n"},
+      {"READ into a loop variable named NOT",
+       "10 NOT=1:FOR NOT=1 TO 3:READ NOT:PRINT \"X\";:NEXT NOT:PRINT\n20 DATA 3\n", AtariBasic,
+       Runs, {}, "X\n"},
+  };
+  std::vector<LineVerdict> all;
+  for (const LineVerdict& row : rows)
+    for (const LineVerdict& one : inBoth(row)) all.push_back(one);
+  return all;
+}
+
+// A string named as a function has no DIM (both refuse DIM CHR$(3)): it
+// stops with error 9 as the interpreters stop.
+const LineVerdict kStringNames[] = {
+    {"an assignment to CHR$", "10 CHR$=\"A\"\n", AtariBasic, Runs, {}, "\nERROR-   9 AT LINE 10\n"},
+    {"an assignment to CHR$", "10 CHR$=\"A\"\n", TurboBasic, Runs, {},
+     "\nERROR-   9 DIM  AT LINE 10\n"},
+    {"READ into STR$", "10 READ STR$\n20 DATA X\n", AtariBasic, Runs, {},
+     "\nERROR-   9 AT LINE 10\n"},
+    {"READ into STR$", "10 READ STR$\n20 DATA X\n", TurboBasic, Runs, {},
+     "\nERROR-   9 DIM  AT LINE 10\n"},
+    // Atari BASIC takes an element or a substring there; Turbo-BASIC XL
+    // refuses the line.
+    {"an element of SIN( and a substring of CHR$",
+     "10 TRAP 20:SIN(1)=3\n20 PRINT PEEK(195):CHR$(1)=\"A\"\n", AtariBasic, Runs, {},
+     "9\n\nERROR-   9 AT LINE 20\n"},
+};
+
+// Turbo-BASIC XL reads the name as a variable where it is followed, with
+// no blank between, by the end of the line, ':', ';', '^' or a comparison:
+// it reads and stores it so.
+const LineVerdict kTurboNames[] = {
+    {"SIN and NOT read as variables",
+     "10 SIN=4:? SIN;SIN^2:IF SIN=4 THEN ? \"Y\"\n20 NOT=2:? 1+NOT:? NOT;SIN(0)\n", TurboBasic,
+     Runs, {}, "416\nY\n3\n20\n"},
+    {"SIN and NOT read as variables, with --int",
+     "10 SIN=4:? SIN;SIN^2:IF SIN=4 THEN ? \"Y\"\n20 NOT=2:? 1+NOT:? NOT;SIN(0)\n", TurboBasic,
+     Runs, {"--int"}, "416\nY\n3\n20\n"},
+    {"CHR$ read as a string", "10 DIM A$(1):A$=CHR$\n", TurboBasic, Runs, {},
+     "\nERROR-   9 DIM  AT LINE 10\n"},
+    {"DPEEK as a variable", "10 DPEEK=5:? DPEEK\n", TurboBasic, Runs, {}, "5\n"},
+    {"%GET into SIN",
+     "10 OPEN #1,8,0,\"H:N\":%PUT #1;3:CLOSE #1:OPEN #1,4,0,\"H:N\":%GET #1,SIN:? SIN\n",
+     TurboBasic, Runs, {}, "3\n"},
+};
+
+// ---- Turbo-BASIC XL: a '#' right after a number of PRINT switches the
+// channel for the rest of the statement. The file written is read back,
+// its bytes printed.
+
+const char* const kReadBack =
+    "20 PRINT :OPEN #1,4,0,\"H:X\":TRAP 40\n30 GET #1,B:PRINT B;\" \";:GOTO 30\n"
+    "40 PRINT :PRINT \"END\"\n";
+
+std::string printedToFile(const std::string& statement) {
+  return "10 OPEN #1,8,0,\"H:X\":" + statement + ":CLOSE #1\n" + kReadBack;
+}
+
+std::vector<LineVerdict> channelSwitches() {
+  struct Switch {
+    const char* name;
+    const char* statement;
+    const char* screen;
+  };
+  const Switch switches[] = {
+      {"T on the screen and X to channel 1", "T=5:PRINT T#1;\"X\"", "5\n88 155\nEND\n"},
+      // The tab stops count from the start of the statement on any channel.
+      {"a ',' after the channel", "PRINT 12345#1;2,3", "12345\n50 32 32 32 32 51 155\nEND\n"},
+      {"a ',' right after the channel", "PRINT 1#1,2",
+       "1\n32 32 32 32 32 32 32 32 32 50 155\nEND\n"},
+      // The line end goes to the channel in force at the end.
+      {"back to the screen", "PRINT 1#1;2#0;3", "13\n\n50\nEND\n"},
+      {"from channel 1 to the screen", "PRINT #1;1#0;2", "2\n\n49\nEND\n"},
+      {"a ';' that ends the statement", "PRINT 1#1;", "1\n\nEND\n"},
+      {"a '#' after a channel", "PRINT 1#1#0;2", "12\n\n\nEND\n"},
+      {"after a ','", "PRINT 1,2#1;3", "1         2\n51 155\nEND\n"},
+      {"a channel that is not open", "PRINT 1#1+1;2", "1\nERROR-   133 NOT OPEN  AT LINE 10\n"},
+  };
+  static std::deque<std::string> programs;  // (the rows point into it)
+  std::vector<LineVerdict> all;
+  for (const Switch& s : switches) {
+    programs.push_back(printedToFile(s.statement));
+    all.push_back({s.name, programs.back().c_str(), TurboBasic, Runs, {}, s.screen});
+  }
+  all.push_back({"1#0;2", "10 PRINT 1#0;2\n", TurboBasic, Runs, {}, "12\n"});
+  all.push_back({"1#0;2, with --int", "10 PRINT 1#0;2\n", TurboBasic, Runs, {"--int"}, "12\n"});
+  all.push_back({"LPRINT 1#0;2", "10 LPRINT 1#0;2\n", TurboBasic, Runs, {}, "2\n"});
+  return all;
+}
+
+// ---- A line number that is no whole line, worked out when the jump is
+// taken: rounded, error 7 past 32767, error 3 below 0 or past 65535 (in
+// Atari BASIC 65535.5 goes round to line 0).
+
+const char* const kThirty = "20 ? \"L20\"\n30 ? \"L30\"\n";
+const char* const kSubroutine = "20 ? \"L20\":RETURN\n30 ? \"L30\":RETURN\n";
+
+std::vector<LineVerdict> roundedLines() {
+  static const std::string jumps[][2] = {
+      {"GOTO 29.6", std::string("10 GOTO 29.6\n") + kThirty},
+      {"IF THEN 29.6", std::string("10 IF 1 THEN 29.6\n") + kThirty},
+      {"ON GOTO 29.6", std::string("10 ON 2 GOTO 20,29.6\n") + kThirty},
+      {"GOSUB 29.6", std::string("10 GOSUB 29.6:? \"BACK\":END\n") + kSubroutine},
+      {"ON GOSUB 29.6", std::string("10 ON 2 GOSUB 20,29.6:? \"BACK\":END\n") + kSubroutine},
+  };
+  std::vector<LineVerdict> all;
+  for (const auto& jump : jumps) {
+    const bool gosub = jump[0].find("GOSUB") != std::string::npos;
+    const LineVerdict row{jump[0].c_str(), jump[1].c_str(), AtariBasic, Runs, {"--quirks"},
+                          gosub ? "L30\nBACK\n" : "L30\n"};
+    for (const LineVerdict& one : inBoth(row)) all.push_back(one);
+  }
+  return all;
+}
+
+// Each error caught by TRAP, its number printed, and the program going on
+// behind the line (ERL is kept at 186).
+const char* const kJumpErrors =
+    "10 TRAP 100:GOTO 32768\n20 TRAP 100:GOTO 65535.5\n30 TRAP 100:GOTO 65536\n"
+    "40 TRAP 100:GOTO -0.4\n50 TRAP 100:GOSUB 40000\n60 TRAP 100:IF 1 THEN 40000\n70 END\n"
+    "100 ? PEEK(195);\" \";:GOTO PEEK(186)+256*PEEK(187)+10\n";
+const char* const kWholeJumpErrors =
+    "10 TRAP 100:GOTO 32768\n20 TRAP 100:GOTO 65536\n30 TRAP 100:GOTO -1\n"
+    "40 TRAP 100:GOSUB 40000\n50 TRAP 100:IF 1 THEN 40000\n60 END\n"
+    "100 ? PEEK(195);\" \";:GOTO PEEK(186)+256*PEEK(187)+10\n";
+
+// Atari BASIC works out every target of ON up to the one chosen (all of
+// them for a choice past the list); Turbo-BASIC XL only the one chosen.
+const char* const kOnErrors =
+    "10 TRAP 100:ON 2 GOTO 40000,20\n20 ? \"B\";:TRAP 100:ON 3 GOTO 40000,30\n25 ? \"C\";\n"
+    "30 ? \"D\";:TRAP 100:ON 2 GOTO -1,40\n40 ? \"E\";:TRAP 100:ON 2 GOTO 65535.5,50\n"
+    "50 ? \"F\":END\n100 ? PEEK(195);:GOTO PEEK(186)+256*PEEK(187)+10\n";
+const char* const kWholeOnErrors =
+    "10 TRAP 100:ON 2 GOTO 40000,20\n20 ? \"B\";:TRAP 100:ON 3 GOTO 40000,30\n25 ? \"C\";\n"
+    "30 ? \"D\";:TRAP 100:ON 2 GOTO -1,40\n40 ? \"E\":END\n"
+    "100 ? PEEK(195);:GOTO PEEK(186)+256*PEEK(187)+10\n";
+
+const LineVerdict kJumpsToNoLine[] = {
+    {"jumps past 32767, past 65535 and below 0", kJumpErrors, AtariBasic, Runs, {"--quirks"},
+     "7 12 3 3 7 7\n"},
+    {"jumps past 32767, past 65535 and below 0", kJumpErrors, TurboBasic, Runs, {"--quirks"},
+     "7 3 3 3 7 7\n"},
+    {"jumps to whole numbers past 32767 and below 0, with --int", kWholeJumpErrors, AtariBasic,
+     Runs, {"--quirks", "--int"}, "7 3 3 7 7\n"},
+    {"jumps to whole numbers past 32767 and below 0, with --int", kWholeJumpErrors, TurboBasic,
+     Runs, {"--quirks", "--int"}, "7 3 3 7 7\n"},
+    {"ON with targets that are no line", kOnErrors, AtariBasic, Runs, {"--quirks"},
+     "7B7D3EF\n"},
+    {"ON with targets that are no line", kOnErrors, TurboBasic, Runs, {"--quirks"}, "BCDEF\n"},
+    {"ON with whole targets that are no line, with --int", kWholeOnErrors, AtariBasic, Runs,
+     {"--quirks", "--int"}, "7B7D3E\n"},
+    {"ON with whole targets that are no line, with --int", kWholeOnErrors, TurboBasic, Runs,
+     {"--quirks", "--int"}, "BCDE\n"},
+    // Without --quirks: an error that --quirks takes.
+    {"GOTO 29.6 without --quirks", "10 GOTO 29.6\n30 ? 1\n", AtariBasic, Runs, {}, nullptr,
+     {kNoLine, kNote}},
+    {"GOTO 29.6 without --quirks", "10 GOTO 29.6\n30 ? 1\n", TurboBasic, Runs, {}, nullptr,
+     {kNoLine, kNote}},
+    {"ON GOSUB 40000 without --quirks", "10 ON X GOSUB 10,40000\n", AtariBasic, Runs, {},
+     nullptr, {kNoLine, kNote}},
+    {"ON GOSUB 40000 without --quirks", "10 ON X GOSUB 10,40000\n", TurboBasic, Runs, {},
+     nullptr, {kNoLine, kNote}},
+};
+
+class LinesInterpretersRun : public ::testing::TestWithParam<LineVerdict> {};
+
+TEST_P(LinesInterpretersRun, CompileAsTheInterpretersRunThem) {
+  expectVerdictAtLevels(GetParam(), {"-O0", "-O2"});
+}
+
+INSTANTIATE_TEST_SUITE_P(FunctionNames, LinesInterpretersRun,
+                         ::testing::ValuesIn(namesInBothDialects()), lineVerdictName);
+INSTANTIATE_TEST_SUITE_P(StringNames, LinesInterpretersRun, ::testing::ValuesIn(kStringNames),
+                         lineVerdictName);
+INSTANTIATE_TEST_SUITE_P(TurboNames, LinesInterpretersRun, ::testing::ValuesIn(kTurboNames),
+                         lineVerdictName);
+INSTANTIATE_TEST_SUITE_P(ChannelSwitches, LinesInterpretersRun,
+                         ::testing::ValuesIn(channelSwitches()), lineVerdictName);
+INSTANTIATE_TEST_SUITE_P(RoundedLines, LinesInterpretersRun, ::testing::ValuesIn(roundedLines()),
+                         lineVerdictName);
+INSTANTIATE_TEST_SUITE_P(JumpsToNoLine, LinesInterpretersRun,
+                         ::testing::ValuesIn(kJumpsToNoLine), lineVerdictName);
+
+}  // namespace
+}  // namespace kvl::test
