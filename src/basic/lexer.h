@@ -25,6 +25,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -225,6 +226,13 @@ class Lexer {
   void scanHex(Token& token);
   void scanString(Token& token);
   void scanSymbol(Token& token);
+  // The symbol that begins at `offset` of the line, and its length in
+  // characters; none for a character that begins no symbol.
+  struct SymbolAt {
+    TokenSymbol symbol;
+    std::size_t length;
+  };
+  std::optional<SymbolAt> symbolAt(std::size_t offset) const;
   void scanWord(Token& token);
   // The word the word scanner reads: where it lies in lineText, its text as
   // written and upper-cased (in work_), and what stands around it.
@@ -296,6 +304,12 @@ class Lexer {
   // names; null for a line of a listing.
   const std::vector<std::uint32_t>* savedNames_ = nullptr;
 };
+
+// Turbo-BASIC XL reads a word that spells a function or NOT as a variable
+// of that name only where the word is followed, with no blank between, by
+// the end of the line or by one of these symbols: ':', ';', '^' or a
+// comparison.
+bool endsTurboWordVariable(TokenSymbol symbol);
 
 // The words for a token in messages ("end of line", "variable X", "'+'" ...).
 std::string describeToken(const Token& token);
