@@ -337,20 +337,8 @@ ExprPtr Parser::parseNotBehindOperator() {
 bool Parser::turboReadsWordAsVariable(SourcePos word, std::size_t length,
                                       const Token& follower) const {
   if (dialect != Dialect::TurboBasic || !standsRightAfter(word, length, follower)) return false;
-  if (follower.isEnd()) return true;
-  if (follower.kind != TokenKind::Symbol) return false;
-  switch (follower.symbol) {
-    case TokenSymbol::Colon:
-    case TokenSymbol::Semicolon:
-    case TokenSymbol::Caret:
-    case TokenSymbol::Equal:
-    case TokenSymbol::NotEqual:
-    case TokenSymbol::Less:
-    case TokenSymbol::Greater:
-    case TokenSymbol::LessEqual:
-    case TokenSymbol::GreaterEqual: return true;
-    default: return false;
-  }
+  return follower.isEnd() ||
+         (follower.kind == TokenKind::Symbol && endsTurboWordVariable(follower.symbol));
 }
 
 void Parser::nameWordReadAsVariable() {

@@ -377,50 +377,55 @@ void Lexer::convertText(std::string& text, SourcePos where, bool screenCodesAllo
   if (screenCodesAllowed && charmap && charmap->screenCodes) text = toScreenCodes(text);
 }
 
+std::optional<Lexer::SymbolAt> Lexer::symbolAt(std::size_t offset) const {
+  const auto at = [this](std::size_t i) {
+    return i < lineText.size() ? static_cast<unsigned char>(lineText[i])
+                               : static_cast<unsigned char>(0);
+  };
+  const unsigned char c = at(offset);
+  const unsigned char following = at(offset + 1);
+  switch (c) {
+    case '+': return SymbolAt{TokenSymbol::Plus, 1};
+    case '-': return SymbolAt{TokenSymbol::Minus, 1};
+    case '*': return SymbolAt{TokenSymbol::Star, 1};
+    case '/': return SymbolAt{TokenSymbol::Slash, 1};
+    case '^': return SymbolAt{TokenSymbol::Caret, 1};
+    case '=': return SymbolAt{TokenSymbol::Equal, 1};
+    case '&': return SymbolAt{TokenSymbol::Ampersand, 1};
+    case '!': return SymbolAt{TokenSymbol::Exclamation, 1};
+    case '(': return SymbolAt{TokenSymbol::LeftParen, 1};
+    case ')': return SymbolAt{TokenSymbol::RightParen, 1};
+    case ',': return SymbolAt{TokenSymbol::Comma, 1};
+    case ';': return SymbolAt{TokenSymbol::Semicolon, 1};
+    case ':': return SymbolAt{TokenSymbol::Colon, 1};
+    case '#': return SymbolAt{TokenSymbol::Hash, 1};
+    case '<':
+      if (following == '>') return SymbolAt{TokenSymbol::NotEqual, 2};
+      if (following == '=') return SymbolAt{TokenSymbol::LessEqual, 2};
+      return SymbolAt{TokenSymbol::Less, 1};
+    case '>':
+      if (following == '=') return SymbolAt{TokenSymbol::GreaterEqual, 2};
+      if (following == '<') return SymbolAt{TokenSymbol::NotEqual, 2};
+      return SymbolAt{TokenSymbol::Greater, 1};
+    default: return std::nullopt;
+  }
+}
+
 void Lexer::scanSymbol(Token& t) {
   t.kind = TokenKind::Symbol;
   t.pos = here();
   atLineStart = false;
   const unsigned char c = peek(0);
-  std::size_t length = 1;
-  TokenSymbol symbol = TokenSymbol::Colon;
-  bool known = true;
-  switch (c) {
-    case '+': symbol = TokenSymbol::Plus; break;
-    case '-': symbol = TokenSymbol::Minus; break;
-    case '*': symbol = TokenSymbol::Star; break;
-    case '/': symbol = TokenSymbol::Slash; break;
-    case '^': symbol = TokenSymbol::Caret; break;
-    case '=': symbol = TokenSymbol::Equal; break;
-    case '&': symbol = TokenSymbol::Ampersand; break;
-    case '!': symbol = TokenSymbol::Exclamation; break;
-    case '(': symbol = TokenSymbol::LeftParen; break;
-    case ')': symbol = TokenSymbol::RightParen; break;
-    case ',': symbol = TokenSymbol::Comma; break;
-    case ';': symbol = TokenSymbol::Semicolon; break;
-    case ':': symbol = TokenSymbol::Colon; break;
-    case '#': symbol = TokenSymbol::Hash; break;
-    case '<':
-      if (peek(1) == '>') symbol = TokenSymbol::NotEqual, length = 2;
-      else if (peek(1) == '=') symbol = TokenSymbol::LessEqual, length = 2;
-      else symbol = TokenSymbol::Less;
-      break;
-    case '>':
-      if (peek(1) == '=') symbol = TokenSymbol::GreaterEqual, length = 2;
-      else if (peek(1) == '<') symbol = TokenSymbol::NotEqual, length = 2;
-      else symbol = TokenSymbol::Greater;
-      break;
-    default: known = false; break;
-  }
-  if (known) {
-    t.symbol = symbol;
-    pos += length;
+  if (const std::optional<SymbolAt> symbol = symbolAt(pos)) {
+    t.symbol = symbol->symbol;
+    pos += symbol->length;
     atStatementStart = c == ':';
     return;
   }
   // Any other character: reported, and read as a ':' so that the parser
   // stops the statement there. A character of a text file is its whole
   // UTF-8 sequence; one of an ATASCII file is shown as its code point.
+  std::size_t length = 1;
   std::string shown;
   if (currentFile && currentFile->encoding == SourceEncoding::Atascii) {
     shown = atasciiToUtf8(std::string_view(lineText).substr(pos, 1));
@@ -436,6 +441,21 @@ void Lexer::scanSymbol(Token& t) {
 }
 
 // ---------------------------------------------------------------------------
+
+bool endsTurboWordVariable(TokenSymbol symbol) {
+  switch (symbol) {
+    case TokenSymbol::Colon:
+    case TokenSymbol::Semicolon:
+    case TokenSymbol::Caret:
+    case TokenSymbol::Equal:
+    case TokenSymbol::NotEqual:
+    case TokenSymbol::Less:
+    case TokenSymbol::Greater:
+    case TokenSymbol::LessEqual:
+    case TokenSymbol::GreaterEqual: return true;
+    default: return false;
+  }
+}
 
 std::string describeToken(const Token& token) {
   switch (token.kind) {

@@ -25,6 +25,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -225,6 +226,13 @@ class Lexer {
   void scanHex(Token& token);
   void scanString(Token& token);
   void scanSymbol(Token& token);
+  // The symbol that begins at `offset` of the line, and its length in
+  // characters; none for a character that begins no symbol.
+  struct SymbolAt {
+    TokenSymbol symbol;
+    std::size_t length;
+  };
+  std::optional<SymbolAt> symbolAt(std::size_t offset) const;
   void scanWord(Token& token);
   // The word the word scanner reads: where it lies in lineText, its text as
   // written and upper-cased (in work_), and what stands around it.
@@ -254,6 +262,15 @@ class Lexer {
   bool statementWordIsName(const Keyword& keyword, const Word& word) const;
   // A value or a variable is read right after this token.
   bool operandFollows(const Token& before) const;
+  // A word operator or clause word standing alone where a value or a
+  // variable is read is a name (A=AND*2, FOR TO=1 TO 2, READ STEP).
+  bool operatorWordIsName(const Keyword& keyword, const Word& word) const;
+  // What follows the word (after blanks) may make it the target of an
+  // assignment: '=' or '('.
+  bool assignmentFollows(const Word& word) const;
+  // Turbo-BASIC XL reads the word as a variable of its name here: see
+  // endsTurboWordVariable.
+  bool turboReadsAsName(const Word& word) const;
   bool scanSignWord(Token& token);
   // The rest of the line as the token's text, its first `upperCased`
   // characters upper-cased.
@@ -296,6 +313,12 @@ class Lexer {
   // names; null for a line of a listing.
   const std::vector<std::uint32_t>* savedNames_ = nullptr;
 };
+
+// Turbo-BASIC XL reads a word that spells a function, NOT, a word operator
+// or a clause word as a variable of that name only where the word is
+// followed, with no blank between, by the end of the line or by one of these
+// symbols: ':', ';', '^' or a comparison.
+bool endsTurboWordVariable(TokenSymbol symbol);
 
 // The words for a token in messages ("end of line", "variable X", "'+'" ...).
 std::string describeToken(const Token& token);

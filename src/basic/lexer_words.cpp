@@ -1,10 +1,10 @@
 // The word scanner of the lexer: statement words (also at the front of a
 // longer word and abbreviated with '.'), word operators, clause words and
 // the words after ON's value right after an operand, "?", GO TO with blanks,
-// GO#, labels, the Turbo-BASIC XL words with signs, names (statement words
-// standing alone where a value or a variable is read, and every variable of
-// a SAVEd program, among them), the texts of REM and DATA, and the splitting
-// of names that begin with NOT.
+// GO#, labels, the Turbo-BASIC XL words with signs, names (statement words,
+// word operators and clause words standing alone where a value or a
+// variable is read, and every variable of a SAVEd program, among them), the
+// texts of REM and DATA, and the splitting of names that begin with NOT.
 #include <algorithm>
 #include <array>
 #include <iterator>
@@ -336,7 +336,9 @@ bool Lexer::scanWholeKeyword(Token& t, const Word& word) {
   const std::optional<KeywordCode> code = findKeyword(word.text);
   if (!code) return false;
   const Keyword* keyword = keywordByCode(static_cast<unsigned>(*code));
-  if (!keyword || !available(*keyword) || statementWordIsName(*keyword, word)) return false;
+  if (!keyword || !available(*keyword) || statementWordIsName(*keyword, word) ||
+      operatorWordIsName(*keyword, word))
+    return false;
   t.kind = TokenKind::Keyword;
   t.keyword = *code;
   t.text.assign(keyword->name);
@@ -357,6 +359,37 @@ bool Lexer::statementWordIsName(const Keyword& keyword, const Word& word) const 
     return false;
   if (dialect == Dialect::TurboBasic && followsOnsValue(keyword.code)) return false;
   return operandFollows(current);
+}
+
+// AND, OR, DIV, MOD, EXOR, TO, STEP and THEN standing alone where a value or
+// a variable is read are the variable of that name (A=AND*2, FOR TO=1 TO 2,
+// READ STEP, IF THEN=1 THEN 20), and so at the start of a statement where an
+// assignment follows (AND=5). Atari BASIC reads them so at every such place;
+// Turbo-BASIC XL only where the word is followed, with no blank between, by
+// the end of the line, ':', ';', '^' or a comparison, and refuses the word
+// elsewhere (TO+1, TO(1), AND =5). NOT is the operator where a value is
+// read, and is left to the parser. As a name, the word makes the word after
+// it one that follows an operand: AND ANDX is AND AND X, FOR I=TO TO3 is
+// FOR I=TO TO 3.
+bool Lexer::operatorWordIsName(const Keyword& keyword, const Word& word) const {
+  const bool operatorWord = keyword.keywordClass == KeywordClass::ClauseWord ||
+                            (keyword.keywordClass == KeywordClass::WordOperator &&
+                             keyword.code != KeywordCode::Not);
+  if (!operatorWord) return false;
+  if (dialect == Dialect::TurboBasic && !turboReadsAsName(word)) return false;
+  return word.statementStart ? assignmentFollows(word) : operandFollows(current);
+}
+
+bool Lexer::assignmentFollows(const Word& word) const {
+  std::size_t p = word.end;
+  while (p < lineText.size() && isBasicBlank(lineText[p])) ++p;
+  return p < lineText.size() && (lineText[p] == '=' || lineText[p] == '(');
+}
+
+bool Lexer::turboReadsAsName(const Word& word) const {
+  if (word.end >= lineText.size()) return true;
+  const std::optional<SymbolAt> follower = symbolAt(word.end);
+  return follower && endsTurboWordVariable(follower->symbol);
 }
 
 bool Lexer::operandFollows(const Token& before) const {

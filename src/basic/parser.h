@@ -327,7 +327,9 @@ class Parser {
   // Whether Turbo-BASIC XL reads the word (at `word`, `length` characters)
   // as a variable of its name rather than as the function or the NOT it
   // spells: it does so where the word is followed, with no blank between,
-  // by the end of the line, ':', ';', '^' or a comparison.
+  // by the end of the line, ':', ';', '^' or a comparison
+  // (endsTurboWordVariable; the lexer reads the word operators and clause
+  // words by the same rule).
   bool turboReadsWordAsVariable(SourcePos word, std::size_t length, const Token& follower) const;
   // Where a value is read, in Turbo-BASIC XL: a function's name without its
   // brackets (of a function that needs them), or a NOT with no value after

@@ -212,6 +212,41 @@ const TreeCase kWordsReadAsVariables[] = {
 INSTANTIATE_TEST_SUITE_P(WordsReadAsVariables, ExpressionTree,
                          ::testing::ValuesIn(kWordsReadAsVariables));
 
+// AND, OR, DIV, MOD, EXOR, TO, STEP and THEN where a value is read are a
+// variable of that name: in Atari BASIC always, in Turbo-BASIC XL where the
+// word is followed, with no blank between, by the end of the line, ':',
+// ';', '^' or a comparison. The word after such a variable is read as
+// after any operand.
+const TreeCase kOperatorWordsReadAsVariables[] = {
+    {kAtari, "AND", "AND", ""},
+    {kAtari, "AND AND 1", "(AND AND 1)", ""},
+    {kAtari, "1 OR OR", "(1 OR OR)", ""},
+    {kAtari, "1+TO*2", "(1 + (TO * 2))", ""},
+    {kAtari, "(STEP)", "STEP", ""},
+    {kAtari, "-TO", "(-TO)", ""},
+    {kAtari, "NOT THEN", "(NOT THEN)", ""},
+    {kAtari, "INT(THEN)", "INT(THEN)", ""},
+    {kAtari, "AND(1)", "AND(1)", ""},
+    {kAtari, "AND ORB", "(AND OR B)", ""},
+    {kAtari, "A ANDAND", "(A AND AND)", ""},
+    {kAtari, "TO&STEP", "(TO & STEP)", ""},
+    {kTurbo, "AND", "AND", ""},
+    {kTurbo, "1+AND;", "(1 + AND)", ""},
+    {kTurbo, "TO^2", "(TO ^ 2)", ""},
+    {kTurbo, "STEP<>1", "(STEP <> 1)", ""},
+    {kTurbo, "NOT THEN", "(NOT THEN)", ""},
+    {kTurbo, "7 MOD MOD", "(7 MOD MOD)", ""},
+    // The first item is the variable, the second Turbo-BASIC XL refuses.
+    {kTurbo, "DIV;DIV EXOR EXOR", "DIV",
+     "prog.bas(1,14): error KVL040: expected a value, found DIV\n"},
+    {kTurbo, "AND;AND+1", "AND", "prog.bas(1,14): error KVL040: expected a value, found AND\n"},
+    {kTurbo, "TO;(TO)", "TO", "prog.bas(1,14): error KVL040: expected a value, found TO\n"},
+    {kTurbo, "AND;AND(1)", "AND", "prog.bas(1,14): error KVL040: expected a value, found AND\n"},
+    {kTurbo, "AND;AND ", "AND", "prog.bas(1,14): error KVL040: expected a value, found AND\n"},
+};
+INSTANTIATE_TEST_SUITE_P(OperatorWordsReadAsVariables, ExpressionTree,
+                         ::testing::ValuesIn(kOperatorWordsReadAsVariables));
+
 const TreeCase kVariables[] = {
     {kAtari, "A(1,2,3)", "A(1,2,3)",
      "prog.bas(1,10): error KVL009: an array has at most two subscripts\n"},
@@ -224,7 +259,7 @@ const TreeCase kVariables[] = {
     {kAtari, "A(B$)", "A(B$)", "prog.bas(1,12): error KVL042: expected a number\n"},
     {kAtari, "A(I+1,J)", "A((I + 1),J)", ""},
     {kAtari, "(1", "1", "prog.bas(1,12): error KVL041: expected ')'\n"},
-    {kAtari, "THEN", "null", "prog.bas(1,10): error KVL040: expected a value, found THEN\n"},
+    {kTurbo, "THEN+1", "null", "prog.bas(1,10): error KVL040: expected a value, found THEN\n"},
     {kAtari, "*", "null", "prog.bas(1,10): error KVL040: expected a value, found '*'\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Variables, ExpressionTree, ::testing::ValuesIn(kVariables));

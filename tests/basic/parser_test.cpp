@@ -559,7 +559,8 @@ void expectAnErrorQuirksDoesNotTake(const LineErrorCase& c) {
 TEST(ParserQuirks, EveryErrorTheInterpreterRefusesALineForKeepsTheLine) {
   const LineErrorCase cases[] = {
       {turbo(), "10 IF RND(0)> THEN 30", "(1,15)", "expected a value, found THEN"},
-      {atari(), "10 IF 1> THEN 30", "(1,10)", "expected a value, found THEN"},
+      // Atari BASIC reads THEN there as a variable, and finds no THEN after it.
+      {atari(), "10 IF 1> THEN 30", "(1,15)", "expected THEN"},
       {atari(), "10 A=SIN(1", "(1,11)", "expected ')'"},
       {turbo(), "10 A=\"X\"+1", "(1,9)", "a string cannot be used in an arithmetic expression"},
       {atari(), "10 IF \"A\"=1 THEN 30", "(1,10)", "cannot compare a string with a number"},

@@ -285,6 +285,56 @@ TEST(Statements, FunctionNamesWhereAVariableIsStored) {
   check(cases);
 }
 
+// AND, OR, DIV, MOD, EXOR, TO, STEP and THEN where a statement stores into
+// a variable, and where a value is read, are a variable of that name:
+// Atari BASIC reads them so wherever a variable or a value stands (at the
+// start of a statement where '=' or '(' follows), Turbo-BASIC XL where the
+// word is followed, with no blank between, by the end of the line, ':',
+// ';', '^' or a comparison. The clause word after such a variable is the
+// clause word, also written against what follows it.
+TEST(Statements, OperatorWordsWhereAVariableIsStored) {
+  const Case cases[] = {
+      {atari(), "10 AND=5:LET OR=1:THEN(1)=2",
+       "LET target=AND value=5 : LET target=OR value=1 : LET target=THEN(1) value=2", ""},
+      {atari(), "10 FOR TO=1 TO 2:NEXT TO", "FOR var=TO start=1 limit=2 : NEXT var=TO", ""},
+      {atari(), "10 FOR I=TO TO3 STEP STEP", "FOR var=I start=TO limit=3 step=STEP", ""},
+      {atari(), "10 READ STEP,THEN:INPUT #1,AND", "READ vars=[STEP,THEN] : INPUT #=1 vars=[AND]",
+       ""},
+      {atari(), "10 GET #1,TO:STATUS #1,STEP:NOTE #1,TO,OR",
+       "GET #=1 vars=[TO] : STATUS #=1 vars=[STEP] : NOTE #=1 vars=[TO,OR]", ""},
+      {atari(), "10 LOCATE 1,1,THEN:DIM AND(3)",
+       "LOCATE target=THEN values=[1,1] : DIM dim=[AND(3)]", ""},
+      {atari(), "10 IF THEN THEN TO=1", "IF if=THEN {LET target=TO value=1}", ""},
+      {atari(), "10 ON TO GOTO20\n20 END", "ON value=TO lines=[20] / END", ""},
+      {atari(), "10 IF 1> THEN 30", "IF if=(1 > THEN)",
+       "prog.bas(1,15): error KVL043: expected THEN\n"},
+      // At the start of a statement with no assignment after it, the word.
+      {atari(), "10 TO:AND", "",
+       "prog.bas(1,4): error KVL017: a statement cannot start with TO\n"
+       "prog.bas(1,7): error KVL017: a statement cannot start with AND\n"},
+      {turbo(), "10 AND=5:READ TO:FOR STEP=1 TO 2:NEXT STEP",
+       "LET target=AND value=5 : READ vars=[TO] : FOR var=STEP start=1 limit=2 : NEXT var=STEP",
+       ""},
+      {turbo(), "10 DIV=1:MOD=2:EXOR=3:IF 1 THEN THEN=4",
+       "LET target=DIV value=1 : LET target=MOD value=2 : LET target=EXOR value=3 : "
+       "IF if=1 {LET target=THEN value=4}",
+       ""},
+      {turbo(), "10 GET #1,TO:%GET #1,OR:LOCATE 1,1,AND",
+       "GET #=1 vars=[TO] : %GET #=1 vars=[OR] : LOCATE target=AND values=[1,1]", ""},
+      // Followed by a ',', a blank or a bracket, Turbo-BASIC XL refuses it.
+      {turbo(), "10 READ TO,STEP", "READ",
+       "prog.bas(1,9): error KVL017: READ needs a variable to read into\n"},
+      {turbo(), "10 AND =5", "",
+       "prog.bas(1,4): error KVL017: a statement cannot start with AND\n"},
+      {turbo(), "10 DIM AND(3)", "DIM", "prog.bas(1,8): error KVL017: DIM needs a variable\n"},
+      {turbo(), "10 NOTE #1,TO,B", "NOTE #=1",
+       "prog.bas(1,12): error KVL017: expected a variable to put the answer in\n"},
+      {turbo(), "10 FOR TO =1 TO 2", "",
+       "prog.bas(1,8): error KVL017: FOR needs a numeric variable\n"},
+  };
+  check(cases);
+}
+
 // ---- Jumps, TRAP and RESTORE.
 
 TEST(Statements, JumpsTrapAndRestore) {

@@ -69,9 +69,10 @@ const EnteredLines kCases[] = {
     // Turbo-BASIC XL refuses GOTO and GOSUB (and EXEC) as names.
     {"GOTO and GOSUB as variables", "words_goto",
      "10 LET GOTO=2:LET GOSUB=3:PRINT GOTO*GOSUB\n20 PRINT \"DONE\"\n", "6\nDONE\n", kAtariOnly},
-    // A variable of a SAVEd program is one whatever its name spells.
+    // A variable of a SAVEd program is one whatever its name spells; the
+    // listing holds them where the interpreters read a variable.
     {"a function, an operator and a clause word as names", "saved_names",
-     "10 LET TO=3:LET SIN=2:LET AND=4\n20 PRINT \"DONE\"\n", "DONE\n", kBoth, false},
+     "10 LET TO=3:LET SIN=2:LET AND=4\n20 PRINT \"DONE\"\n", "DONE\n"},
 };
 
 // Every case as screen cases: the listing and the SAVEd program, in each
