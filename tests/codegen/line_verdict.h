@@ -19,6 +19,13 @@ namespace kvl::test {
 
 enum class VerdictDialect { AtariBasic, TurboBasic };
 
+// The driver's note where every error is one --quirks compiles, and the end
+// of the warning at a line that --quirks keeps as the interpreter's error line.
+inline constexpr const char* kQuirksNote =
+    "--quirks compiles this program as the interpreter runs it";
+inline constexpr const char* kErrorLineText =
+    "the interpreter keeps the line and stops with error 17 there";
+
 // What the interpreter does with the line under test.
 enum class Interpreter {
   Runs,       // takes the line and runs it

@@ -21,12 +21,12 @@ using enum Interpreter;
 const LineVerdict kRefusedLines[] = {
     {"a character after a value", "10 PRINT \"A\"\n20 PRINT 1?\n30 PRINT \"B\"\n", AtariBasic,
      ErrorLine, {"--quirks"}, "A\n\nERROR-   17 AT LINE 20\n",
-     {"the interpreter keeps the line and stops with error 17 there"}},
+     {kErrorLineText}},
     {"a character after a value", "10 PRINT \"A\"\n20 PRINT 1?\n30 PRINT \"B\"\n", TurboBasic,
      ErrorLine, {"--quirks"}, "A\n\nERROR-   17 GARBAGE  AT LINE 20\n",
-     {"the interpreter keeps the line and stops with error 17 there"}},
+     {kErrorLineText}},
     {"a character after a value, without --quirks", "10 PRINT 1?\n", TurboBasic, ErrorLine, {},
-     nullptr, {"--quirks compiles this program as the interpreter runs it"}},
+     nullptr, {kQuirksNote}},
 };
 
 class RefusedLines : public ::testing::TestWithParam<LineVerdict> {};
@@ -49,7 +49,6 @@ const char* errorLineScreen(VerdictDialect dialect) {
 }
 
 constexpr const char* kKeptText = "; the interpreter keeps the line and stops with error 17 there";
-constexpr const char* kQuirksNote = "--quirks compiles this program as the interpreter runs it";
 
 // The rows of one line or form: each dialect, with and without the options.
 struct VerdictGroup {

@@ -19,8 +19,6 @@ namespace {
 using enum VerdictDialect;
 using enum Interpreter;
 
-const char* const kNote = "--quirks compiles this program as the interpreter runs it";
-const char* const kErrorLine = "the interpreter keeps the line and stops with error 17 there";
 const char* const kNoLine = "error KVL044: a line number must be a whole number in 0..32767";
 
 // Every row of both dialects that shows the same screen in each.
@@ -45,9 +43,9 @@ const char* const kReadIntoTheLoop =
 std::vector<LineVerdict> namesInBothDialects() {
   const LineVerdict rows[] = {
       {"FOR, NEXT and READ of a function's name", kLoopAndRead, AtariBasic, Runs, {},
-       "F\nR\nDONE\n", {}, {kNote}},
+       "F\nR\nDONE\n", {}, {kQuirksNote}},
       {"FOR, NEXT and READ of a function's name, with --quirks", kLoopAndRead, AtariBasic, Runs,
-       {"--quirks"}, "F\nR\nDONE\n", {}, {kErrorLine}},
+       {"--quirks"}, "F\nR\nDONE\n", {}, {kErrorLineText}},
       {"FOR, NEXT and READ of a function's name, with --int", kLoopAndRead, AtariBasic, Runs,
        {"--int"}, "F\nR\nDONE\n"},
       {"READ into a loop variable named SIN", kReadIntoTheLoop, AtariBasic, Runs, {}, "X\n"},
@@ -227,13 +225,13 @@ const LineVerdict kJumpsToNoLine[] = {
      {"--quirks", "--int"}, "BCDE\n"},
     // Without --quirks: an error that --quirks takes.
     {"GOTO 29.6 without --quirks", "10 GOTO 29.6\n30 ? 1\n", AtariBasic, Runs, {}, nullptr,
-     {kNoLine, kNote}},
+     {kNoLine, kQuirksNote}},
     {"GOTO 29.6 without --quirks", "10 GOTO 29.6\n30 ? 1\n", TurboBasic, Runs, {}, nullptr,
-     {kNoLine, kNote}},
+     {kNoLine, kQuirksNote}},
     {"ON GOSUB 40000 without --quirks", "10 ON X GOSUB 10,40000\n", AtariBasic, Runs, {},
-     nullptr, {kNoLine, kNote}},
+     nullptr, {kNoLine, kQuirksNote}},
     {"ON GOSUB 40000 without --quirks", "10 ON X GOSUB 10,40000\n", TurboBasic, Runs, {},
-     nullptr, {kNoLine, kNote}},
+     nullptr, {kNoLine, kQuirksNote}},
 };
 
 class LinesInterpretersRun : public ::testing::TestWithParam<LineVerdict> {};

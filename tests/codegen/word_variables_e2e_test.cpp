@@ -21,8 +21,6 @@ namespace {
 using enum VerdictDialect;
 using enum Interpreter;
 
-const char* const kNote = "--quirks compiles this program as the interpreter runs it";
-const char* const kErrorLine = "the interpreter keeps the line and stops with error 17 there";
 // What the compiled program shows where Turbo-BASIC XL refuses line 10.
 const char* const kTurboErrorLine = "\nERROR-   17 GARBAGE  AT LINE 10\n";
 
@@ -162,12 +160,12 @@ const char* rowName(const WordForm& form, const char* suffix) {
 // shows, and no word of --quirks.
 void addRunRows(std::vector<LineVerdict>& rows, const WordForm& form, VerdictDialect dialect,
                 const char* screen) {
-  rows.push_back({form.name, form.program, dialect, Runs, {}, screen, {}, {kNote}});
+  rows.push_back({form.name, form.program, dialect, Runs, {}, screen, {}, {kQuirksNote}});
   rows.push_back({rowName(form, ", with --quirks"), form.program, dialect, Runs, {"--quirks"},
-                  screen, {}, {kErrorLine}});
+                  screen, {}, {kErrorLineText}});
   if (form.wholeNumbersToo)
     rows.push_back({rowName(form, ", with --int"), form.program, dialect, Runs, {"--int"}, screen,
-                    {}, {kNote}});
+                    {}, {kQuirksNote}});
 }
 
 // The rows where Turbo-BASIC XL refuses line 10: refused at the part it
@@ -176,10 +174,10 @@ void addTurboRefusedRows(std::vector<LineVerdict>& rows, const WordForm& form) {
   std::vector<std::string> taken;
   if (form.turboTakes != nullptr) taken.push_back(form.turboTakes);
   rows.push_back({form.name, form.program, TurboBasic, ErrorLine, {}, nullptr,
-                  {form.turboRefusal, kNote}, taken});
+                  {form.turboRefusal, kQuirksNote}, taken});
   rows.push_back({rowName(form, ", with --quirks"), form.program, TurboBasic, ErrorLine,
                   {"--quirks"}, kTurboErrorLine,
-                  {std::string(form.turboRefusal) + "; " + kErrorLine}, taken});
+                  {std::string(form.turboRefusal) + "; " + kErrorLineText}, taken});
 }
 
 // Each form, in each dialect it was watched in, with and without --quirks
