@@ -50,10 +50,21 @@ const auto* const kWine = ::testing::AddGlobalTestEnvironment(new WineEnvironmen
 
 RunResult runLinux(const Words& words, const fs::path& dir) { return runKorvale(words, dir); }
 
+// Under load wine now and then loses what a program writes just before it
+// ends (seen about once in a hundred runs of a program that writes one line
+// to standard error and returns 1). korvale.exe never fails without saying
+// why, so a failed run with nothing on standard error is run again.
+constexpr int kWineAttempts = 3;
+
+bool wineLostTheStreams(const RunResult& run) { return run.status > 0 && run.err.empty(); }
+
 RunResult runWindows(const fs::path& program, const Words& words, const fs::path& dir) {
   Words args{KVL_WINE, program.string()};
   args.insert(args.end(), words.begin(), words.end());
-  return runProgram(args, dir);
+  RunResult run = runProgram(args, dir);
+  for (int attempt = 1; attempt < kWineAttempts && wineLostTheStreams(run); ++attempt)
+    run = runProgram(args, dir);
+  return run;
 }
 
 RunResult runWindows(const Words& words, const fs::path& dir) { return runWindows(kWindowsKorvale, words, dir); }
@@ -82,14 +93,23 @@ void expectSameRun(const Words& words, const std::map<std::string, std::string>&
   const TempDir dir("kvl-windows");
   const fs::path linux = dir / "linux";
   const fs::path windows = dir / "windows";
-  fs::create_directories(linux);
-  fs::create_directories(windows);
-  for (const auto& [name, bytes] : files) {
-    writeFile(linux / fs::path(name), bytes);
-    writeFile(windows / fs::path(name), bytes);
-  }
+  const auto startWith = [&files](const fs::path& folder) {
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    for (const auto& [name, bytes] : files) writeFile(folder / fs::path(name), bytes);
+  };
+  startWith(linux);
   const RunResult onLinux = runLinux(words, linux);
-  const RunResult onWindows = runWindows(windowsProgram, words, windows);
+  // A run that differs is made again from the same files, as wine may have
+  // lost what the program wrote (see runWindows); a real difference stays.
+  RunResult onWindows;
+  for (int attempt = 0; attempt < kWineAttempts; ++attempt) {
+    startWith(windows);
+    onWindows = runWindows(windowsProgram, words, windows);
+    if (onWindows.status == onLinux.status && onWindows.out == onLinux.out &&
+        onWindows.err == onLinux.err)
+      break;
+  }
   EXPECT_EQ(onWindows.status, onLinux.status);
   EXPECT_EQ(onWindows.out, onLinux.out);
   EXPECT_EQ(onWindows.err, onLinux.err);
