@@ -215,6 +215,8 @@ RT_BCD_PAST = $9A       ; the first mantissa byte rt_bcd_bin does not hold
 RT_FPS_WRAP_FROM = 5    ; the first ten thousands of a number whose digits
                         ; (0 to 15 each, as POKE makes them) can add up to
                         ; 65535, which rounds up past the word: 5,EE,CF.5
+RT_FPS_PAST = 7         ; the first ten thousands of a number past 65535
+                        ; whatever its other digits: 70000
 
 ; ---- Errors of the loop words -----------------------------------------------
 

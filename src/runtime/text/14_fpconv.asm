@@ -116,7 +116,7 @@ FPI     LDA FR0
         CPX #2
         BNE rt_fpi_pair
         LDY FR0+1               ; three whole bytes: ten thousands first
-        CPY #7
+        CPY #RT_FPS_PAST
         BCS rt_fpi_fail_x
         LDA rt_fpi_10kl,Y
         STA rt_fpi_lo
@@ -250,7 +250,7 @@ rt_tb_fps_three
         LDY FR0+1               ; the ten thousands
         CPY #RT_FPS_WRAP_FROM
         BCC rt_tb_fps_sum       ; (the sum cannot reach 65535)
-        CPY #7
+        CPY #RT_FPS_PAST
         BCS rt_tb_fps_past
         TYA
         PHA                     ; the ten thousands, to give FR0 back
@@ -416,7 +416,7 @@ rt_fps_add_a_done
 ; set). Spoils what the ROM's FPI spoils, FR0 too when the carry is set.
 rt_tb_rom_fpi
         LDA FR0+1
-        CMP #7
+        CMP #RT_FPS_PAST
         BCS rt_tb_rom_fpi_go    ; (most numbers go on at once)
         CMP #RT_FPS_WRAP_FROM
         BCC rt_tb_rom_fpi_go
