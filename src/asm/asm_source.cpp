@@ -195,7 +195,7 @@ bool AsmParser::isReserved(std::string_view word) {
 void AsmParser::errorAt(int column, std::string message) {
   if (errorReported) return;
   errorReported = true;
-  diagnostics->error(220, at(column), std::move(message));
+  diagnostics->unrelatedError(220, at(column), std::move(message));
 }
 
 void AsmParser::error(std::string message) {
@@ -331,7 +331,7 @@ void AsmParser::refuseUnlessFits(uint32_t listStart, uint32_t more, int column) 
   // before it, as long as it is not itself longer than memory.
   if (listStart > kAddressSpace && reach - listStart <= kAddressSpace) return;
   diagnostics->report(FatalError, 227, at(column),
-                      addressSpaceFullText(static_cast<int64_t>(reach)));
+                      addressSpaceFullText(static_cast<int64_t>(reach)), LineFate::Unrelated);
 }
 
 bool AsmParser::byteList(const SourcePos& pos) {

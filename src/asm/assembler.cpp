@@ -113,9 +113,10 @@ bool Assembler::checkRedefinition(int32_t id, const SourcePos& pos) {
   if (!validLabel(id)) return false;
   const AsmLabel& entry = labels_[id];
   if (entry.kind == AsmLabelKind::Undefined) return true;
-  diagnostics_->error(222, pos, "label '" + entry.name + "' is defined twice");
+  diagnostics_->unrelatedError(222, pos, "label '" + entry.name + "' is defined twice");
   if (entry.definedAt.line != 0) {
-    diagnostics_->report(Note, 211, entry.definedAt, "previous definition of '" + entry.name + "'");
+    diagnostics_->report(Note, 211, entry.definedAt, "previous definition of '" + entry.name + "'",
+                         LineFate::Unrelated);
   }
   return false;
 }
@@ -293,7 +294,7 @@ void Assembler::instruction(Mnemonic mnemonic, AddressMode mode, const AsmExpr& 
     return;
   }
   if (part != OperandPart::Whole && mode != AddressMode::Immediate) {
-    diagnostics_->error(224, pos, "'<' and '>' can only be used with immediate operands");
+    diagnostics_->unrelatedError(224, pos, "'<' and '>' can only be used with immediate operands");
     part = OperandPart::Whole;
   }
   if (known && zeroPageAllowed &&
@@ -309,7 +310,7 @@ void Assembler::instruction(Mnemonic mnemonic, AddressMode mode, const AsmExpr& 
   }
   if (!known || opcodeTable[m][static_cast<int>(mode)] < 0) {
     std::string name = validMnemonic(mnemonic) ? std::string(mnemonicNames[m]) : "???";
-    diagnostics_->error(224, pos, name + " does not support this addressing mode");
+    diagnostics_->unrelatedError(224, pos, name + " does not support this addressing mode");
     return;
   }
   const AsmExpr value = operand;
@@ -390,15 +391,16 @@ void Assembler::insertOrg(size_t at, uint16_t orgAddress) {
 std::optional<int32_t> Assembler::operandValue(const AsmItem& item) const {
   auto value = expressionValue(item.operand);
   if (!value) {
-    diagnostics_->error(221, item.pos, "undefined label '" + missingLabelName(item.operand) + "'");
+    diagnostics_->unrelatedError(221, item.pos,
+                                 "undefined label '" + missingLabelName(item.operand) + "'");
   }
   return value;
 }
 
 void Assembler::reportOutOfRange(const SourcePos& pos, int32_t value, int width) const {
-  diagnostics_->error(223, pos,
-                     "value " + std::to_string(value) + " does not fit into " +
-                         (width == 1 ? "a byte" : "a word"));
+  diagnostics_->unrelatedError(223, pos,
+                               "value " + std::to_string(value) + " does not fit into " +
+                                   (width == 1 ? "a byte" : "a word"));
 }
 
 std::optional<SourcePos> Assembler::firstCodePosition(size_t start) const {

@@ -97,7 +97,7 @@ bool Assembler::assemble(MemoryImage& image) {
     if (!placeItems()) return false;
     if (!widenBranches(branches)) break;
     if (iteration == kLastIteration) {
-      diagnostics_->error(223, SourcePos{}, "branch relaxation does not converge");
+      diagnostics_->unrelatedError(223, SourcePos{}, "branch relaxation does not converge");
       return false;
     }
   }
@@ -140,7 +140,7 @@ bool Assembler::placeItems() {
       labels[item.label].hasValue = true;
     }
     if (size != 0 && !originSeen && !reported226) {
-      diagnostics_->error(226, item.pos, {});
+      diagnostics_->unrelatedError(226, item.pos, {});
       reported226 = true;
     }
     if (static_cast<int64_t>(at) + size > 65536) {
@@ -158,10 +158,10 @@ bool Assembler::placeItems() {
 void Assembler::reportPastTheEnd(size_t index, uint32_t at) const {
   int64_t reach = at;
   for (size_t k = index; k < items_.size(); ++k) reach += itemSize(items_[k]);
-  diagnostics_->error(227, items_[index].pos,
-                      programMemory_ ? memoryTopText(reach, programMemory_->ramtop,
-                                                    programMemory_->origin)
-                                     : addressSpaceText(reach));
+  diagnostics_->unrelatedError(
+      227, items_[index].pos,
+      programMemory_ ? memoryTopText(reach, programMemory_->ramtop, programMemory_->origin)
+                     : addressSpaceText(reach));
 }
 
 // An aligned reservation at `at`: its label gets the aligned address; the
@@ -213,7 +213,8 @@ void Assembler::emitItems(MemoryImage& image) {
       const uint32_t a = (address + static_cast<uint32_t>(k)) & 0xFFFF;
       const uint64_t bit = uint64_t{1} << (a & 63);
       if (stored[a >> 6] & bit) {
-        diagnostics_->error(225, item.pos, "code overlaps previously generated code at " + formatHex(a, 4));
+        diagnostics_->unrelatedError(
+            225, item.pos, "code overlaps previously generated code at " + formatHex(a, 4));
         break;
       }
       stored[a >> 6] |= bit;
@@ -282,7 +283,8 @@ void Assembler::encodeInstruction(AsmItem& item) {
   const int32_t opcode = (m < kMnemonicCount && mode < kAddressModeCount) ? opcodeTable[m][mode] : -1;
   if (opcode < 0) {
     // Only an item built by hand can get here; keep its size.
-    diagnostics_->error(224, item.pos, mnemonicName(m) + " does not support this addressing mode");
+    diagnostics_->unrelatedError(224, item.pos,
+                                 mnemonicName(m) + " does not support this addressing mode");
     out.assign(static_cast<size_t>(length), 0);
     return;
   }
@@ -302,7 +304,8 @@ void Assembler::encodeBranch(AsmItem& item) {
   const std::optional<int32_t> value = operandValue(item);
   const int32_t target = value ? *value : 0;
   if (opcode < 0) {
-    diagnostics_->error(224, item.pos, mnemonicName(m) + " does not support this addressing mode");
+    diagnostics_->unrelatedError(224, item.pos,
+                                 mnemonicName(m) + " does not support this addressing mode");
     out.assign(item.isLong ? 5 : 2, 0);
     return;
   }
@@ -317,7 +320,7 @@ void Assembler::encodeBranch(AsmItem& item) {
   }
   const int64_t offset = static_cast<int64_t>(target) - ((item.address + 2) & 0xFFFF);
   if (value && (offset < -128 || offset > 127)) {
-    diagnostics_->error(223, item.pos, "branch target out of range");
+    diagnostics_->unrelatedError(223, item.pos, "branch target out of range");
   }
   out.push_back(static_cast<uint8_t>(opcode));
   out.push_back(static_cast<uint8_t>(static_cast<uint64_t>(offset) & 0xFF));
@@ -331,13 +334,15 @@ void Assembler::checkStartAddresses() {
     if (const std::optional<int32_t> value = expressionValue(run_))
       checkRange(runPos_, *value, 2);
     else
-      diagnostics_->error(221, SourcePos{}, "undefined run address label '" + missingLabelName(run_) + "'");
+      diagnostics_->unrelatedError(221, SourcePos{},
+                                   "undefined run address label '" + missingLabelName(run_) + "'");
   }
   if (hasInit_) {
     if (const std::optional<int32_t> value = expressionValue(init_))
       checkRange(initPos_, *value, 2);
     else
-      diagnostics_->error(221, SourcePos{}, "undefined init address label '" + missingLabelName(init_) + "'");
+      diagnostics_->unrelatedError(
+          221, SourcePos{}, "undefined init address label '" + missingLabelName(init_) + "'");
   }
 }
 

@@ -103,7 +103,7 @@ bool addBankAndRomData(const Options& options, const Assembler& assembler,
     std::string error;
     const std::optional<std::vector<uint8_t>> bytes = readFileBytes(path, error);
     if (!bytes) {
-      diagnostics.error(201, SourcePos{}, error);
+      diagnostics.unrelatedError(201, SourcePos{}, error);
       ok = false;
       continue;
     }
@@ -111,7 +111,8 @@ bool addBankAndRomData(const Options& options, const Assembler& assembler,
     const uint32_t address = embed.address.value_or(0);
     const std::string problem = placeProblem(bank, address, bytes->size());
     if (!problem.empty()) {
-      diagnostics.error(201, SourcePos{}, pathText(path) + " at " + formatAddress(address) + ": " + problem);
+      diagnostics.unrelatedError(201, SourcePos{},
+                                 pathText(path) + " at " + formatAddress(address) + ": " + problem);
       ok = false;
       continue;
     }
@@ -125,17 +126,19 @@ bool loadEmbed(const std::filesystem::path& path, std::optional<uint16_t> addres
   std::string error;
   const std::optional<std::vector<uint8_t>> bytes = readFileBytes(path, error);
   if (!bytes) {
-    diagnostics.error(201, SourcePos{}, error);
+    diagnostics.unrelatedError(201, SourcePos{}, error);
     return false;
   }
   if (address) {
     const uint32_t end = uint32_t{*address} + static_cast<uint32_t>(bytes->size());
     if (bytes->empty() || end > 0x10000) {
-      diagnostics.error(201, SourcePos{}, pathText(path) + ": does not fit at " + formatAddress(*address));
+      diagnostics.unrelatedError(201, SourcePos{},
+                                 pathText(path) + ": does not fit at " + formatAddress(*address));
       return false;
     }
     if (const std::string problem = directPlaceProblem(*address, end); !problem.empty()) {
-      diagnostics.error(201, SourcePos{}, pathText(path) + " at " + formatAddress(*address) + ": " + problem);
+      diagnostics.unrelatedError(
+          201, SourcePos{}, pathText(path) + " at " + formatAddress(*address) + ": " + problem);
       return false;
     }
     segments.push_back(Segment{*address, *bytes, false});
@@ -143,7 +146,7 @@ bool loadEmbed(const std::filesystem::path& path, std::optional<uint16_t> addres
   }
   const std::optional<std::vector<Segment>> parsed = embeddedXexSegments(*bytes, error);
   if (!parsed) {
-    diagnostics.error(201, SourcePos{}, pathText(path) + ": " + error);
+    diagnostics.unrelatedError(201, SourcePos{}, pathText(path) + ": " + error);
     return false;
   }
   // Every segment that cannot go where it says is reported; then none goes.
@@ -151,9 +154,10 @@ bool loadEmbed(const std::filesystem::path& path, std::optional<uint16_t> addres
   for (const Segment& segment : *parsed) {
     const uint32_t end = segment.address + static_cast<uint32_t>(segment.bytes.size());
     if (const std::string problem = directPlaceProblem(segment.address, end); !problem.empty()) {
-      diagnostics.error(201, SourcePos{},
-                        pathText(path) + ": the segment at " + formatAddress(segment.address) + "-" +
-                            formatAddress(end - 1) + " " + problem);
+      diagnostics.unrelatedError(201, SourcePos{},
+                                 pathText(path) + ": the segment at " +
+                                     formatAddress(segment.address) + "-" + formatAddress(end - 1) +
+                                     " " + problem);
       placed = false;
     }
   }
@@ -221,8 +225,9 @@ void applyPatches(const Options& options, std::vector<Segment>& segments,
         held = true;
       }
       if (!held)
-        diagnostics.error(200, SourcePos{},
-                          "--patch " + formatAddress(address) + ": nothing that --embed loads is there");
+        diagnostics.unrelatedError(
+            200, SourcePos{},
+            "--patch " + formatAddress(address) + ": nothing that --embed loads is there");
     }
   }
 }
@@ -234,10 +239,11 @@ void addBankTexts(const Options& options, const Assembler& assembler,
     if (segment.bytes.empty() || segment.address >= kLbuffEnd) continue;
     const uint32_t last = (uint32_t{segment.address} + segment.bytes.size() - 1) & 0xFFFF;
     if (last >= kLbuff)
-      diagnostics.error(201, SourcePos{},
-                        "something loads at " + formatAddress(segment.address) +
-                            ", in LBUFF ($0580-$05FF), which the data for the banks and the RAM "
-                            "under the ROM load through");
+      diagnostics.unrelatedError(
+          201, SourcePos{},
+          "something loads at " + formatAddress(segment.address) +
+              ", in LBUFF ($0580-$05FF), which the data for the banks and the RAM "
+              "under the ROM load through");
   }
   addBankAndRomData(options, assembler, labels, bankData, segments, diagnostics);
   if (!options.verbose) return;

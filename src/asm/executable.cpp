@@ -48,13 +48,13 @@ void writeFile(const Options& options, const std::vector<uint8_t>& xex,
                Diagnostics& diagnostics) {
   const std::string path = pathText(options.output);
   if (xex.empty()) {
-    diagnostics.error(202, SourcePos{},
-                      path + ": the program has no bytes to write, so nothing is written");
+    diagnostics.unrelatedError(202, SourcePos{},
+                               path + ": the program has no bytes to write, so nothing is written");
     return;
   }
   std::string error;
   if (!writeFileBytes(options.output, xex, error))
-    diagnostics.error(202, SourcePos{}, path + ": " + error);
+    diagnostics.unrelatedError(202, SourcePos{}, path + ": " + error);
 }
 
 }  // namespace

@@ -117,13 +117,13 @@ bool layoutAroundReserve(Assembler& assembler, const std::vector<AddressRange>& 
     const int64_t fixedEnd = endOfItems(assembler, 0, splits.front(), 0);
     for (const AddressRange& range : reserved) {
       if (range.last >= origin && range.first < fixedEnd) {
-        diagnostics.error(227, SourcePos{},
-                          "the code runs from " + formatHex(origin, 4) + " to " +
-                              formatHex(static_cast<uint32_t>(fixedEnd), 4) +
-                              " and would have to keep out of " + formatHex(range.first, 4) +
-                              "-" + formatHex(range.last, 4) +
-                              ", which it cannot: the loop reads it in a row. A lower --origin, "
-                              "or less code, makes it fit");
+        diagnostics.unrelatedError(
+            227, SourcePos{},
+            "the code runs from " + formatHex(origin, 4) + " to " +
+                formatHex(static_cast<uint32_t>(fixedEnd), 4) + " and would have to keep out of " +
+                formatHex(range.first, 4) + "-" + formatHex(range.last, 4) +
+                ", which it cannot: the loop reads it in a row. A lower --origin, "
+                "or less code, makes it fit");
         return false;
       }
     }
@@ -147,14 +147,15 @@ bool layoutAroundReserve(Assembler& assembler, const std::vector<AddressRange>& 
       }
       if (!hit) continue;
       if (hit->last == 0xFFFF) {
-        diagnostics.error(227, SourcePos{},
-                          "nothing is left after the reserved " + formatHex(hit->first, 4) +
-                              "-" + formatHex(hit->last, 4));
+        diagnostics.unrelatedError(227, SourcePos{},
+                                   "nothing is left after the reserved " +
+                                       formatHex(hit->first, 4) + "-" + formatHex(hit->last, 4));
         return false;
       }
       assembler.insertOrg(begin, static_cast<uint16_t>(hit->last + 1));
       if (++moves >= kMaxMoves) {
-        diagnostics.error(227, SourcePos{}, "the program could not be laid out around --reserve");
+        diagnostics.unrelatedError(227, SourcePos{},
+                                   "the program could not be laid out around --reserve");
         return false;
       }
       moved = true;

@@ -74,7 +74,8 @@ void checkMemoryTop(const Options& options, const Assembler& assembler,
   const std::optional<int32_t> heap = assembler.labelValue(labels.heap);
   if (!heap) return;
   if (*heap > options.ramtop) {
-    diagnostics.error(227, SourcePos{}, memoryTopText(*heap, options.ramtop, options.origin));
+    diagnostics.unrelatedError(227, SourcePos{},
+                               memoryTopText(*heap, options.ramtop, options.origin));
     return;
   }
   // Below RAMTOP $C0 the OS opens the GRAPHICS 0 screen and its display list
@@ -88,7 +89,7 @@ void checkMemoryTop(const Options& options, const Assembler& assembler,
                      "list, which the OS keeps at " +
                      formatHex(kOsScreen, 4) + "-$BFFF below RAMTOP";
   if (options.origin > kLowestOrigin) text += kOriginHint;
-  diagnostics.error(227, SourcePos{}, text);
+  diagnostics.unrelatedError(227, SourcePos{}, text);
 }
 
 void checkXmRoutines(const Assembler& assembler, const ProgramLabels& labels,
@@ -113,11 +114,11 @@ void checkXmRoutines(const Assembler& assembler, const ProgramLabels& labels,
   if (!any) return;
   if (end) top = std::max<int64_t>(top, *end);
   if (top <= 0x4000) return;
-  diagnostics.error(227, SourcePos{},
-                    "the routines of extended memory reach " +
-                        formatHex(static_cast<uint32_t>(top - 1), 4) +
-                        ", into the window $4000-$7FFF they switch; the program has to start "
-                        "lower (--origin)");
+  diagnostics.unrelatedError(
+      227, SourcePos{},
+      "the routines of extended memory reach " + formatHex(static_cast<uint32_t>(top - 1), 4) +
+          ", into the window $4000-$7FFF they switch; the program has to start "
+          "lower (--origin)");
 }
 
 void warnPoke106(const Assembler& assembler, const ProgramLabels& labels,

@@ -366,15 +366,16 @@ std::optional<ScrambleResult> scrambleOutput(const Options& options, std::vector
   uint16_t key = kScrambleDefaultKey;
   if (level == 0 && options.scrambleKey) {
     if (*options.scrambleKey < 1 || *options.scrambleKey > 0xFF) {
-      diagnostics.error(200, SourcePos{},
-                        "--scramble-key for --scramble-level 1 is a byte from $01 to $FF");
+      diagnostics.unrelatedError(200, SourcePos{},
+                                 "--scramble-key for --scramble-level 1 is a byte from $01 to $FF");
       return std::nullopt;
     }
     key = *options.scrambleKey;
   }
   if (level == 1) {
     if (options.scrambleKey && *options.scrambleKey == 0) {
-      diagnostics.error(200, SourcePos{}, "--scramble-key must not be 0 with --scramble-level 2");
+      diagnostics.unrelatedError(200, SourcePos{},
+                                 "--scramble-key must not be 0 with --scramble-level 2");
       return std::nullopt;
     }
     if (options.scrambleKey) {
@@ -388,7 +389,7 @@ std::optional<ScrambleResult> scrambleOutput(const Options& options, std::vector
   std::optional<ScrambleResult> result =
       scrambleXex(segments, start, keepOut, effect, level, key, error);
   if (!result) {
-    diagnostics.error(200, SourcePos{}, "--scramble: " + error);
+    diagnostics.unrelatedError(200, SourcePos{}, "--scramble: " + error);
     return std::nullopt;
   }
   segments = result->segments;

@@ -118,7 +118,7 @@ void writeDataOnly(const Options& options, const Assembler& assembler, const Mem
   if (diagnostics.errors == 0) {
     std::string error;
     if (!writeFileBytes(options.output, xex, error))
-      diagnostics.error(202, SourcePos{}, pathText(options.output) + ": " + error);
+      diagnostics.unrelatedError(202, SourcePos{}, pathText(options.output) + ": " + error);
   }
   if (options.verbose && diagnostics.errors == 0) {
     const std::string range = formatHex(static_cast<uint32_t>(low), 4) + "-" +

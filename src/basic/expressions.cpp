@@ -226,9 +226,9 @@ ExprPtr Parser::parsePower() {
 
 bool Parser::countOperator(SourcePos pos) {
   if (++operatorCount <= kMaxOperators) return true;
-  diagnostics->error(14, pos,
-                     "expression too long: at most " + std::to_string(kMaxOperators) +
-                         " operators in one expression");
+  diagnostics->unrelatedError(14, pos,
+                              "expression too long: at most " + std::to_string(kMaxOperators) +
+                                  " operators in one expression");
   skipLine();
   return false;
 }

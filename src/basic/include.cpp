@@ -96,19 +96,20 @@ void IncludeExpander::expandLines(const SourceFile& file, int depth) {
     const SourcePos where{static_cast<int>(file.number), static_cast<int>(n),
                           static_cast<int>(directive->column)};
     if (mode == IncludeMode::Refuse) {
-      diagnostics->error(57, where,
-                         "INCLUDE needs --modern and a Turbo-BASIC XL program without line "
-                         "numbers (--no-line-numbers): with them, two files would bring the same "
-                         "numbers");
+      diagnostics->unrelatedError(
+          57, where,
+          "INCLUDE needs --modern and a Turbo-BASIC XL program without line "
+          "numbers (--no-line-numbers): with them, two files would bring the same "
+          "numbers");
     } else if (!directive->error.empty()) {
-      diagnostics->error(57, where, directive->error);
+      diagnostics->unrelatedError(57, where, directive->error);
     } else if (tooLarge) {
       // Reported once, at the inclusion that passed the bound.
     } else if (inclusions >= kMaxInclusions) {
       if (inclusions++ == kMaxInclusions)
-        diagnostics->error(57, where,
-                           "more than " + std::to_string(kMaxInclusions) +
-                               " INCLUDE files in one program");
+        diagnostics->unrelatedError(
+            57, where,
+            "more than " + std::to_string(kMaxInclusions) + " INCLUDE files in one program");
     } else if (const SourceFile* included = loadIncluded(file, *directive, where, depth)) {
       ++inclusions;
       expandedBytes += included->byteCount;
@@ -123,7 +124,7 @@ const SourceFile* IncludeExpander::loadIncluded(const SourceFile& includer,
   const std::optional<fs::path> resolved =
       resolveInclude(*inputFiles, directive.name, includer, {});
   if (!resolved) {
-    diagnostics->error(57, where, "INCLUDE file not found: " + directive.name);
+    diagnostics->unrelatedError(57, where, "INCLUDE file not found: " + directive.name);
     return nullptr;
   }
 
@@ -133,7 +134,7 @@ const SourceFile* IncludeExpander::loadIncluded(const SourceFile& includer,
   const SourceFile* file = &includer;
   for (std::size_t steps = 0; file && steps <= files.size(); ++steps) {
     if (samePath(*inputFiles, file->path, *resolved)) {
-      diagnostics->error(57, where, "recursive INCLUDE of " + pathText(*resolved));
+      diagnostics->unrelatedError(57, where, "recursive INCLUDE of " + pathText(*resolved));
       return nullptr;
     }
     const int from = file->includedFrom.file;
@@ -142,9 +143,8 @@ const SourceFile* IncludeExpander::loadIncluded(const SourceFile& includer,
   }
 
   if (depth >= kMaxIncludeDepth) {
-    diagnostics->error(57, where,
-                       "INCLUDE nesting deeper than " + std::to_string(kMaxIncludeDepth) +
-                           " levels");
+    diagnostics->unrelatedError(
+        57, where, "INCLUDE nesting deeper than " + std::to_string(kMaxIncludeDepth) + " levels");
     return nullptr;
   }
 
@@ -155,15 +155,16 @@ const SourceFile* IncludeExpander::loadIncluded(const SourceFile& includer,
   std::string error;
   const SourceFile* loaded = inputFiles->load(*resolved, where, error);
   if (!loaded) {
-    diagnostics->error(201, where, error);
+    diagnostics->unrelatedError(201, where, error);
     return nullptr;
   }
   if (splitImagePath(pathText(*resolved))) memberSizes_[pathText(*resolved)] = loaded->byteCount;
   if (!fitsInProgram(loaded->byteCount, *resolved, where)) return nullptr;
   if (loaded->fromSaved || !loaded->savedError.empty()) {
-    diagnostics->error(57, where,
-                       loaded->name + " is a SAVEd program; INCLUDE takes a listing (--list "
-                                      "writes one)");
+    diagnostics->unrelatedError(57, where,
+                                loaded->name +
+                                    " is a SAVEd program; INCLUDE takes a listing (--list "
+                                    "writes one)");
     return nullptr;
   }
   return loaded;
@@ -188,10 +189,10 @@ bool IncludeExpander::fitsInProgram(std::uintmax_t size, const fs::path& resolve
   // with its own message.
   if (size > kMaxHostFileBytes || expandedBytes + size <= kMaxHostFileBytes) return true;
   tooLarge = true;
-  diagnostics->error(57, where,
-                     "cannot include '" + pathText(resolved) +
-                         "': the program with its INCLUDE files would be larger than " +
-                         std::to_string(kMaxHostFileBytes >> 20) + " MiB");
+  diagnostics->unrelatedError(57, where,
+                              "cannot include '" + pathText(resolved) +
+                                  "': the program with its INCLUDE files would be larger than " +
+                                  std::to_string(kMaxHostFileBytes >> 20) + " MiB");
   return false;
 }
 

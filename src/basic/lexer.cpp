@@ -253,13 +253,15 @@ void Lexer::scanLineNumberMadeUp(Token& t) {
   t.pos = here();
   std::uint32_t number = nextLineIndex;  // the line's place in the list, from 1
   if (number > 32767) {
-    hold(Error, 44, t.pos, "a program without line numbers has at most 32767 lines");
+    hold(Error, 44, t.pos, "a program without line numbers has at most 32767 lines",
+         LineFate::Unrelated);
     number = 32767;
   }
   t.lineNumber = number;
   if (isDigit(peek(0))) {
     hold(Error, 44, t.pos,
-         "a line begins with a number, and this program has none (--no-line-numbers)");
+         "a line begins with a number, and this program has none (--no-line-numbers)",
+         LineFate::Unrelated);
     while (isDigit(peek(0))) ++pos;
   }
   atLineStart = false;
@@ -289,7 +291,7 @@ void Lexer::scanNumber(Token& t) {
     std::optional<std::uint16_t> word;
     if (parsed && parsed->status == 0) word = atariFloatToRoundedWord(parsed->value, wraps);
     if (!word || *word > 32767) {
-      hold(Error, 44, t.pos, "line number must be a whole number in 0..32767");
+      hold(Error, 44, t.pos, "line number must be a whole number in 0..32767", LineFate::Unrelated);
       t.lineNumber = 0;
       t.notEntered = true;
       return;
@@ -298,7 +300,8 @@ void Lexer::scanNumber(Token& t) {
     if (*word == 0 && wraps && !atariFloatToRoundedWord(parsed->value))
       hold(Warning, 230, t.pos,
            "line number " + t.text +
-               " is line 0: Atari BASIC rounds it to 65536, which goes round to 0");
+               " is line 0: Atari BASIC rounds it to 65536, which goes round to 0",
+           LineFate::Unrelated);
     return;
   }
   t.kind = TokenKind::Number;
@@ -360,7 +363,7 @@ void Lexer::scanString(Token& t) {
     break;
   }
   pos = p;
-  if (!closed) hold(Warning, 48, t.pos, std::string());
+  if (!closed) hold(Warning, 48, t.pos, std::string(), LineFate::Unrelated);
   convertText(t.text, t.pos, true, false);
 }
 
@@ -372,7 +375,8 @@ void Lexer::convertText(std::string& text, SourcePos where, bool screenCodesAllo
     if (unmapped != 0 && !silent)
       hold(Warning, 210, where,
            "a character ATASCII does not have is a '?' in the program (--charmap says where "
-           "the program's character set keeps it)");
+           "the program's character set keeps it)",
+           LineFate::Unrelated);
   }
   if (screenCodesAllowed && charmap && charmap->screenCodes) text = toScreenCodes(text);
 }

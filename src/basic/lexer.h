@@ -284,8 +284,7 @@ class Lexer {
   bool endsOperand(const Token& token) const;
   bool available(const Keyword& keyword) const;
 
-  void hold(Severity severity, int code, SourcePos where, std::string text,
-            LineFate fate = LineFate::Unrelated);
+  void hold(Severity severity, int code, SourcePos where, std::string text, LineFate fate);
   void releaseUpTo(std::uint32_t serial);
 
   std::uint32_t scanCount_ = 0;      // serial of the token being scanned

@@ -81,9 +81,10 @@ void gatherDataAndReads(const std::vector<StmtPtr>& statements, std::vector<cons
 NestingGuard::NestingGuard(Parser& parser, SourcePos pos) : parser_(parser) {
   if (++parser_.nestingDepth > kMaxNestingDepth) {
     ok = false;
-    parser_.diagnostics->error(14, pos,
-                               "nested too deeply: at most " + std::to_string(kMaxNestingDepth) +
-                                   " levels of brackets, signs, NOT and IF ... THEN IF in a line");
+    parser_.diagnostics->unrelatedError(
+        14, pos,
+        "nested too deeply: at most " + std::to_string(kMaxNestingDepth) +
+            " levels of brackets, signs, NOT and IF ... THEN IF in a line");
     // Nothing more of this line can be read sensibly; every open level sees
     // the end of the line and closes without further messages.
     parser_.skipLine();
@@ -201,8 +202,9 @@ void Parser::parseLine(Program& program) {
                              "a REM without a line number is a command to the editor, and does nothing");
       }
     } else {
-      diagnostics->error(44, first.pos,
-                         dialect == Dialect::TurboBasic ? "line does not start with a number (--no-line-numbers is "
+      diagnostics->unrelatedError(44, first.pos,
+                                  dialect == Dialect::TurboBasic
+                                      ? "line does not start with a number (--no-line-numbers is "
                                         "for a program written without them)"
                                       : "line does not start with a number");
     }
@@ -290,7 +292,8 @@ static void refuseProgramSize(Diagnostics* diagnostics, std::uint64_t bytes, Sou
   diagnostics->report(FatalError, 227, pos,
                       "the lines up to here take at least " + std::to_string(bytes) +
                           " bytes of memory for their code and DATA: more than the " +
-                          programMemoryText());
+                          programMemoryText(),
+                      LineFate::Unrelated);
 }
 
 void Parser::weighLine(const BasicLine& line) {

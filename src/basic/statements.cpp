@@ -561,8 +561,8 @@ StmtPtr Parser::parseNext() {
 
 bool Parser::refuseLineNumber(SourcePos pos, const std::string& hint) {
   if (!noLineNumbers) return false;
-  diagnostics->error(44, pos,
-                     "this program has no line numbers to go by (--no-line-numbers): " + hint);
+  diagnostics->unrelatedError(
+      44, pos, "this program has no line numbers to go by (--no-line-numbers): " + hint);
   return true;
 }
 
@@ -633,7 +633,8 @@ constexpr std::size_t kMaxOnTargets = 255;
 // list): true when it is.
 static bool refuseOnTargetPastLimit(std::size_t listed, SourcePos pos, Diagnostics* diagnostics) {
   if (listed < kMaxOnTargets) return false;
-  diagnostics->error(14, pos, "ON takes at most " + std::to_string(kMaxOnTargets) + " targets");
+  diagnostics->unrelatedError(14, pos,
+                              "ON takes at most " + std::to_string(kMaxOnTargets) + " targets");
   return true;
 }
 
@@ -873,7 +874,8 @@ StmtPtr Parser::parseEditorCommand(KeywordCode code, SourcePos pos) {
     text += code == K::Cont
                 ? " does nothing: there is nothing stopped to go on with"
                 : " only says it is not available: a compiled program has no program text";
-    diagnostics->report(strict ? Severity::Error : Severity::Warning, 219, pos, std::move(text));
+    diagnostics->report(strict ? Severity::Error : Severity::Warning, 219, pos, std::move(text),
+                        LineFate::Unrelated);
   }
   auto stmt = makeStmt(nodes);
   stmt->kind = StmtKind::EditorCommand;

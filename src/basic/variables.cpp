@@ -25,7 +25,7 @@ int VariableTable::add(const std::string& text, VariableKind kind, SourcePos pos
   if (!limitReported) {
     limitReported = true;
     if (diagnostics != nullptr) {
-      diagnostics->error(4, pos, "more than " + std::to_string(limit) + " variables");
+      diagnostics->unrelatedError(4, pos, "more than " + std::to_string(limit) + " variables");
     }
   }
   return -1;

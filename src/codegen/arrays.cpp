@@ -67,7 +67,7 @@ void CodeGenerator::checkSubscripts(const Expr& node) {
 void CodeGenerator::emitElementAddress(const Expr& node) {
   const SourcePos& pos = node.pos;
   if (node.args.empty()) {
-    diagnostics.error(9, pos, "an array needs a subscript");
+    diagnostics.unrelatedError(9, pos, "an array needs a subscript");
     return;
   }
   checkSubscripts(node);

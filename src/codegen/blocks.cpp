@@ -389,7 +389,7 @@ void CodeGenerator::generateExit(const Stmt& stmt) {
     const ControlFlow::ForLoop* loop = flow.innermostFor();
     if (!loop && !acceptExitOutsideLoop(stmt)) return;
     if (loop && loop->varIndex < 0) {
-      diagnostics.error(30, stmt.pos, "EXIT outside a loop");
+      diagnostics.unrelatedError(30, stmt.pos, "EXIT outside a loop");
       return;
     }
   }
@@ -405,7 +405,7 @@ void CodeGenerator::generateExit(const Stmt& stmt) {
 bool CodeGenerator::acceptExitOutsideLoop(const Stmt& stmt) {
   const char* const text = "EXIT outside a loop";
   if (flow.inProcBody()) {
-    diagnostics.error(30, stmt.pos, text);
+    diagnostics.unrelatedError(30, stmt.pos, text);
     return false;
   }
   if (!options.quirks) {

@@ -97,7 +97,9 @@ void CodeGenerator::generateFunction(const Expr& e) {
     case KeywordCode::Usr: generateUsr(e); return;
     case KeywordCode::Instr:
     case KeywordCode::Uinstr: generateInstr(e); return;
-    default: diagnostics.error(99, pos, keywordName(e.keyword) + " is not implemented yet"); return;
+    default:
+      diagnostics.notCompiled(99, pos, keywordName(e.keyword) + " is not implemented yet");
+      return;
   }
 }
 
@@ -105,8 +107,9 @@ void CodeGenerator::generateUsr(const Expr& e) {
   const SourcePos& pos = e.pos;
   if (e.args.empty()) return;
   if (e.args.size() > kMaxUsrValues + 1) {
-    diagnostics.error(40, pos, "USR takes at most " + std::to_string(kMaxUsrValues) +
-                                   " values besides the address");
+    diagnostics.unrelatedError(
+        40, pos,
+        "USR takes at most " + std::to_string(kMaxUsrValues) + " values besides the address");
     return;
   }
   const size_t values = e.args.size() - 1;

@@ -359,7 +359,7 @@ void CodeGenerator::emitWhatIsLeftOpen() {
 
 void CodeGenerator::checkCodeIsOperations() {
   if (std::optional<SourcePos> at = assembler.firstCodePosition(codeStart_))
-    diagnostics.error(99, *at, "this is not carried over to the opcode machine yet");
+    diagnostics.unrelatedError(99, *at, "this is not carried over to the opcode machine yet");
 }
 
 void CodeGenerator::endChecks() {

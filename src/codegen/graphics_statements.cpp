@@ -167,9 +167,10 @@ void CodeGenerator::generateXmemStatement(const Stmt& stmt) {
       if (count != 1 || !valueAt(stmt, 0)) return;
       if (stmt.kind == StmtKind::Xbank && !isConstantZero(*valueAt(stmt, 0)) &&
           !covered(options.reserve, 0x4000, 0x7FFF))
-        diagnostics.error(56, pos,
-                          "XBANK puts a bank into $4000-$7FFF, where the program has its code and "
-                          "data; --reserve $4000-$7FFF keeps them out of there");
+        diagnostics.unrelatedError(
+            56, pos,
+            "XBANK puts a bank into $4000-$7FFF, where the program has its code and "
+            "data; --reserve $4000-$7FFF keeps them out of there");
       storeWhole(*valueAt(stmt, 0), rt_to);
       emitOperation(stmt.kind == StmtKind::Xbank ? rt_xbank : rt_xantic, pos);
       return;

@@ -207,7 +207,7 @@ void IntGenerator::generateValue(const Expr& e) {
     if (fits32(*v))
       emitConstant(kConstantIntoIa, *v, pos, std::nullopt);
     else
-      diagnostics_.error(11, pos, std::to_string(*v) + " does not fit in 32 bits");
+      diagnostics_.unrelatedError(11, pos, std::to_string(*v) + " does not fit in 32 bits");
     return;
   }
   switch (e.kind) {
@@ -246,7 +246,7 @@ void IntGenerator::generateVariable(const Expr& e) {
     return;
   }
   if (e.args.empty() || e.args.size() > 2) {
-    diagnostics_.error(9, e.pos, "an array has one or two subscripts");
+    diagnostics_.unrelatedError(9, e.pos, "an array has one or two subscripts");
     return;
   }
   if (e.args.size() == 2) {
@@ -335,7 +335,7 @@ void IntGenerator::generateStringComparison(const Expr& e) {
   const std::optional<RuntimeEntry> routine =
       e.wordOperator ? std::nullopt : stringComparisonRoutine(e.symbol);
   if (!routine || !e.left->isString || !e.right->isString) {
-    diagnostics_.error(42, pos, "strings can only be compared, not calculated with");
+    diagnostics_.unrelatedError(42, pos, "strings can only be compared, not calculated with");
     return;
   }
   generateStringExpr(*e.left);
@@ -458,7 +458,7 @@ bool IntGenerator::generateDivisibilityTest(const Expr& e, std::optional<int32_t
   if (!form) return false;
   const SourcePos& pos = e.pos;
   if (e.symbol != TokenSymbol::Equal && e.symbol != TokenSymbol::NotEqual) {
-    diagnostics_.error(
+    diagnostics_.unrelatedError(
         40, pos, "with --int, / divides whole numbers and this comparison is always the same");
     return true;
   }
@@ -616,7 +616,7 @@ void IntGenerator::emitStore(const Expr* target, const SourcePos& pos) {
     return;
   }
   if (target->args.empty() || target->args.size() > 2) {
-    diagnostics_.error(9, pos, "an array has one or two subscripts");
+    diagnostics_.unrelatedError(9, pos, "an array has one or two subscripts");
     return;
   }
   gen.emitOperation(rt_i_push, pos);
@@ -626,7 +626,7 @@ void IntGenerator::emitStore(const Expr* target, const SourcePos& pos) {
 }
 
 void IntGenerator::notInIntMode(const SourcePos& pos, const std::string& what) {
-  diagnostics_.error(99, pos, what + " is not supported in int mode yet (--int)");
+  diagnostics_.unrelatedError(99, pos, what + " is not supported in int mode yet (--int)");
 }
 
 }  // namespace kvl

@@ -45,7 +45,7 @@ void IntGenerator::collectFloatVariables() {
       continue;
     }
     if (!d.name.empty() && d.name.back() == '$') {
-      diagnostics_.error(42, d.pos, "REM @FLOAT " + d.name + ": a string is not a number");
+      diagnostics_.unrelatedError(42, d.pos, "REM @FLOAT " + d.name + ": a string is not a number");
       continue;
     }
     bool found = false;
@@ -117,7 +117,7 @@ void IntGenerator::generateLet(const Stmt& stmt) {
   }
   const bool element = target.varKind == VariableKind::Array;
   if (element && (target.args.empty() || target.args.size() > 2)) {
-    diagnostics_.error(9, pos, "an array has one or two subscripts");
+    diagnostics_.unrelatedError(9, pos, "an array has one or two subscripts");
     return;
   }
   if (isFloatVariable(target.varIndex)) {
@@ -135,9 +135,9 @@ void IntGenerator::generateLet(const Stmt& stmt) {
     std::string shown;
     if (literal != &value && value.symbol == TokenSymbol::Minus) shown = "-";
     shown += formatAtariFloat(literal->value);
-    diagnostics_.error(11, value.pos,
-                          "with --int, " + shown + " is no whole number of 32 bits; add " + name +
-                          " to REM @FLOAT");
+    diagnostics_.unrelatedError(
+        11, value.pos,
+        "with --int, " + shown + " is no whole number of 32 bits; add " + name + " to REM @FLOAT");
     return;
   }
   if (value.kind == ExprKind::Function && value.keyword == KeywordCode::Rnd)
@@ -267,9 +267,9 @@ void IntGenerator::generateFor(const Stmt& stmt) {
     }
   } else {
     if (stmt.forStep && isFloatExpr(*stmt.forStep) && !intConstant(*stmt.forStep)) {
-      diagnostics_.error(11, stmt.forStep->pos,
-                            "with --int, a STEP with a fraction needs a floating point loop "
-                            "variable (REM @FLOAT)");
+      diagnostics_.unrelatedError(11, stmt.forStep->pos,
+                                  "with --int, a STEP with a fraction needs a floating point loop "
+                                  "variable (REM @FLOAT)");
       recordOpen();
       return;
     }

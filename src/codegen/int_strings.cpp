@@ -89,7 +89,7 @@ void IntGenerator::generateStringLet(const Stmt& stmt) {
   const Expr& value = *stmt.value;
   const SourcePos& pos = stmt.pos;
   if (!value.isString) {
-    diagnostics_.error(42, value.pos, "expected a string");
+    diagnostics_.unrelatedError(42, value.pos, "expected a string");
     return;
   }
   gen.checkSubscripts(target);

@@ -47,7 +47,7 @@ class CarriedFileReader {
       std::string error;
       std::optional<std::vector<uint8_t>> bytes = readFileBytes(path, error);
       if (!bytes) {
-        diagnostics_.error(201, kNoPos, "--file: " + error);
+        diagnostics_.unrelatedError(201, kNoPos, "--file: " + error);
         return nullptr;
       }
       if (!fits(path, bytes->size())) return nullptr;  // it grew since its size was taken
@@ -65,7 +65,7 @@ class CarriedFileReader {
     std::string text = "--file: '" + pathText(path) + "' takes " + std::to_string(size) + " bytes";
     if (carried_ != 0) text += ", and the files carried before it " + std::to_string(carried_);
     text += ": more than the " + programMemoryText();
-    diagnostics_.error(201, kNoPos, text);
+    diagnostics_.unrelatedError(201, kNoPos, text);
     return false;
   }
 

@@ -96,7 +96,9 @@ void CodeGenerator::generateNumericExpr(const Expr& e) {
   }
   switch (e.kind) {
     case ExprKind::Number: loadConstant(e.value, e.pos); return;
-    case ExprKind::String: diagnostics.error(42, e.pos, "a string is not a number"); return;
+    case ExprKind::String:
+      diagnostics.unrelatedError(42, e.pos, "a string is not a number");
+      return;
     case ExprKind::Variable:
       if (e.varIndex < 0) return;
       if (e.varKind == VariableKind::Array) {
@@ -104,7 +106,7 @@ void CodeGenerator::generateNumericExpr(const Expr& e) {
         emitOperation(rt_op_ld0_ptr, e.pos);
         emitPlace(rt_src, e.pos);
       } else if (e.isString || e.varKind == VariableKind::String) {
-        diagnostics.error(99, e.pos, "this use of a string is not implemented yet");
+        diagnostics.notCompiled(99, e.pos, "this use of a string is not implemented yet");
       } else {
         emitLoadFr0(symbols.variableSymbol(e.varIndex), e.pos);
       }
@@ -115,7 +117,7 @@ void CodeGenerator::generateNumericExpr(const Expr& e) {
         if (e.keyword == KeywordCode::Not)
           emitOperation(rt_not, e.pos);
         else
-          diagnostics.error(99, e.pos, keywordName(e.keyword) + " is not implemented yet");
+          diagnostics.notCompiled(99, e.pos, keywordName(e.keyword) + " is not implemented yet");
       } else if (e.symbol == TokenSymbol::Minus) {
         emitOperation(rt_negate, e.pos);
       }
@@ -143,7 +145,7 @@ void CodeGenerator::generateBinary(const Expr& e) {
     const std::optional<RuntimeEntry> routine =
         e.wordOperator ? std::nullopt : intgen::stringComparisonRoutine(e.symbol);
     if (!routine) {
-      diagnostics.error(42, pos, "strings can only be compared, not calculated with");
+      diagnostics.unrelatedError(42, pos, "strings can only be compared, not calculated with");
       return;
     }
     generateStringExpr(*e.left);
@@ -159,11 +161,11 @@ void CodeGenerator::generateBinary(const Expr& e) {
   if (!routine) {
     if (e.wordOperator) {
       const std::string name = keywordName(e.keyword);
-      diagnostics.error(99, pos,
-                        name.empty() ? std::string("this operator is not implemented yet")
-                                     : name + " is not implemented yet");
+      diagnostics.notCompiled(99, pos,
+                              name.empty() ? std::string("this operator is not implemented yet")
+                                           : name + " is not implemented yet");
     } else {
-      diagnostics.error(99, pos, "this operator is not implemented yet");
+      diagnostics.notCompiled(99, pos, "this operator is not implemented yet");
     }
     return;
   }

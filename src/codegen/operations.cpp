@@ -26,7 +26,8 @@ int32_t CodeGenerator::runtimeSymbol(RuntimeEntry entry) { return operationTable
 void CodeGenerator::emitOperation(RuntimeEntry routine, const SourcePos& pos) {
   const std::optional<int> number = operationTable_.number(routine);
   if (!number)
-    diagnostics.error(99, SourcePos{}, "this program needs more than 128 different operations");
+    diagnostics.unrelatedError(99, SourcePos{},
+                               "this program needs more than 128 different operations");
   assembler.byte(AsmExpr::of(operationTable_.tableLabel(), 2 * number.value_or(0)),
                  OperandPart::Low, pos);
   countWaitingValues(routine, pos);
@@ -40,10 +41,11 @@ void CodeGenerator::countWaitingValues(RuntimeEntry routine, const SourcePos& po
   if (routine == rt_push) {
     if (++waitingValues > kStackEntries && !stackOverflowReported) {
       stackOverflowReported = true;
-      diagnostics.error(14, pos,
-                        "this expression keeps more than " + std::to_string(kStackEntries) +
-                            " values waiting at once, more than the runtime's stack holds: work "
-                            "a part of it out in a statement of its own");
+      diagnostics.unrelatedError(
+          14, pos,
+          "this expression keeps more than " + std::to_string(kStackEntries) +
+              " values waiting at once, more than the runtime's stack holds: work "
+              "a part of it out in a statement of its own");
     }
   } else if (routine == rt_binop || routine == rt_pop || routine == rt_instr_from ||
              routine == rt_uinstr_from) {
@@ -64,10 +66,11 @@ std::optional<int> CodeGenerator::beginStringWait(const Expr& partner, const Sou
   const int entry = stringsOnStack++;
   if (entry >= kStringStackEntries && !stringStackOverflowReported) {
     stringStackOverflowReported = true;
-    diagnostics.error(14, pos,
-                      "this expression keeps more than " + std::to_string(kStringStackEntries + 1) +
-                          " strings waiting at once for comparisons and INSTR, more than the "
-                          "runtime holds: work a part of it out in a statement of its own");
+    diagnostics.unrelatedError(
+        14, pos,
+        "this expression keeps more than " + std::to_string(kStringStackEntries + 1) +
+            " strings waiting at once for comparisons and INSTR, more than the "
+            "runtime holds: work a part of it out in a statement of its own");
   }
   emitOperation(rt_str_push_at, pos);
   emitByte(entry * kStringEntryBytes, pos);

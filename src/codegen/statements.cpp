@@ -110,9 +110,10 @@ bool CodeGenerator::generateFlowStatement(const Stmt& stmt) {
       return true;
     case StmtKind::Run:
       if (stmt.value) {
-        diagnostics.error(99, pos,
-                          "RUN with a file name is not implemented: a compiled program has no "
-                          "interpreter to load another program into");
+        diagnostics.notCompiled(
+            99, pos,
+            "RUN with a file name is not implemented: a compiled program has no "
+            "interpreter to load another program into");
         return true;
       }
       if (wholeNumbers().anyKeptInBinary()) emitOperation(rt_lv_clear, pos);

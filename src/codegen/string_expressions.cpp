@@ -23,7 +23,7 @@ void CodeGenerator::generateStringExpr(const Expr& e) {
     return;
   }
   if (e.kind == ExprKind::Function && generateStringFunction(e)) return;
-  diagnostics.error(99, e.pos, "this string expression is not implemented yet");
+  diagnostics.notCompiled(99, e.pos, "this string expression is not implemented yet");
 }
 
 void CodeGenerator::generateStringConstant(const Expr& e) {
@@ -140,7 +140,7 @@ void CodeGenerator::generateStringLet(const Stmt& stmt) {
   const Expr& value = *stmt.value;
   const SourcePos& pos = stmt.pos;
   if (!value.isString) {
-    diagnostics.error(42, pos, "expected a string");
+    diagnostics.unrelatedError(42, pos, "expected a string");
     return;
   }
   checkSubscripts(target);

@@ -99,7 +99,7 @@ void reportOutputIsInput(const NamedPath& output, Diagnostics& diagnostics) {
   std::string text = output.option + " " + pathText(output.path) +
                      " is the input: writing it would destroy the program being read";
   if (output.option == "-o") text += " (give -o with another name)";
-  diagnostics.error(202, SourcePos{}, text);
+  diagnostics.unrelatedError(202, SourcePos{}, text);
 }
 
 void reportOutputIsRead(const NamedPath& output, const std::string& readBy,
@@ -107,7 +107,7 @@ void reportOutputIsRead(const NamedPath& output, const std::string& readBy,
   std::string text = output.option + " " + pathText(output.path) + " is read too (" + readBy +
                      "): writing it would destroy a file the compilation needs";
   if (output.option == "-o") text += " (give -o with another name)";
-  diagnostics.error(202, SourcePos{}, text);
+  diagnostics.unrelatedError(202, SourcePos{}, text);
 }
 
 // The outputs against the other files the compilation reads, and against
@@ -161,10 +161,10 @@ bool checkOutputsAgainstReads(const Options& options, Diagnostics& diagnostics,
     if (refused.count(written[i].option)) continue;
     for (size_t k = 0; k < i; ++k)
       if (!refused.count(written[k].option) && sameOutputFile(written[i].path, written[k].path)) {
-        diagnostics.error(202, SourcePos{},
-                          written[i].option + " " + pathText(written[i].path) +
-                              " is also the file of " + written[k].option +
-                              ": two outputs cannot share one file");
+        diagnostics.unrelatedError(202, SourcePos{},
+                                   written[i].option + " " + pathText(written[i].path) +
+                                       " is also the file of " + written[k].option +
+                                       ": two outputs cannot share one file");
         break;
       }
   }
@@ -358,11 +358,13 @@ bool compileProgram(const Options& options, const SourceFile& program, InputFile
 
   // 11. --data-only and --code-only.
   if (options.dataOnly && options.codeOnly)
-    diagnostics.error(200, SourcePos{}, "--data-only and --code-only are two files, one each");
+    diagnostics.unrelatedError(200, SourcePos{},
+                               "--data-only and --code-only are two files, one each");
   else if (options.dataOnly && assembled && !hasBankData)
-    diagnostics.error(200, SourcePos{},
-                      "--data-only: this program puts nothing into the banks or under the ROM "
-                      "(--embed FILE@BANK:ADDR, --text-under-rom, --text-in-banks)");
+    diagnostics.unrelatedError(
+        200, SourcePos{},
+        "--data-only: this program puts nothing into the banks or under the ROM "
+        "(--embed FILE@BANK:ADDR, --text-under-rom, --text-in-banks)");
 
   // 12. The file, then what becomes of an executable.
   if (assembled && diagnostics.errors == 0) {
@@ -414,13 +416,13 @@ CompileResult compile(const Options& original, std::optional<DiagnosticSink> sin
     std::string error;
     SourceFile* program = loadSource(options, inputs, error);
     if (!program) {
-      diagnostics.error(201, SourcePos{}, error);
+      diagnostics.unrelatedError(201, SourcePos{}, error);
       return finish(false);
     }
     if (!program->fromSaved && !program->savedError.empty()) {
-      diagnostics.error(201, SourcePos{},
-                        program->name + ": a SAVEd program that cannot be read: " +
-                            program->savedError);
+      diagnostics.unrelatedError(
+          201, SourcePos{},
+          program->name + ": a SAVEd program that cannot be read: " + program->savedError);
       return finish(false);
     }
 
@@ -433,12 +435,14 @@ CompileResult compile(const Options& original, std::optional<DiagnosticSink> sin
 
     if (options.noLineNumbers && basic()) {
       if (program->fromSaved)
-        diagnostics.error(200, SourcePos{},
-                          "--no-line-numbers is for a program written as text; this one was SAVEd");
+        diagnostics.unrelatedError(
+            200, SourcePos{},
+            "--no-line-numbers is for a program written as text; this one was SAVEd");
       else if (options.dialect.value != Dialect::TurboBasic)
-        diagnostics.error(200, SourcePos{},
-                          "--no-line-numbers is for Turbo-BASIC XL: Atari BASIC has only line "
-                          "numbers to jump to");
+        diagnostics.unrelatedError(
+            200, SourcePos{},
+            "--no-line-numbers is for Turbo-BASIC XL: Atari BASIC has only line "
+            "numbers to jump to");
       if (diagnostics.errors != 0) return finish(false);
     }
 

@@ -14,32 +14,32 @@ namespace kvl {
 void packOrUnpack(const Options& options, Diagnostics& diagnostics) {
   const SourcePos nowhere{};
   if (options.pack && options.unpack) {
-    diagnostics.error(200, nowhere, "--pack and --unpack: one of the two");
+    diagnostics.unrelatedError(200, nowhere, "--pack and --unpack: one of the two");
     return;
   }
   const std::string what = options.pack ? "--pack" : "--unpack";
   // The driver's default output name does not count: the file to write must
   // be named.
   if (!options.given.count("-o") && !options.given.count("--output")) {
-    diagnostics.error(200, nowhere, what + " needs -o with the file to write");
+    diagnostics.unrelatedError(200, nowhere, what + " needs -o with the file to write");
     return;
   }
   const std::string input = pathText(options.input);
   std::string error;
   const std::optional<std::vector<uint8_t>> bytes = readFileBytes(options.input, error);
   if (!bytes) {
-    diagnostics.error(201, nowhere, error);
+    diagnostics.unrelatedError(201, nowhere, error);
     return;
   }
   const std::optional<std::vector<uint8_t>> result =
       options.pack ? packData(*bytes, error) : unpackData(*bytes, error);
   if (!result) {
-    diagnostics.error(200, nowhere, input + ": " + error);
+    diagnostics.unrelatedError(200, nowhere, input + ": " + error);
     return;
   }
   const std::string output = pathText(options.output);
   if (!writeFileBytes(options.output, *result, error)) {
-    diagnostics.error(202, nowhere, output + ": " + error);
+    diagnostics.unrelatedError(202, nowhere, output + ": " + error);
     return;
   }
   if (!options.verbose) return;

@@ -42,14 +42,15 @@ void dropNoLineNumbersOption(std::string& text) {
 void writeSaved(const Options& options, const SourceFile& program, Diagnostics& diagnostics) {
   if (options.save.empty()) return;
   if (program.savedProgram.empty()) {
-    diagnostics.error(201, SourcePos{},
-                      "--save needs a SAVEd program, or an XEX with one in it; this one is a "
-                      "listing");
+    diagnostics.unrelatedError(
+        201, SourcePos{},
+        "--save needs a SAVEd program, or an XEX with one in it; this one is a "
+        "listing");
     return;
   }
   std::string error;
   if (!writeFileBytes(options.save, program.savedProgram, error))
-    diagnostics.error(201, SourcePos{}, pathText(options.save) + ": cannot write it");
+    diagnostics.unrelatedError(201, SourcePos{}, pathText(options.save) + ": cannot write it");
 }
 
 void writeList(const Options& options, const std::vector<LineRef>& lines, const Charmap* charmap,
@@ -86,7 +87,8 @@ void writeList(const Options& options, const std::vector<LineRef>& lines, const 
 
   std::string error;
   if (!writeFileBytes(options.list, std::vector<std::uint8_t>(out.begin(), out.end()), error))
-    diagnostics.error(201, SourcePos{}, pathText(options.list) + ": cannot write the listing");
+    diagnostics.unrelatedError(201, SourcePos{},
+                               pathText(options.list) + ": cannot write the listing");
 }
 
 }  // namespace kvl

@@ -114,11 +114,11 @@ bool loadCharmap(const Options& options, Charmap& charmap, Diagnostics& diagnost
   std::string error;
   const std::optional<std::vector<std::uint8_t>> bytes = readFileBytes(path, error);
   if (!bytes) {
-    diagnostics.error(201, SourcePos{}, error);
+    diagnostics.unrelatedError(201, SourcePos{}, error);
   } else if (!readCharmap(
                  std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
                  charmap.codes, error)) {
-    diagnostics.error(200, SourcePos{}, "--charmap " + pathText(path) + ": " + error);
+    diagnostics.unrelatedError(200, SourcePos{}, "--charmap " + pathText(path) + ": " + error);
   }
   return diagnostics.errors == 0;
 }

@@ -271,12 +271,13 @@ bool applySourceOptions(const SourceFile& program, Options& options, Diagnostics
                             "REM @VERSION counts only before the first statement of the program; "
                             "this one is left out");
       } else if (const std::optional<Version> needed = parseVersion(*version); !needed) {
-        diagnostics.error(232, where,
-                          "REM @VERSION needs a version, e.g. REM @VERSION " + versionText(kOwnVersion));
+        diagnostics.unrelatedError(
+            232, where,
+            "REM @VERSION needs a version, e.g. REM @VERSION " + versionText(kOwnVersion));
       } else if (*needed > kOwnVersion) {
-        diagnostics.error(232, where,
-                          "this program needs Korvale " + versionText(*needed) +
-                              " or newer, this is " + versionText(kOwnVersion));
+        diagnostics.unrelatedError(232, where,
+                                   "this program needs Korvale " + versionText(*needed) +
+                                       " or newer, this is " + versionText(kOwnVersion));
       }
     } else if (compile) {
       if (!leading) {
@@ -288,7 +289,8 @@ bool applySourceOptions(const SourceFile& program, Options& options, Diagnostics
         const fs::path atrBefore = fromProgram.atr;
         const fs::path charmapBefore = fromProgram.charmap;
         const std::string dosBefore = fromProgram.dos;
-        if (!parseSourceOptions(*compile, fromProgram, error)) diagnostics.error(232, where, error);
+        if (!parseSourceOptions(*compile, fromProgram, error))
+          diagnostics.unrelatedError(232, where, error);
         if (fromProgram.atr != atrBefore) pathLines.atr = where;
         if (fromProgram.charmap != charmapBefore) pathLines.charmap = where;
         if (fromProgram.dos != dosBefore) pathLines.dos = where;
@@ -307,7 +309,7 @@ bool applySourceOptions(const SourceFile& program, Options& options, Diagnostics
     for (const NamedPath& named : pathsInUse(fromProgram, pathLines, options)) {
       const std::string device = windowsDeviceIn(pathText(named.path));
       if (!device.empty())
-        diagnostics.error(
+        diagnostics.unrelatedError(
             232, named.where,
             std::string(named.option) + " '" + pathText(named.path) + "' names " + device +
                 ", a device on Windows, which a program may not open; such a path can be "
@@ -323,10 +325,11 @@ bool applySourceOptions(const SourceFile& program, Options& options, Diagnostics
   if (anyCompile && diagnostics.errors == 0 && !fromProgram.atr.empty() &&
       !options.given.count("--atr") && options.atr.empty() &&
       !staysInside(directory, fromProgram.atr))
-    diagnostics.error(232, pathLines.atr,
-                      "--atr '" + pathText(fromProgram.atr) +
-                          "' lies outside the program's folder, where a program may not write; "
-                          "such a path can be given on the command line");
+    diagnostics.unrelatedError(
+        232, pathLines.atr,
+        "--atr '" + pathText(fromProgram.atr) +
+            "' lies outside the program's folder, where a program may not write; "
+            "such a path can be given on the command line");
 
   if (anyCompile && diagnostics.errors == 0) {
     for (EmbedSpec& embed : fromProgram.embed)

@@ -51,15 +51,16 @@ std::optional<fs::path> templateDisk(const Options& options, Diagnostics& diagno
     if (std::optional<fs::path> found = findTemplate({pathFromText(entry.path)}, searched)) return found;
     std::string places;
     for (const fs::path& place : searched) places += (places.empty() ? "" : ", ") + pathText(place);
-    diagnostics.error(200, SourcePos{},
-                      "--dos " + text + ": the boot disk '" + entry.path + "' was not found; looked in " +
-                          places);
+    diagnostics.unrelatedError(200, SourcePos{},
+                               "--dos " + text + ": the boot disk '" + entry.path +
+                                   "' was not found; looked in " + places);
     return std::nullopt;
   }
-  diagnostics.error(200, SourcePos{},
-                    "--dos " + text +
-                        ": no such disk (dos25, mydos, sparta, bwdos, litedos, wolfdos, or an .atr "
-                        "file)");
+  diagnostics.unrelatedError(
+      200, SourcePos{},
+      "--dos " + text +
+          ": no such disk (dos25, mydos, sparta, bwdos, litedos, wolfdos, or an .atr "
+          "file)");
   return std::nullopt;
 }
 
@@ -213,7 +214,7 @@ fs::path storeOnAtr(const Options& options, const std::vector<uint8_t>& xex,
   std::string error;
   const platform::FileLock lock = lockForReplacing(image, lockWait, error);
   if (!lock.held()) {
-    diagnostics.error(202, nowhere, pathText(image) + ": " + error + kNothingWritten);
+    diagnostics.unrelatedError(202, nowhere, pathText(image) + ": " + error + kNothingWritten);
     return {};
   }
 
@@ -230,7 +231,7 @@ fs::path storeOnAtr(const Options& options, const std::vector<uint8_t>& xex,
   if (file) disk = parseAtrImage(*file, error);
   if (disk) fileSystem = openFileSystem(*disk, error);
   if (!fileSystem) {
-    diagnostics.error(201, nowhere, pathText(source) + ": " + error);
+    diagnostics.unrelatedError(201, nowhere, pathText(source) + ": " + error);
     return {};
   }
 
@@ -256,7 +257,7 @@ fs::path storeOnAtr(const Options& options, const std::vector<uint8_t>& xex,
     error = readBack(atr, before, stored);
   }
   if (!error.empty() || !writeFileBytes(image, atr, error)) {
-    diagnostics.error(202, nowhere, pathText(image) + ": " + error);
+    diagnostics.unrelatedError(202, nowhere, pathText(image) + ": " + error);
     return {};
   }
 

@@ -155,17 +155,18 @@ void loadRom(const Options& options, AtariSim& sim, Diagnostics& diagnostics) {
   } else {
     rom = findOsRom();
     if (!rom)
-      diagnostics.report(Warning, 212, nowhere,
-                         "--sim without an OS ROM: floating point routines will not work (pass --rom)");
+      diagnostics.warning(
+          212, nowhere,
+          "--sim without an OS ROM: floating point routines will not work (pass --rom)");
     else if (rom->filename() == "altirraos-xl.rom")
-      diagnostics.report(Warning, 212, nowhere,
-                         "--sim: no Atari OS ROM found, using AltirraOS (" + pathText(*rom) +
-                             "); a number may differ in its last digit (pass --rom)");
+      diagnostics.warning(212, nowhere,
+                          "--sim: no Atari OS ROM found, using AltirraOS (" + pathText(*rom) +
+                              "); a number may differ in its last digit (pass --rom)");
   }
   if (!rom) return;
   std::string error;
   if (!sim.loadOsRom(*rom, error))
-    diagnostics.report(Warning, 212, nowhere, error);
+    diagnostics.warning(212, nowhere, error);
   else if (options.verbose)
     writeStderr("simulator: OS ROM " + pathText(*rom) + "\n");
 }
@@ -178,7 +179,7 @@ void setUp(const Options& options, AtariSim& sim, Diagnostics& diagnostics) {
       sim.input = std::move(*text);
       sim.inputPosition = 0;
     } else {
-      diagnostics.report(Error, 201, SourcePos{}, error);
+      diagnostics.unrelatedError(201, SourcePos{}, error);
     }
   }
   sim.consoleSchedule = options.simConsole;
@@ -203,8 +204,8 @@ void writeProfile(const fs::path& path, const std::vector<uint64_t>& profile,
   }
   std::string error;
   if (!writeFileBytes(path, std::vector<uint8_t>(text.begin(), text.end()), error))
-    diagnostics.report(Warning, 212, SourcePos{},
-                       "--sim-profile: " + error + "; the profile was not written");
+    diagnostics.warning(212, SourcePos{},
+                        "--sim-profile: " + error + "; the profile was not written");
 }
 
 }  // namespace
@@ -230,7 +231,7 @@ void runInSimulator(const Options& options, const std::vector<Segment>& segments
 
   result.stdoutText = options.simScreen ? sim->screenText() : run.output;
   if (options.verbose) writeStderr("simulator: " + std::to_string(run.instructions) + " instructions\n");
-  if (!run.ok) diagnostics.report(Error, 213, SourcePos{}, run.message);
+  if (!run.ok) diagnostics.unrelatedError(213, SourcePos{}, run.message);
 }
 
 }  // namespace kvl::sim

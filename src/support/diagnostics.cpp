@@ -137,12 +137,12 @@ void Diagnostics::report(Severity severity, int code, const SourcePos& where, st
   }
 }
 
-void Diagnostics::error(int code, SourcePos where, std::string text) {
-  report(Error, code, where, std::move(text));
+void Diagnostics::unrelatedError(int code, SourcePos where, std::string text) {
+  report(Error, code, where, std::move(text), LineFate::Unrelated);
 }
 
 void Diagnostics::warning(int code, SourcePos where, std::string text) {
-  report(Warning, code, where, std::move(text));
+  report(Warning, code, where, std::move(text), LineFate::Unrelated);
 }
 
 void Diagnostics::quirkError(int code, SourcePos where, std::string text) {
@@ -158,7 +158,7 @@ void Diagnostics::notCompiled(int code, SourcePos where, std::string text) {
 }
 
 void Diagnostics::note(SourcePos where, std::string text) {
-  report(Note, 211, where, std::move(text));
+  report(Note, 211, where, std::move(text), LineFate::Unrelated);
 }
 
 const SourceFile* Diagnostics::fileAt(int number) const {

@@ -72,9 +72,13 @@ class Diagnostics {
  public:
   explicit Diagnostics(const std::vector<std::unique_ptr<SourceFile>>* sources = nullptr);
 
-  void report(Severity severity, int code, const SourcePos& where, std::string text,
-              LineFate fate = LineFate::Unrelated);
-  void error(int code, SourcePos where, std::string text = {});
+  // Every error names what the interpreter does with its line: `report`
+  // takes the fate, and each of the error calls below stands for one.
+  void report(Severity severity, int code, const SourcePos& where, std::string text, LineFate fate);
+  // An error of the compiler's own, nothing the interpreter does: its
+  // options, files and limits, the assembler, a line the interpreter cannot
+  // hold at all.
+  void unrelatedError(int code, SourcePos where, std::string text = {});
   void warning(int code, SourcePos where, std::string text = {});
   void note(SourcePos where, std::string text);
   // An error that --quirks reports as warning 230 instead, since the

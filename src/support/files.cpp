@@ -166,7 +166,7 @@ void writeTextFile(const fs::path& path, const std::string& text, Diagnostics& d
   const std::vector<uint8_t> bytes(text.begin(), text.end());
   std::string error;
   if (!writeFileBytes(path, bytes, error))
-    diagnostics.error(202, SourcePos{}, pathText(path) + ": " + error);
+    diagnostics.unrelatedError(202, SourcePos{}, pathText(path) + ": " + error);
 }
 
 std::optional<ImagePath> splitImagePath(std::string_view text) {

@@ -235,7 +235,7 @@ TEST(LayoutProgram, DoesNothingForAssemblerSourceOrAfterAnError) {
     if (assemblerInput) {
       options.inputKind.value = InputKind::Assembler;
     } else {
-      l.diags.error(220, SourcePos{1, 1, 1}, "earlier");
+      l.diags.unrelatedError(220, SourcePos{1, 1, 1}, "earlier");
     }
     const size_t items = l.as.items().size();
     layoutProgram(options, reservedRanges(options), programLabelsByName(l.as), l.as, l.diags);

@@ -52,9 +52,9 @@ TEST(Diagnostics, CountsAndStopsAtTheErrorLimit) {
   Captured c;
   c.diags.maxErrors = 3;
   c.diags.warning(230, {});
-  c.diags.error(17, {});
-  c.diags.error(17, {});
-  EXPECT_THROW(c.diags.error(17, {}), CompilationAborted);
+  c.diags.unrelatedError(17, {});
+  c.diags.unrelatedError(17, {});
+  EXPECT_THROW(c.diags.unrelatedError(17, {}), CompilationAborted);
   EXPECT_EQ(c.diags.errors, 3);
   EXPECT_EQ(c.diags.warnings, 1);
   ASSERT_EQ(c.lines.size(), 5u);
@@ -64,7 +64,7 @@ TEST(Diagnostics, CountsAndStopsAtTheErrorLimit) {
 
 TEST(Diagnostics, NoLimitAndWerror) {
   Captured c;
-  for (int i = 0; i < 50; ++i) c.diags.error(17, {});
+  for (int i = 0; i < 50; ++i) c.diags.unrelatedError(17, {});
   EXPECT_EQ(c.diags.errors, 50);
   c.diags.warningsAsErrors = true;
   c.diags.maxErrors = 51;
@@ -76,12 +76,12 @@ TEST(Diagnostics, FatalErrorThrowsEvenWhileDeferring) {
   Captured c;
   c.diags.deferring = true;
   c.diags.warning(230, {}, "");
-  c.diags.error(17, {});
+  c.diags.unrelatedError(17, {});
   EXPECT_EQ(c.diags.errors, 0);
   EXPECT_TRUE(c.lines.empty());
   ASSERT_EQ(c.diags.deferred.size(), 2u);
   EXPECT_EQ(c.diags.deferred[1].message, "");  // kept exactly as reported
-  EXPECT_THROW(c.diags.report(FatalError, 99, {}, ""), CompilationAborted);
+  EXPECT_THROW(c.diags.report(FatalError, 99, {}, "", LineFate::Unrelated), CompilationAborted);
   EXPECT_EQ(c.diags.errors, 1);
 }
 
@@ -90,7 +90,7 @@ TEST(Diagnostics, IncludeChainNotesInnermostFirst) {
   int prog = c.addFile("prog.bas");
   int inc1 = c.addFile("a.inc", {prog, 10, 1});
   int inc2 = c.addFile("b.inc", {inc1, 5, 3});
-  c.diags.error(17, {inc2, 2, 7});
+  c.diags.unrelatedError(17, {inc2, 2, 7});
   ASSERT_EQ(c.lines.size(), 3u);
   EXPECT_EQ(c.lines[0], "b.inc(2,7): error KVL017: syntax error");
   EXPECT_EQ(c.lines[1], "a.inc(5,3): note: included from here");
@@ -102,7 +102,7 @@ TEST(Diagnostics, EmptySinkStillCountsAndThrows) {
   Diagnostics d;
   d.sink = nullptr;
   d.maxErrors = 1;
-  EXPECT_THROW(d.error(17, {}), CompilationAborted);
+  EXPECT_THROW(d.unrelatedError(17, {}), CompilationAborted);
   EXPECT_EQ(d.errors, 1);
   EXPECT_EQ(d.all.size(), 2u);
 }
