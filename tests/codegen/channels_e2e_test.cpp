@@ -89,6 +89,16 @@ const std::vector<ScreenCase>& cases() {
        "10 DIM B$(20),C$(20):B$=\"HELLO WORLD\":OPEN #1,8,0,\"H:R.DAT\":BPUT #1,ADR(B$),11\n"
        "20 CLOSE #1:C$=\"..........\":OPEN #1,4,0,\"H:R.DAT\":BGET #1,ADR(C$)+1,5:? C$\n",
        ".HELLO....\n", "prog.tbas"},
+      // 300 bytes are BPUT, then a mark: the file holds 301 bytes, and a
+      // BGET of 300 leaves the mark to the GET after it.
+      {"BPUT and BGET of more than 256 bytes",
+       "10 DIM A$(300),B$(300):FOR I=1 TO 300:A$(I)=CHR$(48+I MOD 43):NEXT I\n"
+       "20 OPEN #1,8,0,\"H:B.DAT\":BPUT #1,ADR(A$),300:PUT #1,33:CLOSE #1\n"
+       "30 OPEN #1,4,0,\"H:B.DAT\":N=0:TRAP 50\n40 GET #1,X:N=N+1:GOTO 40\n"
+       "50 CLOSE #1:OPEN #1,4,0,\"H:B.DAT\":BGET #1,ADR(B$),300:GET #1,X:CLOSE #1\n"
+       "60 D=0:FOR I=0 TO 299:D=D+(PEEK(ADR(A$)+I)<>PEEK(ADR(B$)+I)):NEXT I\n"
+       "70 ? N;\" \";X;\" \";D\n",
+       "301 33 0\n", "prog.tbas"},
       // A program at $0600 stores 42 at $0680; RUNAD, then INITAD, name it.
       {"BLOAD and BRUN",
        "10 POKE 1664,0:OPEN #1,8,0,\"H:B.OBJ\":FOR I=1 TO 18:READ B:PUT #1,B:NEXT I:CLOSE #1\n"
@@ -148,6 +158,15 @@ const std::vector<ScreenCase>& cases() {
        "50 GOSUB 900:? LEN(TIME$):END\n" +
            kErr,
        "18 18 18 18 6\n", "prog.tbas"},
+      // Fifty frames a second, and a second counts only after its fiftieth
+      // frame: 01:02:03 is 186150 frames, read back as 010202. Each clock
+      // is set and read inside one frame, just after its start.
+      {"TIME$ counts fifty frames a second",
+       "10 DIM A$(6),B$(6),C$(6),D$(6):W=PEEK(20)\n20 IF PEEK(20)=W THEN 20\n"
+       "30 TIME$=\"010203\":? TIME$:W=PEEK(20)\n40 IF PEEK(20)=W THEN 40\n"
+       "50 POKE 18,0:POKE 19,0:POKE 20,0:A$=TIME$:POKE 20,50:B$=TIME$:POKE 20,51:C$=TIME$\n"
+       "60 POKE 18,1:POKE 19,0:POKE 20,0:D$=TIME$\n70 ? A$;\" \";B$;\" \";C$;\" \";D$\n",
+       "010202\n000000 000000 000001 002150\n", "prog.tbas"},
       {"PAUSE 0 and INKEY$ without a key do not wait", "10 PAUSE 0:? LEN(INKEY$)\n", "0\n",
        "prog.tbas"},
   };

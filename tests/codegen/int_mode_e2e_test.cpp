@@ -159,6 +159,12 @@ const std::vector<ScreenCase>& wholeCases() {
        "20 PRINT A MOD 2;\" \";7 MOD -2;\" \";E MOD M;\" \";A/2;\" \";M/8;\" \";A*2;\" \";A*200\n"
        "30 PRINT N*D;\" \";C*C/C/C\n",
        "-1 1 0 -3 0 -14 -1400\n-2147483648\nERROR-   11 OVERFLOW  AT LINE 30\n", "prog.tbas", {"--int"}},
+      // A divisor is -1, whose remainder is 0, only when all four of its
+      // bytes are $FF.
+      {"MOD by divisors whose three low bytes are $FF",
+       "10 A=20000000:B=16777215:C=-16777217:D=-1\n"
+       "20 PRINT A MOD B;\" \";A MOD C;\" \";-A MOD B;\" \";A MOD D;\" \";A DIV B\n",
+       "3222785 3222783 -3222785 0 1\n", "prog.tbas", {"--int"}},
       {"products of small and large factors, either way round",
        "10 A=255:B=65535:C=-3:D=256:E=46341:F=46340\n"
        "20 PRINT A*B;\" \";B*A;\" \";C*B;\" \";B*C:PRINT D*B\n30 PRINT A*A;\" \";F*F\n"

@@ -147,6 +147,9 @@ std::vector<LineVerdict> channelSwitches() {
       {"a '#' after a channel", "PRINT 1#1#0;2", "12\n\n\nEND\n"},
       {"after a ','", "PRINT 1,2#1;3", "1         2\n51 155\nEND\n"},
       {"a channel that is not open", "PRINT 1#1+1;2", "1\nERROR-   133 NOT OPEN  AT LINE 10\n"},
+      // The switch ends with its statement: the next PRINT without a
+      // channel is the screen's.
+      {"the next PRINT on the screen", "PRINT 1#1;2:PRINT \"AFTER\"", "1AFTER\n\n50 155\nEND\n"},
   };
   static std::deque<std::string> programs;  // (the rows point into it)
   std::vector<LineVerdict> all;

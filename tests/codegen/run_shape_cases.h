@@ -147,6 +147,11 @@ inline const std::vector<DialectShape>& runShapes() {
       {"a constant TRAP to a line that does not exist, then an error",
        "10 TRAP 55:Z=0\n20 X=1/Z\n30 PRINT \"DONE\"\n", "\nERROR-   12 AT LINE 20\n", {}, true,
        false, "\nERROR-   12 ?LINE  AT LINE 20\n"},
+      // 32767 is still a line: the TRAP is set, to no line.
+      {"TRAP 32767 in a program without that line, then an error",
+       "10 TRAP 32767\n20 PRINT \"SET\"\n30 X=1/0\n40 PRINT \"DONE\"\n",
+       "SET\n\nERROR-   12 AT LINE 30\n", {}, true, false,
+       "SET\n\nERROR-   12 ?LINE  AT LINE 30\n"},
       {"a constant TRAP to a line that does not exist after a TRAP",
        "10 TRAP 100:TRAP 55:PRINT \"SET\"\n20 GOSUB 200:PRINT \"BACK\":END\n"
        "100 PRINT \"HUNDRED\"\n200 X=1/0:RETURN\n",
