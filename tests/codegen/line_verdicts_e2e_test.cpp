@@ -27,6 +27,15 @@ const LineVerdict kRefusedLines[] = {
      {kErrorLineText}},
     {"a character after a value, without --quirks", "10 PRINT 1?\n", TurboBasic, ErrorLine, {},
      nullptr, {kQuirksNote}},
+    // The code generator refuses RUN with a file name, which it sees only
+    // once the parse is through: --quirks does not compile the program, and
+    // the note does not say it does.
+    {"a refused line before a RUN of a file, without --quirks",
+     "10 INPUT \"X\";A\n20 RUN \"D:MENU\"\n", AtariBasic, ErrorLine, {}, nullptr,
+     {"(1,10): error KVL008"}, {kQuirksNote}},
+    {"a refused line before a RUN of a file", "10 INPUT \"X\";A\n20 RUN \"D:MENU\"\n",
+     AtariBasic, ErrorLine, {"--quirks"}, nullptr, {kErrorLineText, "(2,4): error KVL099"},
+     {kQuirksNote}},
 };
 
 class RefusedLines : public ::testing::TestWithParam<LineVerdict> {};
