@@ -173,6 +173,7 @@ void Lexer::scanInto(Token& t) {
   t.text.clear();
   t.nameKind = VariableKind::Number;
   t.lineNumber = 0;
+  t.notEntered = false;
   t.keyword = KeywordCode::Rem;
   t.symbol = TokenSymbol::Plus;
   t.savedVariable = false;
@@ -191,10 +192,10 @@ void Lexer::scanInto(Token& t) {
   const unsigned char c = peek(0);
   // A number begins with a digit, or with a '.' and a digit; at the start of
   // a line (where ENTER takes a sign in front of the line number) also with
-  // a '+' followed by either.
+  // a '+' or a '-' followed by either.
   const bool number = isDigit(c) || (c == '.' && isDigit(peek(1)));
-  const bool signedLineNumber =
-      atLineStart && c == '+' && (isDigit(peek(1)) || (peek(1) == '.' && isDigit(peek(2))));
+  const bool signedLineNumber = atLineStart && (c == '+' || c == '-') &&
+                                (isDigit(peek(1)) || (peek(1) == '.' && isDigit(peek(2))));
   if (noLineNumbers && atLineStart) {
     scanLineNumberMadeUp(t);
   } else if (atStatementStart && c == '.' && !(atLineStart && number)) {
@@ -271,7 +272,9 @@ void Lexer::scanLineNumberMadeUp(Token& t) {
 void Lexer::scanNumber(Token& t) {
   t.pos = here();
   const std::size_t start = pos;
-  if (peek(0) == '+') ++pos;  // (only in front of a line number)
+  // (A sign comes only in front of a line number.)
+  const bool negative = peek(0) == '-';
+  if (peek(0) == '+' || negative) ++pos;
   const std::optional<ParsedFloat> parsed =
       parseAtariFloat(std::string_view(lineText).substr(pos));
   // A digit or a '.' and a digit always begin a number; the guard keeps the
@@ -286,12 +289,13 @@ void Lexer::scanNumber(Token& t) {
     t.kind = TokenKind::LineNumber;
     // ENTER rounds the number, as any whole-number argument is rounded: in
     // Atari BASIC 65535.5 up to 65536 goes round to 0, as in PEEK and TRAP.
-    // A number it cannot make a line of enters no line.
+    // A number it cannot make a line of (one below 0, -0.4 too, but not -0)
+    // enters no line; the parser says so.
     const bool wraps = dialect == Dialect::AtariBasic;
     std::optional<std::uint16_t> word;
-    if (parsed && parsed->status == 0) word = atariFloatToRoundedWord(parsed->value, wraps);
+    if (parsed && parsed->status == 0 && !(negative && parsed->value[0] != 0))
+      word = atariFloatToRoundedWord(parsed->value, wraps);
     if (!word || *word > 32767) {
-      hold(Error, 44, t.pos, "line number must be a whole number in 0..32767", LineFate::Unrelated);
       t.lineNumber = 0;
       t.notEntered = true;
       return;

@@ -95,7 +95,7 @@ struct Token {
   std::string text;
   VariableKind nameKind = VariableKind::Number;  // names: String for '$', Array when '(' follows
   std::uint32_t lineNumber = 0;                  // line-number tokens
-  bool notEntered = false;  // line-number tokens: no line can be entered by it (error 44)
+  bool notEntered = false;                       // line-number tokens: no line can be entered by it
   KeywordCode keyword = KeywordCode::Rem;        // keyword tokens
   TokenSymbol symbol = TokenSymbol::Plus;        // symbol tokens
   bool savedVariable = false;                    // names: a SAVEd program's variable token

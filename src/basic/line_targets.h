@@ -35,12 +35,32 @@ struct LineTarget {
   bool jumps() const { return use != LineUse::Restore; }
 };
 
+// What a TRAP statement does with the errors after it. The parser keeps a
+// constant that rounds to 0..65535 as the line (TRAP 99.6 is TRAP 100, in
+// Atari BASIC TRAP 65535.5 is TRAP 0) and any other constant as the number
+// written; this says what each of them means, for the parser, the line
+// checks and the code generator alike.
+enum class TrapAim : std::uint8_t {
+  Label,       // TRAP #NAME
+  Line,        // a line 0..32767; one the program does not have makes the error error 12
+  Off,         // 32768..65535 (TRAP 40000): trapping is off
+  ValueError,  // a constant below 0 or past 65535: error 3 where it runs
+  WorkedOut,   // an expression, whose value the runtime takes by the same ranges
+  Missing,     // no number was read: the line is in error
+};
+
+inline TrapAim trapAimOf(const Stmt& trap) {
+  if (trap.labelForm) return TrapAim::Label;
+  if (trap.lineIsConstant) return trap.line <= 32767 ? TrapAim::Line : TrapAim::Off;
+  if (!trap.jumpTarget) return TrapAim::Missing;
+  return trap.jumpTarget->kind == ExprKind::Number ? TrapAim::ValueError : TrapAim::WorkedOut;
+}
+
 // Calls `visit` with each line the statement itself names, in the order
 // written; the statements of an IF's body name their own (the jump of
 // THEN <line> is the GOTO there). Names (EXEC, GO#, TRAP #, RESTORE #) are
-// no lines. TRAP past 32767 (TRAP 40000) switches trapping off and names
-// no line; so does a constant TRAP outside 0..65535, which is error 3 where
-// it runs. An ON list with any line worked out goes to each of its lines
+// no lines, and neither is a TRAP that switches trapping off or is error 3
+// (trapAimOf). An ON list with any line worked out goes to each of its lines
 // through the line table, so each of them counts as worked out, the
 // constants among them too.
 template <class Visit>
@@ -63,12 +83,10 @@ void forEachLineTarget(const Stmt& stmt, Visit&& visit) {
       return;
     }
     case StmtKind::Trap:
-      if (stmt.labelForm) return;
-      if (stmt.lineIsConstant) {
-        if (stmt.line <= 32767) visit(LineTarget{LineUse::Trap, false, stmt.line, nullptr});
-      } else if (stmt.jumpTarget && stmt.jumpTarget->kind != ExprKind::Number) {
+      if (trapAimOf(stmt) == TrapAim::Line)
+        visit(LineTarget{LineUse::Trap, false, stmt.line, nullptr});
+      else if (trapAimOf(stmt) == TrapAim::WorkedOut)
         visit(LineTarget{LineUse::Trap, false, std::nullopt, stmt.jumpTarget.get()});
-      }
       return;
     case StmtKind::Restore:
       if (!stmt.labelForm) one(LineUse::Restore, false, stmt);

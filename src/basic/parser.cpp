@@ -212,10 +212,16 @@ void Parser::parseLine(Program& program) {
     return;
   }
 
-  // A number the interpreter enters no line by (error 44): the line is none
-  // of the program's, and nothing of it is read.
+  // A number the interpreter enters no line by: the line is none of the
+  // program's, and nothing of it is read.
   if (lexer.current.notEntered) {
+    reportLineNotEntered(lexer.current);
+    // What its tokens would be reported for (1E999) the interpreter never
+    // reads either.
+    diagnostics->deferring = true;
     skipLine();
+    diagnostics->deferring = false;
+    diagnostics->deferred.clear();
     if (lexer.current.kind == TokenKind::EndOfLine) advance();
     return;
   }
@@ -271,6 +277,20 @@ void Parser::parseLine(Program& program) {
   weighLine(line);
   line.nodes = std::move(nodes);
   keepLine(program, std::move(line), takesOut);
+}
+
+// The interpreter enters no line by the number and runs the others: error
+// 44, or with --quirks a warning, and the line is left out as the
+// interpreter leaves it out.
+void Parser::reportLineNotEntered(const Token& number) {
+  const std::string text = "line number must be a whole number in 0..32767";
+  if (!quirks) {
+    diagnostics->quirkError(44, number.pos, text);
+    return;
+  }
+  diagnostics->warning(
+      230, number.pos,
+      text + "; the interpreter enters no line " + number.text + ", and it is left out");
 }
 
 void Parser::keepLine(Program& program, BasicLine line, bool takesOut) {

@@ -127,6 +127,8 @@ class Parser {
   void skipStatement();
   void skipLine();
   void parseLine(Program& program);
+  // A line number no line can have (past 32767, below 0, past 65535).
+  void reportLineNotEntered(const Token& number);
   // Puts the parsed line into the program, in the place of an earlier line
   // of its number; `takesOut` marks a line that holds only its number.
   void keepLine(Program& program, BasicLine line, bool takesOut);

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "basic/least_memory.h"
+#include "basic/line_targets.h"
 
 namespace kvl {
 
@@ -726,16 +727,15 @@ StmtPtr Parser::parseTrap() {
   }
   if (!readNumber(stmt->jumpTarget)) return stmt;
   if (stmt->jumpTarget->kind == ExprKind::Number) {
-    // A constant is made whole as one worked out is (TRAP 99.6 is TRAP
-    // 100, and in Atari BASIC TRAP 65535.5 is TRAP 0); one below 0 or past
-    // 65535 stays an expression, which is error 3 when it runs.
+    // A constant is made whole as one worked out is; trapAimOf says what
+    // the line kept, or the constant that is none, means.
     const bool wraps = dialect == Dialect::AtariBasic;
     if (const auto w = atariFloatToRoundedWord(stmt->jumpTarget->value, wraps)) {
       stmt->lineIsConstant = true;
       stmt->line = *w;
     }
   }
-  if (!stmt->lineIsConstant || stmt->line <= 32767) {
+  if (trapAimOf(*stmt) != TrapAim::Off) {
     refuseLineNumber(stmt->jumpTarget->pos,
                      "TRAP takes a label (TRAP #NAME); TRAP 40000 switches it off");
   }

@@ -322,26 +322,28 @@ void CodeGenerator::restoreToNoData(const std::string& where, const SourcePos& p
 
 void CodeGenerator::generateTrap(const Stmt& stmt) {
   const SourcePos& pos = stmt.pos;
-  if (stmt.labelForm) {
-    if (referToPlace(stmt.name, NamedPlaces::Kind::Label, pos, "it is reached"))
-      emitSetPointerLabel(rt_trap, symbols.procSymbol(stmt.name), pos);
-    else
-      emitOperation(rt_no_label, pos);
-  } else if (stmt.lineIsConstant) {
-    // Past 32767 (TRAP 40000) TRAP is off; a line the program does not have
-    // is a TRAP to no line, whose error becomes error 12.
-    if (stmt.line > 32767) {
-      emitSetPointer(rt_trap, 0, pos);
-    } else if (lineNumbers.contains(stmt.line)) {
-      emitSetPointerLabel(rt_trap, symbols.lineSymbol(stmt.line), pos);
-    } else {
-      emitSetPointerLabel(rt_trap, runtimeSymbol(TRAPNOLINE), pos);
-    }
-  } else if (stmt.jumpTarget && stmt.jumpTarget->kind == ExprKind::Number) {
-    emitOperation(rt_bad_value, pos);  // below 0 or past 65535: error 3
-  } else if (stmt.jumpTarget) {
-    storeWhole(*stmt.jumpTarget, rt_tmp16);
-    emitOperation(rt_set_trap, pos);
+  switch (trapAimOf(stmt)) {
+    case TrapAim::Label:
+      if (referToPlace(stmt.name, NamedPlaces::Kind::Label, pos, "it is reached"))
+        emitSetPointerLabel(rt_trap, symbols.procSymbol(stmt.name), pos);
+      else
+        emitOperation(rt_no_label, pos);
+      return;
+    case TrapAim::Line:
+      // A line the program does not have is a TRAP to no line, whose error
+      // becomes error 12.
+      if (lineNumbers.contains(stmt.line))
+        emitSetPointerLabel(rt_trap, symbols.lineSymbol(stmt.line), pos);
+      else
+        emitSetPointerLabel(rt_trap, runtimeSymbol(TRAPNOLINE), pos);
+      return;
+    case TrapAim::Off: emitSetPointer(rt_trap, 0, pos); return;
+    case TrapAim::ValueError: emitOperation(rt_bad_value, pos); return;
+    case TrapAim::WorkedOut:
+      storeWhole(*stmt.jumpTarget, rt_tmp16);
+      emitOperation(rt_set_trap, pos);
+      return;
+    case TrapAim::Missing: return;
   }
 }
 

@@ -192,21 +192,6 @@ void deliverExecutable(const Options& options, const Assembler& assembler,
   runInSimulator(options, written.segments, assembler.runAddress(), end, result, diagnostics);
 }
 
-// When every error of the compilation is one that --quirks reports as a
-// warning, the program is one the interpreter runs: say once, after the
-// errors, how to compile it so.
-void noteTheWayOutByQuirks(Diagnostics& diagnostics) {
-  if (diagnostics.errors == 0 || diagnostics.errors != diagnostics.quirkErrors) return;
-  int file = 0;
-  for (const Diagnostic& d : diagnostics.all)
-    if (d.severity == Error) {
-      file = d.where.file;
-      break;
-    }
-  diagnostics.note(SourcePos{file, 0, 0},
-                   "--quirks compiles this program as the interpreter runs it");
-}
-
 }  // namespace
 
 bool checkOutputsAgainstInput(const Options& options, Diagnostics& diagnostics) {
@@ -275,6 +260,100 @@ CompileOutput compileBasic(const Options& options, const SourceFile& program,
   return generateProgram(options, parsed, inputs, assembler, diagnostics);
 }
 
+namespace {
+
+const Charmap* usedCharmap(const Charmap& charmap) {
+  return !charmap.codes.empty() || charmap.screenCodes ? &charmap : nullptr;
+}
+
+// The flat line list, INCLUDE expanded.
+std::vector<LineRef> expandProgramLines(const Options& options, const SourceFile& program,
+                                        InputFiles& inputs, Diagnostics& diagnostics) {
+  const bool assemblerInput = options.inputKind.value == InputKind::Assembler;
+  IncludeExpander expander(
+      inputs, diagnostics,
+      chooseIncludeMode(assemblerInput || program.fromSaved, options.noLineNumbers, options.modern,
+                        options.quirks));
+  expander.expandLines(program, 0);
+  return std::move(expander.lines);
+}
+
+// The code, its layout and the final assembly with the checks of the
+// assembled image. True when it was assembled.
+bool assembleProgram(const Options& options, const SourceFile& program,
+                     const std::vector<LineRef>& lines, const Charmap* charmap, InputFiles& inputs,
+                     const std::vector<AddressRange>& reserved, Assembler& assembler,
+                     MemoryImage& image, CompileOutput& output, Diagnostics& diagnostics) {
+  // The code.
+  const bool assemblerInput = options.inputKind.value == InputKind::Assembler;
+  if (!assemblerInput) assembler.setProgramMemory(ProgramMemory{options.ramtop, options.origin});
+  if (assemblerInput) {
+    assembleSource(program, assembler, diagnostics);
+    output.labels = programLabelsByName(assembler);
+  } else {
+    output = compileBasic(options, program, lines, charmap, inputs, assembler, diagnostics);
+  }
+
+  // The layout.
+  layoutProgram(options, reserved, output.labels, assembler, diagnostics);
+
+  // The final assembly and the checks.
+  if (diagnostics.errors != 0 || !assembler.assemble(image)) return false;
+  checkMemoryTop(options, assembler, output.labels, diagnostics);
+  checkXmRoutines(assembler, output.labels, diagnostics);
+  if (output.movesMemTop) warnPoke106(assembler, output.labels, diagnostics);
+  return true;
+}
+
+// Whether the program compiles with --quirks added to its options: the
+// steps of compileProgram up to the assembled image and its checks, stopped
+// at the first error, with nothing printed and nothing written. The code
+// generator refuses some forms only once the parse is through (RUN with a
+// file name), so the parse alone cannot tell.
+bool compilesWithQuirks(const Options& options, const SourceFile& program, InputFiles& inputs) {
+  if (options.quirks) return false;  // this was that compilation
+  Options withQuirks = options;
+  withQuirks.quirks = true;
+  withQuirks.verbose = false;
+  Diagnostics quiet(&inputs.files);
+  quiet.sink = nullptr;
+  quiet.maxErrors = 1;
+  quiet.warningsAsErrors = options.werror;
+  try {
+    Charmap charmap;
+    if (!loadCharmap(withQuirks, charmap, quiet)) return false;
+    const std::vector<LineRef> lines = expandProgramLines(withQuirks, program, inputs, quiet);
+    if (quiet.errors != 0) return false;
+    Assembler assembler(quiet);
+    CompileOutput output;
+    auto image = std::make_unique<MemoryImage>();
+    return assembleProgram(withQuirks, program, lines, usedCharmap(charmap), inputs,
+                           reservedRanges(withQuirks), assembler, *image, output, quiet) &&
+           quiet.errors == 0;
+  } catch (const CompilationAborted&) {
+    return false;
+  }
+}
+
+// When every error of the compilation is one that --quirks takes, and the
+// program compiles with --quirks, it is one the interpreter runs: say once,
+// after the errors, how to compile it so.
+void noteTheWayOutByQuirks(Diagnostics& diagnostics, const Options& options,
+                           const SourceFile* program, InputFiles& inputs) {
+  if (diagnostics.errors == 0 || diagnostics.errors != diagnostics.quirkErrors) return;
+  if (!program || !compilesWithQuirks(options, *program, inputs)) return;
+  int file = 0;
+  for (const Diagnostic& d : diagnostics.all)
+    if (d.severity == Error) {
+      file = d.where.file;
+      break;
+    }
+  diagnostics.note(SourcePos{file, 0, 0},
+                   "--quirks compiles this program as the interpreter runs it");
+}
+
+}  // namespace
+
 bool compileProgram(const Options& options, const SourceFile& program, InputFiles& inputs,
                     CompileResult& result, Diagnostics& diagnostics) {
   const bool assemblerInput = options.inputKind.value == InputKind::Assembler;
@@ -282,16 +361,9 @@ bool compileProgram(const Options& options, const SourceFile& program, InputFile
   // 1. The character map.
   Charmap charmap;
   if (!loadCharmap(options, charmap, diagnostics)) return false;
-  const Charmap* usedCharmap =
-      !charmap.codes.empty() || charmap.screenCodes ? &charmap : nullptr;
 
   // 2. The flat line list, INCLUDE expanded.
-  IncludeExpander expander(
-      inputs, diagnostics,
-      chooseIncludeMode(assemblerInput || program.fromSaved, options.noLineNumbers, options.modern,
-                        options.quirks));
-  expander.expandLines(program, 0);
-  const std::vector<LineRef> lines = std::move(expander.lines);
+  const std::vector<LineRef> lines = expandProgramLines(options, program, inputs, diagnostics);
 
   // 3. Stop after errors, and before anything is written over a file that
   // INCLUDE read.
@@ -317,46 +389,33 @@ bool compileProgram(const Options& options, const SourceFile& program, InputFile
 
   // 5. --save and --list; their errors keep the assembly below from running.
   writeSaved(options, program, diagnostics);
-  writeList(options, lines, usedCharmap, diagnostics);
+  writeList(options, lines, usedCharmap(charmap), diagnostics);
 
   // 6. Listing or saving an XEX's program is the whole job.
   if (options.xexListOnly) return true;
 
-  // 7. The code.
-  Assembler assembler(diagnostics);
-  if (!assemblerInput) assembler.setProgramMemory(ProgramMemory{options.ramtop, options.origin});
-  CompileOutput output;
-  if (assemblerInput) {
-    assembleSource(program, assembler, diagnostics);
-    output.labels = programLabelsByName(assembler);
-  } else {
-    output = compileBasic(options, program, lines, usedCharmap, inputs, assembler, diagnostics);
-  }
-
-  // 8. The layout.
+  // 7. The code, the layout, the final assembly and its checks.
   const std::vector<AddressRange> reserved = reservedRanges(options);
-  layoutProgram(options, reserved, output.labels, assembler, diagnostics);
-
-  // 9. The final assembly, the checks and the text outputs.
+  Assembler assembler(diagnostics);
+  CompileOutput output;
   auto image = std::make_unique<MemoryImage>();
-  bool assembled = false;
-  if (diagnostics.errors == 0 && assembler.assemble(*image)) {
-    checkMemoryTop(options, assembler, output.labels, diagnostics);
-    checkXmRoutines(assembler, output.labels, diagnostics);
-    if (output.movesMemTop) warnPoke106(assembler, output.labels, diagnostics);
+  const bool assembled = assembleProgram(options, program, lines, usedCharmap(charmap), inputs,
+                                         reserved, assembler, *image, output, diagnostics);
+
+  // 8. The text outputs.
+  if (assembled) {
     if (!options.listing.empty()) writeTextFile(options.listing, assembler.listing(), diagnostics);
     if (!options.map.empty()) writeTextFile(options.map, assembler.symbolList(), diagnostics);
     if (!options.labels.empty()) writeTextFile(options.labels, assembler.labelTable(), diagnostics);
     if (!options.mads.empty()) writeTextFile(options.mads, assembler.madsSource(), diagnostics);
-    assembled = true;
   }
 
-  // 10. Whether anything goes into the banks or under the ROM.
+  // 9. Whether anything goes into the banks or under the ROM.
   bool hasBankData = !output.bankData.empty();
   for (const EmbedSpec& embed : options.embed)
     if (embed.inBankOrUnderRom()) hasBankData = true;
 
-  // 11. --data-only and --code-only.
+  // 10. --data-only and --code-only.
   if (options.dataOnly && options.codeOnly)
     diagnostics.unrelatedError(200, SourcePos{},
                                "--data-only and --code-only are two files, one each");
@@ -366,7 +425,7 @@ bool compileProgram(const Options& options, const SourceFile& program, InputFile
         "--data-only: this program puts nothing into the banks or under the ROM "
         "(--embed FILE@BANK:ADDR, --text-under-rom, --text-in-banks)");
 
-  // 12. The file, then what becomes of an executable.
+  // 11. The file, then what becomes of an executable.
   if (assembled && diagnostics.errors == 0) {
     if (options.dataOnly) {
       writeDataOnly(options, assembler, *image, output, reserved, diagnostics);
@@ -387,11 +446,12 @@ CompileResult compile(const Options& original, std::optional<DiagnosticSink> sin
   diagnostics.warningsAsErrors = options.werror;
   if (sink) diagnostics.sink = std::move(*sink);
   CompileResult result;
+  SourceFile* program = nullptr;
 
   // The counts of the compilation and, when it got as far as writing its
   // outputs, the texts and the image to boot.
   auto finish = [&](bool keepTexts) {
-    noteTheWayOutByQuirks(diagnostics);
+    noteTheWayOutByQuirks(diagnostics, options, program, inputs);
     CompileResult done;
     done.ok = diagnostics.errors == 0;
     done.errors = diagnostics.errors;
@@ -414,7 +474,7 @@ CompileResult compile(const Options& original, std::optional<DiagnosticSink> sin
     }
 
     std::string error;
-    SourceFile* program = loadSource(options, inputs, error);
+    program = loadSource(options, inputs, error);
     if (!program) {
       diagnostics.unrelatedError(201, SourcePos{}, error);
       return finish(false);

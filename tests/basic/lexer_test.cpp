@@ -54,7 +54,8 @@ std::string dump(const Token& t) {
   switch (t.kind) {
     case TokenKind::EndOfProgram: return "EOP";
     case TokenKind::EndOfLine: return "EOL";
-    case TokenKind::LineNumber: return "L" + std::to_string(t.lineNumber);
+    case TokenKind::LineNumber:
+      return t.notEntered ? "L-" : "L" + std::to_string(t.lineNumber);
     case TokenKind::Number: {
       std::string s = "n:" + t.text + "=" + formatAtariFloat(t.value);
       if (t.status != 0) s += "!" + std::to_string(t.status);
@@ -413,10 +414,7 @@ TEST(Lexer, NumbersAndLineNumbers) {
   runCases({
       {kAtari, {"10 X=1E5+007"}, "L10 v:X '=' n:1E5=100000 '+' n:007=7 EOL", {}},
       {kAtari, {"10 X=1.5E"}, "L10 v:X '=' n:1.5=1.5 v:E EOL", {}},
-      {kAtari,
-       {"40000 PRINT"},
-       "L0 PRINT EOL",
-       {"t.bas(1,1): error KVL044: line number must be a whole number in 0..32767"}},
+      {kAtari, {"40000 PRINT"}, "L- PRINT EOL", {}},
       // ENTER rounds a line number as any whole-number argument is rounded,
       // and takes a '+' in front of it.
       {kAtari, {"10.5 PRINT"}, "L11 PRINT EOL", {}},
@@ -429,10 +427,7 @@ TEST(Lexer, NumbersAndLineNumbers) {
       {kAtari, {"1E2 END"}, "L100 END EOL", {}},
       {kAtari, {"+1 A=1"}, "L1 v:A '=' n:1=1 EOL", {}},
       {kTurbo, {"+.5E2 END"}, "L50 END EOL", {}},
-      {kAtari,
-       {"32767.5 PRINT"},
-       "L0 PRINT EOL",
-       {"t.bas(1,1): error KVL044: line number must be a whole number in 0..32767"}},
+      {kAtari, {"32767.5 PRINT"}, "L- PRINT EOL", {}},
       // Atari BASIC rounds 65535.5 up to 65536 to 0, as every whole number it
       // works out; Turbo-BASIC XL's is past 65535, no line number.
       {kAtari,
@@ -445,21 +440,20 @@ TEST(Lexer, NumbersAndLineNumbers) {
        "L0 PRINT EOL",
        {"t.bas(1,1): warning KVL230: line number 65535.5 is line 0: Atari BASIC rounds it to "
         "65536, which goes round to 0"}},
-      {kTurbo,
-       {"65535.5 PRINT"},
-       "L0 PRINT EOL",
-       {"t.bas(1,1): error KVL044: line number must be a whole number in 0..32767"}},
-      {kAtari,
-       {"65535.4 PRINT"},
-       "L0 PRINT EOL",
-       {"t.bas(1,1): error KVL044: line number must be a whole number in 0..32767"}},
-      {kAtari,
-       {"65536 PRINT"},
-       "L0 PRINT EOL",
-       {"t.bas(1,1): error KVL044: line number must be a whole number in 0..32767"}},
+      {kTurbo, {"65535.5 PRINT"}, "L- PRINT EOL", {}},
+      {kAtari, {"65535.4 PRINT"}, "L- PRINT EOL", {}},
+      {kAtari, {"65536 PRINT"}, "L- PRINT EOL", {}},
       // A '+' with a blank after it is no part of the number.
       {kAtari, {"+ 1 END"}, "'+' n:1=1 END EOL", {}},
-      {kAtari, {"-1 END"}, "'-' n:1=1 END EOL", {}},
+      {kAtari, {"- 1 END"}, "'-' n:1=1 END EOL", {}},
+      // ENTER takes a '-' too: it makes no line of a number below 0, and
+      // -0 is line 0.
+      {kAtari, {"-1 END"}, "L- END EOL", {}},
+      {kTurbo, {"-0.4 END"}, "L- END EOL", {}},
+      {kAtari, {"-0 END"}, "L0 END EOL", {}},
+      {kTurbo, {"-.0E2 END"}, "L0 END EOL", {}},
+      // A line after one that is none is read as any other.
+      {kAtari, {"40000 END", "20 END"}, "L- END EOL L20 END EOL", {}},
       {kAtari, {"32767 END"}, "L32767 END EOL", {}},
       {kAtari, {"007 END"}, "L7 END EOL", {}},
       {kAtari,
@@ -471,8 +465,7 @@ TEST(Lexer, NumbersAndLineNumbers) {
        {"10 X=1E99999999999999999999"},
        "L10 v:X '=' n:1E99999999999999999999=0!1 EOL",
        {"t.bas(1,6): error KVL011: constant is too large for the floating point range"}},
-      // A line number takes no sign; a constant after a line number starts no
-      // statement.
+      // A constant after a line number starts no statement.
       {kAtari, {"10 20"}, "L10 n:20=20 EOL", {}},
   });
 }
@@ -813,7 +806,7 @@ TEST(Lexer, TextConversion) {
 // token they belong to becomes current, so that a parser deferring the
 // messages of one line (--quirks) gets exactly that line's messages.
 TEST(Lexer, MessagesWaitUntilTheirTokenIsCurrent) {
-  Lexed lexed({"10 XY.", "40000 PRINT \"A", "20 END"}, kAtari);
+  Lexed lexed({"10 XY.", "65535.5 PRINT \"A", "20 END"}, kAtari);
   Lexer& lx = *lexed.lexer;
   Diagnostics& d = lexed.diags;
   // current: line 10; next: the REM of the failed abbreviation, held.
@@ -831,14 +824,14 @@ TEST(Lexer, MessagesWaitUntilTheirTokenIsCurrent) {
   lx.advance();  // the end of line 10; the next line's number is read ahead
   EXPECT_EQ(lx.current.kind, TokenKind::EndOfLine);
   EXPECT_EQ(lx.next.kind, TokenKind::LineNumber);
-  EXPECT_EQ(d.deferred.size(), 1u);  // the bad line number is not line 10's
+  EXPECT_EQ(d.deferred.size(), 1u);  // the line number's warning is not line 10's
   d.deferring = false;
   d.deferred.clear();
   EXPECT_TRUE(d.all.empty());
 
-  lx.advance();  // line number 0 of line 2 becomes current: its error now
+  lx.advance();  // line number 0 of line 2 becomes current: its warning now
   ASSERT_EQ(d.all.size(), 1u);
-  EXPECT_EQ(d.all[0].code, 44);
+  EXPECT_EQ(d.all[0].code, 230);
   EXPECT_EQ(d.all[0].where.line, 2);
 
   d.deferring = true;
@@ -850,7 +843,7 @@ TEST(Lexer, MessagesWaitUntilTheirTokenIsCurrent) {
   d.deferring = false;
 
   // Messages of the first token are reported by the constructor.
-  Lexed first({"99999 END"}, kAtari);
+  Lexed first({"65535.5 END"}, kAtari);
   EXPECT_EQ(first.diags.all.size(), 1u);
 }
 

@@ -134,12 +134,17 @@ TEST(ParserLines, LinesWithoutANumber) {
 }
 
 // A line number is rounded as ENTER rounds it. A number no line can have
-// enters none (error 44): nothing of the line is read, and no line of the
-// program is replaced. In Atari BASIC 65535.5 up to 65536 goes round to 0,
-// and the line is line 0.
+// enters none (error 44; --quirks leaves the line out with a warning):
+// nothing of the line is read, and no line of the program is replaced. In
+// Atari BASIC 65535.5 up to 65536 goes round to 0, and the line is line 0.
 TEST(ParserLines, LineNumbersAsTheInterpreterEntersThem) {
   const std::string notEntered =
       "prog.bas(2,1): error KVL044: line number must be a whole number in 0..32767\n";
+  auto leftOut = [](const std::string& number) {
+    return "prog.bas(2,1): warning KVL230: line number must be a whole number in 0..32767; "
+           "the interpreter enters no line " +
+           number + ", and it is left out\n";
+  };
   const std::string lineZero =
       "prog.bas(2,1): warning KVL230: line 0 comes after line 10; ENTER puts it in its place, "
       "the last one of a number counts\n";
@@ -164,9 +169,18 @@ TEST(ParserLines, LineNumbersAsTheInterpreterEntersThem) {
       {atari(), "10 X=1\n65536 X=2", {10}, notEntered},
       {atari(), "10 X=1\n32767.4 X=2", {10, 32767}, ""},
       {atari(), "10 X=1\n0.4 X=2", {0, 10}, lineZero},
+      {atari(), "10 X=1\n-1 X=2", {10}, notEntered},
+      {turbo(), "10 X=1\n-0.4 X=2", {10}, notEntered},
+      {atari(), "10 X=1\n-0 X=2", {0, 10}, lineZero},
       // Its statements are not the interpreter's: no message of theirs.
-      {withQuirks(atari()), "10 X=1\n40000 FOR I", {10}, notEntered},
+      {withQuirks(atari()), "10 X=1\n40000 FOR I", {10}, leftOut("40000")},
+      {withQuirks(turbo()), "10 X=1\n32768 X=1E999", {10}, leftOut("32768")},
+      {withQuirks(atari()), "10 X=1\n-5 X=2", {10}, leftOut("-5")},
       {turbo(), "10 X=1\n40000 X=", {10}, notEntered},
+      // The lines after it are read as any others.
+      {withQuirks(turbo()), "10 X=1\n1E10 X=2\n20 X=3", {10, 20}, leftOut("1E10")},
+      {atari(), "10 X=1\n40000 X=2\n20 X=(", {10, 20},
+       notEntered + "prog.bas(3,7): error KVL040: expected a value, found end of line\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.program);
@@ -829,11 +843,12 @@ TEST(ParserQuirks, EachErrorSaysWhatTheInterpreterDoesWithItsLine) {
       {turbo(), "10 GOTO 1.5", 44, RunsAsQuirk},
       {atari(), "10 ON X GOTO 1.5", 44, RunsAsQuirk},
       {atari(), "10 GOTO 50", 12, RunsAsQuirk},
+      // It enters no line by the number, and runs the rest.
+      {atari(), "40000 PRINT", 44, RunsAsQuirk},
       // The compiler's own options and limits.
       {atari(), lineWithNames(129), 4, Unrelated},
       {atari(), lineNestedTooDeeply(), 14, Unrelated},
       {numberless, "GOTO 10", 44, Unrelated},
-      {atari(), "40000 PRINT", 44, Unrelated},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line.substr(0, 40));
@@ -871,7 +886,8 @@ TEST(ParserQuirks, MessagesOfTokensReadAheadLandInTheirOwnLine) {
       {"10 FOR I\n40000 X=1",
        "prog.bas(1,9): warning KVL230: expected '=' in FOR; the interpreter keeps the line and "
        "stops with error 17 there\n"
-       "prog.bas(2,1): error KVL044: line number must be a whole number in 0..32767\n",
+       "prog.bas(2,1): warning KVL230: line number must be a whole number in 0..32767; the "
+       "interpreter enters no line 40000, and it is left out\n",
        {StmtKind::ErrorLine}},
       {"10 FOR I\n20 [",
        "prog.bas(1,9): warning KVL230: expected '=' in FOR; the interpreter keeps the line and "

@@ -93,6 +93,11 @@ const std::vector<ScreenCase>& trapCases() {
       {"a computed TRAP to a missing line", "10 N=9:TRAP 10*N\n20 PRINT \"NO\"\n", "NO\n"},
       {"TRAP to a line not in the program makes the error error 12", "10 TRAP 99:X=1/0\n",
        "\nERROR-   12 AT LINE 10\n"},
+      // The last line number is a line, the next one switches TRAP off.
+      {"TRAP 32767 in a program without line 32767", "10 TRAP 32767\n20 PRINT 1\n30 X=1/0\n",
+       "1\n\nERROR-   12 AT LINE 30\n"},
+      {"TRAP 32768", "10 TRAP 100:TRAP 32768\n20 X=1/0\n100 PRINT \"NO\"\n",
+       "\nERROR-   11 AT LINE 20\n"},
       {"TRAP 40000", "10 TRAP 100:TRAP 40000:X=1/0\n100 PRINT \"NO\"\n",
        "\nERROR-   11 AT LINE 10\n"},
       {"a computed TRAP 40000", "10 TRAP 100:N=4000:TRAP 10*N:X=1/0\n100 PRINT \"NO\"\n",

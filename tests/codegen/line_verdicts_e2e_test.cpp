@@ -27,6 +27,15 @@ const LineVerdict kRefusedLines[] = {
      {kErrorLineText}},
     {"a character after a value, without --quirks", "10 PRINT 1?\n", TurboBasic, ErrorLine, {},
      nullptr, {kQuirksNote}},
+    // The code generator refuses RUN with a file name, which it sees only
+    // once the parse is through: --quirks does not compile the program, and
+    // the note does not say it does.
+    {"a refused line before a RUN of a file, without --quirks",
+     "10 INPUT \"X\";A\n20 RUN \"D:MENU\"\n", AtariBasic, ErrorLine, {}, nullptr,
+     {"(1,10): error KVL008"}, {kQuirksNote}},
+    {"a refused line before a RUN of a file", "10 INPUT \"X\";A\n20 RUN \"D:MENU\"\n",
+     AtariBasic, ErrorLine, {"--quirks"}, nullptr, {kErrorLineText, "(2,4): error KVL099"},
+     {kQuirksNote}},
 };
 
 class RefusedLines : public ::testing::TestWithParam<LineVerdict> {};
@@ -193,13 +202,32 @@ const LineVerdict kLineNumbers[] = {
      nullptr, {"error KVL044: line number must be a whole number in 0..32767"}, {"line 0"}},
     {"65535.4", "10 PRINT \"A\"\n65535.4 PRINT \"B\"\n20 PRINT \"C\"\n", AtariBasic, NoLine, {},
      nullptr, {"error KVL044: line number must be a whole number in 0..32767"}, {"line 0"}},
-    {"32767.5", "10 PRINT \"A\"\n32767.5 PRINT \"B\"\n20 PRINT \"C\"\n", TurboBasic, NoLine,
-     {"--quirks"}, nullptr, {"error KVL044: line number must be a whole number in 0..32767"},
-     {"line 0"}},
+    {"32767.5 with --quirks", "10 PRINT \"A\"\n32767.5 PRINT \"B\"\n20 PRINT \"C\"\n",
+     TurboBasic, NoLine, {"--quirks"}, "A\nC\n",
+     {"(2,1): warning KVL230: line number must be a whole number in 0..32767; the interpreter "
+      "enters no line 32767.5, and it is left out"},
+     {"error KVL", "line 0"}},
     {"32768", "10 PRINT \"A\"\n32768 PRINT \"B\"\n20 PRINT \"C\"\n", AtariBasic, NoLine, {},
-     nullptr, {"error KVL044: line number must be a whole number in 0..32767"}, {"line 0"}},
+     nullptr, {"error KVL044: line number must be a whole number in 0..32767", kQuirksNote},
+     {"line 0"}},
+    {"32768 with --quirks", "10 PRINT \"A\"\n32768 SAVE \"D:GOLDRUSH\"\n20 PRINT \"C\"\n",
+     AtariBasic, NoLine, {"--quirks"}, "A\nC\n",
+     {"warning KVL230: line number must be a whole number in 0..32767; the interpreter enters "
+      "no line 32768, and it is left out"},
+     {"error KVL"}},
     {"65536", "10 PRINT \"A\"\n65536 PRINT \"B\"\n20 PRINT \"C\"\n", AtariBasic, NoLine, {},
      nullptr, {"error KVL044: line number must be a whole number in 0..32767"}, {"line 0"}},
+    {"1E10 with --quirks", "10 PRINT \"A\"\n1E10 PRINT \"B\"\n20 PRINT \"C\"\n", TurboBasic,
+     NoLine, {"--quirks"}, "A\nC\n", {"enters no line 1E10, and it is left out"}, {"error KVL"}},
+    // ENTER takes a '-' in front of the number too: -0 is line 0, any number
+    // below 0 enters no line.
+    {"-5", "10 PRINT \"A\"\n-5 PRINT \"B\"\n20 PRINT \"C\"\n", TurboBasic, NoLine, {}, nullptr,
+     {"(2,1): error KVL044: line number must be a whole number in 0..32767", kQuirksNote}},
+    {"-0.4 with --quirks", "10 PRINT \"A\"\n-0.4 PRINT \"B\"\n20 PRINT \"C\"\n", AtariBasic,
+     NoLine, {"--quirks"}, "A\nC\n", {"enters no line -0.4, and it is left out"},
+     {"error KVL"}},
+    {"-0", "10 PRINT \"A\"\n-0 PRINT \"B\"\n20 PRINT \"C\"\n", AtariBasic, Runs, {},
+     "B\nA\nC\n", {"line 0 comes after line 10"}, {"error KVL"}},
 };
 
 class LineNumbers : public ::testing::TestWithParam<LineVerdict> {};

@@ -284,6 +284,45 @@ TEST_F(Compile, BasicWithSyntaxErrorsReportsThemAll) {
   EXPECT_EQ(all().find("KVL099"), std::string::npos) << all();
 }
 
+// A program whose one error is a line Turbo-BASIC XL refuses as it is
+// entered (--quirks keeps it as a line that stops with error 17), and
+// `lines` more of code.
+std::string programWithARefusedLine(int lines) {
+  std::string text = "1 DIM A$(20)\n2 PRINT 1?\n";
+  for (int i = 0; i < lines; ++i) {
+    const std::string n = std::to_string(i);
+    text += std::to_string(10 + 10 * i) + " A=A+" + n + "*SIN(" + n + "):PRINT \"L" + n +
+            "\";A:A$=\"T" + n + "\"\n";
+  }
+  return text;
+}
+
+// The note after the errors says that --quirks compiles the program only
+// when a compilation with --quirks gets through; that one is made quietly
+// and writes nothing.
+TEST_F(Compile, TheNoteOfQuirksIsSaidWhereQuirksCompilesTheProgram) {
+  const char* const note = "note: --quirks compiles this program as the interpreter runs it";
+  Options options;
+  options.input = file("prog.tbas", programWithARefusedLine(300));
+  options.output = dir / "prog.xex";
+  options.listing = dir / "prog.lst";
+  EXPECT_EQ(run(options).errors, 1) << all();
+  EXPECT_NE(all().find(note), std::string::npos) << all();
+  EXPECT_FALSE(fs::exists(options.output));
+  EXPECT_FALSE(fs::exists(options.listing));
+
+  // With --quirks the program would not fit into memory.
+  options.input = file("big.tbas", programWithARefusedLine(1500));
+  EXPECT_EQ(run(options).errors, 1) << all();
+  EXPECT_EQ(all().find(note), std::string::npos) << all();
+
+  // With --werror the warning of --quirks is an error.
+  options.input = file("prog.tbas", programWithARefusedLine(1));
+  options.werror = true;
+  run(options);
+  EXPECT_EQ(all().find(note), std::string::npos) << all();
+}
+
 TEST_F(Compile, DataOnlyWithCodeOnlyEvenWhenNothingAssembled) {
   Options options = assemblerOptions(file("prog.asm", " ORG $2000\n JMP NOWHERE\n"));
   options.dataOnly = true;
