@@ -792,10 +792,7 @@ TEST(ParserQuirks, EachErrorSaysWhatTheInterpreterDoesWithItsLine) {
       {turbo(), "10 SOUND 0,100", 17, Refused},
       {turbo(), "10 A=NOT*2", 40, Refused},
       // Turbo-BASIC XL takes these and runs them; Atari BASIC refuses them.
-      {turbo(), "10 INPUT A,", 8, NotCompiled},
       {atari(), "10 INPUT A,", 8, Refused},
-      {turbo(), "10 READ A,", 17, NotCompiled},
-      {turbo(), "10 DIM A(3),", 17, NotCompiled},
       {atari(), "10 DIM A(3),", 17, Refused},
       {turbo(), "10 GET #1,A,B", 17, NotCompiled},
       {atari(), "10 GET #1,A,B", 17, Refused},
@@ -813,6 +810,7 @@ TEST(ParserQuirks, EachErrorSaysWhatTheInterpreterDoesWithItsLine) {
       {atari(), "10 A=-NOT 1", 17, NotCompiled},
       // --quirks compiles what the interpreter does with these.
       {turbo(), "10 A=1+NOT B", 17, RunsAsQuirk},
+      {turbo(), "10 DIM A(3),", 9, RunsAsQuirk},
       {atari(), "10 DIM A(1):DIM A(2)", 9, RunsAsQuirk},
       {atari(), "10 RESTORE 1.5", 44, RunsAsQuirk},
       {turbo(), "10 GOTO 1.5", 44, RunsAsQuirk},

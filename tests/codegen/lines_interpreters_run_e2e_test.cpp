@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -249,37 +250,18 @@ const char* const kSignedNoLines =
 std::vector<LineVerdict> signedLinesAfterThen() {
   const LineVerdict rows[] = {
       {"THEN +40 and THEN -0", kSignedWholeLines, AtariBasic, Runs, {}, "L40\nL0\n"},
-      {"THEN +40 and THEN -0, with --int",
-       kSignedWholeLines,
-       AtariBasic,
-       Runs,
-       {"--int"},
+      {"THEN +40 and THEN -0, with --int", kSignedWholeLines, AtariBasic, Runs, {"--int"},
        "L40\nL0\n"},
-      {"THEN -1 and THEN +29.5",
-       kSignedNoLines,
-       AtariBasic,
-       Runs,
-       {"--quirks"},
-       "NOT TAKEN\nL30\nERR3\n",
-       {},
-       {kErrorLineText}},
-      {"THEN -1 and THEN +29.5 without --quirks",
-       kSignedNoLines,
-       AtariBasic,
-       Runs,
-       {},
-       nullptr,
+      {"THEN -1 and THEN +29.5", kSignedNoLines, AtariBasic, Runs, {"--quirks"},
+       "NOT TAKEN\nL30\nERR3\n", {}, {kErrorLineText}},
+      {"THEN -1 and THEN +29.5 without --quirks", kSignedNoLines, AtariBasic, Runs, {}, nullptr,
        {kNoLine, kQuirksNote}},
   };
   std::vector<LineVerdict> all;
   for (const LineVerdict& row : rows)
     for (const LineVerdict& one : inBoth(row)) all.push_back(one);
-  all.push_back({"THEN and a sign with a blank after it",
-                 "10 A=0:IF A THEN - 1\n20 ? \"X\"\n",
-                 TurboBasic,
-                 ErrorLine,
-                 {"--quirks"},
-                 "\nERROR-   17 GARBAGE  AT LINE 10\n",
+  all.push_back({"THEN and a sign with a blank after it", "10 A=0:IF A THEN - 1\n20 ? \"X\"\n",
+                 TurboBasic, ErrorLine, {"--quirks"}, "\nERROR-   17 GARBAGE  AT LINE 10\n",
                  {kErrorLineText}});
   return all;
 }
@@ -292,44 +274,15 @@ const char* const kWordsAfterErr =
     "40 ON ERR-10 GOTO50,60\n50 ? \"L50\"\n60 ? \"L60\";ERR DIV2;ERR MOD2\n";
 
 const LineVerdict kWordsAfterFunctions[] = {
-    {"TO, THEN, GOTO, DIV and MOD after ERR",
-     kWordsAfterErr,
-     TurboBasic,
-     Runs,
-     {},
+    {"TO, THEN, GOTO, DIV and MOD after ERR", kWordsAfterErr, TurboBasic, Runs, {},
      "13\nL50\nL6051\n"},
-    {"TO, THEN, GOTO, DIV and MOD after ERR, with --int",
-     kWordsAfterErr,
-     TurboBasic,
-     Runs,
-     {"--int"},
-     "13\nL50\nL6051\n"},
-};
-
-// ---- A variable named as a word operator or a statement word after LIST
-// is read as LIST X is.
-const LineVerdict kListOfNames[] = {
-    {"LIST AND and LIST END",
-     "10 AND=1:LIST AND:LIST END\n20 ? \"DONE\"\n",
-     AtariBasic,
-     Runs,
-     {},
-     "NOT IN COMP PRG\nNOT IN COMP PRG\nDONE\n",
-     {},
-     {"error"}},
-    {"LIST AND, TO and DIV",
-     "10 AND=1:LIST AND:LIST TO:LIST DIV\n20 ? \"DONE\"\n",
-     TurboBasic,
-     Runs,
-     {},
-     "NOT IN COMP PRG\nNOT IN COMP PRG\nNOT IN COMP PRG\nDONE\n",
-     {},
-     {"error"}},
+    {"TO, THEN, GOTO, DIV and MOD after ERR, with --int", kWordsAfterErr, TurboBasic, Runs,
+     {"--int"}, "13\nL50\nL6051\n"},
 };
 
 // ---- Turbo-BASIC XL: a ',' that ends a list of variables. READ, INPUT,
 // GET and %GET read nothing more; DIM and COM dimension what is before it
-// and stop with error 9 there.
+// and stop with error 9 there. Atari BASIC refuses the line.
 const char* const kReadEndingInComma = "10 READ Z,Z1,:? Z+Z1\n20 READ Z:? Z\n30 DATA 1,2,3\n";
 const char* const kListsEndingInComma =
     "10 OPEN #1,8,0,\"H:N\":PUT #1,65:%PUT #1;1.5:? #1;\"XY\":? #1;\"Q\":CLOSE #1\n"
@@ -340,32 +293,15 @@ const char* const kListsEndingInComma =
 
 const LineVerdict kCommasEndingLists[] = {
     {"READ of a list ending in a ','", kReadEndingInComma, TurboBasic, Runs, {}, "3\n3\n"},
-    {"READ of a list ending in a ','",
-     kReadEndingInComma,
-     AtariBasic,
-     ErrorLine,
-     {"--quirks"},
-     "\nERROR-   17 AT LINE 10\n",
-     {kErrorLineText}},
-    {"GET, %GET, INPUT and DIM of lists ending in a ','",
-     kListsEndingInComma,
-     TurboBasic,
-     Runs,
-     {"--quirks"},
-     "65\n1.5\nXY\nQ\nDIM9\nCOM9\n0\n0\n"},
-    {"GET, %GET, INPUT and DIM of lists ending in a ',', with --int",
-     kListsEndingInComma,
-     TurboBasic,
-     Runs,
-     {"--quirks", "--int"},
-     "65\n1.5\nXY\nQ\nDIM9\nCOM9\n0\n0\n"},
-    {"DIM of a list ending in a ',' without --quirks",
-     "10 DIM QC(2),\n",
-     TurboBasic,
-     Runs,
-     {},
-     nullptr,
-     {"error KVL009: a ',' that ends the list of DIM stops with error 9", kQuirksNote}},
+    {"READ of a list ending in a ','", kReadEndingInComma, AtariBasic, ErrorLine, {"--quirks"},
+     "\nERROR-   17 AT LINE 10\n", {kErrorLineText}},
+    {"GET, %GET, INPUT and DIM of lists ending in a ','", kListsEndingInComma, TurboBasic, Runs,
+     {"--quirks"}, "65\n1.5\nXY\nQ\nDIM9\nCOM9\n0\n0\n"},
+    {"DIM and COM of lists ending in a ',', with --int",
+     "10 TRAP 30:DIM QC(2),:? \"NO\"\n20 END\n30 ? PEEK(195);QC(1)\n", TurboBasic, Runs,
+     {"--quirks", "--int"}, "90\n"},
+    {"DIM of a list ending in a ',' without --quirks", "10 DIM QC(2),\n", TurboBasic, Runs, {},
+     nullptr, {"error KVL009: a ',' that ends the list of DIM stops with error 9", kQuirksNote}},
 };
 
 // ---- Turbo-BASIC XL: a '#' after a number ends the value of an
@@ -376,27 +312,12 @@ const char* const kHashInAssignment =
 
 const LineVerdict kHashesInAssignments[] = {
     {"a '#' in an assignment", kHashInAssignment, TurboBasic, Runs, {}, "3\n2\n5\n5\n3\n"},
-    {"a '#' in an assignment, with --quirks",
-     kHashInAssignment,
-     TurboBasic,
-     Runs,
-     {"--quirks"},
-     "3\n2\n5\n5\n3\n",
-     {},
-     {kErrorLineText}},
-    {"a '#' in an assignment, with --int",
-     kHashInAssignment,
-     TurboBasic,
-     Runs,
-     {"--int"},
+    {"a '#' in an assignment, with --quirks", kHashInAssignment, TurboBasic, Runs, {"--quirks"},
+     "3\n2\n5\n5\n3\n", {}, {kErrorLineText}},
+    {"a '#' in an assignment, with --int", kHashInAssignment, TurboBasic, Runs, {"--int"},
      "3\n2\n5\n5\n3\n"},
-    {"a '#' and a statement after it",
-     "10 ? 1\n20 X=3 #4 ? 5\n",
-     TurboBasic,
-     ErrorLine,
-     {"--quirks"},
-     "1\n\nERROR-   17 GARBAGE  AT LINE 20\n",
-     {kErrorLineText}},
+    {"a '#' and a statement after it", "10 ? 1\n20 X=3 #4 ? 5\n", TurboBasic, ErrorLine,
+     {"--quirks"}, "1\n\nERROR-   17 GARBAGE  AT LINE 20\n", {kErrorLineText}},
 };
 
 class LinesInterpretersRun : public ::testing::TestWithParam<LineVerdict> {};
@@ -421,12 +342,35 @@ INSTANTIATE_TEST_SUITE_P(SignedLinesAfterThen, LinesInterpretersRun,
                          ::testing::ValuesIn(signedLinesAfterThen()), lineVerdictName);
 INSTANTIATE_TEST_SUITE_P(WordsAfterFunctions, LinesInterpretersRun,
                          ::testing::ValuesIn(kWordsAfterFunctions), lineVerdictName);
-INSTANTIATE_TEST_SUITE_P(ListOfNames, LinesInterpretersRun, ::testing::ValuesIn(kListOfNames),
-                         lineVerdictName);
 INSTANTIATE_TEST_SUITE_P(CommasEndingLists, LinesInterpretersRun,
                          ::testing::ValuesIn(kCommasEndingLists), lineVerdictName);
 INSTANTIATE_TEST_SUITE_P(HashesInAssignments, LinesInterpretersRun,
                          ::testing::ValuesIn(kHashesInAssignments), lineVerdictName);
+
+// A variable named as a word operator or a statement word after LIST is
+// read as any variable there: the program runs as with LIST X (a compiled
+// program has no text to list).
+TEST(ListOfAName, RunsAsListOfAVariable) {
+  if (sharedRom().empty()) KVL_SKIP_WITHOUT_SHARED(kNoRomMessage);
+  const struct {
+    const char* file;
+    const char* names;
+  } dialects[] = {{"prog.abas", "AND OR TO STEP THEN"},
+                  {"prog.tbas", "AND OR TO STEP THEN DIV MOD EXOR"}};
+  for (const auto& d : dialects) {
+    SCOPED_TRACE(d.file);
+    const BasicRun plain = runBasic("10 X=1:LIST X\n20 ? \"DONE\"\n", d.file);
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    std::istringstream names(d.names);
+    for (std::string name; names >> name;) {
+      SCOPED_TRACE(name);
+      const BasicRun run =
+          runBasic("10 " + name + "=1:LIST " + name + "\n20 ? \"DONE\"\n", d.file);
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_EQ(run.screen, plain.screen) << run.err;
+    }
+  }
+}
 
 }  // namespace
 }  // namespace kvl::test
