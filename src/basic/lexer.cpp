@@ -240,7 +240,18 @@ void Lexer::noteToken(const Token& t) {
   }
 }
 
+// Turbo-BASIC XL's functions that are written without a value (ERR, RND,
+// TIME ...) are whole operands: the word after them is read as after a
+// number (FOR I=ERR TO12 is FOR I=ERR TO 12, IF ERR THEN40 is THEN 40).
+static bool isFunctionWithoutValue(KeywordCode code) {
+  using K = KeywordCode;
+  return code == K::Rnd || code == K::Time || code == K::TimeS || code == K::InkeyS ||
+         code == K::Err || code == K::Erl;
+}
+
 bool Lexer::endsOperand(const Token& t) const {
+  if (t.kind == TokenKind::Keyword)
+    return dialect == Dialect::TurboBasic && isFunctionWithoutValue(t.keyword);
   return t.kind == TokenKind::Number || t.kind == TokenKind::String || t.kind == TokenKind::Name ||
          t.isSymbol(TokenSymbol::RightParen);
 }

@@ -80,6 +80,7 @@ constexpr KeywordCode kWordsBeforeAnOperand[] = {
     KeywordCode::Dpoke,    KeywordCode::Move,    KeywordCode::MinusMove, KeywordCode::Until,
     KeywordCode::While,    KeywordCode::Fillto,  KeywordCode::Pause,     KeywordCode::Fcolor,
     KeywordCode::Text,     KeywordCode::Paint,   KeywordCode::Dsound,    KeywordCode::Circle,
+    KeywordCode::List,
 };
 
 bool operandFollowsStatementWord(KeywordCode code) {

@@ -215,6 +215,9 @@ struct Stmt {
   ExprPtr target;
   ExprPtr value;
   std::vector<DimItem> dimItems;
+  // DIM, COM in Turbo-BASIC XL: a ',' ends the list, error 9 when it runs
+  // (after the items before it are dimensioned).
+  bool dimEndsInComma = false;
   std::vector<ExprPtr> variables;
   std::vector<std::string> dataItems;
   ExprPtr prompt;

@@ -206,6 +206,14 @@ class Parser {
   // At the ':' after THEN <line>: the rest of the line, into the IF's body
   // behind the jump.
   void parseTailAfterJump(Stmt& ifStmt);
+  // A '+' or '-' right before the number after THEN: taken into the number.
+  bool takeSignOfLineAfterThen();
+  // The values after a '#' that ends an assignment's value (Turbo-BASIC
+  // XL), read and dropped.
+  void dropValuesAfterHash();
+  // A ',' that ends DIM's list in Turbo-BASIC XL: error 9 where it runs
+  // (with --quirks, kept so; without, error 9 that --quirks takes).
+  void keepDimEndingInComma(Stmt& stmt);
   void parseStatements(std::vector<StmtPtr>& list, bool lineStart);
 
   // ---- Statements that hold data, talk to devices and drive the screen

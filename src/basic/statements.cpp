@@ -435,7 +435,26 @@ StmtPtr Parser::parseLet(bool /*wordWritten*/) {
     return stmt;
   }
   expectType(*stmt->value, stmt->target->isString);
+  if (!stmt->value->isString) dropValuesAfterHash();
   return stmt;
+}
+
+// Turbo-BASIC XL reads a '#' after a number in any expression as it reads
+// PRINT's '#' that switches the channel, and its evaluation of the value
+// stops there: X=3#4 stores 3, X=2+3#4+5 stores 5. What follows the '#'
+// is read as the value it must be and dropped.
+void Parser::dropValuesAfterHash() {
+  while (dialect == Dialect::TurboBasic && lexer.current.isSymbol(TokenSymbol::Hash)) {
+    advance();
+    UnweighedScope dropped(*this);
+    ExprPtr unused = parseExpression();
+    if (!unused) {
+      skipStatement();
+      return;
+    }
+    expectType(*unused, false);
+    giveBack(nodes, std::move(unused));
+  }
 }
 
 StmtPtr Parser::parseIf() {
@@ -456,7 +475,7 @@ StmtPtr Parser::parseIf() {
 
   if (lexer.current.isKeyword(KeywordCode::Then)) {
     advance();
-    if (lexer.current.kind == TokenKind::Number) {
+    if (takeSignOfLineAfterThen() || lexer.current.kind == TokenKind::Number) {
       if (refuseLineNumber(lexer.current.pos, "THEN with a number is THEN GO# with a label")) {
         skipStatement();
         return stmt;
@@ -485,6 +504,26 @@ StmtPtr Parser::parseIf() {
   diagnostics->refusal(43, lexer.current.pos, "expected THEN");
   skipStatement();
   return stmt;
+}
+
+// Both interpreters read a sign written against the number after THEN as
+// part of it: THEN +40 is THEN 40, and THEN -1 a line below 0, which is
+// error 3 only when the jump is taken. (With a blank after the sign, or
+// another sign, they refuse the line.) The sign is taken into the number
+// token, which then stands alone as the line.
+bool Parser::takeSignOfLineAfterThen() {
+  const Token& sign = lexer.current;
+  if (!(sign.isSymbol(TokenSymbol::Plus) || sign.isSymbol(TokenSymbol::Minus)) ||
+      lexer.next.kind != TokenKind::Number || lexer.next.pos.line != sign.pos.line ||
+      lexer.next.pos.column != sign.pos.column + 1)
+    return false;
+  const bool minus = advance().symbol == TokenSymbol::Minus;
+  Token& number = lexer.current;
+  if (minus && number.value[0] != 0) {
+    number.value[0] ^= 0x80;
+    number.text.insert(0, 1, '-');
+  }
+  return true;
 }
 
 // What follows THEN <line>: up to the end of the line never runs, in

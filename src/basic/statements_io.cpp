@@ -47,10 +47,14 @@ StmtPtr Parser::parseDim() {
   auto stmt = beginStatement(StmtKind::Dim);
   while (true) {
     if (lexer.current.kind != TokenKind::Name) {
-      // Turbo-BASIC XL takes a ',' that ends the list (and stops with
-      // error 9 there when it runs).
+      // Turbo-BASIC XL takes a ',' that ends the list, and stops with
+      // error 9 there when it runs.
       if (!stmt->dimItems.empty() && statementEnds()) {
-        reportAndSkip("DIM" + std::string(kVariableAfterCommaText), fateWhereTurboBasicRuns());
+        if (dialect == Dialect::TurboBasic) {
+          keepDimEndingInComma(*stmt);
+        } else {
+          reportAndSkip("DIM" + std::string(kVariableAfterCommaText));
+        }
       } else {
         reportAndSkip("DIM needs a variable");
       }
@@ -110,6 +114,16 @@ StmtPtr Parser::parseDim() {
   }
 }
 
+void Parser::keepDimEndingInComma(Stmt& stmt) {
+  const std::string text = "a ',' that ends the list of DIM stops with error 9";
+  if (!quirks) {
+    diagnostics->quirkError(9, lexer.current.pos, text);
+    return;
+  }
+  diagnostics->warning(230, lexer.current.pos, text + " when it runs, as in the interpreter");
+  stmt.dimEndsInComma = true;
+}
+
 // ---- DATA, READ and INPUT.
 
 StmtPtr Parser::parseData() {
@@ -131,12 +145,13 @@ StmtPtr Parser::parseData() {
 void Parser::parseVariableList(Stmt& stmt, int code, const char* word) {
   while (true) {
     if (!storesIntoName(false)) {
-      // Turbo-BASIC XL takes a ',' that ends the list.
+      // Turbo-BASIC XL takes a ',' that ends the list: it reads nothing
+      // more. Atari BASIC refuses the line.
       const bool endsAfterComma = !stmt.variables.empty() && statementEnds();
+      if (endsAfterComma && dialect == Dialect::TurboBasic) return;
       std::string text = word;
       text += endsAfterComma ? kVariableAfterCommaText : " needs a variable to read into";
-      diagnostics->report(Error, code, lexer.current.pos, std::move(text),
-                          endsAfterComma ? fateWhereTurboBasicRuns() : LineFate::Refused);
+      diagnostics->refusal(code, lexer.current.pos, std::move(text));
       skipStatement();
       return;
     }
@@ -428,6 +443,11 @@ void Parser::refuseTurboList(std::string_view word, bool variables) {
   if (!lexer.current.isSymbol(TokenSymbol::Comma)) return;
   const Token& after = lexer.next;
   const bool endsThere = after.isEnd() || after.isSymbol(TokenSymbol::Colon);
+  // Turbo-BASIC XL takes a ',' after the last variable: it changes nothing.
+  if (variables && endsThere && dialect == Dialect::TurboBasic) {
+    advance();
+    return;
+  }
   const bool list = variables ? after.kind == TokenKind::Name || endsThere : !endsThere;
   if (!list) return;
   if (!reportTurboForm(std::string(word) +

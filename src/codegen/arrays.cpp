@@ -163,6 +163,7 @@ void CodeGenerator::generateDim(const Stmt& stmt) {
     emitVarAddress(item.varIndex, pos);
     emitOperation(rt_dim_array, pos);
   }
+  if (stmt.dimEndsInComma) emitOperation(rt_dim_nothing, stmt.pos);
 }
 
 void CodeGenerator::generateInput(const Stmt& stmt) {

@@ -191,6 +191,7 @@ void IntGenerator::generateDim(const Stmt& stmt) {
       gen.emitOperation(rt_dim_array, pos);
     }
   }
+  if (stmt.dimEndsInComma) gen.emitOperation(rt_dim_nothing, stmt.pos);
 }
 
 void IntGenerator::generatePoke(const Stmt& stmt) {

@@ -604,8 +604,6 @@ TEST(ParserQuirks, EveryErrorTheInterpreterRefusesALineForKeepsTheLine) {
 // and --quirks does not take them.
 TEST(ParserQuirks, ErrorsOfLinesTheInterpreterTakesStayErrors) {
   const LineErrorCase cases[] = {
-      // Turbo-BASIC XL reads A alone.
-      {turbo(), "10 INPUT A,", "(1,12)", "error KVL008: INPUT needs a variable after the ','"},
       {atari(), "10 A=USR(1,2,3,4,5,6,7,8,9,10)", "(1,6)",
        "error KVL017: USR takes 9 value(s), not 10"},
       {atari(), lineNestedTooDeeply(), "(1,106)",
@@ -621,7 +619,6 @@ TEST(ParserQuirks, ErrorsOfLinesTheInterpreterTakesStayErrors) {
 // compiler does not compile, --quirks does not take it, and no line of them
 // stops with error 17.
 TEST(ParserQuirks, LinesTurboBasicTakesStayErrors) {
-  const std::string afterComma = " needs a variable after the ','";
   const std::string oneVariable = "error KVL017: GET reads into one variable only";
   const std::string intoString = " reads into a numeric variable, not a string";
   const std::string textOfNumber =
@@ -632,17 +629,9 @@ TEST(ParserQuirks, LinesTurboBasicTakesStayErrors) {
     const char* place;
     std::string text;
   } cases[] = {
-      // A ',' that ends the variables.
-      {"10 INPUT A,", "(1,12)", "error KVL008: INPUT" + afterComma},
-      {"10 INPUT \"X\";A,", "(1,16)", "error KVL008: INPUT" + afterComma},
-      {"10 INPUT #1,A,:PRINT", "(1,15)", "error KVL008: INPUT" + afterComma},
-      {"10 READ A,", "(1,11)", "error KVL017: READ" + afterComma},
-      {"10 DIM A(3),", "(1,13)", "error KVL017: DIM" + afterComma},
-      {"10 COM A(3),", "(1,13)", "error KVL017: DIM" + afterComma},
       // GET of more variables, PUT with a channel of more values.
       {"10 GET #1,A,B", "(1,12)", oneVariable},
       {"10 GET A,B", "(1,9)", oneVariable},
-      {"10 GET #1;A,", "(1,12)", oneVariable},
       {"10 %GET #1,A,B", "(1,13)", "error KVL017: %GET reads into one variable only"},
       {"10 PUT #1,1,2", "(1,12)", "error KVL017: PUT with a #channel puts one value only"},
       {"10 %PUT #1;1,2", "(1,13)", "error KVL017: %PUT puts one value only"},
@@ -817,10 +806,7 @@ TEST(ParserQuirks, EachErrorSaysWhatTheInterpreterDoesWithItsLine) {
       {turbo(), "10 SOUND 0,100", 17, Refused},
       {turbo(), "10 A=NOT*2", 40, Refused},
       // Turbo-BASIC XL takes these and runs them; Atari BASIC refuses them.
-      {turbo(), "10 INPUT A,", 8, NotCompiled},
       {atari(), "10 INPUT A,", 8, Refused},
-      {turbo(), "10 READ A,", 17, NotCompiled},
-      {turbo(), "10 DIM A(3),", 17, NotCompiled},
       {atari(), "10 DIM A(3),", 17, Refused},
       {turbo(), "10 GET #1,A,B", 17, NotCompiled},
       {atari(), "10 GET #1,A,B", 17, Refused},
@@ -838,6 +824,7 @@ TEST(ParserQuirks, EachErrorSaysWhatTheInterpreterDoesWithItsLine) {
       {atari(), "10 A=-NOT 1", 17, NotCompiled},
       // --quirks compiles what the interpreter does with these.
       {turbo(), "10 A=1+NOT B", 17, RunsAsQuirk},
+      {turbo(), "10 DIM A(3),", 9, RunsAsQuirk},
       {atari(), "10 DIM A(1):DIM A(2)", 9, RunsAsQuirk},
       {atari(), "10 RESTORE 1.5", 44, RunsAsQuirk},
       {turbo(), "10 GOTO 1.5", 44, RunsAsQuirk},

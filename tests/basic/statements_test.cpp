@@ -528,7 +528,7 @@ TEST(Statements, DimAndCom) {
       // A ',' that ends the list, which Turbo-BASIC XL takes (and stops at
       // with error 9), and one that another ',' follows.
       {turbo(), "10 DIM A(3),", "DIM dim=[A(3)]",
-       "prog.bas(1,13): error KVL017: DIM needs a variable after the ','\n"},
+       "prog.bas(1,13): error KVL009: a ',' that ends the list of DIM stops with error 9\n"},
       {atari(), "10 COM A(3),:X=1", "DIM dim=[A(3)] : LET target=X value=1",
        "prog.bas(1,13): error KVL017: DIM needs a variable after the ','\n"},
       {turbo(), "10 DIM A(3),,B(2)", "DIM dim=[A(3)]",
@@ -635,9 +635,10 @@ TEST(Statements, DataReadAndInput) {
       {atari(), "10 INPUT #1;A", "INPUT #=1 vars=[A]", ""},
       {atari(), "10 INPUT A,", "INPUT vars=[A]",
        "prog.bas(1,12): error KVL008: INPUT needs a variable after the ','\n"},
+      // Turbo-BASIC XL takes a ',' that ends the list: it reads nothing more.
       {turbo(), "10 INPUT \"X\";A,:READ B,", "INPUT vars=[A] prompt=\"X\" ; : READ vars=[B]",
-       "prog.bas(1,16): error KVL008: INPUT needs a variable after the ','\n"
-       "prog.bas(1,24): error KVL017: READ needs a variable after the ','\n"},
+       ""},
+      {turbo(), "10 GET #1,A,:%GET #1,B,", "GET #=1 vars=[A] : %GET #=1 vars=[B]", ""},
       {turbo(), "10 INPUT A,5", "INPUT vars=[A]",
        "prog.bas(1,12): error KVL008: INPUT needs a variable to read into\n"},
       {turbo(), "10 INPUT \"X\" A", "INPUT prompt=\"X\"",
@@ -854,9 +855,9 @@ TEST(Statements, OpenXioAndChannels) {
       {turbo(), "10 %GET #1,5", "%GET #=1",
        "prog.bas(1,12): error KVL017: expected a variable to put the answer in\n"},
       // What Turbo-BASIC XL takes of GET and PUT and the compiler does not:
-      // lists of variables (and a ',' that ends them) and values after the
-      // one, %PUT and %GET without a channel, GET into a string. A ',' that
-      // no list can have is the statement list's error.
+      // lists of variables and values after the one, %PUT and %GET without
+      // a channel, GET into a string. A ',' that no list can have is the
+      // statement list's error.
       {turbo(), "10 GET #1,A,B", "GET #=1 vars=[A]",
        "prog.bas(1,12): error KVL017: GET reads into one variable only\n"},
       {atari(), "10 GET A,", "GET vars=[A]",

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -237,6 +238,91 @@ const LineVerdict kJumpsToNoLine[] = {
      nullptr, {kNoLine, kQuirksNote}},
 };
 
+// ---- A sign written against the number after THEN belongs to it: +40 is
+// line 40, -0 line 0, and -1 a line below 0, error 3 when the jump is
+// taken; +29.5 is rounded as any line worked out. (With a blank after the
+// sign both refuse the line.)
+
+const char* const kSignedWholeLines =
+    "0 IF N THEN ? \"L0\":END\n10 N=1:A=1:IF A THEN +40\n20 ? \"L20\"\n40 ? \"L40\"\n"
+    "50 IF A THEN -0\n";
+const char* const kSignedNoLines =
+    "10 TRAP 40:A=0:IF A THEN -1\n20 ? \"NOT TAKEN\":A=1:IF A THEN +29.5\n29 ? \"L29\"\n"
+    "30 ? \"L30\":IF A THEN -1\n40 ? \"ERR\";PEEK(195)\n";
+
+std::vector<LineVerdict> signedLinesAfterThen() {
+  const LineVerdict rows[] = {
+      {"THEN +40 and THEN -0", kSignedWholeLines, AtariBasic, Runs, {}, "L40\nL0\n"},
+      {"THEN +40 and THEN -0, with --int", kSignedWholeLines, AtariBasic, Runs, {"--int"},
+       "L40\nL0\n"},
+      {"THEN -1 and THEN +29.5", kSignedNoLines, AtariBasic, Runs, {"--quirks"},
+       "NOT TAKEN\nL30\nERR3\n", {}, {kErrorLineText}},
+      {"THEN -1 and THEN +29.5 without --quirks", kSignedNoLines, AtariBasic, Runs, {}, nullptr,
+       {kNoLine, kQuirksNote}},
+  };
+  std::vector<LineVerdict> all;
+  for (const LineVerdict& row : rows)
+    for (const LineVerdict& one : inBoth(row)) all.push_back(one);
+  all.push_back({"THEN and a sign with a blank after it", "10 A=0:IF A THEN - 1\n20 ? \"X\"\n",
+                 TurboBasic, ErrorLine, {"--quirks"}, "\nERROR-   17 GARBAGE  AT LINE 10\n",
+                 {kErrorLineText}});
+  return all;
+}
+
+// ---- Turbo-BASIC XL: a function written without a value ends an operand,
+// so the word after it is read as after a number: TO12 is TO 12, THEN40
+// THEN 40, GOTO50 GOTO 50, DIV2 DIV 2 (ERR is 11 here).
+const char* const kWordsAfterErr =
+    "5 TRAP 10:X=1/0\n10 FOR I=ERR TO12:NEXT I:? I\n20 IF ERR THEN40\n30 ? \"L30\"\n"
+    "40 ON ERR-10 GOTO50,60\n50 ? \"L50\"\n60 ? \"L60\";ERR DIV2;ERR MOD2\n";
+
+const LineVerdict kWordsAfterFunctions[] = {
+    {"TO, THEN, GOTO, DIV and MOD after ERR", kWordsAfterErr, TurboBasic, Runs, {},
+     "13\nL50\nL6051\n"},
+    {"TO, THEN, GOTO, DIV and MOD after ERR, with --int", kWordsAfterErr, TurboBasic, Runs,
+     {"--int"}, "13\nL50\nL6051\n"},
+};
+
+// ---- Turbo-BASIC XL: a ',' that ends a list of variables. READ, INPUT,
+// GET and %GET read nothing more; DIM and COM dimension what is before it
+// and stop with error 9 there. Atari BASIC refuses the line.
+const char* const kReadEndingInComma = "10 READ Z,Z1,:? Z+Z1\n20 READ Z:? Z\n30 DATA 1,2,3\n";
+const char* const kListsEndingInComma =
+    "10 OPEN #1,8,0,\"H:N\":PUT #1,65:%PUT #1;1.5:? #1;\"XY\":? #1;\"Q\":CLOSE #1\n"
+    "20 OPEN #1,4,0,\"H:N\"\n30 GET #1,Z,:? Z\n40 %GET #1,Z,:? Z\n"
+    "50 DIM Z$(9):INPUT #1,Z$,:? Z$\n55 INPUT #1,Z$:? Z$\n60 CLOSE #1\n"
+    "70 TRAP 100:DIM QC(2),:? \"NO\"\n80 TRAP 110:COM QD(2),:? \"NO\"\n90 END\n"
+    "100 ? \"DIM\";PEEK(195):GOTO 80\n110 ? \"COM\";PEEK(195):? QC(1):? QD(1)\n";
+
+const LineVerdict kCommasEndingLists[] = {
+    {"READ of a list ending in a ','", kReadEndingInComma, TurboBasic, Runs, {}, "3\n3\n"},
+    {"READ of a list ending in a ','", kReadEndingInComma, AtariBasic, ErrorLine, {"--quirks"},
+     "\nERROR-   17 AT LINE 10\n", {kErrorLineText}},
+    {"GET, %GET, INPUT and DIM of lists ending in a ','", kListsEndingInComma, TurboBasic, Runs,
+     {"--quirks"}, "65\n1.5\nXY\nQ\nDIM9\nCOM9\n0\n0\n"},
+    {"DIM and COM of lists ending in a ',', with --int",
+     "10 TRAP 30:DIM QC(2),:? \"NO\"\n20 END\n30 ? PEEK(195);QC(1)\n", TurboBasic, Runs,
+     {"--quirks", "--int"}, "90\n"},
+    {"DIM of a list ending in a ',' without --quirks", "10 DIM QC(2),\n", TurboBasic, Runs, {},
+     nullptr, {"error KVL009: a ',' that ends the list of DIM stops with error 9", kQuirksNote}},
+};
+
+// ---- Turbo-BASIC XL: a '#' after a number ends the value of an
+// assignment: what follows it is never worked out. Another statement after
+// it with no ':' between is refused.
+const char* const kHashInAssignment =
+    "10 X=3#4:? X\n20 Y=2#AB+1:? Y\n30 Q=2+3#4+5:? Q\n40 Q=5 #4 :? Q\n50 X=3#4#5:? X\n";
+
+const LineVerdict kHashesInAssignments[] = {
+    {"a '#' in an assignment", kHashInAssignment, TurboBasic, Runs, {}, "3\n2\n5\n5\n3\n"},
+    {"a '#' in an assignment, with --quirks", kHashInAssignment, TurboBasic, Runs, {"--quirks"},
+     "3\n2\n5\n5\n3\n", {}, {kErrorLineText}},
+    {"a '#' in an assignment, with --int", kHashInAssignment, TurboBasic, Runs, {"--int"},
+     "3\n2\n5\n5\n3\n"},
+    {"a '#' and a statement after it", "10 ? 1\n20 X=3 #4 ? 5\n", TurboBasic, ErrorLine,
+     {"--quirks"}, "1\n\nERROR-   17 GARBAGE  AT LINE 20\n", {kErrorLineText}},
+};
+
 class LinesInterpretersRun : public ::testing::TestWithParam<LineVerdict> {};
 
 TEST_P(LinesInterpretersRun, CompileAsTheInterpretersRunThem) {
@@ -255,6 +341,39 @@ INSTANTIATE_TEST_SUITE_P(RoundedLines, LinesInterpretersRun, ::testing::ValuesIn
                          lineVerdictName);
 INSTANTIATE_TEST_SUITE_P(JumpsToNoLine, LinesInterpretersRun,
                          ::testing::ValuesIn(kJumpsToNoLine), lineVerdictName);
+INSTANTIATE_TEST_SUITE_P(SignedLinesAfterThen, LinesInterpretersRun,
+                         ::testing::ValuesIn(signedLinesAfterThen()), lineVerdictName);
+INSTANTIATE_TEST_SUITE_P(WordsAfterFunctions, LinesInterpretersRun,
+                         ::testing::ValuesIn(kWordsAfterFunctions), lineVerdictName);
+INSTANTIATE_TEST_SUITE_P(CommasEndingLists, LinesInterpretersRun,
+                         ::testing::ValuesIn(kCommasEndingLists), lineVerdictName);
+INSTANTIATE_TEST_SUITE_P(HashesInAssignments, LinesInterpretersRun,
+                         ::testing::ValuesIn(kHashesInAssignments), lineVerdictName);
+
+// A variable named as a word operator or a statement word after LIST is
+// read as any variable there: the program runs as with LIST X (a compiled
+// program has no text to list).
+TEST(ListOfAName, RunsAsListOfAVariable) {
+  if (sharedRom().empty()) KVL_SKIP_WITHOUT_SHARED(kNoRomMessage);
+  const struct {
+    const char* file;
+    const char* names;
+  } dialects[] = {{"prog.abas", "AND OR TO STEP THEN"},
+                  {"prog.tbas", "AND OR TO STEP THEN DIV MOD EXOR"}};
+  for (const auto& d : dialects) {
+    SCOPED_TRACE(d.file);
+    const BasicRun plain = runBasic("10 X=1:LIST X\n20 ? \"DONE\"\n", d.file);
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    std::istringstream names(d.names);
+    for (std::string name; names >> name;) {
+      SCOPED_TRACE(name);
+      const BasicRun run =
+          runBasic("10 " + name + "=1:LIST " + name + "\n20 ? \"DONE\"\n", d.file);
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_EQ(run.screen, plain.screen) << run.err;
+    }
+  }
+}
 
 }  // namespace
 }  // namespace kvl::test

@@ -218,28 +218,28 @@ const std::vector<Case>& cases() {
       {"a line Atari BASIC refuses", "10 A=SIN\n",
        {"prog.tbas(1,9): error KVL017: SIN needs a value in brackets", kQuirksNote},
        {"--dialect", "atari"}},
-      // Turbo-BASIC XL takes INPUT A, and reads A alone.
-      {"a line the interpreter refuses and one it takes", "10 A=\"X\"+1\n20 INPUT A,\n",
+      // Turbo-BASIC XL takes GET #1,A,B (the compiler does not compile it).
+      {"a line the interpreter refuses and one it takes", "10 A=\"X\"+1\n20 GET #1,A,B\n",
        {"prog.tbas(1,9): error KVL042: a string cannot be used in an arithmetic expression",
-        "prog.tbas(2,12): error KVL008: INPUT needs a variable after the ','"}},
+        "prog.tbas(2,12): error KVL017: GET reads into one variable only"}},
       {"a line the interpreter refuses and one it takes, with --quirks",
-       "10 A=\"X\"+1\n20 INPUT A,\n",
+       "10 A=\"X\"+1\n20 GET #1,A,B\n",
        {"prog.tbas(1,9): warning KVL230: a string cannot be used in an arithmetic expression; "
         "the interpreter keeps the line and stops with error 17 there",
-        "prog.tbas(2,12): error KVL008: INPUT needs a variable after the ','"},
+        "prog.tbas(2,12): error KVL017: GET reads into one variable only"},
        {"--quirks"}},
       // Lines Turbo-BASIC XL takes and runs, which the compiler does not
       // compile: errors, with --quirks too, and no note; Atari BASIC refuses
       // them.
       {"lines Turbo-BASIC XL takes",
-       "10 INPUT A,\n20 GET #1,A,B\n30 %PUT 1\n40 REPEAT:EXIT X:UNTIL 1\n",
-       {"prog.tbas(1,12): error KVL008: INPUT needs a variable after the ','",
+       "10 %GET A\n20 GET #1,A,B\n30 %PUT 1\n40 REPEAT:EXIT X:UNTIL 1\n",
+       {"prog.tbas(1,9): error KVL017: %GET needs #channel",
         "prog.tbas(2,12): error KVL017: GET reads into one variable only",
         "prog.tbas(3,9): error KVL017: %PUT needs #channel",
         "prog.tbas(4,16): error KVL017: EXIT takes no value"}},
       {"lines Turbo-BASIC XL takes, with --quirks",
-       "10 INPUT A,\n20 GET #1,A,B\n30 %PUT 1\n40 REPEAT:EXIT X:UNTIL 1\n",
-       {"prog.tbas(1,12): error KVL008: INPUT needs a variable after the ','",
+       "10 %GET A\n20 GET #1,A,B\n30 %PUT 1\n40 REPEAT:EXIT X:UNTIL 1\n",
+       {"prog.tbas(1,9): error KVL017: %GET needs #channel",
         "prog.tbas(2,12): error KVL017: GET reads into one variable only",
         "prog.tbas(3,9): error KVL017: %PUT needs #channel",
         "prog.tbas(4,16): error KVL017: EXIT takes no value"},

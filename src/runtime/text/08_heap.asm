@@ -145,8 +145,10 @@ rt_appmhi
 rt_appmhi_done
         RTS
 
-; rt_heap_err9: error 9. It stands here, between the allocation and the
-; DIMs, where most of the branches to it reach it short.
+; rt_dim_nothing: a ',' that ends the list of a DIM (Turbo-BASIC XL):
+; error 9. rt_heap_err9: error 9. It stands here, between the allocation
+; and the DIMs, where most of the branches to it reach it short.
+rt_dim_nothing
 rt_heap_err9
         LDA #9
         JMP rt_error
