@@ -40,10 +40,11 @@ void DimRecord::add(const DimItemFacts& item) {
 std::vector<DimRecord> collectDimRecords(const Program& program) {
   std::vector<DimRecord> records(program.variables.size());
   for (const BasicLine& line : program.lines) {
-    forEachStatementInLineOrder(line.statements, [&](const Stmt& stmt) {
+    forEachLiveStatement(line.statements, [&](const Stmt& stmt) {
       if (stmt.kind != StmtKind::Dim) return;
       for (const DimItem& item : stmt.dimItems) {
-        if (item.varIndex < 0 || static_cast<std::size_t>(item.varIndex) >= records.size()) continue;
+        if (item.varIndex < 0 || static_cast<std::size_t>(item.varIndex) >= records.size())
+          continue;
         const auto index = static_cast<std::size_t>(item.varIndex);
         records[index].add(dimItemFacts(item, program.variables[index].kind));
       }

@@ -44,7 +44,8 @@ std::uint32_t leastPrintItemBytes(const PrintItem& item);
 // for one byte of theirs.
 std::uint32_t leastCodeBytes(const Stmt& stmt, bool intMode);
 
-// The bytes the line's DATA takes: each item of its DATA (in IF bodies too)
+// The bytes the line's DATA takes: each item of its DATA (in IF bodies and
+// the tails after THEN <line> too)
 // as a length byte and at most 254 bytes of text, and the line's
 // entry in the table of the lines that carry DATA.
 std::uint32_t leastDataBytes(const BasicLine& line);

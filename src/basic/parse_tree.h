@@ -147,6 +147,9 @@ enum class StmtKind : std::uint8_t {
   Pop = 104,
   End = 105,
   Stop = 106,
+  // No statement's kind: one past the last, so the number of kinds. A kind
+  // added goes before it.
+  KindCount,
 };
 
 // The kinds of expression node; the numbers are shared with the code generator.
@@ -235,8 +238,13 @@ struct Stmt {
   bool labelForm = false;
   ExprPtr condition;
   // IF ... THEN: the statements after THEN; after THEN <line>, the jump to
-  // it followed by the rest of the line, which never runs.
+  // the line alone.
   std::vector<StmtPtr> body;
+  // IF ... THEN <line>: the statements after the jump, to the end of the
+  // line. They never run (the jump is taken, or the rest of the line is
+  // skipped), so they make no code, close and open no structure and name no
+  // line; they stand here only as the text holds them, for READ's DATA.
+  std::vector<StmtPtr> tail;
   ExprPtr address;
   std::string name;
   std::vector<std::string> names;
@@ -347,7 +355,8 @@ struct BasicLine {
 struct Program {
   std::vector<BasicLine> lines;  // ascending, each number once (the last parsed wins)
   std::vector<VariableInfo> variables;
-  std::vector<std::string> dataItems;  // the items of every DATA, IF bodies included, in line order
+  // The items of every DATA, IF bodies and tails included, in line order.
+  std::vector<std::string> dataItems;
   bool usesXmemWords = false;
   bool usesPmWords = false;
   bool readsNamePointers = false;      // PEEK/DPEEK of a constant in $82..$85
@@ -356,15 +365,29 @@ struct Program {
   std::vector<DimRecord> dims;  // what DIM and COM give each variable, indexed as variables
 };
 
-// Calls `visit` for each statement of the list in the order the line holds
-// them: a statement, then the statements of its IF ... THEN body, to any
-// depth. READ meets DATA in this order, whatever an IF decides.
+// Calls `visit` for each statement of the list that can run, in the order
+// the line holds them: a statement, then the statements of its IF ... THEN
+// body, to any depth; the tail after THEN <line> is passed over. What the
+// program does, and so what its code is made of, is read through this.
+template <class Visit>
+void forEachLiveStatement(const std::vector<StmtPtr>& statements, Visit&& visit) {
+  for (const StmtPtr& stmt : statements) {
+    if (!stmt) continue;
+    visit(*stmt);
+    forEachLiveStatement(stmt->body, visit);
+  }
+}
+
+// Calls `visit` for every statement of the list in the order the line holds
+// them, the tail after THEN <line> included. READ meets DATA in this order,
+// whatever an IF decides and whether or not a statement can run.
 template <class Visit>
 void forEachStatementInLineOrder(const std::vector<StmtPtr>& statements, Visit&& visit) {
   for (const StmtPtr& stmt : statements) {
     if (!stmt) continue;
     visit(*stmt);
     forEachStatementInLineOrder(stmt->body, visit);
+    forEachStatementInLineOrder(stmt->tail, visit);
   }
 }
 

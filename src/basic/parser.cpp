@@ -62,18 +62,18 @@ bool isNumberWithTrailingBlank(const std::string& item) {
   return expDigits > 0 && i == e;
 }
 
+// Every DATA, in the tail after THEN <line> too, where READ finds it; and
+// whether a READ that can run reads a number.
 void gatherDataAndReads(const std::vector<StmtPtr>& statements, std::vector<const Stmt*>& data,
                         bool& readsNumber) {
-  for (const auto& stmt : statements) {
-    if (!stmt) continue;
-    if (stmt->kind == StmtKind::Data) data.push_back(stmt.get());
-    if (stmt->kind == StmtKind::Read) {
-      for (const auto& v : stmt->variables) {
-        if (v && !v->isString) readsNumber = true;
-      }
-    }
-    gatherDataAndReads(stmt->body, data, readsNumber);
-  }
+  forEachStatementInLineOrder(statements, [&](const Stmt& stmt) {
+    if (stmt.kind == StmtKind::Data) data.push_back(&stmt);
+  });
+  forEachLiveStatement(statements, [&](const Stmt& stmt) {
+    if (stmt.kind != StmtKind::Read) return;
+    for (const auto& v : stmt.variables)
+      if (v && !v->isString) readsNumber = true;
+  });
 }
 
 }  // namespace
@@ -176,7 +176,7 @@ Program Parser::parseProgram() {
 
   // 8. The DATA items, in the order READ meets them: the interpreters' READ
   // goes through every statement of every line, the body of an IF ... THEN
-  // included, whatever the IF decides.
+  // and the tail after THEN <line> included, whatever the IF decides.
   for (const BasicLine& line : program.lines) {
     forEachStatementInLineOrder(line.statements, [&program](const Stmt& stmt) {
       if (stmt.kind == StmtKind::Data)
@@ -497,11 +497,12 @@ ExprPtr Parser::parseFirstOperand(std::vector<ExprPtr>& list, const std::string&
 
 // GOTO, GOSUB and ON ... GOTO/GOSUB to a line written as a number that the
 // program does not have. (A TRAP to such a line is taken as a TRAP to no
-// line, and RESTORE takes the DATA after the line it names.)
+// line, and RESTORE takes the DATA after the line it names.) What follows
+// THEN <line> never runs, and what it names is no error.
 void checkJumpTargets(const std::vector<StmtPtr>& statements, const std::vector<bool>& lineExists,
                       bool quirks, Diagnostics* diagnostics) {
   auto exists = [&](std::uint32_t n) { return n < lineExists.size() && lineExists[n]; };
-  forEachStatementInLineOrder(statements, [&](const Stmt& stmt) {
+  forEachLiveStatement(statements, [&](const Stmt& stmt) {
     forEachLineTarget(stmt, [&](const LineTarget& target) {
       const bool checked = target.use == LineUse::Goto || target.use == LineUse::Gosub;
       if (!checked || !target.line || exists(*target.line)) return;

@@ -203,8 +203,7 @@ class Parser {
   bool skipNumbers(int count, const std::string& command);
   // The statements of an IF ... THEN body, up to the end of the line.
   void parseBody(std::vector<StmtPtr>& body);
-  // At the ':' after THEN <line>: the rest of the line, into the IF's body
-  // behind the jump.
+  // At the ':' after THEN <line>: the rest of the line, into the IF's tail.
   void parseTailAfterJump(Stmt& ifStmt);
   // A '+' or '-' right before the number after THEN: taken into the number.
   bool takeSignOfLineAfterThen();

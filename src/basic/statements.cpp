@@ -528,21 +528,25 @@ bool Parser::takeSignOfLineAfterThen() {
 
 // What follows THEN <line>: up to the end of the line never runs, in
 // either interpreter: when the condition holds the jump is taken, and when
-// it does not the rest of the line is skipped. So those statements belong
-// to the IF, behind its jump, and the code skips them both ways; a DATA
-// among them stays where READ finds it, as the interpreters' READ does.
-// Warning 55 at the first of them that would do something (neither REM
-// nor DATA); an IF that itself stands in such a tail says nothing more.
+// it does not the rest of the line is skipped. So those statements are the
+// IF's tail: read and checked as the interpreter checks them, but they make
+// no code (nor are they weighed as code), close and open nothing and name
+// no line; a DATA among them stays where READ finds it, as the
+// interpreters' READ does. Warning 55 at the first of them that would do
+// something (neither REM nor DATA); an IF that itself stands in such a tail
+// says nothing more.
 void Parser::parseTailAfterJump(Stmt& ifStmt) {
   takeColonAfterStatement();
-  const std::size_t first = ifStmt.body.size();
   const bool nested = inTailAfterJump;
   inTailAfterJump = true;
-  parseBody(ifStmt.body);
+  {
+    UnweighedScope makesNoCode(*this);
+    parseBody(ifStmt.tail);
+  }
   inTailAfterJump = nested;
   if (nested) return;
-  for (std::size_t i = first; i < ifStmt.body.size(); ++i) {
-    const Stmt& dead = *ifStmt.body[i];
+  for (const StmtPtr& stmt : ifStmt.tail) {
+    const Stmt& dead = *stmt;
     if (dead.kind == StmtKind::Rem || dead.kind == StmtKind::Data) continue;
     diagnostics->warning(55, dead.pos,
                          "this never runs: after THEN and a line number, the jump is taken when "

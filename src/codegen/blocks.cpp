@@ -41,8 +41,39 @@ void CodeGenerator::generateIfThen(const Stmt& stmt) {
   if (!stmt.condition) return;
   const int32_t after = assembler.newLabel("");
   generateIf(*stmt.condition, after, stmt.pos);
-  generateStatements(stmt.body);
+  generateThenStatements(stmt);
   assembler.defineLabel(after, stmt.pos);
+}
+
+void CodeGenerator::generateThenStatements(const Stmt& ifStmt) {
+  generateStatements(ifStmt.body);
+  generateTailLandings(ifStmt.tail);
+}
+
+// The tail after THEN <line> makes no code of its own. But the search of an
+// EXIT or of a false WHILE goes through the text and may find its closing
+// word there; it goes on behind that word, so that the rest of the line
+// runs after all. Behind the word the program goes on to the next line,
+// which is right while nothing after it in the line does anything; what
+// does is not compiled.
+void CodeGenerator::generateTailLandings(const std::vector<StmtPtr>& tail) {
+  bool landed = false;
+  bool restReported = false;
+  forEachStatementInLineOrder(tail, [&](const Stmt& stmt) {
+    const bool doesSomething = stmt.kind != StmtKind::Rem && stmt.kind != StmtKind::Data;
+    if (landed && doesSomething && !restReported) {
+      diagnostics.notCompiled(99, stmt.pos,
+                              "an EXIT or a false WHILE goes on behind a closing word after THEN "
+                              "and a line number, and runs the rest of the line from there; "
+                              "Korvale does not compile that rest");
+      restReported = true;
+    }
+    if (stmt.kind == StmtKind::Wend && defineWhileLeaving(stmt)) landed = true;
+    if (const int32_t behind = exits.takeLabelBehind(stmt); behind >= 0) {
+      assembler.defineLabel(behind, stmt.pos);
+      landed = true;
+    }
+  });
 }
 
 void CodeGenerator::generateBlock(const Stmt& stmt) {
@@ -207,12 +238,13 @@ int32_t CodeGenerator::whileLeaveLabel(const Stmt& whileStmt) {
 
 // At a WEND that a false WHILE goes on behind: the WHILE's leave label and
 // the operation that takes its entry off, behind the WEND's own code, which
-// never runs on into it.
-void CodeGenerator::defineWhileLeaving(const Stmt& wend) {
+// never runs on into it. False where no WHILE goes on behind it.
+bool CodeGenerator::defineWhileLeaving(const Stmt& wend) {
   const int32_t leave = exits.takeLeaveLabelAt(wend);
-  if (leave < 0) return;
+  if (leave < 0) return false;
   assembler.defineLabel(leave, wend.pos);
   emitLoopOperation(rt_op_loop_end, BlockKind::While, wend.pos);
+  return true;
 }
 
 // The end of a loop its closing word has closed: the end label, and the

@@ -197,6 +197,10 @@ class CodeGenerator : private OrdinaryGenerator {
   bool generateDeviceStatement(const Stmt& stmt);
   bool generateValueStatement(const Stmt& stmt);
   void generateStatements(const std::vector<StmtPtr>& statements) override;
+  // An IF ... THEN's body, and the places in its tail where a search of an
+  // EXIT or a false WHILE lands (blocks.cpp).
+  void generateThenStatements(const Stmt& ifStmt) override;
+  void generateTailLandings(const std::vector<StmtPtr>& tail);
   void collectGotoOnlyLines(const Program& program);
   void generateGoto(const Stmt& stmt, bool gosub);
   void generateRestore(const Stmt& stmt);
@@ -220,7 +224,7 @@ class CodeGenerator : private OrdinaryGenerator {
   void loopEndClosingNone(const Stmt& stmt, ControlFlow::BlockKind kind, const char* text);
   void generateLoopEndByStack(const Stmt& stmt, ControlFlow::BlockKind kind);
   int32_t whileLeaveLabel(const Stmt& whileStmt);
-  void defineWhileLeaving(const Stmt& wend);
+  bool defineWhileLeaving(const Stmt& wend);
   void defineLoopEnd(const ControlFlow::Block& loop, const SourcePos& pos);
   void defineJumpsAhead(const ControlFlow::JumpsAhead& jumps, int32_t definedApart,
                         const SourcePos& pos);

@@ -41,6 +41,8 @@ void ExitTargets::find(const Program& program) {
   std::array<std::vector<Looking>, kExitKinds> looking;
   std::array<int, kExitKinds> depth{};
   constexpr size_t kWhile = static_cast<size_t>(ExitKind::While);
+  // The interpreter's search goes through the text: the tail after THEN
+  // <line>, which never runs of itself, too.
   for (const BasicLine& line : program.lines)
     forEachStatementInLineOrder(line.statements, [&](const Stmt& stmt) {
       if (stmt.kind == StmtKind::Exit) {

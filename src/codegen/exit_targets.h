@@ -3,8 +3,9 @@
 // top of the interpreter's one stack of loops and GOSUBs, and looks ahead
 // in the program for the closing word of that entry's kind: the first one
 // after the EXIT, in the order of the lines and of the statements in them
-// (IF ... THEN bodies too), that closes no loop of its kind begun after the
-// EXIT. The program goes on behind it; when there is none, it is error 22.
+// (IF ... THEN bodies, and the tails after THEN <line>, too), that closes
+// no loop of its kind begun after the EXIT. The program goes on behind it;
+// when there is none, it is error 22.
 // Which kind stands on top is known only when the EXIT runs, so every EXIT
 // carries the closing word of each kind, worked out here before the code is
 // made; the generator defines a label behind each closing word an EXIT

@@ -287,9 +287,9 @@ void CodeGenerator::collectLinesAndData() {
 void CodeGenerator::collectDataBookkeeping() {
   int count = 0;
   std::vector<const Stmt*> pendingLabels;
-  // DATA in the body of an IF ... THEN counts where it stands, as it does
-  // in Program::dataItems. Every # label is recorded with the DATA after
-  // it: RESTORE # takes that of the label its name stands for.
+  // DATA in the body of an IF ... THEN, or in the tail after THEN <line>,
+  // counts where it stands, as it does in Program::dataItems. Every # label is recorded with the
+  // DATA after it: RESTORE # takes that of the label its name stands for.
   for (const BasicLine& line : program->lines) {
     bool firstData = true;
     forEachStatementInLineOrder(line.statements, [&](const Stmt& stmt) {

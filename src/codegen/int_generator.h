@@ -78,6 +78,8 @@ class OrdinaryGenerator {
   virtual void generateStringExpr(const Expr& expr) = 0;
   virtual void generatePrint(const Stmt& stmt) = 0;
   virtual void generateStatements(const std::vector<StmtPtr>& statements) = 0;
+  // What an IF ... THEN runs when its condition holds, behind the condition.
+  virtual void generateThenStatements(const Stmt& ifStmt) = 0;
 
   // ---- Facts of the program ----
 

@@ -84,7 +84,7 @@ bool IntGenerator::generateStatement(const Stmt& stmt) {
       if (!stmt.condition) return false;
       const int32_t after = assembler_.newLabel("");
       generateIf(*stmt.condition, after, stmt.pos);
-      gen.generateStatements(stmt.body);
+      gen.generateThenStatements(stmt);
       assembler_.defineLabel(after, stmt.pos);
       return true;
     }

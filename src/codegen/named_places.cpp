@@ -30,7 +30,7 @@ const char* kindWord(Kind kind) { return kind == Kind::Proc ? "PROC" : "label"; 
 
 void NamedPlaces::find(const Program& program) {
   for (const BasicLine& line : program.lines)
-    forEachStatementInLineOrder(line.statements, [&](const Stmt& stmt) {
+    forEachLiveStatement(line.statements, [&](const Stmt& stmt) {
       if (stmt.kind != StmtKind::Proc && stmt.kind != StmtKind::Label) return;
       const auto [at, isNew] =
           places_.try_emplace(stmt.name, Place{kindOf(stmt), &stmt, line.number});

@@ -34,7 +34,7 @@ class FactGatherer {
 
   ProgramFacts gather() {
     for (const BasicLine& line : program_.lines) {
-      forEachStatementInLineOrder(line.statements, [&](const Stmt& s) { statement(s); });
+      forEachLiveStatement(line.statements, [&](const Stmt& s) { statement(s); });
       for (const auto& stmt : line.statements)
         if (stmt) forEachExpression(*stmt, [&](const Expr& top) { forEachNode(top, expression); });
     }

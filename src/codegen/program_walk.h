@@ -1,7 +1,8 @@
 #pragma once
 // Walks over the expressions of the parse tree for the analyses that run
-// before any code is made (the statements, those in the body of IF ... THEN
-// included, are walked by forEachStatementInLineOrder of the parse tree).
+// before any code is made (the statements that can run, those in the body
+// of IF ... THEN included, are walked by forEachLiveStatement of the parse
+// tree).
 
 #include <functional>
 #include <vector>

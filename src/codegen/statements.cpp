@@ -11,6 +11,7 @@
 #include "basic/line_targets.h"
 #include "codegen/code_generator.h"
 #include "codegen/folding.h"
+#include "codegen/statement_families.h"
 
 namespace kvl {
 
@@ -69,13 +70,17 @@ void CodeGenerator::generateStatement(const Stmt& stmt) {
   stringStackOverflowReported = false;
   warnStackWrite(stmt, diagnostics);
   if (options.intMode && ints.generateStatement(stmt)) return;
-  if (generateFlowStatement(stmt)) return;
-  if (generateDeviceStatement(stmt)) return;
-  generateValueStatement(stmt);
+  // Each family's generator knows every kind of its family.
+  switch (familyOf(stmt.kind)) {
+    case StatementFamily::Flow: generateFlowStatement(stmt); return;
+    case StatementFamily::Device: generateDeviceStatement(stmt); return;
+    case StatementFamily::Value: generateValueStatement(stmt); return;
+  }
 }
 
 // The statements that change where the program goes on: jumps, blocks,
-// loops, procedures, TRAP, RUN and the ends; false for any other.
+// loops, procedures, TRAP, RUN and the ends; false for a kind of another
+// family (statement_families.h).
 bool CodeGenerator::generateFlowStatement(const Stmt& stmt) {
   const SourcePos& pos = stmt.pos;
   switch (stmt.kind) {
@@ -136,7 +141,8 @@ bool CodeGenerator::generateFlowStatement(const Stmt& stmt) {
 }
 
 // The statements on channels, memory, the disk, the screen, sound,
-// extended memory and player/missile graphics; false for any other.
+// extended memory and player/missile graphics, and the editor's commands;
+// false for a kind of another family.
 bool CodeGenerator::generateDeviceStatement(const Stmt& stmt) {
   switch (stmt.kind) {
     case StmtKind::Open:
@@ -207,7 +213,7 @@ bool CodeGenerator::generateDeviceStatement(const Stmt& stmt) {
 }
 
 // The statements on values and DATA and the switches (DEG, TRACE, *F,
-// *B); REM and DATA make nothing. False for any other.
+// *B); REM and DATA make nothing. False for a kind of another family.
 bool CodeGenerator::generateValueStatement(const Stmt& stmt) {
   const SourcePos& pos = stmt.pos;
   switch (stmt.kind) {

@@ -202,7 +202,7 @@ void WholeNumberAnalysis::findFractionalVariables(WholeNumberFacts& facts) const
         assigned = kOnlyFractions;
     };
     for (const BasicLine& line : program_.lines)
-      forEachStatementInLineOrder(line.statements, [&](const Stmt& s) {
+      forEachLiveStatement(line.statements, [&](const Stmt& s) {
         if (s.kind == StmtKind::Let && s.target && isPlainNumericVariable(*s.target))
           note(s.target->varIndex, facts.mayHoldFraction(s.value.get()));
         if (s.kind == StmtKind::For && s.loopVariable >= 0)
@@ -266,7 +266,7 @@ void WholeNumberAnalysis::findLoopVariables(WholeNumberFacts& facts) const {
   };
   CopyReads copyReads(facts);
   for (const BasicLine& line : program_.lines)
-    forEachStatementInLineOrder(line.statements, [&](const Stmt& s) {
+    forEachLiveStatement(line.statements, [&](const Stmt& s) {
       if (s.kind == StmtKind::For && s.loopVariable >= 0) flag(candidates, s.loopVariable);
       if (s.target && isPlainNumericVariable(*s.target)) flag(assigned, s.target->varIndex);
       for (const auto& v : s.variables)

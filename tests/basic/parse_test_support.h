@@ -140,9 +140,10 @@ inline const char* kindName(StmtKind kind) {
       "PMHPOS",   "PMVPOS",   "PMWIDTH",    "PMCOLOR",  "PMPRIORITY", "HITCLR", "PMWAIT",
       "GOTO",     "GOSUB",    "RETURN",     "IF",       "FOR",      "NEXT",     "POP",
       "END",      "STOP"};
-  static_assert(sizeof names / sizeof names[0] == 107);
-  const auto i = static_cast<unsigned>(kind);
-  return i < 107 ? names[i] : "?";
+  constexpr auto kKinds = static_cast<std::size_t>(StmtKind::KindCount);
+  static_assert(sizeof names / sizeof names[0] == kKinds);
+  const auto i = static_cast<std::size_t>(kind);
+  return i < kKinds ? names[i] : "?";
 }
 
 inline std::string dumpList(const std::vector<ExprPtr>& list) {
@@ -158,7 +159,7 @@ inline std::string dumpList(const std::vector<ExprPtr>& list) {
 // its default, in the order of the fields:
 //   text="..." code=NAME #=channel items=[x; y, _, #ch;] target=.. value=..
 //   dim=[A(10) S$(5)] vars=[..] data=[a|b] prompt=.. ; jump=.. line=N
-//   lines=[..] targets=[..] gosub exec go# on label if=.. {body} addr=..
+//   lines=[..] targets=[..] gosub exec go# on label if=.. {body} tail={..} addr=..
 //   name=.. names=[..] values=[..] var=I start=.. limit=.. step=..
 // Variable names come from `vars` when given, else their index.
 inline std::string dumpStmt(const Stmt& st, const std::vector<VariableInfo>* vars = nullptr) {
@@ -223,12 +224,21 @@ inline std::string dumpStmt(const Stmt& st, const std::vector<VariableInfo>* var
   if (st.switchOn) s += " on";
   if (st.labelForm) s += " label";
   if (st.condition) s += " if=" + dump(st.condition);
-  if (!st.body.empty()) {
-    s += " {";
-    for (std::size_t i = 0; i < st.body.size(); ++i) {
-      s += (i ? " : " : "") + (st.body[i] ? dumpStmt(*st.body[i], vars) : std::string("null"));
+  auto list = [&](const std::vector<StmtPtr>& statements) {
+    s += "{";
+    for (std::size_t i = 0; i < statements.size(); ++i) {
+      s +=
+          (i ? " : " : "") + (statements[i] ? dumpStmt(*statements[i], vars) : std::string("null"));
     }
     s += "}";
+  };
+  if (!st.body.empty()) {
+    s += " ";
+    list(st.body);
+  }
+  if (!st.tail.empty()) {
+    s += " tail=";
+    list(st.tail);
   }
   if (st.address) s += " addr=" + dump(st.address);
   if (!st.name.empty()) s += " name=" + st.name;

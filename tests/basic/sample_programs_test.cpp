@@ -41,6 +41,7 @@ void collectKinds(const std::vector<StmtPtr>& statements, std::set<int>& kinds) 
     ASSERT_NE(stmt, nullptr);
     kinds.insert(static_cast<int>(stmt->kind));
     collectKinds(stmt->body, kinds);
+    collectKinds(stmt->tail, kinds);
   }
 }
 
@@ -69,7 +70,7 @@ TEST(SamplePrograms, ParseWithoutMessagesAndMakeEveryStatementKind) {
   for (const BasicLine& line : kept.program.lines) collectKinds(line.statements, kinds);
 
   std::string missing;
-  for (int kind = 0; kind <= static_cast<int>(StmtKind::Stop); ++kind) {
+  for (int kind = 0; kind < static_cast<int>(StmtKind::KindCount); ++kind) {
     if (kinds.count(kind) == 0) missing += std::string(" ") + kindName(static_cast<StmtKind>(kind));
   }
   EXPECT_EQ(missing, "");

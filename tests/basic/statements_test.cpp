@@ -136,41 +136,49 @@ TEST(Statements, LetIfForNext) {
 
 // What follows THEN and a line number never runs: the jump is taken when
 // the condition holds and the rest of the line is skipped when not, so it
-// is the IF's body behind the jump. Warning 55 at the first of it that
-// would do something, once for the outermost such IF.
+// is the IF's tail, read and checked but apart from its body. Warning 55 at
+// the first of it that would do something, once for the outermost such IF;
+// a line it names need not exist.
 TEST(Statements, TheRestOfTheLineAfterThenAndALineNumber) {
   const std::string neverRuns =
       ": warning KVL055: this never runs: after THEN and a line number, the jump is taken when "
       "the condition holds, and the rest of the line is skipped when it does not\n";
   const Case cases[] = {
       {atari(), "10 IF X THEN 20:PRINT 1:DATA 2\n20 READ A",
-       "IF if=X {GOTO jump=20 line=20 : PRINT code=PRINT items=[1] : DATA data=[2]} / READ vars=[A]",
+       "IF if=X {GOTO jump=20 line=20} tail={PRINT code=PRINT items=[1] : DATA data=[2]} / READ "
+       "vars=[A]",
        "prog.bas(1,17)" + neverRuns},
-      {turbo(), "10 IF X THEN 10:WEND", "IF if=X {GOTO jump=10 line=10 : WEND}",
+      {turbo(), "10 IF X THEN 10:WEND", "IF if=X {GOTO jump=10 line=10} tail={WEND}",
        "prog.bas(1,17)" + neverRuns},
       // REM and DATA (each to the end of the line) do nothing where they
       // stand: no warning for them.
       {atari(), "10 IF X THEN 10:REM A:POKE 1,2",
-       "IF if=X {GOTO jump=10 line=10 : REM text=\" A:POKE 1,2\"}", ""},
+       "IF if=X {GOTO jump=10 line=10} tail={REM text=\" A:POKE 1,2\"}", ""},
       {turbo(), "10 IF X THEN 10:DATA 1:POKE 1,2",
-       "IF if=X {GOTO jump=10 line=10 : DATA data=[1:POKE 1|2]}", ""},
+       "IF if=X {GOTO jump=10 line=10} tail={DATA data=[1:POKE 1|2]}", ""},
       {atari(), "10 IF X THEN 10:POKE 1,2:DATA 1",
-       "IF if=X {GOTO jump=10 line=10 : POKE value=2 addr=1 : DATA data=[1]}",
+       "IF if=X {GOTO jump=10 line=10} tail={POKE value=2 addr=1 : DATA data=[1]}",
        "prog.bas(1,17)" + neverRuns},
       {atari(), "10 IF X THEN 10::", "IF if=X {GOTO jump=10 line=10}", ""},
+      {atari(), "10 IF X THEN 10:GOTO 999",
+       "IF if=X {GOTO jump=10 line=10} tail={GOTO jump=999 line=999}",
+       "prog.bas(1,17)" + neverRuns},
       // An IF in the rest of the line is part of what never runs.
       {atari(), "10 IF X THEN 10:IF Y THEN 10:PRINT",
-       "IF if=X {GOTO jump=10 line=10 : IF if=Y {GOTO jump=10 line=10 : PRINT code=PRINT}}",
+       "IF if=X {GOTO jump=10 line=10} tail={IF if=Y {GOTO jump=10 line=10} tail={PRINT "
+       "code=PRINT}}",
        "prog.bas(1,17)" + neverRuns},
       // Behind THEN and statements, THEN and a line number end the line the same way.
       {atari(), "10 IF X THEN PRINT:IF Y THEN 10:PRINT 2",
-       "IF if=X {PRINT code=PRINT : IF if=Y {GOTO jump=10 line=10 : PRINT code=PRINT items=[2]}}",
+       "IF if=X {PRINT code=PRINT : IF if=Y {GOTO jump=10 line=10} tail={PRINT code=PRINT "
+       "items=[2]}}",
        "prog.bas(1,33)" + neverRuns},
       // PROC and a label are refused there, as anywhere after the first
       // statement.
-      {turbo(), "10 IF X THEN 10:#L", "IF if=X {GOTO jump=10 line=10 : LABEL name=L}",
+      {turbo(), "10 IF X THEN 10:#L", "IF if=X {GOTO jump=10 line=10} tail={LABEL name=L}",
        "prog.bas(1,17): error KVL017: a label has to be the first statement of its line\n"
-       "prog.bas(1,17)" + neverRuns},
+       "prog.bas(1,17)" +
+           neverRuns},
       {turbo(), "10 IF X THEN 10:PROC P", "IF if=X {GOTO jump=10 line=10}",
        "prog.bas(1,17): error KVL017: PROC has to be the first statement on its line\n"},
       // No ':' after the number: the line's own list reports what follows.

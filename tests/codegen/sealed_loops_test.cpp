@@ -78,8 +78,8 @@ TEST(SealedLoops, OnlyWhereNothingChangesTheStackOrJumpsIn) {
   }
 }
 
-// What follows THEN <line> stands in the IF's body (and never runs): an
-// opening word there is one an IF can jump past.
+// What follows THEN <line> never runs: a loop there is none that goes
+// round, sealed or not.
 TEST(SealedLoops, NotALoopBegunAfterThenAndALineNumber) {
   ParseRun run("10 IF I THEN 20:REPEAT:UNTIL 1\n20 END", turbo());
   ASSERT_NE(run.messages().find("warning KVL055"), std::string::npos) << run.messages();
@@ -97,7 +97,7 @@ TEST(SealedLoops, AKindTheRuleDoesNotKnowBreaksTheSeal) {
   SealedLoops before;
   before.find(run.program, false);
   EXPECT_EQ(closersOf(run.program, before), "10 sealed");
-  assignment.kind = static_cast<StmtKind>(static_cast<int>(StmtKind::Stop) + 1);
+  assignment.kind = StmtKind::KindCount;
   SealedLoops after;
   after.find(run.program, false);
   EXPECT_EQ(closersOf(run.program, after), "10 checked");
