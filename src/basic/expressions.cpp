@@ -5,6 +5,9 @@
 
 #include <charconv>
 #include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
 
 #include "basic/line_errors.h"
 #include "basic/parser.h"
@@ -53,6 +56,33 @@ FunctionShape functionShape(KeywordCode code) {
     case KeywordCode::XgetS: return {3, 3, false, false};
     default: return {1, 1, false, false};
   }
+}
+
+// The interpreter's own word of that name in the dialect (words of the
+// compiler's extensions are none); null when there is none.
+const Keyword* interpretersWord(std::string_view name, Dialect dialect) {
+  const std::optional<KeywordCode> code = findKeyword(name);
+  if (!code) return nullptr;
+  const Keyword* k = keywordByCode(static_cast<unsigned>(*code));
+  if (k == nullptr || k->family != KeywordFamily::Core || !keywordAvailable(*k, dialect, 0))
+    return nullptr;
+  return k;
+}
+
+// Turbo-BASIC XL's functions that take no value and whose names are letters
+// only (ERR, ERL, RND, TIME): the interpreter reads a name that begins with
+// one, where it reads a value, as the function and what follows it.
+std::span<const std::string_view> valuelessFunctionNames() {
+  static const std::vector<std::string_view> names = [] {
+    std::vector<std::string_view> found;
+    for (const Keyword& k : keywordTable()) {
+      if (k.keywordClass == KeywordClass::Function && k.family == KeywordFamily::Core &&
+          functionShape(k.code).minimum == 0 && k.name.find('$') == std::string_view::npos)
+        found.push_back(k.name);
+    }
+    return found;
+  }();
+  return names;
 }
 
 // A function's name, or NOT: the words the interpreters read as a variable
@@ -402,7 +432,7 @@ ExprPtr Parser::parsePrimary() {
       return node;
     }
     case TokenKind::Name: {
-      auto node = parseVariable();
+      auto node = parseVariable(NameUse::ReadAsValue);
       if (node && node->varIndex >= 0) {
         variableTable.variables[static_cast<std::size_t>(node->varIndex)].read = true;
       }
@@ -453,12 +483,23 @@ ExprPtr Parser::parseFunction() {
   chargeNode(*node);
 
   if (!lexer.current.isSymbol(TokenSymbol::LeftParen)) {
-    if (shape.minimum == 0) return node;
-    diagnostics->refusal(17, lexer.current.pos, name() + " needs a value in brackets");
-    return nullptr;
+    if (shape.minimum > 0) {
+      diagnostics->refusal(17, lexer.current.pos, name() + " needs a value in brackets");
+      return nullptr;
+    }
+    // Atari BASIC's RND takes its value in brackets; compiled, RND alone is
+    // RND(0), as in Turbo-BASIC XL.
+    if (code == KeywordCode::Rnd && dialect == Dialect::AtariBasic)
+      reportRefusedForm(wordPos, "RND without a value in brackets: Atari BASIC takes RND(0)");
+    return node;
   }
   NestingGuard nesting(*this, lexer.current.pos);
   if (!nesting.ok) return nullptr;
+  // Both interpreters refuse empty brackets after a function that takes no
+  // value (RND(), TIME(), INKEY$()); compiled, they are the function alone.
+  if (shape.minimum == 0 && lexer.next.isSymbol(TokenSymbol::RightParen) && k != nullptr &&
+      k->family == KeywordFamily::Core)
+    reportRefusedForm(lexer.current.pos, "empty brackets after " + name());
   advance();
 
   // Values past the first one too many are read for their count and
@@ -517,10 +558,42 @@ ExprPtr Parser::parseFunction() {
   return node;
 }
 
-ExprPtr Parser::parseVariable() {
+void Parser::reportRefusedName(const Token& name, NameUse use) {
+  // A SAVEd program's variable is the one its table names, however the
+  // line was entered.
+  if (name.savedVariable) return;
+  const std::string_view text = name.text;
+  if (name.nameKind == VariableKind::String && text.size() > 1) {
+    const std::string_view letters = text.substr(0, text.size() - 1);
+    if (const Keyword* k = interpretersWord(letters, dialect)) {
+      const bool refused =
+          dialect == Dialect::TurboBasic
+              ? k->keywordClass != KeywordClass::Statement
+              : k->keywordClass == KeywordClass::Function && use != NameUse::StoredInto;
+      if (refused) {
+        reportRefusedForm(name.pos, "the interpreter reads " + std::string(text) + " as the word " +
+                                        std::string(letters) + " and a '$', not as a variable");
+        return;
+      }
+    }
+  }
+  if (dialect != Dialect::TurboBasic || use != NameUse::ReadAsValue) return;
+  for (const std::string_view function : valuelessFunctionNames()) {
+    if (!text.starts_with(function)) continue;
+    reportRefusedForm(name.pos, "the interpreter reads " + std::string(text) + " as " +
+                                    std::string(function) + " and " +
+                                    std::string(text.substr(function.size())) +
+                                    ": a name that begins with " + std::string(function) +
+                                    " is one only where a value is stored");
+    return;
+  }
+}
+
+ExprPtr Parser::parseVariable(NameUse use) {
   // The node takes what it needs of the name token, which does not outlive
   // the next advance.
   const Token& name = advance();
+  reportRefusedName(name, use);
   auto node = makeExpr(nodes);
   node->kind = ExprKind::Variable;
   node->pos = name.pos;

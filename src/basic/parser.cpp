@@ -451,7 +451,8 @@ void Parser::reportRefusedForm(SourcePos pos, std::string text) {
 
 bool Parser::acceptTrailingRem() {
   if (!lexer.current.isKeyword(KeywordCode::Rem)) return false;
-  if (strict) diagnostics->warning(219, lexer.current.pos, "REM without a ':' in front of it");
+  // Both interpreters refuse it after every statement.
+  reportRefusedForm(lexer.current.pos, "REM without a ':' in front of it");
   return true;
 }
 

@@ -42,6 +42,13 @@ struct PendingOperators {
   std::vector<PendingOperator> stack;
 };
 
+// What a statement does with a variable it names.
+enum class NameUse : std::uint8_t {
+  StoredInto,   // LET, READ, INPUT and the others store a value into it
+  Dimensioned,  // DIM or COM gives its size
+  ReadAsValue,  // an expression reads its value
+};
+
 // The deepest nesting of brackets, signs, NOT and IF ... THEN IF in one line
 // that the parser follows; deeper is an error rather than an exhausted stack.
 inline constexpr int kMaxNestingDepth = 100;
@@ -256,7 +263,15 @@ class Parser {
   ExprPtr parsePower();
   ExprPtr parseUnary();
   ExprPtr parsePrimary();
-  ExprPtr parseVariable();
+  // The variable at the name token, used as `use` says.
+  ExprPtr parseVariable(NameUse use = NameUse::StoredInto);
+  // A name token the interpreter refuses, used so, as the line is entered;
+  // it compiles as the variable it spells, and reportRefusedForm says so.
+  // Turbo-BASIC XL refuses a word operator, clause word or function and
+  // '$' (AND$, TO$, SIN$) in every use, and a name that begins with a
+  // function that takes no value (TIMER, RNDX) read as a value; Atari
+  // BASIC a function and '$' read as a value or in DIM.
+  void reportRefusedName(const Token& name, NameUse use);
   ExprPtr parseFunction();
   bool expectType(const Expr& expr, bool string);
   void checkNotName();
@@ -279,9 +294,9 @@ class Parser {
   ExprPtr parseString();
   // A variable that a statement stores into is marked assigned.
   void markAssigned(const Expr& variable);
-  // With --strict, warning 219 for a READ or INPUT into an array element or
-  // a substring, which the interpreters refuse.
-  void warnElementReadInto(const Stmt& stmt, const Expr& variable);
+  // A READ or INPUT into an array element or a substring, which the
+  // interpreters refuse: reportRefusedForm.
+  void reportElementReadInto(const Stmt& stmt, const Expr& variable);
 
   // The steps the statement parsers share. Each helper that reads returns
   // false, with the rest of the statement skipped, when it could not read.

@@ -301,14 +301,13 @@ void Parser::markAssigned(const Expr& variable) {
   }
 }
 
-void Parser::warnElementReadInto(const Stmt& stmt, const Expr& variable) {
-  if (!strict || variable.args.empty()) return;
-  // Atari BASIC refuses the line when it is entered and Turbo-BASIC XL
-  // stops at it with error 17; the compiled program takes the value.
+void Parser::reportElementReadInto(const Stmt& stmt, const Expr& variable) {
+  if (variable.args.empty()) return;
+  // The compiled program takes the value.
   std::string text = "the interpreters refuse ";
   text += stmt.kind == StmtKind::Input ? "INPUT" : "READ";
   text += variable.varKind == VariableKind::String ? " into a substring" : " into an array element";
-  diagnostics->warning(219, variable.pos, std::move(text));
+  reportRefusedForm(variable.pos, std::move(text));
 }
 
 StmtPtr Parser::beginStatement(StmtKind kind) {

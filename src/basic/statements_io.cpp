@@ -61,6 +61,7 @@ StmtPtr Parser::parseDim() {
       return stmt;
     }
     const Token name = advance();
+    reportRefusedName(name, NameUse::Dimensioned);
     DimItem item;
     item.pos = name.pos;
     item.varIndex = variableTable.add(name.text, name.nameKind, name.pos, diagnostics);
@@ -161,7 +162,7 @@ void Parser::parseVariableList(Stmt& stmt, int code, const char* word) {
       return;
     }
     markAssigned(*v);
-    warnElementReadInto(stmt, *v);
+    reportElementReadInto(stmt, *v);
     charge(leastListItemBytes(stmt.kind), v->pos);
     stmt.variables.push_back(std::move(v));
     if (!acceptSymbol(TokenSymbol::Comma)) return;

@@ -24,6 +24,14 @@ ParseSettings strict(ParseSettings s) {
   s.strict = true;
   return s;
 }
+ParseSettings withQuirks(ParseSettings s) {
+  s.quirks = true;
+  return s;
+}
+// The end of the warning at a line --quirks keeps as the interpreter's
+// error line.
+constexpr const char* kKeptText =
+    "; the interpreter keeps the line and stops with error 17 there\n";
 ParseSettings noNumbers(ParseSettings s) {
   s.noLineNumbers = true;
   return s;
@@ -658,7 +666,8 @@ TEST(Statements, DataReadAndInput) {
 }
 
 // The interpreters refuse INPUT and READ into an element: the compiled
-// program takes it, and --strict says so at the variable.
+// program takes it, --strict says so at the variable, and --quirks keeps
+// the line as one that stops with error 17.
 TEST(Statements, StrictNamesReadAndInputIntoAnElement) {
   auto refused = [](const char* where, const char* what) {
     return std::string("prog.bas(") + where + "): warning KVL219: the interpreters refuse " +
@@ -687,6 +696,9 @@ TEST(Statements, StrictNamesReadAndInputIntoAnElement) {
       {atari(), "10 INPUT Z(I):READ A$(2,3)", "INPUT vars=[Z(I)] : READ vars=[A$(2,3)]", ""},
       {werror, "10 INPUT Z(I)", "INPUT vars=[Z(I)]",
        "prog.bas(1,10): error KVL219: the interpreters refuse INPUT into an array element\n"},
+      {withQuirks(turbo()), "10 X=1:INPUT #1,Z(I)", "ERRORLINE",
+       "prog.bas(1,17): warning KVL230: the interpreters refuse INPUT into an array element" +
+           std::string(kKeptText)},
   };
   check(cases);
 }
@@ -1047,6 +1059,52 @@ TEST(Statements, FormsTheInterpreterRefuses) {
        "THEN takes a line number, not an expression"},
       // Atari BASIC (Altirra BASIC 1.59) takes THEN with nothing after it.
       {false, true, "10 IF A THEN", "IF if=A", "(1,13)", "THEN with nothing after it"},
+      // A REM after any statement.
+      {true, true, "10 GOTO 10 REM X", "GOTO jump=10 line=10 : REM text=\" X\"", "(1,12)",
+       "REM without a ':' in front of it"},
+      {true, true, "10 X=1REM X", "LET target=X value=1 : REM text=\" X\"", "(1,7)",
+       "REM without a ':' in front of it"},
+      {true, true, "10 A$=\"S\"REM X", "LET target=A$ value=\"S\" : REM text=\" X\"", "(1,10)",
+       "REM without a ':' in front of it"},
+      {true, true, "10 IF A THEN 10 REM X", "IF if=A {GOTO jump=10 line=10} : REM text=\" X\"",
+       "(1,17)", "REM without a ':' in front of it"},
+      {true, true, "10 IF A THEN END REM X", "IF if=A {END : REM text=\" X\"}", "(1,18)",
+       "REM without a ':' in front of it"},
+      // Empty brackets after a function that takes no value; Atari BASIC's
+      // RND takes one.
+      {true, true, "10 X=RND()", "LET target=X value=RND()", "(1,9)", "empty brackets after RND"},
+      {true, true, "10 X=RND( )", "LET target=X value=RND()", "(1,9)", "empty brackets after RND"},
+      {false, true, "10 ?ERL()", "PRINT code=PRINT items=[ERL()]", "(1,8)",
+       "empty brackets after ERL"},
+      {false, true, "10 ?TIME$()", "PRINT code=PRINT items=[TIME$()]", "(1,10)",
+       "empty brackets after TIME$"},
+      {true, false, "10 X=RND", "LET target=X value=RND()", "(1,6)",
+       "RND without a value in brackets: Atari BASIC takes RND(0)"},
+      // A string named by a function, and in Turbo-BASIC XL by a word
+      // operator or clause word, where the interpreter reads the word.
+      {true, true, "10 DIM SIN$(2)", "DIM dim=[SIN$(2)]", "(1,8)",
+       "the interpreter reads SIN$ as the word SIN and a '$', not as a variable"},
+      {true, true, "10 X$=LEN$", "LET target=X$ value=LEN$", "(1,7)",
+       "the interpreter reads LEN$ as the word LEN and a '$', not as a variable"},
+      {false, true, "10 LET USR$=\"A\"", "LET target=USR$ value=\"A\"", "(1,8)",
+       "the interpreter reads USR$ as the word USR and a '$', not as a variable"},
+      {false, true, "10 INPUT OR$", "INPUT vars=[OR$]", "(1,10)",
+       "the interpreter reads OR$ as the word OR and a '$', not as a variable"},
+      {false, true, "10 READ STEP$", "READ vars=[STEP$]", "(1,9)",
+       "the interpreter reads STEP$ as the word STEP and a '$', not as a variable"},
+      {false, true, "10 DIM NOT$(2)", "DIM dim=[NOT$(2)]", "(1,8)",
+       "the interpreter reads NOT$ as the word NOT and a '$', not as a variable"},
+      // Turbo-BASIC XL: the value of a name that begins with a function that
+      // takes no value, a subscript's too.
+      {false, true, "10 ?TIMER", "PRINT code=PRINT items=[TIMER]", "(1,5)",
+       "the interpreter reads TIMER as TIME and R: a name that begins with TIME is one only "
+       "where a value is stored"},
+      {false, true, "10 A(ERRS)=1", "LET target=A(ERRS) value=1", "(1,6)",
+       "the interpreter reads ERRS as ERR and S: a name that begins with ERR is one only where "
+       "a value is stored"},
+      {false, true, "10 ?RNDX$", "PRINT code=PRINT items=[RNDX$]", "(1,5)",
+       "the interpreter reads RNDX$ as RND and X$: a name that begins with RND is one only "
+       "where a value is stored"},
   };
   for (const auto& c : cases) {
     for (const bool turboBasic : {false, true}) {
@@ -1087,6 +1145,21 @@ TEST(Statements, FormsTheInterpreterRefuses) {
       {atari(), "10 IF A THEN REM X", "IF if=A {REM text=\" X\"}"},
       {turbo(), "10 IF A THEN 10", "IF if=A {GOTO jump=10 line=10}"},
       {atari(), "10 IF A THEN", "IF if=A"},
+      // Atari BASIC takes a function and '$' where a value is stored into
+      // it, and a word operator or clause word and '$' everywhere.
+      {atari(), "10 SIN$=\"A\":INPUT LEN$:READ USR$",
+       "LET target=SIN$ value=\"A\" : INPUT vars=[LEN$] : READ vars=[USR$]"},
+      {atari(), "10 DIM OR$(2):PRINT NOT$;STEP$",
+       "DIM dim=[OR$(2)] : PRINT code=PRINT items=[NOT$; STEP$]"},
+      // A statement word and '$' is a name in both.
+      {turbo(), "10 DIM PRINT$(2)", "DIM dim=[PRINT$(2)]"},
+      // Turbo-BASIC XL takes a name that begins with a function that takes
+      // no value where a value is stored into it; Atari BASIC everywhere.
+      {turbo(), "10 TIMER=5:DIM TIMES(2):FOR TIMEX=1 TO 2:NEXT TIMEX:READ ERRS",
+       "LET target=TIMER value=5 : DIM dim=[TIMES(2)] : FOR var=TIMEX start=1 limit=2 : NEXT "
+       "var=TIMEX : READ vars=[ERRS]"},
+      {atari(), "10 PRINT TIMER;RNDX", "PRINT code=PRINT items=[TIMER; RNDX]"},
+      {turbo(), "10 PRINT SINX;LENX;RND", "PRINT code=PRINT items=[SINX; LENX; RND()]"},
   };
   for (const auto& c : neighbours) {
     for (const bool option : {false, true}) {

@@ -108,8 +108,9 @@ INSTANTIATE_TEST_SUITE_P(LinesWithARefusedPart, LineVerdictGroups,
 // keeps the line and stops with ERROR- 17 at it, Altirra BASIC refuses it)
 // that compile as written: without options the program runs them, --strict
 // warns, --quirks keeps the line as an error line. Where the other
-// interpreter takes the line, no option says anything.
-enum class RefusedBy { Both, TurboBasicOnly, AtariBasicOnly };
+// interpreter takes the line, no option says anything; a form of a word
+// Atari BASIC does not have is checked in Turbo-BASIC XL alone.
+enum class RefusedBy { Both, TurboBasicOnly, AtariBasicOnly, TurboBasicWord };
 
 struct RefusedForm {
   const char* name;
@@ -117,6 +118,7 @@ struct RefusedForm {
   const char* screen;  // compiled as written
   const char* text;    // of the warning
   RefusedBy refusedBy = RefusedBy::Both;
+  int column = 0;  // of the warning in line 20, where the row checks it
 };
 
 const RefusedForm kRefusedForms[] = {
@@ -149,10 +151,55 @@ const RefusedForm kRefusedForms[] = {
     {"dashes", "PRINT 1:--", "A\n1\nB\n",
      "a line of dashes is Turbo-BASIC XL's remark; Atari BASIC refuses it",
      RefusedBy::AtariBasicOnly},
+    {"READ into an array element", "DIM Q(3):READ Q(1):PRINT Q(1):DATA 7", "A\n7\nB\n",
+     "the interpreters refuse READ into an array element", RefusedBy::Both, 18},
+    {"READ into a substring", "DIM A$(5):READ A$(1):PRINT A$:DATA XY", "A\nXY\nB\n",
+     "the interpreters refuse READ into a substring", RefusedBy::Both, 19},
+    {"REM after a number", "GOTO 30 REM X", "A\nB\n", "REM without a ':' in front of it",
+     RefusedBy::Both, 12},
+    {"REM after a name", "X=Y REM X", "A\nB\n", "REM without a ':' in front of it", RefusedBy::Both,
+     8},
+    {"REM after a string", "DIM A$(2):A$=\"S\" REM X", "A\nB\n", "REM without a ':' in front of it",
+     RefusedBy::Both, 21},
+    {"REM after a statement word", "CLR REM X", "A\nB\n", "REM without a ':' in front of it",
+     RefusedBy::Both, 8},
+    {"empty brackets after RND", "X=RND():PRINT \"R\"", "A\nR\nB\n", "empty brackets after RND",
+     RefusedBy::Both, 9},
+    {"empty brackets after TIME", "X=TIME():PRINT \"T\"", "A\nT\nB\n", "empty brackets after TIME",
+     RefusedBy::TurboBasicWord, 10},
+    {"empty brackets after ERR", "X=ERR():PRINT \"E\"", "A\nE\nB\n", "empty brackets after ERR",
+     RefusedBy::TurboBasicWord, 9},
+    {"empty brackets after INKEY$", "PRINT INKEY$();\"K\"", "A\nK\nB\n",
+     "empty brackets after INKEY$", RefusedBy::TurboBasicWord, 16},
+    {"RND without brackets", "X=RND:PRINT \"R\"", "A\nR\nB\n",
+     "RND without a value in brackets: Atari BASIC takes RND(0)", RefusedBy::AtariBasicOnly, 6},
+    {"a string named by a function", "DIM SIN$(3):SIN$=\"Q\":PRINT SIN$", "A\nQ\nB\n",
+     "the interpreter reads SIN$ as the word SIN and a '$', not as a variable", RefusedBy::Both, 8},
+    {"a string named USR$", "DIM USR$(3):PRINT \"D\"", "A\nD\nB\n",
+     "the interpreter reads USR$ as the word USR and a '$', not as a variable", RefusedBy::Both, 8},
+    {"a string named by an operator word", "DIM AND$(3):AND$=\"Q\":PRINT AND$", "A\nQ\nB\n",
+     "the interpreter reads AND$ as the word AND and a '$', not as a variable",
+     RefusedBy::TurboBasicOnly, 8},
+    {"a string named by a clause word", "DIM TO$(3):PRINT \"D\"", "A\nD\nB\n",
+     "the interpreter reads TO$ as the word TO and a '$', not as a variable",
+     RefusedBy::TurboBasicOnly, 8},
+    // Turbo-BASIC XL takes TIMER=5 and refuses the value of TIMER.
+    {"a name that begins with TIME", "TIMER=5:PRINT TIMER", "A\n5\nB\n",
+     "the interpreter reads TIMER as TIME and R: a name that begins with TIME is one only where "
+     "a value is stored",
+     RefusedBy::TurboBasicOnly, 18},
+    {"a name that begins with RND", "X=RNDX:PRINT \"R\"", "A\nR\nB\n",
+     "the interpreter reads RNDX as RND and X: a name that begins with RND is one only where a "
+     "value is stored",
+     RefusedBy::TurboBasicOnly, 6},
+    {"a name that begins with ERR", "PRINT ERRS", "A\n0\nB\n",
+     "the interpreter reads ERRS as ERR and S: a name that begins with ERR is one only where a "
+     "value is stored",
+     RefusedBy::TurboBasicOnly, 10},
 };
 
 bool refusedIn(const RefusedForm& form, VerdictDialect dialect) {
-  return form.refusedBy == RefusedBy::Both ||
+  return form.refusedBy == RefusedBy::Both || form.refusedBy == RefusedBy::TurboBasicWord ||
          form.refusedBy ==
              (dialect == TurboBasic ? RefusedBy::TurboBasicOnly : RefusedBy::AtariBasicOnly);
 }
@@ -167,6 +214,7 @@ std::vector<VerdictGroup> refusedForms() {
     const char* program = kept("10 PRINT \"A\"\n20 " + std::string(form.line) + "\n" + tail);
     VerdictGroup& group = groups.emplace_back(VerdictGroup{form.name, {}});
     for (const VerdictDialect dialect : {TurboBasic, AtariBasic}) {
+      if (dialect == AtariBasic && form.refusedBy == RefusedBy::TurboBasicWord) continue;
       const Interpreter verdict = refusedIn(form, dialect) ? ErrorLine : Runs;
       group.rows.push_back({"without options", program, dialect, verdict, {}, form.screen, {},
                             {"KVL219", "KVL230"}});
@@ -176,11 +224,14 @@ std::vector<VerdictGroup> refusedForms() {
                                 {"KVL219", "KVL230"}});
         continue;
       }
-      group.rows.push_back({"--strict", program, dialect, ErrorLine, {"--strict"}, form.screen,
-                            {std::string("warning KVL219: ") + form.text}});
+      // The place of the warning, "(2,12): ", where the row gives it.
+      const std::string at = form.column == 0 ? "" : "(2," + std::to_string(form.column) + "): ";
+      const std::string warned = at + "warning KVL219: " + form.text;
+      const std::string kept = at + "warning KVL230: " + form.text + kKeptText;
+      group.rows.push_back(
+          {"--strict", program, dialect, ErrorLine, {"--strict"}, form.screen, {warned}});
       group.rows.push_back({"--quirks", program, dialect, ErrorLine, {"--quirks"},
-                            errorLineScreen(dialect),
-                            {std::string("warning KVL230: ") + form.text + kKeptText}});
+                            errorLineScreen(dialect), {kept}});
     }
   }
   return groups;
