@@ -454,7 +454,7 @@ ExprPtr Parser::parsePrimary() {
       if (lexer.current.isSymbol(TokenSymbol::RightParen)) {
         advance();
       } else {
-        diagnostics->refusal(41, lexer.current.pos, "expected ')'");
+        refuseHere(41, "expected ')'");
       }
       return e;
     }
@@ -527,7 +527,7 @@ ExprPtr Parser::parseFunction() {
       }
       if (acceptSymbol(TokenSymbol::Comma)) continue;
       if (lexer.current.isSymbol(TokenSymbol::RightParen)) break;
-      diagnostics->refusal(41, lexer.current.pos, "expected ')'");
+      refuseHere(41, "expected ')'");
       return node;
     }
   }
@@ -625,7 +625,7 @@ ExprPtr Parser::parseVariable(NameUse use) {
       if (!acceptSymbol(TokenSymbol::Comma)) break;
     }
     if (!lexer.current.isSymbol(TokenSymbol::RightParen)) {
-      diagnostics->refusal(41, lexer.current.pos, "expected ')'");
+      refuseHere(41, "expected ')'");
       return node;
     }
     advance();

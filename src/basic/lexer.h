@@ -152,6 +152,8 @@ class Lexer {
   // With releaseMessages, the held messages of the new `current` (and of
   // every token before it) are reported.
   const Token& advance(bool releaseMessages = true);
+  // The token the last advance moved out of `current`.
+  const Token& previous() const { return previous_; }
 
   // Reports the held messages of `current` and of every token before it;
   // those of `next` and `third` stay held.

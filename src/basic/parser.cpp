@@ -427,8 +427,7 @@ void Parser::parseStatements(std::vector<StmtPtr>& list, bool lineStart) {
       continue;
     }
     if (acceptTrailingRem()) continue;
-    diagnostics->refusal(17, lexer.current.pos,
-                         "expected ':' or end of line, found " + describeToken(lexer.current));
+    refuseHere(17, "expected ':' or end of line, found " + describeToken(lexer.current));
     skipLine();
     break;
   }

@@ -308,6 +308,11 @@ class Parser {
   // The fate of an error in a form Turbo-BASIC XL takes and runs, where the
   // compiler does not compile what it does; Atari BASIC refuses the line.
   LineFate fateWhereTurboBasicRuns() const;
+  // A report where the line cannot be read on: `refusal`, unless the
+  // current token is a '#' right after a value in Turbo-BASIC XL, a line
+  // the interpreter runs and the compiler does not compile.
+  void refuseHere(int code, std::string text);
+  bool atHashAfterValue() const;
   // Error 17 at the current token for such a form. In Turbo-BASIC XL true:
   // the statement is read on as the interpreter reads it, so that a part of
   // it the interpreter refuses is found too. In Atari BASIC false, with the

@@ -319,8 +319,35 @@ StmtPtr Parser::beginStatement(StmtKind kind) {
 }
 
 void Parser::reportAndSkip(std::string text, LineFate fate) {
-  diagnostics->report(Error, 17, lexer.current.pos, std::move(text), fate);
+  if (fate == LineFate::Refused)
+    refuseHere(17, std::move(text));
+  else
+    diagnostics->report(Error, 17, lexer.current.pos, std::move(text), fate);
   skipStatement();
+}
+
+// Turbo-BASIC XL reads a '#' right after a number, a numeric variable or a
+// ')' as PRINT's '#' that switches the channel: the value is worked out no
+// further, and the line runs (POKE 1536,3#4 stores 3, X=(3#4)+1 stores 3,
+// FOR I=1#2 TO 3 runs once, GOTO 60#4 goes to 60). Korvale compiles only
+// the '#' that ends an assignment's value (dropValuesAfterHash).
+bool Parser::atHashAfterValue() const {
+  if (dialect != Dialect::TurboBasic || !lexer.current.isSymbol(TokenSymbol::Hash)) return false;
+  const Token& before = lexer.previous();
+  return before.kind == TokenKind::Number ||
+         (before.kind == TokenKind::Name && before.nameKind != VariableKind::String) ||
+         before.isSymbol(TokenSymbol::RightParen);
+}
+
+void Parser::refuseHere(int code, std::string text) {
+  if (atHashAfterValue()) {
+    diagnostics->notCompiled(17, lexer.current.pos,
+                             "Korvale does not compile a '#' after a value here: Turbo-BASIC XL "
+                             "works the value out no further, and runs the line");
+    skipStatement();  // nothing more of it is read, so nothing more reported
+    return;
+  }
+  diagnostics->refusal(code, lexer.current.pos, std::move(text));
 }
 
 LineFate Parser::fateWhereTurboBasicRuns() const {
@@ -500,7 +527,7 @@ StmtPtr Parser::parseIf() {
     stmt->kind = StmtKind::BlockIf;
     return stmt;
   }
-  diagnostics->refusal(43, lexer.current.pos, "expected THEN");
+  refuseHere(43, "expected THEN");
   skipStatement();
   return stmt;
 }

@@ -320,6 +320,19 @@ const LineVerdict kHashesInAssignments[] = {
     {"a '#' in an assignment, with --int", kHashInAssignment, TurboBasic, Runs, {"--int"},
      "3\n2\n5\n5\n3\n"},
     {"a '#' and a statement after it", "10 ? 1\n20 X=3 #4 ? 5\n", TurboBasic, ErrorLine,
+     {"--quirks"}, "1\n\nERROR-   17 GARBAGE  AT LINE 20\n", {kErrorLineText}},    // Elsewhere the '#' after a value is one Turbo-BASIC XL runs (POKE
+    // 1536,3#4 stores 3, FOR I=1#2 TO 3 runs once, IF 1#2 THEN is error
+    // 12) and Korvale does not compile: never an error line, with --quirks
+    // neither.
+    {"a '#' after a value in POKE, brackets, FOR, GOTO and IF, with --quirks",
+     "10 POKE 1536,3#4\n20 X=(3#4)+1\n30 FOR I=1#2 TO 3:NEXT I\n40 GOTO 60#4\n"
+     "50 X=SIN(3#4)\n60 IF 1#2 THEN ? 1\n",
+     TurboBasic, Runs, {"--quirks"}, nullptr,
+     {"prog.tbas(1,15): error KVL017: Korvale does not compile a '#' after a value",
+      "(2,8): error KVL017", "(3,11): error KVL017", "(4,11): error KVL017",
+      "(5,11): error KVL017", "(6,8): error KVL017"},
+     {kErrorLineText, kQuirksNote}},
+    {"a '#' after a string is refused", "10 ? 1\n20 A$=\"Q\"#4\n", TurboBasic, ErrorLine,
      {"--quirks"}, "1\n\nERROR-   17 GARBAGE  AT LINE 20\n", {kErrorLineText}},
 };
 
