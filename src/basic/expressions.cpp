@@ -580,6 +580,19 @@ void Parser::reportRefusedName(const Token& name, NameUse use) {
   if (dialect != Dialect::TurboBasic || use != NameUse::ReadAsValue) return;
   for (const std::string_view function : valuelessFunctionNames()) {
     if (!text.starts_with(function)) continue;
+    // With a word after it (ERRTO12, ERRAND1) the interpreter reads the
+    // function, the word and what follows, and runs the line; the compiler
+    // reads one name there.
+    if (lexer.beginsWithWordAfterOperand(text.substr(function.size()))) {
+      if (quirks) {
+        diagnostics->notCompiled(17, name.pos,
+                                 "Korvale reads " + std::string(text) +
+                                     " as one name; the interpreter reads it as " +
+                                     std::string(function) + " and the word after it");
+        readApartFromInterpreter = true;
+      }
+      return;
+    }
     reportRefusedForm(name.pos, "the interpreter reads " + std::string(text) + " as " +
                                     std::string(function) + " and " +
                                     std::string(text.substr(function.size())) +

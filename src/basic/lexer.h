@@ -152,6 +152,10 @@ class Lexer {
   // With releaseMessages, the held messages of the new `current` (and of
   // every token before it) are reported.
   const Token& advance(bool releaseMessages = true);
+  // Whether the letters begin with a word operator, a clause word or a word
+  // after ON's value that is available in the dialect: one the lexer finds
+  // at the front of a longer word right after an operand (TO in TO12).
+  bool beginsWithWordAfterOperand(std::string_view letters) const;
   // The token the last advance moved out of `current`.
   const Token& previous() const { return previous_; }
 

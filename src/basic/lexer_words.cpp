@@ -297,6 +297,14 @@ bool Lexer::scanAbbreviation(Token& t, const Word& word) {
   return true;
 }
 
+bool Lexer::beginsWithWordAfterOperand(std::string_view letters) const {
+  if (letters.empty() || !isLetter(static_cast<unsigned char>(letters[0]))) return false;
+  const std::size_t letter = static_cast<std::size_t>(toUpper(letters[0]) - 'A');
+  for (const Keyword* keyword : prefixTables().operators[letter])
+    if (letters.starts_with(keyword->name) && available(*keyword)) return true;
+  return false;
+}
+
 // A statement word at the front of the word (start of a statement), or a
 // word operator or clause word at its front (right after an operand).
 bool Lexer::scanKeywordPrefix(Token& t, const Word& word) {

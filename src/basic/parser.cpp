@@ -411,6 +411,7 @@ void Parser::parseStatements(std::vector<StmtPtr>& list, bool lineStart) {
       continue;
     }
     const std::uint64_t before = leastLineBytes;
+    readApartFromInterpreter = false;
     auto stmt = parseStatement();
     firstStatement = false;
     if (stmt) {

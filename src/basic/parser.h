@@ -313,6 +313,9 @@ class Parser {
   // the interpreter runs and the compiler does not compile.
   void refuseHere(int code, std::string text);
   bool atHashAfterValue() const;
+  // The statement read is one the compiler reads apart from the interpreter
+  // (reported as not compiled): what it then cannot read is no more error.
+  bool readApartFromInterpreter = false;
   // Error 17 at the current token for such a form. In Turbo-BASIC XL true:
   // the statement is read on as the interpreter reads it, so that a part of
   // it the interpreter refuses is found too. In Atari BASIC false, with the

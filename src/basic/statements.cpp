@@ -340,6 +340,10 @@ bool Parser::atHashAfterValue() const {
 }
 
 void Parser::refuseHere(int code, std::string text) {
+  if (readApartFromInterpreter) {
+    skipStatement();
+    return;
+  }
   if (atHashAfterValue()) {
     diagnostics->notCompiled(17, lexer.current.pos,
                              "Korvale does not compile a '#' after a value here: Turbo-BASIC XL "

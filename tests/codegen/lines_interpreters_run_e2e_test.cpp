@@ -281,6 +281,16 @@ const LineVerdict kWordsAfterFunctions[] = {
      "13\nL50\nL6051\n"},
     {"TO, THEN, GOTO, DIV and MOD after ERR, with --int", kWordsAfterErr, TurboBasic, Runs,
      {"--int"}, "13\nL50\nL6051\n"},
+    // Written against the function (ERRTO12) the interpreter still reads
+    // ERR and the word, and runs the line; the compiler reads one name, so
+    // with --quirks it is not compiled, and never an error line.
+    {"a word written against ERR, with --quirks",
+     "10 FOR I=ERRTO12:NEXT I\n20 IF ERRTHEN40\n30 X=ERRAND1\n40 ? ERRS\n", TurboBasic, Runs,
+     {"--quirks"}, nullptr,
+     {"prog.tbas(1,10): error KVL017: Korvale reads ERRTO12 as one name",
+      "prog.tbas(2,7): error KVL017: Korvale reads ERRTHEN40", "(3,6): error KVL017",
+      "prog.tbas(4,6): warning KVL230"},
+     {"expected TO", "expected THEN", kQuirksNote}},
 };
 
 // ---- Turbo-BASIC XL: a ',' that ends a list of variables. READ, INPUT,
