@@ -410,6 +410,12 @@ void Parser::nameCurrentWord() {
 // ---- Primaries.
 
 ExprPtr Parser::parsePrimary() {
+  ExprPtr operand = readPrimary();
+  if (operand && !operand->isString) numberEndsAt = lexer.current.pos;
+  return operand;
+}
+
+ExprPtr Parser::readPrimary() {
   nameWordReadAsVariable();
   const Token& t = lexer.current;
   switch (t.kind) {

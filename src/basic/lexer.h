@@ -156,8 +156,6 @@ class Lexer {
   // after ON's value that is available in the dialect: one the lexer finds
   // at the front of a longer word right after an operand (TO in TO12).
   bool beginsWithWordAfterOperand(std::string_view letters) const;
-  // The token the last advance moved out of `current`.
-  const Token& previous() const { return previous_; }
 
   // Reports the held messages of `current` and of every token before it;
   // those of `next` and `third` stay held.

@@ -262,7 +262,9 @@ class Parser {
   ExprPtr parseBitwise();
   ExprPtr parsePower();
   ExprPtr parseUnary();
+  // An operand; a numeric one leaves numberEndsAt at the token after it.
   ExprPtr parsePrimary();
+  ExprPtr readPrimary();
   // The variable at the name token, used as `use` says.
   ExprPtr parseVariable(NameUse use = NameUse::StoredInto);
   // A name token the interpreter refuses, used so, as the line is entered;
@@ -313,6 +315,7 @@ class Parser {
   // the interpreter runs and the compiler does not compile.
   void refuseHere(int code, std::string text);
   bool atHashAfterValue() const;
+  SourcePos numberEndsAt;  // the token after the last numeric operand read
   // The statement read is one the compiler reads apart from the interpreter
   // (reported as not compiled): what it then cannot read is no more error.
   bool readApartFromInterpreter = false;

@@ -326,17 +326,16 @@ void Parser::reportAndSkip(std::string text, LineFate fate) {
   skipStatement();
 }
 
-// Turbo-BASIC XL reads a '#' right after a number, a numeric variable or a
-// ')' as PRINT's '#' that switches the channel: the value is worked out no
+// Turbo-BASIC XL reads a '#' right after a numeric operand of a value as
+// PRINT's '#' that switches the channel: the value is worked out no
 // further, and the line runs (POKE 1536,3#4 stores 3, X=(3#4)+1 stores 3,
 // FOR I=1#2 TO 3 runs once, GOTO 60#4 goes to 60). Korvale compiles only
-// the '#' that ends an assignment's value (dropValuesAfterHash).
+// the '#' that ends an assignment's value (dropValuesAfterHash). After a
+// string, or a variable stored into (XBGET #1 where XBGET is no word), the
+// interpreter refuses the line.
 bool Parser::atHashAfterValue() const {
-  if (dialect != Dialect::TurboBasic || !lexer.current.isSymbol(TokenSymbol::Hash)) return false;
-  const Token& before = lexer.previous();
-  return before.kind == TokenKind::Number ||
-         (before.kind == TokenKind::Name && before.nameKind != VariableKind::String) ||
-         before.isSymbol(TokenSymbol::RightParen);
+  return dialect == Dialect::TurboBasic && lexer.current.isSymbol(TokenSymbol::Hash) &&
+         lexer.current.pos == numberEndsAt;
 }
 
 void Parser::refuseHere(int code, std::string text) {

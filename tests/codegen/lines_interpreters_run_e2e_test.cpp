@@ -342,6 +342,8 @@ const LineVerdict kHashesInAssignments[] = {
       "(2,8): error KVL017", "(3,11): error KVL017", "(4,11): error KVL017",
       "(5,11): error KVL017", "(6,8): error KVL017"},
      {kErrorLineText, kQuirksNote}},
+    {"a '#' after a variable stored into is refused", "10 ? 1\n20 ZZ #1\n", TurboBasic,
+     ErrorLine, {"--quirks"}, "1\n\nERROR-   17 GARBAGE  AT LINE 20\n", {kErrorLineText}},
     {"a '#' after a string is refused", "10 ? 1\n20 A$=\"Q\"#4\n", TurboBasic, ErrorLine,
      {"--quirks"}, "1\n\nERROR-   17 GARBAGE  AT LINE 20\n", {kErrorLineText}},
 };
