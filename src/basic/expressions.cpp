@@ -24,40 +24,6 @@ bool currentIsComparison(const Token& t) {
   return t.kind == TokenKind::Symbol && isComparison(t.symbol);
 }
 
-// What a function takes: the count of values and which of them are strings.
-struct FunctionShape {
-  int minimum = 1;
-  int maximum = 1;
-  bool stringArguments = false;  // the values are strings (INSTR: the first two)
-  bool lastIsNumber = false;     // INSTR, UINSTR: the third value is a number
-};
-
-FunctionShape functionShape(KeywordCode code) {
-  switch (code) {
-    case KeywordCode::Usr: return {1, 9, false, false};
-    case KeywordCode::Asc:
-    case KeywordCode::Val:
-    case KeywordCode::Len:
-    case KeywordCode::Adr:
-    case KeywordCode::Dec: return {1, 1, true, false};
-    case KeywordCode::Rnd: return {0, 1, false, false};
-    case KeywordCode::Instr:
-    case KeywordCode::Uinstr: return {2, 3, true, true};
-    case KeywordCode::Time:
-    case KeywordCode::TimeS:
-    case KeywordCode::InkeyS:
-    case KeywordCode::Err:
-    case KeywordCode::Erl:
-    case KeywordCode::Xbanks: return {0, 0, false, false};
-    case KeywordCode::Xpeek:
-    case KeywordCode::Xdpeek:
-    case KeywordCode::Pmhit:
-    case KeywordCode::Pmoverlap: return {2, 2, false, false};
-    case KeywordCode::XgetS: return {3, 3, false, false};
-    default: return {1, 1, false, false};
-  }
-}
-
 // The interpreter's own word of that name in the dialect (words of the
 // compiler's extensions are none); null when there is none.
 const Keyword* interpretersWord(std::string_view name, Dialect dialect) {

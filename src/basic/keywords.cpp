@@ -291,4 +291,30 @@ bool keywordAvailable(const Keyword& keyword, Dialect dialect, unsigned extensio
   return keyword.turboOnly == 0 || dialect == Dialect::TurboBasic;
 }
 
+FunctionShape functionShape(KeywordCode code) {
+  switch (code) {
+    case KeywordCode::Usr: return {1, 9, false, false};
+    case KeywordCode::Asc:
+    case KeywordCode::Val:
+    case KeywordCode::Len:
+    case KeywordCode::Adr:
+    case KeywordCode::Dec: return {1, 1, true, false};
+    case KeywordCode::Rnd: return {0, 1, false, false};
+    case KeywordCode::Instr:
+    case KeywordCode::Uinstr: return {2, 3, true, true};
+    case KeywordCode::Time:
+    case KeywordCode::TimeS:
+    case KeywordCode::InkeyS:
+    case KeywordCode::Err:
+    case KeywordCode::Erl:
+    case KeywordCode::Xbanks: return {0, 0, false, false};
+    case KeywordCode::Xpeek:
+    case KeywordCode::Xdpeek:
+    case KeywordCode::Pmhit:
+    case KeywordCode::Pmoverlap: return {2, 2, false, false};
+    case KeywordCode::XgetS: return {3, 3, false, false};
+    default: return {1, 1, false, false};
+  }
+}
+
 }  // namespace kvl

@@ -116,6 +116,18 @@ const Keyword* keywordByCode(unsigned code);
 // The keyword's name as the program writes it; empty for a code no entry has.
 std::string keywordName(KeywordCode code);
 
+// What a function takes: the count of values and which of them are strings.
+struct FunctionShape {
+  int minimum = 1;
+  int maximum = 1;
+  bool stringArguments = false;  // the values are strings (INSTR: the first two)
+  bool lastIsNumber = false;     // INSTR, UINSTR: the third value is a number
+};
+
+// The shape of a function's values ({1, 1} for any other word); a minimum
+// of 0 is a function written without a value (RND, ERR, TIME ...).
+FunctionShape functionShape(KeywordCode code);
+
 // Whether a word may be used in a compilation: its family is Core or switched
 // on in `extensions` (kExtensionXmem, kExtensionModern), and a Turbo-BASIC XL
 // word needs that dialect.

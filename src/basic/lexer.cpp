@@ -240,13 +240,13 @@ void Lexer::noteToken(const Token& t) {
   }
 }
 
-// Turbo-BASIC XL's functions that are written without a value (ERR, RND,
-// TIME ...) are whole operands: the word after them is read as after a
+// Turbo-BASIC XL's own functions that are written without a value (ERR,
+// RND, TIME ...) are whole operands: the word after them is read as after a
 // number (FOR I=ERR TO12 is FOR I=ERR TO 12, IF ERR THEN40 is THEN 40).
 static bool isFunctionWithoutValue(KeywordCode code) {
-  using K = KeywordCode;
-  return code == K::Rnd || code == K::Time || code == K::TimeS || code == K::InkeyS ||
-         code == K::Err || code == K::Erl;
+  const Keyword* k = keywordByCode(static_cast<unsigned>(code));
+  return k != nullptr && k->keywordClass == KeywordClass::Function &&
+         k->family == KeywordFamily::Core && functionShape(code).minimum == 0;
 }
 
 bool Lexer::endsOperand(const Token& t) const {
